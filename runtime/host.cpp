@@ -1,0 +1,134 @@
+// Host services on a POSIX system.
+#include "runtime/host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void FailAllocation(std::size_t size)
+{
+    std::fprintf(stderr, "Fatal error: could not allocate %zu bytes of memory, terminating\n", size);
+    std::fflush(nullptr);
+    std::_Exit(2);
+}
+
+std::int32_t globalNodeNumber = 0;
+bool globalNodeNumberKnown = false;
+
+constexpr int kMaxExitFlushers = 8;
+void (*exitFlushers[kMaxExitFlushers])() = {};
+int exitFlusherCount = 0;
+
+bool IsInputReadable(int timeoutMs)
+{
+    pollfd fd{0, POLLIN, 0};
+    int ready = poll(&fd, 1, timeoutMs);
+    return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
+void* AllocZeroed(std::size_t size)
+{
+    if (size == 0) return nullptr;
+    void* block = std::calloc(1, size);
+    if (block == nullptr) FailAllocation(size);
+    return block;
+}
+
+void* Reallocate(void* block, std::size_t size)
+{
+    if (size == 0) size = 1;
+    void* moved = std::realloc(block, size);
+    if (moved == nullptr) FailAllocation(size);
+    return moved;
+}
+
+void FreeAndClear(void** block)
+{
+    std::free(*block);
+    *block = nullptr;
+}
+
+void RegisterExitFlusher(void (*flusher)())
+{
+    for (int i = 0; i < exitFlusherCount; ++i)
+        if (exitFlushers[i] == flusher) return;
+    if (exitFlusherCount < kMaxExitFlushers) exitFlushers[exitFlusherCount++] = flusher;
+}
+
+void ExitImmediately()
+{
+    for (int i = 0; i < exitFlusherCount; ++i) exitFlushers[i]();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+std::int32_t GetGlobalNodeNumber()
+{
+    if (!globalNodeNumberKnown) {
+        long pid = static_cast<long>(getpid());
+        globalNodeNumber = static_cast<std::int32_t>(pid < 0 ? -pid : pid);
+        globalNodeNumberKnown = true;
+    }
+    return globalNodeNumber;
+}
+
+void SetGlobalNodeNumberForTesting(std::int32_t number)
+{
+    globalNodeNumber = number;
+    globalNodeNumberKnown = true;
+}
+
+int WaitForKey(long t)
+{
+    if (t <= 0) return isatty(0) && IsInputReadable(0) ? 1 : 0;
+    if (std::getenv("SIMULATOR_BATCH_MODE") != nullptr) return 1;
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(t / 10000);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left < 0) left = 0;
+        if (IsInputReadable(static_cast<int>(left))) return 1;
+        if (Clock::now() >= deadline) return 0;
+    }
+}
+
+const char* GetSystemErrorText(int code)
+{
+    static char text[1024];
+    const char* known = nullptr;
+    char scratch[1024];
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    known = strerror_r(code, scratch, sizeof scratch);
+#else
+    if (strerror_r(code, scratch, sizeof scratch) == 0) known = scratch;
+#endif
+    if (known == nullptr || std::strncmp(known, "Unknown error", 13) == 0)
+        std::snprintf(text, sizeof text, "Error %d", code);
+    else
+        std::snprintf(text, sizeof text, "%s", known);
+    return text;
+}
+
+const char* GetWorkingDirectory(char** directory)
+{
+    constexpr std::size_t kSize = 1024;
+    *directory = static_cast<char*>(AllocZeroed(kSize));
+    if (getcwd(*directory, kSize) == nullptr) return GetSystemErrorText(errno);
+    return nullptr;
+}
+
+const char* SetWorkingDirectory(const char* path)
+{
+    if (chdir(path) != 0) return GetSystemErrorText(errno);
+    return nullptr;
+}

@@ -1,0 +1,49 @@
+// Host services: allocation, process end, node number, key waits, error texts, directories.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A zero-filled block; size 0 gives null. Never null for a non-zero size: a failed
+// allocation ends the program with a message on standard error.
+void* AllocZeroed(std::size_t size);
+
+// Resizes a block with the standard library's reallocation; the caller's reference is
+// left unchanged. Never null for a non-zero size.
+void* Reallocate(void* block, std::size_t size);
+
+// Frees a block and clears the caller's reference.
+void FreeAndClear(void** block);
+template <typename T>
+inline void FreeAndClear(T*& block)
+{
+    void* raw = block;
+    FreeAndClear(&raw);
+    block = nullptr;
+}
+
+// Ends the process with exit code 0 after flushing buffered output and running the
+// registered exit flushers; nothing else is cleaned up.
+[[noreturn]] void ExitImmediately();
+
+// Work that must happen on every exit path (flushing logs, for example). At most a few.
+void RegisterExitFlusher(void (*flusher)());
+
+// The absolute value of the process id, computed once; identifies this simulator
+// among the programs that exchange PIds.
+std::int32_t GetGlobalNodeNumber();
+void SetGlobalNodeNumberForTesting(std::int32_t number);
+
+// t = 0: is a key press waiting (never, when standard input is not a terminal).
+// t > 0: 1 as soon as input can be read (terminal or pipe), at once in batch mode,
+// 0 after t/10000 milliseconds.
+int WaitForKey(long t);
+
+// The system's message for an error code, or "Error %d"; one static buffer that the
+// next call overwrites.
+const char* GetSystemErrorText(int code);
+
+// Allocates a 1024-character buffer into *directory and fills it; null on success,
+// else the system's error text.
+const char* GetWorkingDirectory(char** directory);
+const char* SetWorkingDirectory(const char* path);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the build and test tools on a fresh Debian 12 machine when they are missing.
+set -euo pipefail
+needed=()
+command -v cmake >/dev/null || needed+=(cmake)
+command -v g++ >/dev/null || needed+=(g++)
+command -v make >/dev/null || needed+=(make)
+[ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
+[ -f /usr/include/gmock/gmock.h ] || needed+=(libgmock-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || needed+=(libbenchmark-dev)
+command -v python3 >/dev/null || needed+=(python3)
+[ ${#needed[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${needed[@]}"

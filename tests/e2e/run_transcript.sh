@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# run_transcript.sh <simulator> <e2e-dir> <case>
+# Feeds <case>.cmd to the simulator on standard input, in a scratch directory
+# holding a copy of <case>.dir when it exists, with the arguments of <case>.args,
+# and compares standard output with <case>.expected and the exit code with
+# <case>.exit (0 when absent). Files named in <case>.files are compared too:
+# each line "produced-file expected-file".
+set -u
+sim=$1; dir=$2; case=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+[ -d "$dir/$case.dir" ] && cp -r "$dir/$case.dir/." "$work/"
+args=()
+[ -f "$dir/$case.args" ] && read -r -a args < "$dir/$case.args"
+expected_exit=0
+[ -f "$dir/$case.exit" ] && expected_exit=$(cat "$dir/$case.exit")
+(cd "$work" && timeout 60 "$sim" "${args[@]}" < "$dir/$case.cmd" > "$work/.stdout" 2> "$work/.stderr")
+status=$?
+failed=0
+if ! diff -u "$dir/$case.expected" "$work/.stdout"; then failed=1; fi
+if [ "$status" != "$expected_exit" ]; then
+  echo "exit code $status, expected $expected_exit"; cat "$work/.stderr"; failed=1
+fi
+if [ -f "$dir/$case.files" ]; then
+  while read -r produced wanted; do
+    [ -z "$produced" ] && continue
+    if ! diff -u "$dir/$wanted" "$work/$produced"; then failed=1; fi
+  done < "$dir/$case.files"
+fi
+exit $failed

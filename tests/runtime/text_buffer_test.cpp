@@ -1,0 +1,85 @@
+// Growable text buffer: capacity steps, appends, limits.
+#include "runtime/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Text(xTextBuffer b) { return std::string(TextBufferText(b), TextBufferLength(b)); }
+
+struct CapacityCase {
+    std::uint32_t need;
+    std::uint32_t capacity;
+};
+
+class NewBufferCapacity : public ::testing::TestWithParam<CapacityCase> {};
+
+TEST_P(NewBufferCapacity, NewBufferHasTheSteppedCapacity)
+{
+    xTextBuffer b = NewTextBuffer(GetParam().need);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(TextBufferCapacity(b), GetParam().capacity);
+    EXPECT_EQ(TextBufferLength(b), 0u);
+    FreeTextBuffer(&b);
+    EXPECT_EQ(b, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, NewBufferCapacity,
+                         ::testing::Values(CapacityCase{0, 48}, CapacityCase{16, 16}, CapacityCase{17, 32},
+                                           CapacityCase{50, 80}, CapacityCase{1000, 1008},
+                                           CapacityCase{1009, 1520}, CapacityCase{112, 112},
+                                           CapacityCase{113, 176}));
+
+TEST(TextBuffer, ResizingToASmallerNeedKeepsTheBlock)
+{
+    xTextBuffer b = NewTextBuffer(1000);
+    xTextBlock* before = *b;
+    EXPECT_EQ(ResizeTextBuffer(before, 10), before);
+    FreeTextBuffer(&b);
+}
+
+TEST(TextBuffer, SingleCharactersGrowByCapacityPlus64AndKeepTheText)
+{
+    xTextBuffer b = NewTextBuffer(16);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        ASSERT_EQ(AppendChar(b, c), 0);
+        expected += c;
+        // The 17th character asks for 16 + 64 = 80: N = 96 gives a block of capacity 112.
+        EXPECT_EQ(TextBufferCapacity(b), i < 16 ? 16u : 112u);
+        ASSERT_EQ(Text(b), expected);
+    }
+    FreeTextBuffer(&b);
+}
+
+TEST(TextBuffer, AppendTextWithCountZeroTakesTheWholeText)
+{
+    xTextBuffer b = NewTextBuffer(0);
+    EXPECT_EQ(AppendText(b, "hello", 0), 0);
+    EXPECT_EQ(AppendText(b, ", world!!", 7), 0);
+    EXPECT_EQ(Text(b), "hello, world");
+    xTextBuffer other = NewTextBuffer(0);
+    AppendText(other, std::string(200, 'x').c_str(), 0);
+    EXPECT_EQ(AppendTextBuffer(b, other), 0);
+    EXPECT_EQ(TextBufferLength(b), 212u);
+    ASSERT_EQ(TerminateTextBuffer(b), 0);
+    EXPECT_EQ(std::string(TextBufferText(b)).size(), 212u);
+    FreeTextBuffer(&other);
+    FreeTextBuffer(&b);
+}
+
+TEST(TextBuffer, FormattedAppendRespectsTheLimit)
+{
+    xTextBuffer b = NewTextBuffer(0);
+    AppendText(b, "ab", 0);
+    EXPECT_EQ(AppendFormattedWithLimit(b, 3, "%d", 12345), 1);
+    EXPECT_EQ(TextBufferLength(b), 2u);
+    EXPECT_EQ(AppendFormattedWithLimit(b, 5, "%d", 12345), 0);
+    EXPECT_EQ(Text(b), "ab12345");
+    FreeTextBuffer(&b);
+}
+
+}  // namespace
