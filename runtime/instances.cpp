@@ -1,0 +1,374 @@
+// PIds, instance, signal and frame records: allocation from free lists and pools, release, calls and returns.
+#include "runtime/instances.h"
+
+#include <cstring>
+
+#include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/scheduler.h"
+
+namespace {
+
+void* AllocRecord(std::int32_t size)
+{
+    return AllocZeroed(static_cast<std::size_t>(size > 0 ? size : 0));
+}
+
+void ZeroRecord(void* record, std::int32_t size)
+{
+    if (size > 0)
+        std::memset(record, 0, static_cast<std::size_t>(size));
+}
+
+void RememberIdentity(xLocalPId* local)
+{
+    xPIdTable& table = xKernel.pids;
+    if (table.count == table.capacity) {
+        std::int32_t capacity = table.capacity == 0 ? 64 : table.capacity * 2;
+        table.entries = static_cast<xLocalPId**>(
+            Reallocate(table.entries, static_cast<std::size_t>(capacity) * sizeof(xLocalPId*)));
+        table.capacity = capacity;
+    }
+    table.entries[table.count++] = local;
+    local->serial = table.count;
+}
+
+xLocalPId* NewIdentity(xProcessInstance* instance)
+{
+    auto* local = static_cast<xLocalPId*>(AllocZeroed(sizeof(xLocalPId)));
+    local->instance = instance;
+    RememberIdentity(local);
+    return local;
+}
+
+// The free list a signal record of this node returns to: the shared pools take plain signals and plain
+// timers, everything else keeps its own list (null when the node has none).
+xSignalRecord** PoolOf(const xSignalDefNode* node)
+{
+    const xSymbolKind kind = node->head.kind;
+    if ((kind == xSignalEC || kind == xRPCSignalEC) && node->recordSize == xSignalRecordSize)
+        return &xKernel.xSignalPool;
+    if (kind == xTimerEC && node->recordSize == xTimerRecordSize)
+        return &xKernel.xTimerPool;
+    return node->freeSignals;
+}
+
+void UnlinkFromActiveList(xProcessInstance* instance)
+{
+    xProcessInstance** link = instance->processNode->activeInstances;
+    if (link == nullptr)
+        return;
+    while (*link != nullptr && *link != instance)
+        link = &(*link)->nextInstance;
+    if (*link == instance)
+        *link = instance->nextInstance;
+    instance->nextInstance = nullptr;
+}
+
+void FreeProcessVariables(xProcessInstance* instance)
+{
+    const xProcessNode* node = instance->processNode;
+    xFreeInstanceFunction freeVariables = node->freeVariables;
+    if (freeVariables == nullptr && node->superType != nullptr)
+        freeVariables = node->superType->freeVariables;
+    if (freeVariables != nullptr)
+        freeVariables(instance);
+}
+
+// Procedure frames and their return addresses belong to the active service when there is one.
+struct xFrameOwner {
+    xProcedureInstance** activeProcedure;
+    std::int32_t* restartAddress;
+    std::int32_t* callSymbol;
+};
+
+xFrameOwner FrameOwnerOf(xProcessInstance* instance)
+{
+    if (instance->ActiveSrv != nullptr) {
+        xServiceInstance* s = instance->ActiveSrv;
+        return {&s->activeProcedure, &s->RestartAddress, &s->callSymbol};
+    }
+    return {&instance->activeProcedure, &instance->RestartAddress, &instance->callSymbol};
+}
+
+xProcedureInstance* StaticFatherAt(xProcedureInstance* caller, int levels)
+{
+    xProcedureInstance* father = caller;
+    for (int i = 0; i < levels && father != nullptr; ++i)
+        father = father->StaticFather;
+    return father;
+}
+
+} // namespace
+
+int IsPIdEqual(xPId a, xPId b) { return a.globalNode == b.globalNode && a.local == b.local; }
+
+int IsNullPId(xPId pid) { return pid.globalNode == 0 && pid.local == nullptr; }
+
+int IsPIdAlive(xPId pid)
+{
+    const xLocalPId* local = pid.local;
+    return local != nullptr && local->instance != nullptr && local->instance->Self.local == local;
+}
+
+std::int32_t PIdSerial(xPId pid) { return pid.local == nullptr ? 0 : pid.local->serial; }
+
+xLocalPId* LocalPIdFromSerial(std::int32_t serial)
+{
+    const xPIdTable& table = xKernel.pids;
+    if (serial <= 0 || serial > table.count)
+        return nullptr;
+    xLocalPId* local = table.entries[serial - 1];
+    // A released record already carries the identity of its next instance, numbered only when reused.
+    const bool handedOut = local->instanceNumber > 0;
+    return handedOut && IsPIdAlive(xPId{GetGlobalNodeNumber(), local}) ? local : nullptr;
+}
+
+void MakeEmptySignalList(xSignalRecord* sentinel)
+{
+    sentinel->prev = sentinel;
+    sentinel->next = sentinel;
+}
+
+int IsSignalListEmpty(const xSignalRecord* sentinel) { return sentinel->next == sentinel; }
+
+void LinkSignalBefore(xSignalRecord* signal, xSignalRecord* position)
+{
+    signal->next = position;
+    signal->prev = position->prev;
+    position->prev->next = signal;
+    position->prev = signal;
+}
+
+void UnlinkSignal(xSignalRecord* signal)
+{
+    if (signal->next == nullptr)
+        return;
+    signal->prev->next = signal->next;
+    signal->next->prev = signal->prev;
+    signal->prev = nullptr;
+    signal->next = nullptr;
+}
+
+void MakeEmptyInstanceList(xProcessInstance* sentinel)
+{
+    sentinel->prev = sentinel;
+    sentinel->next = sentinel;
+}
+
+int IsInstanceListEmpty(const xProcessInstance* sentinel) { return sentinel->next == sentinel; }
+
+void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* position)
+{
+    instance->next = position;
+    instance->prev = position->prev;
+    position->prev->next = instance;
+    position->prev = instance;
+}
+
+void UnlinkInstance(xProcessInstance* instance)
+{
+    if (instance->next == nullptr)
+        return;
+    instance->prev->next = instance->next;
+    instance->next->prev = instance->prev;
+    instance->prev = nullptr;
+    instance->next = nullptr;
+}
+
+xPId AllocateProcessInstance(xProcessNode* node, xPId parent)
+{
+    xProcessInstance* instance = nullptr;
+    xLocalPId* local = nullptr;
+    xProcessInstance** freeList = node->freeInstances;
+    if (freeList != nullptr && *freeList != nullptr) {
+        instance = *freeList;
+        local = instance->Self.local;
+        *freeList = instance->nextInstance;
+        ZeroRecord(instance, node->instanceSize);
+    } else {
+        instance = static_cast<xProcessInstance*>(AllocRecord(node->instanceSize));
+        local = NewIdentity(instance);
+    }
+    instance->Self = xPId{GetGlobalNodeNumber(), local};
+    instance->processNode = node;
+    MakeEmptySignalList(InputPortOf(instance));
+    local->instanceNumber = node->nextInstanceNumber++;
+    instance->state = xStartStateNumber;
+    instance->RestartPAD = node->superType != nullptr ? node->superType->PAD : node->PAD;
+    instance->Offspring = xNullPId;
+    instance->Parent = parent;
+    if (parent.local != nullptr && parent.local->instance != nullptr)
+        parent.local->instance->Offspring = instance->Self;
+    instance->Sender = xNullPId;
+    instance->traceLevel = -1;
+    instance->grTraceLevel = -1;
+    instance->mscLevel = -1;
+    if (node->activeInstances != nullptr) {
+        instance->nextInstance = *node->activeInstances;
+        *node->activeInstances = instance;
+    }
+    return instance->Self;
+}
+
+std::int32_t ReleaseProcessInstance(xPId pid)
+{
+    xProcessInstance* instance = pid.local->instance;
+    xProcessNode* node = instance->processNode;
+    UnlinkFromActiveList(instance);
+    if (node->freeInstances != nullptr) {
+        instance->nextInstance = *node->freeInstances;
+        *node->freeInstances = instance;
+    }
+    FreeProcessVariables(instance);
+    instance->Self = xPId{GetGlobalNodeNumber(), NewIdentity(instance)};
+    return instance->Self.globalNode;
+}
+
+xServiceInstance* AllocateServiceInstance(xServiceNode* node, xProcessInstance* instance)
+{
+    xServiceInstance* service = nullptr;
+    xServiceInstance** freeList = node->freeServices;
+    if (freeList != nullptr && *freeList != nullptr) {
+        service = *freeList;
+        *freeList = service->next;
+        ZeroRecord(service, node->instanceSize);
+    } else {
+        service = static_cast<xServiceInstance*>(AllocRecord(node->instanceSize));
+    }
+    service->next = instance->Services;
+    instance->Services = service;
+    instance->ActiveSrv = service;
+    service->process = instance;
+    service->RestartPAD = node->superType != nullptr ? node->superType->PAD : node->PAD;
+    service->serviceNode = node;
+    service->state = xStartStateNumber;
+    return service;
+}
+
+void ReleaseServiceInstance(xServiceInstance** reference)
+{
+    xServiceInstance* service = *reference;
+    if (service == nullptr)
+        return;
+    xServiceInstance** link = &service->process->Services;
+    while (*link != nullptr && *link != service)
+        link = &(*link)->next;
+    if (*link == service)
+        *link = service->next;
+    xServiceNode* node = service->serviceNode;
+    if (node->freeServices != nullptr) {
+        service->next = *node->freeServices;
+        *node->freeServices = service;
+    }
+    xFreeServiceFunction freeVariables = node->freeVariables;
+    if (freeVariables == nullptr && node->superType != nullptr)
+        freeVariables = node->superType->freeVariables;
+    if (freeVariables != nullptr)
+        freeVariables(service);
+    // The reference may be the list head itself, which now names the next service.
+    if (*reference == service)
+        *reference = nullptr;
+}
+
+xSignalRecord* AllocateSignal(xSignalDefNode* node, xPId receiver, xPId sender)
+{
+    xSignalRecord** pool = PoolOf(node);
+    xSignalRecord* signal = nullptr;
+    if (pool != nullptr && *pool != nullptr) {
+        signal = *pool;
+        *pool = signal->next;
+        ZeroRecord(signal, node->recordSize);
+    } else {
+        signal = static_cast<xSignalRecord*>(AllocRecord(node->recordSize));
+    }
+    signal->receiver = receiver;
+    signal->sender = sender;
+    signal->signalNode = node;
+    return signal;
+}
+
+void ReturnSignalToPool(xSignalRecord** reference)
+{
+    xSignalRecord* signal = *reference;
+    if (signal == nullptr)
+        return;
+    xSignalRecord** pool = PoolOf(signal->signalNode);
+    if (pool != nullptr) {
+        signal->next = *pool;
+        *pool = signal;
+    } else {
+        // A node without a free list of its own: nothing will take the record again.
+        FreeAndClear(signal);
+    }
+    *reference = nullptr;
+}
+
+void FreeSignal(xSignalRecord** reference)
+{
+    if (*reference == nullptr)
+        return;
+    xFreeParametersFunction freeParameters = (*reference)->signalNode->freeParameters;
+    if (freeParameters != nullptr)
+        freeParameters(*reference);
+    ReturnSignalToPool(reference);
+}
+
+xProcedureInstance* AllocateProcedureInstance(xProcedureNode* node)
+{
+    xProcedureInstance* frame = nullptr;
+    xProcedureInstance** freeList = node->freeFrames;
+    if (freeList != nullptr && *freeList != nullptr) {
+        frame = *freeList;
+        *freeList = frame->callerFrame;
+        ZeroRecord(frame, node->instanceSize);
+    } else {
+        frame = static_cast<xProcedureInstance*>(AllocRecord(node->instanceSize));
+    }
+    frame->procedureNode = node;
+    frame->state = xStartStateNumber;
+    frame->RestartPRD = node->PRD;
+    return frame;
+}
+
+xProcedureInstance* CallProcedure(xProcedureInstance* frame, xProcessInstance* instance, int levels,
+                                  std::int32_t restartAddress)
+{
+    xHooks.TraceProcedureStart(frame);
+    xHooks.MscLogProcedureStart(instance, frame);
+    xFrameOwner owner = FrameOwnerOf(instance);
+    xProcedureInstance* caller = *owner.activeProcedure;
+    *owner.activeProcedure = frame;
+    if (caller == nullptr) {
+        frame->callerFrame = nullptr;
+        frame->StaticFather = nullptr;
+        *owner.restartAddress = restartAddress;
+        *owner.callSymbol = xHooks.GetCurrentSymbolNumber();
+        return frame;
+    }
+    frame->callerFrame = caller;
+    if (levels >= 0)
+        frame->StaticFather = StaticFatherAt(caller, levels);
+    caller->RestartAddress = restartAddress;
+    caller->callSymbol = xHooks.GetCurrentSymbolNumber();
+    return frame;
+}
+
+xProcedureInstance* ReturnFromProcedure(xProcessInstance* instance)
+{
+    xFrameOwner owner = FrameOwnerOf(instance);
+    xProcedureInstance* frame = *owner.activeProcedure;
+    if (frame == nullptr)
+        return nullptr;
+    *owner.activeProcedure = frame->callerFrame;
+    xHooks.TraceProcedureReturn(frame);
+    xHooks.MscLogProcedureReturn(instance, frame);
+    xProcedureNode* node = frame->procedureNode;
+    if (node->freeFunction != nullptr)
+        node->freeFunction(frame);
+    if (node->freeFrames != nullptr) {
+        frame->callerFrame = *node->freeFrames;
+        *node->freeFrames = frame;
+    }
+    return frame;
+}

@@ -1,0 +1,92 @@
+// Default outward calls of the kernel: the run-time's own services where they exist, else nothing.
+#include "runtime/kernel_hooks.h"
+
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/own_data.h"
+
+
+xKernelHooks xHooks;
+
+namespace {
+
+// Until the error reports cover it, the condition still reaches the user.
+void PrintNothingToConsume(xProcessInstance* instance)
+{
+    const xProcessNode* node = instance->processNode;
+    PrintFormatted("Process %s:%d was scheduled without a signal to consume; removed from the ready queue\n",
+                 node != nullptr ? node->head.name : "?",
+                 instance->Self.local != nullptr ? instance->Self.local->instanceNumber : 0);
+}
+
+} // namespace
+
+void ResetKernelHooks()
+{
+    xHooks = xKernelHooks{
+        .StartToolBus = +[](int, char**) {},
+        .ResetSymbolHookState = +[] {},
+        .ResetValueNotationModes = +[] {},
+        .InitPredefinedSymbols = +[] {},
+        .InitMonitorSettings = InitMonitorSettings,
+        .InitSystemSymbolTable = +[] {},
+        .InitMonitor = +[] {},
+        .CloseMonitorLogs = +[] {},
+        .StopToolBus = +[] {},
+
+        .PollToolBus = +[] {},
+        .RunMonitor = +[] {},
+        .GetProceedUntilTime = +[] { return xMaxTime; },
+        .ComputeNextSymbolReference = +[] {},
+        .CheckOwnDataLoops = CheckOwnDataLoops,
+
+        .EnterSymbol = +[](xProcessInstance*, const char*, int, int, int) { return 0; },
+        .MarkTransitionBoundary = +[](int) {},
+        .GetCurrentSymbolNumber = +[]() -> std::int32_t { return 0; },
+
+        .TraceTransitionStart = +[](xProcessInstance*) {},
+        .TraceTimerOutput = +[](xSignalRecord*) {},
+        .TraceTimerNullTransition = +[](xSignalRecord*) {},
+        .TraceStartService = +[](xServiceInstance*) {},
+        .TraceProcedureStart = +[](xProcedureInstance*) {},
+        .TraceProcedureReturn = +[](xProcedureInstance*) {},
+        .TraceOutput = +[](xSignalRecord*) {},
+        .TraceImmediateNullTransition = +[](xSignalRecord*) {},
+        .TraceCreate = +[](xSignalRecord*) {},
+        .TraceCreateFailed = +[](xProcessNode*) {},
+        .TraceSet = +[](xTime, xSignalRecord*) {},
+        .TraceReset = +[](xSignalRecord*) {},
+        .TraceTimerRemoved = +[](int, xSignalRecord*) {},
+        .TraceNextstate = +[](xProcessInstance*, std::int32_t) {},
+        .TraceNullTransition = +[](xProcessInstance*, xSignalRecord*) {},
+        .TraceStop = +[](xProcessInstance*) {},
+
+        .MscLogOutput = +[](xSignalRecord*, int, xSymbolNode**, int) {},
+        .MscLogEnvInput = +[](xSignalRecord*) {},
+        .MscLogLostInput = +[](xSignalRecord*) {},
+        .MscLogTimerOutput = +[](xSignalRecord*) {},
+        .MscLogLostTimeout = +[](xSignalRecord*) {},
+        .MscLogSetTimer = +[](xTime, xSignalRecord*) {},
+        .MscLogResetTimer = +[](xSignalRecord*) {},
+        .MscLogNextState = +[](xProcessInstance*, std::int32_t) {},
+        .MscLogDiscardedSignal = +[](xProcessInstance*, xSignalRecord*) {},
+        .MscLogStop = +[](xProcessInstance*) {},
+        .MscLogInstanceHead = +[](xPId, xSignalRecord*) {},
+        .MscLogCreateFailed = +[](xProcessNode*, xPId, xSignalRecord*) {},
+        .MscLogProcedureStart = +[](xProcessInstance*, xProcedureInstance*) {},
+        .MscLogProcedureReturn = +[](xProcessInstance*, xProcedureInstance*) {},
+
+        .LogSignalOutput = +[](xSignalRecord*, int, xSymbolNode**, int) {},
+
+        .IsEnvironmentOnBus = +[] { return 0; },
+        // Nobody takes the record over when no bus is there: it goes back to its pool.
+        .SendSignalToEnvironment = +[](xSignalRecord* signal, xSymbolNode*) { FreeSignal(&signal); },
+
+        .ReportNothingToConsume = PrintNothingToConsume,
+    };
+}
+
+namespace {
+// The defaults are in place before any start-up code runs.
+const bool hooksReady = (ResetKernelHooks(), true);
+} // namespace

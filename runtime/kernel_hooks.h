@@ -1,0 +1,88 @@
+// The kernel's outward calls: every event it reports and every service it asks of the system, monitor and
+// tool bus, as one record of function pointers with do-nothing defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/instances.h"
+#include "runtime/time_values.h"
+
+// The kernel and the generated system call only through xHooks. The system, the monitor and the tool bus
+// install their functions at start-up; tests install recording fakes. A hook never needs a null test:
+// ResetKernelHooks fills every entry with a default that does nothing (or answers the neutral value).
+struct xKernelHooks {
+    // Start-up and exit, in the order the simulator starts.
+    void (*StartToolBus)(int argc, char** argv);
+    void (*ResetSymbolHookState)();
+    void (*ResetValueNotationModes)();
+    void (*InitPredefinedSymbols)();
+    void (*InitMonitorSettings)();
+    void (*InitSystemSymbolTable)();
+    void (*InitMonitor)();
+    void (*CloseMonitorLogs)();
+    void (*StopToolBus)();
+
+    // The main loop's partners.
+    void (*PollToolBus)();
+    void (*RunMonitor)();
+    xTime (*GetProceedUntilTime)();
+    void (*ComputeNextSymbolReference)();
+    void (*CheckOwnDataLoops)();
+
+    // Per-symbol hooks called by generated transition functions.
+    int (*EnterSymbol)(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber,
+                       int newSymbol);
+    void (*MarkTransitionBoundary)(int symbolNumber);
+    std::int32_t (*GetCurrentSymbolNumber)();
+
+    // Textual trace events (the trace also tests output breakpoints).
+    void (*TraceTransitionStart)(xProcessInstance* instance);
+    void (*TraceTimerOutput)(xSignalRecord* timer);
+    void (*TraceTimerNullTransition)(xSignalRecord* timer);
+    void (*TraceStartService)(xServiceInstance* service);
+    void (*TraceProcedureStart)(xProcedureInstance* frame);
+    void (*TraceProcedureReturn)(xProcedureInstance* frame);
+    void (*TraceOutput)(xSignalRecord* signal);
+    void (*TraceImmediateNullTransition)(xSignalRecord* signal);
+    void (*TraceCreate)(xSignalRecord* startupSignal);
+    void (*TraceCreateFailed)(xProcessNode* node);
+    void (*TraceSet)(xTime time, xSignalRecord* timer);
+    void (*TraceReset)(xSignalRecord* timer);
+    void (*TraceTimerRemoved)(int code, xSignalRecord* timer);
+    void (*TraceNextstate)(xProcessInstance* instance, std::int32_t state);
+    void (*TraceNullTransition)(xProcessInstance* instance, xSignalRecord* signal);
+    void (*TraceStop)(xProcessInstance* instance);
+
+    // MSC log events.
+    void (*MscLogOutput)(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount);
+    void (*MscLogEnvInput)(xSignalRecord* signal);
+    void (*MscLogLostInput)(xSignalRecord* signal);
+    void (*MscLogTimerOutput)(xSignalRecord* timer);
+    void (*MscLogLostTimeout)(xSignalRecord* timer);
+    void (*MscLogSetTimer)(xTime time, xSignalRecord* timer);
+    void (*MscLogResetTimer)(xSignalRecord* timer);
+    void (*MscLogNextState)(xProcessInstance* instance, std::int32_t state);
+    void (*MscLogDiscardedSignal)(xProcessInstance* instance, xSignalRecord* signal);
+    void (*MscLogStop)(xProcessInstance* instance);
+    void (*MscLogInstanceHead)(xPId pid, xSignalRecord* startupSignal);
+    void (*MscLogCreateFailed)(xProcessNode* node, xPId creator, xSignalRecord* startupSignal);
+    void (*MscLogProcedureStart)(xProcessInstance* instance, xProcedureInstance* frame);
+    void (*MscLogProcedureReturn)(xProcessInstance* instance, xProcedureInstance* frame);
+
+    // Signal logs.
+    void (*LogSignalOutput)(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount);
+
+    // The environment over the tool bus: when IsEnvironmentOnBus answers 1, signals to the environment are
+    // handed to SendSignalToEnvironment, which takes the record over.
+    int (*IsEnvironmentOnBus)();
+    void (*SendSignalToEnvironment)(xSignalRecord* signal, xSymbolNode* channel);
+
+    // Kernel conditions that are reported, not fatal: an instance at the head of the ready queue without a
+    // signal to consume (it has been taken off the queue when this is called).
+    void (*ReportNothingToConsume)(xProcessInstance* instance);
+};
+
+extern xKernelHooks xHooks;
+
+// Every entry back to its default.
+void ResetKernelHooks();

@@ -1,0 +1,289 @@
+// Kernel globals, start-up of the simulator in its fixed order, and the main loop pass by pass.
+#include "runtime/scheduler.h"
+
+#include <cstring>
+
+#include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/nextstate.h"
+#include "runtime/signal_output.h"
+
+xKernelGlobals xKernel;
+
+namespace {
+
+constexpr std::int32_t kFirstEnvConnectionStep = 20;
+xSymbolNode* kNoEnvConnections[] = {nullptr};
+
+void FreePool(xSignalRecord** pool)
+{
+    while (*pool != nullptr) {
+        xSignalRecord* record = *pool;
+        *pool = record->next;
+        FreeAndClear(record);
+    }
+}
+
+// The env node's connection array is ours only once it has grown; the first one is the system's.
+void ForgetEnvConnections()
+{
+    if (xKernel.envConnectionsStep > kFirstEnvConnectionStep)
+        FreeAndClear(xEnvNode.connections);
+    xEnvNode.connections = kNoEnvConnections;
+    xKernel.envConnectionsSpare = 0;
+    xKernel.envConnectionsStep = kFirstEnvConnectionStep;
+}
+
+int IsListEmpty(const xProcessInstance* sentinel) { return IsInstanceListEmpty(sentinel); }
+
+// The state the instance's running unit is in: the innermost active procedure's, else the service's,
+// else the process's.
+std::int32_t CurrentStateOf(const xProcessInstance* instance)
+{
+    const xServiceInstance* service = instance->ActiveSrv;
+    if (service != nullptr)
+        return service->activeProcedure != nullptr ? service->activeProcedure->state : service->state;
+    return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
+}
+
+int IsSignalInPort(xProcessInstance* instance, const xSignalRecord* signal)
+{
+    const xSignalRecord* sentinel = InputPortOf(instance);
+    for (const xSignalRecord* s = sentinel->next; s != sentinel; s = s->next)
+        if (s == signal)
+            return 1;
+    return 0;
+}
+
+// With an empty ready queue, Now moves to the first timer or to the Proceed-Until time, whichever comes
+// first, but never to the maximum time itself.
+void AdvanceTime(xTime limit)
+{
+    xSchedulerState& s = Scheduler();
+    if (!IsListEmpty(s.ReadyQ))
+        return;
+    const xTime first = AsTimer(s.timerQueue->signal.next)->expiry;
+    if (!IsTimeLess(s.Now, first) || !IsTimeLess(s.Now, limit))
+        return;
+    if (IsTimeLess(first, limit))
+        limit = first;
+    if (IsTimeLess(limit, xMaxTime))
+        s.Now = limit;
+}
+
+void RecheckIfWaiting()
+{
+    if (!IsListEmpty(Scheduler().checkList))
+        RecheckCheckList(Scheduler().checkList);
+}
+
+xPassResult RunTransition(xProcessInstance* instance)
+{
+    xSignalRecord* signal = instance->signalToConsume;
+    if (signal == nullptr) {
+        // Nothing would ever take it off the queue: the loop would spin on it for ever.
+        UnlinkInstance(instance);
+        xHooks.ReportNothingToConsume(instance);
+        return xPassResult::NothingToConsume;
+    }
+    if (IsSignalLinked(signal))
+        xHooks.TraceTransitionStart(instance);
+    UnlinkSignal(signal);
+    instance->Sender = signal->sender;
+    instance->RestartPAD(instance);
+    xHooks.CheckOwnDataLoops();
+    RecheckIfWaiting();
+    return xPassResult::TransitionRun;
+}
+
+// Timers still set belong to nobody once the queue is reset.
+void FreeQueuedTimers()
+{
+    xTimerRecord* sentinel = xKernel.scheduler.timerQueue;
+    if (sentinel == nullptr)
+        return;
+    while (sentinel->signal.next != &sentinel->signal) {
+        xSignalRecord* timer = sentinel->signal.next;
+        UnlinkSignal(timer);
+        FreeAndClear(timer);
+    }
+}
+
+} // namespace
+
+void ResetKernelGlobals()
+{
+    FreeQueuedTimers();
+    FreePool(&xKernel.xSignalPool);
+    FreePool(&xKernel.xTimerPool);
+    ForgetEnvConnections();
+    const xPIdTable pids = xKernel.pids;
+    const std::int32_t spare = xKernel.envConnectionsSpare;
+    const std::int32_t step = xKernel.envConnectionsStep;
+    std::memset(static_cast<void*>(&xKernel), 0, sizeof xKernel);
+    xKernel.pids = pids;
+    xKernel.envConnectionsSpare = spare;
+    xKernel.envConnectionsStep = step;
+    InitSchedulerState(&xKernel.scheduler);
+    // The tree is rebuilt by the next start-up; the env node's instance lists start empty with it.
+    SymbolTableRoot.head.firstChild = nullptr;
+    *xEnvNode.activeInstances = nullptr;
+    *xEnvNode.freeInstances = nullptr;
+}
+
+void InitSchedulerState(xSchedulerState* state)
+{
+    std::memset(static_cast<void*>(&state->readyQueueSentinel), 0, sizeof state->readyQueueSentinel);
+    std::memset(static_cast<void*>(&state->checkListSentinel), 0, sizeof state->checkListSentinel);
+    std::memset(static_cast<void*>(&state->timerQueueSentinel), 0, sizeof state->timerQueueSentinel);
+    state->ReadyQ = &state->readyQueueSentinel;
+    state->checkList = &state->checkListSentinel;
+    state->timerQueue = &state->timerQueueSentinel;
+    MakeEmptyInstanceList(state->ReadyQ);
+    MakeEmptyInstanceList(state->checkList);
+    MakeEmptySignalList(&state->timerQueue->signal);
+    state->timerQueue->expiry = xMaxTime;
+    state->Now = MakeTime(0, 0);
+    state->decisionErrorState = &xDecisionErrorStateNode;
+}
+
+xTime GetNow() { return Scheduler().Now; }
+
+xProcessInstance* FirstReadyInstance()
+{
+    xProcessInstance* sentinel = Scheduler().ReadyQ;
+    return sentinel->next == sentinel ? nullptr : sentinel->next;
+}
+
+xTimerRecord* FirstTimer()
+{
+    xTimerRecord* sentinel = Scheduler().timerQueue;
+    xSignalRecord* first = sentinel->signal.next;
+    return first == &sentinel->signal ? nullptr : AsTimer(first);
+}
+
+void InitSimulator(int argc, char** argv)
+{
+    xHooks.StartToolBus(argc, argv);
+    xHooks.ResetSymbolHookState();
+    xKernel.MscSuppressCount = 0;
+    xHooks.ResetValueNotationModes();
+    ResetKernelGlobals();
+
+    xKernel.xEnvProcessNode = &xEnvNode;
+    InsertSymbolNode(&xEnvNode.head);
+    xKernel.xEnvPId = AllocateProcessInstance(&xEnvNode, xNullPId);
+    xKernel.xEnvPId.local->instance->BlockInstNumber = 1;
+    InsertSymbolNode(&xStartupSignalNode.head);
+
+    xHooks.InitPredefinedSymbols();
+    xHooks.InitMonitorSettings();
+    InitSchedulerState(&xKernel.scheduler);
+    xHooks.InitSystemSymbolTable();
+    xHooks.InitMonitor();
+}
+
+void BeginMainLoop() { xHooks.ComputeNextSymbolReference(); }
+
+xPassResult RunMainLoopPass()
+{
+    xHooks.PollToolBus();
+    xHooks.RunMonitor();
+    AdvanceTime(xHooks.GetProceedUntilTime());
+    xTimerRecord* timer = FirstTimer();
+    if (timer != nullptr && IsTimeLessOrEqual(timer->expiry, GetNow())) {
+        OutputExpiredTimer(timer);
+        RecheckIfWaiting();
+        return xPassResult::TimerDelivered;
+    }
+    xProcessInstance* instance = FirstReadyInstance();
+    if (instance == nullptr)
+        return xPassResult::Idle;
+    return RunTransition(instance);
+}
+
+void RunMainLoop()
+{
+    BeginMainLoop();
+    for (;;)
+        RunMainLoopPass();
+}
+
+void RecheckCheckList(xProcessInstance* sentinel)
+{
+    ++xKernel.TraceSuppressCount;
+    ++xKernel.MscSuppressCount;
+    xProcessInstance* next = nullptr;
+    for (xProcessInstance* instance = sentinel->next; instance != sentinel; instance = next) {
+        next = instance->next;
+        NextState(instance, CurrentStateOf(instance));
+    }
+    --xKernel.TraceSuppressCount;
+    --xKernel.MscSuppressCount;
+}
+
+void OutputExpiredTimer(xTimerRecord* timer)
+{
+    xSignalRecord* signal = &timer->signal;
+    const xPId receiver = signal->receiver;
+    UnlinkSignal(signal);
+    xHooks.TraceTimerOutput(signal);
+    ++xKernel.TraceSuppressCount;
+    xHooks.MscLogTimerOutput(signal);
+    ++xKernel.MscSuppressCount;
+    OutputSignal(signal, nullptr);
+    // Only the receiver's port tells whether the timer signal survived: once discarded, the record is
+    // back in its pool and its own links mean nothing.
+    const bool discarded = !IsPIdAlive(receiver) || !IsSignalInPort(receiver.local->instance, signal);
+    --xKernel.TraceSuppressCount;
+    if (discarded)
+        xHooks.TraceTimerNullTransition(signal);
+    --xKernel.MscSuppressCount;
+    if (discarded)
+        xHooks.MscLogLostTimeout(signal);
+}
+
+void StartServices(xProcessInstance* instance)
+{
+    xServiceNode** services = instance->processNode->serviceNodes;
+    for (; services != nullptr && *services != nullptr; ++services) {
+        if ((*services)->head.kind != xServiceEC)
+            continue;
+        xServiceInstance* service = AllocateServiceInstance(*services, instance);
+        xHooks.TraceStartService(service);
+    }
+    instance->ActiveSrv = instance->Services;
+    if (instance->signalToConsume != nullptr && !IsSignalLinked(instance->signalToConsume))
+        LinkSignalBefore(instance->signalToConsume, InputPortOf(instance));
+    xHooks.ComputeNextSymbolReference();
+}
+
+void ExitSimulator()
+{
+    xHooks.CloseMonitorLogs();
+    xHooks.StopToolBus();
+    ExitImmediately();
+}
+
+int AddEnvConnection(xSymbolNode* node)
+{
+    xProcessNode* env = &xEnvNode;
+    int count = 0;
+    while (env->connections != nullptr && env->connections[count] != nullptr)
+        ++count;
+    if (xKernel.envConnectionsSpare <= 0) {
+        const std::int32_t step = xKernel.envConnectionsStep;
+        auto* grown = static_cast<xSymbolNode**>(
+            AllocZeroed(static_cast<std::size_t>(count + step + 1) * sizeof(xSymbolNode*)));
+        for (int i = 0; i < count; ++i)
+            grown[i] = env->connections[i];
+        if (step > kFirstEnvConnectionStep)
+            FreeAndClear(env->connections);
+        env->connections = grown;
+        xKernel.envConnectionsSpare = step;
+        xKernel.envConnectionsStep = step * 2;
+    }
+    env->connections[count] = node;
+    --xKernel.envConnectionsSpare;
+    return count;
+}

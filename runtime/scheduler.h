@@ -1,0 +1,82 @@
+// The scheduler record, the kernel's global values, start-up of the simulator and the main loop.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "runtime/instances.h"
+#include "runtime/symbols.h"
+#include "runtime/time_values.h"
+
+// Largest Integer value; the Integer operators test against it.
+constexpr std::int32_t xLargestInteger = std::numeric_limits<std::int32_t>::max();
+
+// Ready queue (its first element is the running instance, or the next to run), timer queue ordered by
+// expiry (first in, first out among equal times), check list and Now. The sentinels live in the record.
+struct xSchedulerState {
+    xProcessInstance* ReadyQ;
+    xTimerRecord* timerQueue;
+    xProcessInstance* checkList;
+    xTime Now;
+    xStateNode* decisionErrorState;
+    xProcessInstance readyQueueSentinel;
+    xTimerRecord timerQueueSentinel;
+    xProcessInstance checkListSentinel;
+};
+
+// Every local identity ever made, indexed by serial - 1; identities are never freed, so the table only grows.
+struct xPIdTable {
+    xLocalPId** entries;
+    std::int32_t count;
+    std::int32_t capacity;
+};
+
+// All of the kernel's global state.
+struct xKernelGlobals {
+    xSchedulerState scheduler;
+    xProcessNode* xEnvProcessNode;
+    xPId xEnvPId;
+    xSignalRecord* xSignalPool;
+    xSignalRecord* xTimerPool;
+    std::int32_t xErrorFlag;
+    // While above 0: no textual trace, no breakpoint test (TraceSuppressCount) and no MSC entry
+    // (MscSuppressCount); raised around kernel work done on behalf of another operation.
+    std::int32_t TraceSuppressCount;
+    std::int32_t MscSuppressCount;
+    xPIdTable pids;
+    // Growth of the environment's connection array (AddEnvConnection).
+    std::int32_t envConnectionsSpare;
+    std::int32_t envConnectionsStep;
+};
+
+extern xKernelGlobals xKernel;
+
+// Back to the state before start-up: empty queues and pools, Now 0, counters 0. Records handed out before
+// stay where they are (identities are never freed, so old PIds stay safe to follow).
+void ResetKernelGlobals();
+
+void InitSchedulerState(xSchedulerState* state);
+inline xSchedulerState& Scheduler() { return xKernel.scheduler; }
+xTime GetNow();
+xProcessInstance* FirstReadyInstance();
+xTimerRecord* FirstTimer();
+
+void InitSimulator(int argc, char** argv);
+
+// What one pass of the main loop did.
+enum class xPassResult {
+    Idle,
+    TimerDelivered,
+    TransitionRun,
+    NothingToConsume,
+};
+xPassResult RunMainLoopPass();
+// Called once before the passes start.
+void BeginMainLoop();
+[[noreturn]] void RunMainLoop();
+
+void RecheckCheckList(xProcessInstance* sentinel);
+void OutputExpiredTimer(xTimerRecord* timer);
+void StartServices(xProcessInstance* instance);
+[[noreturn]] void ExitSimulator();
+int AddEnvConnection(xSymbolNode* node);
