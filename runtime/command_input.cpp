@@ -1,0 +1,377 @@
+// The command reader: command files with their $n arguments, queued remote commands, standard input.
+#include "runtime/command_input.h"
+
+#include "runtime/host.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/terminal_links.h"
+
+#include <algorithm>
+#include <cstring>
+
+xCommandLine CommandLine = {{}, CommandLine.buffer, CommandLine.buffer, {}};
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = kCommandLineSize - 1;
+constexpr long kKeyWaitTime = 100000;  // 10 ms between polls of the tool bus
+
+struct xRemoteQueue {
+    char text[kCommandLineSize];
+    std::size_t length;
+    int pending;     // a whole command line waits to be read
+    int fromRemote;  // the last command line came from the tool bus
+};
+
+struct xCommandInput {
+    xIncludeFile* top;
+    xRemoteQueue remote;
+    int restoreEndPending;      // the replayed state file is closed; its last line is still being read
+    std::FILE* standardInput;   // null: stdin
+};
+
+xCommandInput input = {};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void SetCursor() { CommandLine.text = CommandLine.cursor = CommandLine.buffer; }
+
+void CopyToLog(const xLogSetting& log, const char* text)
+{
+    if (log.on && log.file != nullptr) std::fputs(text, log.file);
+}
+
+void EndRestoreMode()
+{
+    input.restoreEndPending = 0;
+    MonitorSettings.stateRestoreActive = 0;
+}
+
+void PopIncludeFile()
+{
+    xIncludeFile* entry = input.top;
+    input.top = entry->previous;
+    if (entry->endsRestore) input.restoreEndPending = 1;
+    std::fclose(entry->file);
+    for (char*& argument : entry->arguments) FreeAndClear(argument);
+    FreeAndClear(entry);
+}
+
+bool AnyOpenFileEndsRestore()
+{
+    for (const xIncludeFile* entry = input.top; entry != nullptr; entry = entry->previous)
+        if (entry->endsRestore) return true;
+    return false;
+}
+
+// Reads into the line buffer through a line end (kept), the end of the stream, or the
+// longest line; a longer line comes in pieces. Answers the length; atEnd tells whether
+// the stream ended (or failed) before a line end.
+std::size_t ReadRawLine(std::FILE* stream, bool& atEnd)
+{
+    char* line = CommandLine.buffer;
+    std::size_t length = 0;
+    atEnd = false;
+    while (length < kMaxLineLength) {
+        const int c = std::getc(stream);
+        if (c == EOF) {
+            atEnd = true;
+            break;
+        }
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    line[length] = '\0';
+    return length;
+}
+
+std::size_t DropCarriageReturn(std::size_t length)
+{
+    char* line = CommandLine.buffer;
+    if (length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r') {
+        line[length - 2] = '\n';
+        line[--length] = '\0';
+    }
+    return length;
+}
+
+// A last line without a line end still reads as a whole line.
+void EndWithLineEnd(std::size_t length)
+{
+    char* line = CommandLine.buffer;
+    if (length > 0 && line[length - 1] == '\n') return;
+    length = std::min(length, kMaxLineLength - 1);
+    line[length] = '\n';
+    line[length + 1] = '\0';
+}
+
+// A prompt waiting for an answer takes its default rather than a line of another source.
+void MakeBlankLineDefault()
+{
+    if (std::strspn(CommandLine.buffer, " \t\n") == std::strlen(CommandLine.buffer))
+        std::strcpy(CommandLine.buffer, "-\n");
+}
+
+bool IsAtEndOfFile(std::FILE* file)
+{
+    const int c = std::getc(file);
+    if (c == EOF) return true;
+    std::ungetc(c, file);
+    return false;
+}
+
+void ReadFromIncludeFile()
+{
+    bool atEnd = false;
+    std::size_t length = ReadRawLine(input.top->file, atEnd);
+    if (std::memchr(CommandLine.buffer, '$', length) != nullptr)
+        length = static_cast<std::size_t>(SubstituteIncludeArguments());
+    length = DropCarriageReturn(length);
+    if (atEnd) EndWithLineEnd(length);
+    // The cursor is on the new line before the file may be closed: restore mode ends only
+    // once this line has been read.
+    SetCursor();
+    bool closed = atEnd;
+    if (closed) PopIncludeFile();
+    PrintText(CommandLine.buffer);
+    CopyToLog(MonitorSettings.commandLog, CommandLine.buffer);
+    if (!closed && IsAtEndOfFile(input.top->file)) {
+        PopIncludeFile();
+        closed = true;
+    }
+    if (closed) MakeBlankLineDefault();
+}
+
+std::FILE* StandardInput() { return input.standardInput != nullptr ? input.standardInput : stdin; }
+
+[[noreturn]] void EndOfStandardInput()
+{
+    PrintText("End-Of-File found, terminating ...\n\n");
+    ExitSimulator();
+}
+
+void ReadFromStandardInput()
+{
+    FlushConsole();
+    bool atEnd = false;
+    const std::size_t length = ReadRawLine(StandardInput(), atEnd);
+    if (atEnd && length == 0) EndOfStandardInput();
+    if (atEnd) EndWithLineEnd(length);
+}
+
+void EmptyRemoteQueue()
+{
+    input.remote.length = 0;
+    input.remote.text[0] = '\0';
+    input.remote.pending = 0;
+}
+
+void TakeRemoteCommand()
+{
+    std::memcpy(CommandLine.buffer, input.remote.text, input.remote.length + 1);
+    EmptyRemoteQueue();
+    input.remote.fromRemote = 1;
+}
+
+// $n (1-9) or $nn (10-99) followed by a non-digit: the argument it names, or null when
+// the text is no such reference or the argument was not given.
+const char* ReferencedArgument(const char* dollar, std::size_t& referenceLength)
+{
+    if (!IsDigit(dollar[1]) || dollar[1] == '0') return nullptr;
+    int n = dollar[1] - '0';
+    referenceLength = 2;
+    if (IsDigit(dollar[2])) {
+        if (IsDigit(dollar[3])) return nullptr;
+        n = n * 10 + (dollar[2] - '0');
+        referenceLength = 3;
+    }
+    return input.top->arguments[n - 1];
+}
+
+void AppendRemoteText(const char* text, std::size_t count)
+{
+    xRemoteQueue& remote = input.remote;
+    std::memcpy(remote.text + remote.length, text, count);
+    remote.length += count;
+    remote.text[remote.length] = '\0';
+}
+
+void StoreTooLongRemoteCommand(const char* text, std::size_t count)
+{
+    xRemoteQueue& remote = input.remote;
+    PrintText("******* Command too long\n");
+    PrintFormatted("%.*s", static_cast<int>(count), text);
+    AppendRemoteText(text, std::min(count, kMaxLineLength - remote.length));
+    remote.text[remote.length - 1] = '\n';
+    remote.pending = 1;
+}
+
+}  // namespace
+
+void ReadCommandLine()
+{
+    if (input.restoreEndPending) EndRestoreMode();
+    for (;;) {
+        if (input.top != nullptr) {
+            ReadFromIncludeFile();
+            return;
+        }
+        if (input.remote.pending) {
+            TakeRemoteCommand();
+            break;
+        }
+        if (!input.remote.fromRemote) {
+            ReadFromStandardInput();
+            break;
+        }
+        if (MonitorSettings.waitForBusInput) WaitForInput();
+        if (!input.remote.pending) input.remote.fromRemote = 0;
+    }
+    SetCursor();
+    CopyToLog(MonitorSettings.interactionLog, CommandLine.buffer);
+    CopyToLog(MonitorSettings.commandLog, CommandLine.buffer);
+}
+
+int SubstituteIncludeArguments()
+{
+    const std::size_t lineLength = std::strlen(CommandLine.buffer);
+    if (input.top == nullptr) return static_cast<int>(lineLength);
+    char result[kCommandLineSize];
+    std::size_t length = 0;
+    for (const char* p = CommandLine.buffer; *p != '\0' && length < kMaxLineLength;) {
+        std::size_t referenceLength = 0;
+        const char* argument = *p == '$' ? ReferencedArgument(p, referenceLength) : nullptr;
+        if (argument == nullptr) {
+            result[length++] = *p++;
+            continue;
+        }
+        const std::size_t count = std::min(std::strlen(argument), kMaxLineLength - length);
+        std::memcpy(result + length, argument, count);
+        length += count;
+        p += referenceLength;
+    }
+    result[length] = '\0';
+    std::memcpy(CommandLine.buffer, result, length + 1);
+    return static_cast<int>(length);
+}
+
+xIncludeFile* PushIncludeFile(std::FILE* file)
+{
+    auto* entry = static_cast<xIncludeFile*>(AllocZeroed(sizeof(xIncludeFile)));
+    entry->file = file;
+    entry->previous = input.top;
+    if (MonitorSettings.stateRestoreActive && !AnyOpenFileEndsRestore()) {
+        entry->endsRestore = 1;
+        input.restoreEndPending = 0;  // a new restore started on the last line of the old one
+    }
+    input.top = entry;
+    return entry;
+}
+
+int SetIncludeArgument(xIncludeFile* entry, int n, const char* text)
+{
+    if (n < 1 || n > kIncludeArgumentCount) return 1;
+    char*& argument = entry->arguments[n - 1];
+    FreeAndClear(argument);
+    const std::size_t size = std::strlen(text) + 1;
+    argument = static_cast<char*>(AllocZeroed(size));
+    std::memcpy(argument, text, size);
+    return 0;
+}
+
+xIncludeFile* TopIncludeFile() { return input.top; }
+
+int CountIncludeFiles()
+{
+    int count = 0;
+    for (const xIncludeFile* entry = input.top; entry != nullptr; entry = entry->previous) ++count;
+    return count;
+}
+
+void CloseIncludeFiles()
+{
+    while (input.top != nullptr) PopIncludeFile();
+    if (input.restoreEndPending) EndRestoreMode();
+}
+
+int EndRestoreAfterItsFile()
+{
+    if (!input.restoreEndPending || CommandLine.textInput.on || *CommandLine.cursor != '\0') return 0;
+    EndRestoreMode();
+    return 1;
+}
+
+void QueueRemoteCommand(int source, const char* text, int length)
+{
+    // The text is never read past its length, whether or not it is terminated there.
+    const std::size_t count = text != nullptr && length > 0 ? strnlen(text, static_cast<std::size_t>(length)) : 0;
+    if (text == nullptr) text = "";
+    xRemoteQueue& remote = input.remote;
+    if (remote.pending) {
+        PrintText("******* Previous command is lost:\n");
+        PrintText(remote.text);
+        EmptyRemoteQueue();
+    }
+    if (remote.length > 0) AppendRemoteText(" ", 1);
+    if (remote.length + count + 1 >= kCommandLineSize) {
+        StoreTooLongRemoteCommand(text, count);
+        return;
+    }
+    AppendRemoteText(text, count);
+    const bool endsLine = count > 0 && text[count - 1] == '\n';
+    // The user interface sends a line in pieces; other tools send whole lines.
+    if (TerminalLinks.isUserInterfaceClient(source)) {
+        remote.pending = endsLine;
+        return;
+    }
+    if (!endsLine) AppendRemoteText("\n", 1);
+    remote.pending = 1;
+}
+
+int IsRemoteCommandPending() { return input.remote.pending; }
+
+int IsFromRemote() { return input.remote.fromRemote; }
+
+void WaitForInput()
+{
+    FlushConsole();
+    if (!TerminalLinks.isBusConnected()) return;
+    if (TerminalLinks.isUserInterfaceAttached()) {
+        if (!input.remote.pending) TerminalLinks.waitForRemoteCommand();
+        return;
+    }
+    while (!WaitForKey(kKeyWaitTime) && !input.remote.pending) TerminalLinks.pollToolBus();
+}
+
+void BeginTextInput(const char* text)
+{
+    xTextInputSwitch& textInput = CommandLine.textInput;
+    textInput.savedText = CommandLine.text;
+    textInput.savedCursor = CommandLine.cursor;
+    textInput.on = 1;
+    CommandLine.text = CommandLine.cursor = text;
+}
+
+void EndTextInput()
+{
+    xTextInputSwitch& textInput = CommandLine.textInput;
+    if (!textInput.on) return;
+    CommandLine.text = textInput.savedText;
+    CommandLine.cursor = textInput.savedCursor;
+    textInput = {};
+}
+
+void SetCommandInputStream(std::FILE* stream) { input.standardInput = stream; }
+
+void ResetCommandInput()
+{
+    while (input.top != nullptr) PopIncludeFile();
+    input.restoreEndPending = 0;
+    input.standardInput = nullptr;
+    EmptyRemoteQueue();
+    input.remote.fromRemote = TerminalLinks.isUserInterfaceAttached();
+    CommandLine.buffer[0] = '\0';
+    CommandLine.textInput = {};
+    SetCursor();
+}

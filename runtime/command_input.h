@@ -1,0 +1,81 @@
+// The command reader: command lines from the stack of command files, the queue of remote commands, or standard input.
+#pragma once
+
+#include <cstdio>
+
+constexpr int kCommandLineSize = 10000;                // a line holds at most 9999 characters and its NUL
+constexpr int kIncludeArgumentCount = 99;              // $1 to $99
+constexpr int kMaxIncludeDepth = 20;                   // nesting limit checked by "Include-File"
+
+// One open command file; the innermost is the top of the stack.
+struct xIncludeFile {
+    std::FILE* file;
+    char* arguments[kIncludeArgumentCount];  // owned copies; null when not given
+    xIncludeFile* previous;
+    int endsRestore;  // this file was pushed by a state restore: closing it ends restore mode
+};
+
+// While a tool's request text stands in place of the command line, the switch keeps the
+// line the lexer was reading; the end of the request text is then the end of input.
+struct xTextInputSwitch {
+    int on;
+    const char* savedText;
+    const char* savedCursor;
+};
+
+// What the lexer reads: `text` is the line buffer (or a request text) and `cursor` its
+// read position, set to the start of each new line by ReadCommandLine.
+struct xCommandLine {
+    char buffer[kCommandLineSize];
+    const char* text;
+    const char* cursor;
+    xTextInputSwitch textInput;
+};
+
+extern xCommandLine CommandLine;
+
+// Fills the line buffer with the next command line and sets the cursor to its start. At
+// the end of standard input it prints "End-Of-File found, terminating ...\n\n" and ends
+// the program in order; it never returns then.
+void ReadCommandLine();
+
+// Replaces $1..$99 in the line buffer by the innermost command file's arguments; answers
+// the new length. References to missing arguments, $0 and $ with three or more digits stay.
+int SubstituteIncludeArguments();
+
+// The stack of command files. A pushed file is owned by the stack and closed when popped.
+// A file pushed while restore mode is on (and no open file ends it yet) ends restore mode
+// once it is closed and its last line has been read.
+xIncludeFile* PushIncludeFile(std::FILE* file);
+// Stores a copy of the text as argument n (1..99) of the entry; 1 when n is out of range.
+int SetIncludeArgument(xIncludeFile* entry, int n, const char* text);
+xIncludeFile* TopIncludeFile();
+int CountIncludeFiles();
+// Closes every command file (an interrupt); a replayed state file among them ends restore mode.
+void CloseIncludeFiles();
+
+// Restore mode whose state file was closed ends as soon as the file's last line has been
+// read; answers 1 when it ended it. Called by the output sink while restore mode is on.
+int EndRestoreAfterItsFile();
+
+// A command line received over the tool bus; `length` counts the terminating NUL. A second
+// command arriving before the first was read replaces it, with a message.
+void QueueRemoteCommand(int source, const char* text, int length);
+int IsRemoteCommandPending();
+// The last command line came from the tool bus.
+int IsFromRemote();
+
+// Waits for the keyboard or a remote command when connected to the tool bus; returns at
+// once when stand-alone. The console is flushed first.
+void WaitForInput();
+
+// Lets the lexer read a given text in place of the command line, and back.
+void BeginTextInput(const char* text);
+void EndTextInput();
+
+// Reads standard input from another stream (tests); null goes back to standard input.
+void SetCommandInputStream(std::FILE* stream);
+
+// Closes the command files, empties the line and the remote queue; the from-remote flag
+// starts set when a user interface is attached.
+void ResetCommandInput();

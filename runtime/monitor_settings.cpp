@@ -1,0 +1,35 @@
+// Start values of the monitor settings read by the run-time.
+#include "runtime/monitor_settings.h"
+
+#include "runtime/command_input.h"
+
+#include <cstring>
+
+xMonitorSettings MonitorSettings = {};
+void (*ResetOwnedMonitorSettings)() = nullptr;
+
+namespace {
+
+void ResetNotation(xValueNotation& notation)
+{
+    notation.asn1Notation = 0;
+    notation.refValueNotation = 0;
+    notation.refWithoutNew = 0;
+    notation.detailedExaVar = 0;
+    notation.integerOutputMode = 0;
+    notation.writeDepth = 0;
+    std::strcpy(notation.integerOutputFormat, "%d");
+    std::strcpy(notation.integerInputFormat, "%d");
+}
+
+}  // namespace
+
+void InitMonitorSettings()
+{
+    MonitorSettings.interactionLog = {};
+    MonitorSettings.commandLog = {};
+    MonitorSettings.waitForBusInput = 1;
+    ResetNotation(MonitorSettings.notation);
+    ResetCommandInput();
+    if (ResetOwnedMonitorSettings != nullptr) ResetOwnedMonitorSettings();
+}

@@ -1,0 +1,212 @@
+// The output sink: routing of printed text, formatted printing, the buffered console and the capture.
+#include "runtime/output_sink.h"
+
+#include "runtime/command_input.h"
+#include "runtime/host.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/terminal_links.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kPrompt = "\nCommand : ";
+constexpr const char* kNoEchoLogName = "xNoEcho.log";
+constexpr std::size_t kCaptureCut = kCaptureSize - 4;  // room left for "..." and the NUL
+constexpr std::uint32_t kFormatBufferSize = 1000;
+constexpr std::uint32_t kFormatBufferKeepLimit = 5000;  // a larger reused buffer is given back
+constexpr std::size_t kConsoleBufferSize = 1 << 16;
+
+struct xCapture {
+    int on;
+    std::size_t length;
+    char text[kCaptureSize];
+};
+
+struct xOutputSink {
+    std::FILE* console;          // null: standard output
+    int standardOutputBuffered;  // standard output got its large buffer (once per process)
+    xCapture capture;
+    xTextBuffer formatBuffer;    // reused by PrintFormatted
+    int formatBufferInUse;       // a nested print (through the user interface) needs its own
+};
+
+xOutputSink sink = {};
+
+std::FILE* ConsoleStream()
+{
+    if (sink.console != nullptr) return sink.console;
+    if (!sink.standardOutputBuffered) {
+        static char buffer[kConsoleBufferSize];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        RegisterExitFlusher(FlushConsole);
+        sink.standardOutputBuffered = 1;
+    }
+    return stdout;
+}
+
+void AddToCapture(const char* text)
+{
+    xCapture& capture = sink.capture;
+    const std::size_t count = std::strlen(text);
+    if (capture.length + count < kCaptureSize) {
+        std::memcpy(capture.text + capture.length, text, count);
+        capture.length += count;
+    } else {
+        const std::size_t room = capture.length < kCaptureCut ? kCaptureCut - capture.length : 0;
+        std::memcpy(capture.text + capture.length, text, std::min(count, room));
+        std::memcpy(capture.text + kCaptureCut, "...", 3);
+        capture.length = kCaptureCut + 3;
+    }
+    capture.text[capture.length] = '\0';
+}
+
+bool IsConsoleEchoOff()
+{
+    const xLogSetting& log = MonitorSettings.interactionLog;
+    return log.on && std::strcmp(log.name, kNoEchoLogName) == 0;
+}
+
+void ShowText(const char* text)
+{
+    if (IsConsoleEchoOff() && std::strcmp(text, kPrompt) != 0) return;
+    if (MonitorSettings.stateSaveActive) return;
+    if (TerminalLinks.isUserInterfaceAttached())
+        TerminalLinks.sendOutputToUI(text);
+    else
+        std::fputs(text, ConsoleStream());
+}
+
+void CopyToInteractionLog(const char* text)
+{
+    const xLogSetting& log = MonitorSettings.interactionLog;
+    if (log.on && log.file != nullptr) std::fputs(text, log.file);
+}
+
+// PrintFormatted reuses one buffer; a print made while that buffer is being shown (the
+// user interface handles bus messages while it waits, which may print) gets its own.
+class FormatBufferLease {
+public:
+    FormatBufferLease()
+    {
+        if (sink.formatBufferInUse) {
+            buffer_ = NewTextBuffer(kFormatBufferSize);
+            return;
+        }
+        if (sink.formatBuffer == nullptr) sink.formatBuffer = NewTextBuffer(kFormatBufferSize);
+        buffer_ = sink.formatBuffer;
+        shared_ = true;
+        sink.formatBufferInUse = 1;
+        ClearTextBuffer(buffer_);
+    }
+    ~FormatBufferLease()
+    {
+        if (!shared_) {
+            FreeTextBuffer(&buffer_);
+            return;
+        }
+        sink.formatBufferInUse = 0;
+        if (TextBufferLength(buffer_) > kFormatBufferKeepLimit) FreeTextBuffer(&sink.formatBuffer);
+    }
+    FormatBufferLease(const FormatBufferLease&) = delete;
+    FormatBufferLease& operator=(const FormatBufferLease&) = delete;
+
+    xTextBuffer buffer() const { return buffer_; }
+
+private:
+    xTextBuffer buffer_ = nullptr;
+    bool shared_ = false;
+};
+
+// Largest need a text buffer can express.
+constexpr std::uint64_t kLargestTextNeed = 0x7fff0000u;
+
+}  // namespace
+
+void PrintText(const char* text)
+{
+    if (MonitorSettings.stateRestoreActive && !EndRestoreAfterItsFile()) return;
+    if (sink.capture.on) {
+        AddToCapture(text);
+        return;
+    }
+    ShowText(text);
+    CopyToInteractionLog(text);
+}
+
+int AppendFormattedTextV(xTextBuffer buffer, const char* format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const std::uint32_t length = TextBufferLength(buffer);
+    const std::size_t room = TextBufferCapacity(buffer) - length;
+    const int count = std::vsnprintf(TextBufferText(buffer) + length, room, format, args);
+    int failed = count < 0;
+    // The text is measured, never estimated: when the first attempt did not fit, the
+    // buffer grows to the exact length and the text is formatted again.
+    if (!failed && static_cast<std::size_t>(count) >= room) {
+        const std::uint64_t needed = std::uint64_t{length} + static_cast<std::uint64_t>(count) + 2;
+        failed = needed > kLargestTextNeed || GrowTextBuffer(buffer, static_cast<std::uint32_t>(needed)) != 0;
+        if (!failed) std::vsnprintf(TextBufferText(buffer) + length, static_cast<std::size_t>(count) + 1, format, again);
+    }
+    va_end(again);
+    if (failed) {
+        TerminateTextBuffer(buffer);
+        return 1;
+    }
+    (*buffer)->length = length + static_cast<std::uint32_t>(count);
+    return TerminateTextBuffer(buffer);
+}
+
+int AppendFormattedText(xTextBuffer buffer, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int answer = AppendFormattedTextV(buffer, format, args);
+    va_end(args);
+    return answer;
+}
+
+void PrintFormattedV(const char* format, va_list args)
+{
+    FormatBufferLease lease;
+    if (AppendFormattedTextV(lease.buffer(), format, args) == 0) PrintText(TextBufferText(lease.buffer()));
+}
+
+void PrintFormatted(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintFormattedV(format, args);
+    va_end(args);
+}
+
+void FlushConsole() { std::fflush(sink.console != nullptr ? sink.console : stdout); }
+
+void SetConsoleStream(std::FILE* stream)
+{
+    sink.console = stream;
+    RegisterExitFlusher(FlushConsole);
+}
+
+void StartCapture()
+{
+    sink.capture.on = 1;
+    sink.capture.length = 0;
+    AddToCapture("0 ");
+}
+
+int IsCapturing() { return sink.capture.on; }
+
+const char* CapturedText() { return sink.capture.text; }
+
+void EndCapture() { sink.capture.on = 0; }
+
+void ResetOutputSink()
+{
+    sink.console = nullptr;
+    sink.capture.on = 0;
+    sink.capture.length = 0;
+    sink.capture.text[0] = '\0';
+}

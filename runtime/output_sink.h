@@ -1,0 +1,39 @@
+// The output sink: every text the simulator shows, routed to a capture, the user interface, the console and the interaction log.
+#pragma once
+
+#include "runtime/text_buffer.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+constexpr int kCaptureSize = 5000;  // an answer to a tool holds at most 4999 characters
+
+// Routes one text: nothing while a state file is replayed; into the capture while a tool's
+// request is answered; else to the user interface or the console (not while a state file
+// is saved; only the prompt "\nCommand : " while the interaction log is "xNoEcho.log"),
+// and a copy into the interaction log when it is on.
+void PrintText(const char* text);
+
+// Formats as the standard formatted print does and prints the whole text through PrintText.
+void PrintFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void PrintFormattedV(const char* format, va_list args);
+
+// Appends the whole formatted text to the buffer and terminates it; 0 on success, 1 when
+// the buffer cannot hold it or the format fails (the buffer then keeps its old text).
+int AppendFormattedText(xTextBuffer buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int AppendFormattedTextV(xTextBuffer buffer, const char* format, va_list args);
+
+// The console is one buffered stream: small pieces are not flushed one by one. It is
+// flushed before every read of input and every wait, and on every exit path.
+void FlushConsole();
+// Sends console text to another stream (tests); null goes back to standard output.
+void SetConsoleStream(std::FILE* stream);
+
+// The capture collects the answer to a tool's request, starting with the status "0 ".
+void StartCapture();
+int IsCapturing();
+const char* CapturedText();  // terminated; valid until the next capture starts
+void EndCapture();
+
+// Ends any capture and puts the console back on standard output.
+void ResetOutputSink();

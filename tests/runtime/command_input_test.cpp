@@ -1,0 +1,345 @@
+// Tests of the command reader: command files and their arguments, standard input, remote commands, restore mode.
+#include "terminal_fixture.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using CommandInputTest = TerminalTest;
+
+// --- $n arguments -----------------------------------------------------------
+
+struct ArgumentCase {
+    int given;  // arguments a1 .. a<given>
+    const char* line;
+    const char* expected;
+};
+
+const ArgumentCase kArgumentCases[] = {
+    {12, "Go $12\n", "Go a12\n"},
+    {12, "Go $1q\n", "Go a1q\n"},
+    {12, "Go $123\n", "Go $123\n"},
+    {12, "$1$2 $9,$10\n", "a1a2 a9,a10\n"},
+    {12, "end $12", "end a12"},
+    {12, "$0 $05 $ $$1\n", "$0 $05 $ $a1\n"},
+    {12, "$99 $13\n", "$99 $13\n"},
+    {2, "$1 $2 $3\n", "a1 a2 $3\n"},
+    {0, "Cost $5\n", "Cost $5\n"},
+};
+
+class IncludeArgumentTest : public TerminalTest, public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(IncludeArgumentTest, ReplacesReferencesToGivenArguments)
+{
+    const ArgumentCase& c = GetParam();
+    xIncludeFile* entry = PushIncludeFile(StreamWith(""));
+    for (int n = 1; n <= c.given; ++n) SetIncludeArgument(entry, n, ("a" + std::to_string(n)).c_str());
+    std::snprintf(CommandLine.buffer, sizeof CommandLine.buffer, "%s", c.line);
+
+    const int length = SubstituteIncludeArguments();
+
+    EXPECT_STREQ(CommandLine.buffer, c.expected);
+    EXPECT_EQ(length, static_cast<int>(std::strlen(c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(References, IncludeArgumentTest, ::testing::ValuesIn(kArgumentCases));
+
+TEST_F(CommandInputTest, SubstitutionStopsAtTheLongestLine)
+{
+    xIncludeFile* entry = PushIncludeFile(StreamWith(""));
+    SetIncludeArgument(entry, 1, std::string(6000, 'x').c_str());
+    std::snprintf(CommandLine.buffer, sizeof CommandLine.buffer, "$1 $1\n");
+
+    EXPECT_EQ(SubstituteIncludeArguments(), kCommandLineSize - 1);
+    EXPECT_EQ(std::strlen(CommandLine.buffer), static_cast<std::size_t>(kCommandLineSize - 1));
+}
+
+TEST_F(CommandInputTest, ArgumentNumbersOutsideOneToNinetyNineAreRefused)
+{
+    xIncludeFile* entry = PushIncludeFile(StreamWith(""));
+    EXPECT_EQ(SetIncludeArgument(entry, 0, "x"), 1);
+    EXPECT_EQ(SetIncludeArgument(entry, 100, "x"), 1);
+    EXPECT_EQ(SetIncludeArgument(entry, 99, "x"), 0);
+}
+
+// --- command files ----------------------------------------------------------
+
+TEST_F(CommandInputTest, CommandFileLinesAreEchoedWithArgumentsReplaced)
+{
+    OpenCommandLog();
+    xIncludeFile* entry = PushIncludeFile(StreamWith("Set-Trace $1\r\nNext-Transition\n"));
+    SetIncludeArgument(entry, 1, "6");
+
+    EXPECT_EQ(ReadLine(), "Set-Trace 6\n");
+    EXPECT_EQ(ReadLine(), "Next-Transition\n");
+    EXPECT_EQ(TopIncludeFile(), nullptr) << "closed as soon as its last line is read";
+    EXPECT_EQ(Console(), "Set-Trace 6\nNext-Transition\n");
+    EXPECT_EQ(commandLog_.Text(), "Set-Trace 6\nNext-Transition\n");
+}
+
+TEST_F(CommandInputTest, LastLineWithoutLineEndStillRuns)
+{
+    PushIncludeFile(StreamWith("Go\nExamine-Variable"));
+    EXPECT_EQ(ReadLine(), "Go\n");
+    EXPECT_EQ(ReadLine(), "Examine-Variable\n");
+    EXPECT_EQ(TopIncludeFile(), nullptr);
+}
+
+TEST_F(CommandInputTest, BlankLastLineAnswersWithTheDefault)
+{
+    PushIncludeFile(StreamWith("Go\n  \t\n"));
+    EXPECT_EQ(ReadLine(), "Go\n");
+    EXPECT_EQ(ReadLine(), "-\n");
+    EXPECT_EQ(Console(), "Go\n  \t\n") << "the echo shows the line as written";
+
+    PushIncludeFile(StreamWith(""));
+    EXPECT_EQ(ReadLine(), "-\n") << "an empty file gives one default answer";
+}
+
+TEST_F(CommandInputTest, NestedFileReturnsToTheEnclosingOne)
+{
+    PushIncludeFile(StreamWith("A\nB\n"));
+    EXPECT_EQ(ReadLine(), "A\n");
+    PushIncludeFile(StreamWith("X\n"));
+    EXPECT_EQ(CountIncludeFiles(), 2);
+    EXPECT_EQ(ReadLine(), "X\n");
+    EXPECT_EQ(CountIncludeFiles(), 1);
+    EXPECT_EQ(ReadLine(), "B\n");
+    EXPECT_EQ(CountIncludeFiles(), 0);
+}
+
+TEST_F(CommandInputTest, OverlongFileLineComesInPieces)
+{
+    const std::string longLine(kCommandLineSize + 10, 'n');
+    PushIncludeFile(StreamWith(longLine + "\nGo\n"));
+    EXPECT_EQ(ReadLine(), std::string(kCommandLineSize - 1, 'n'));
+    EXPECT_EQ(ReadLine(), std::string(11, 'n') + "\n");
+    EXPECT_EQ(ReadLine(), "Go\n");
+}
+
+// --- standard input ---------------------------------------------------------
+
+TEST_F(CommandInputTest, TypedLinesGoToTheLogsButAreNotEchoed)
+{
+    OpenInteractionLog("run.log");
+    OpenCommandLog();
+    TypeInput("Go\nExit");
+    EXPECT_EQ(ReadLine(), "Go\n");
+    EXPECT_EQ(ReadLine(), "Exit\n") << "a last typed line without line end still runs";
+    EXPECT_EQ(Console(), "");
+    EXPECT_EQ(interactionLog_.Text(), "Go\nExit\n");
+    EXPECT_EQ(commandLog_.Text(), "Go\nExit\n");
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The end of standard input ends the program in order, exit code 0, with everything
+// printed before still reaching the console.
+TEST_F(CommandInputTest, EndOfStandardInputTerminatesWithExitCodeZero)
+{
+    char path[] = "/tmp/quorvex_console_XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    std::FILE* console = fdopen(descriptor, "w");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(write(pipeEnds[1], "Go\n", 3), 3);
+    close(pipeEnds[1]);
+    std::FILE* typed = fdopen(pipeEnds[0], "r");
+
+    EXPECT_EXIT(
+        {
+            SetConsoleStream(console);
+            SetCommandInputStream(typed);
+            ReadCommandLine();
+            PrintText(CommandLine.cursor);
+            ReadCommandLine();
+            PrintText("not reached\n");
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(FileText(path), "Go\nEnd-Of-File found, terminating ...\n\n");
+    std::fclose(console);
+    std::fclose(typed);
+    unlink(path);
+}
+
+// --- remote commands --------------------------------------------------------
+
+int source7IsTheUI(int source) { return source == 7; }
+int Connected() { return 1; }
+void QueueGo() { QueueRemoteCommand(3, "Go", 3); }
+
+TEST_F(CommandInputTest, RemoteCommandIsReadAsAWholeLine)
+{
+    OpenInteractionLog("run.log");
+    QueueRemoteCommand(3, "List-Ready-Queue", 17);
+    EXPECT_TRUE(IsRemoteCommandPending());
+    EXPECT_EQ(ReadLine(), "List-Ready-Queue\n");
+    EXPECT_TRUE(IsFromRemote());
+    EXPECT_FALSE(IsRemoteCommandPending());
+    EXPECT_EQ(interactionLog_.Text(), "List-Ready-Queue\n");
+
+    TypeInput("Go\n");
+    EXPECT_EQ(ReadLine(), "Go\n") << "stand-alone, the next line comes from standard input";
+    EXPECT_FALSE(IsFromRemote());
+}
+
+TEST_F(CommandInputTest, SecondRemoteCommandReplacesAnUnreadOne)
+{
+    QueueRemoteCommand(3, "Go\n", 4);
+    QueueRemoteCommand(3, "Stop\n", 6);
+    EXPECT_EQ(Console(), "******* Previous command is lost:\nGo\n");
+    EXPECT_EQ(ReadLine(), "Stop\n");
+}
+
+TEST_F(CommandInputTest, PiecesFromTheUserInterfaceAreJoinedWithABlank)
+{
+    TerminalLinks.isUserInterfaceClient = source7IsTheUI;
+    QueueRemoteCommand(7, "Examine-Variable", 17);
+    EXPECT_FALSE(IsRemoteCommandPending());
+    QueueRemoteCommand(7, "Count\n", 7);
+    EXPECT_TRUE(IsRemoteCommandPending());
+    EXPECT_EQ(ReadLine(), "Examine-Variable Count\n");
+}
+
+TEST_F(CommandInputTest, OverlongRemoteCommandIsCutAndAnnounced)
+{
+    const std::string text(kCommandLineSize + 5, 'c');
+    QueueRemoteCommand(3, text.c_str(), static_cast<int>(text.size() + 1));
+    EXPECT_EQ(Console(), "******* Command too long\n" + text);
+    EXPECT_EQ(ReadLine(), std::string(kCommandLineSize - 2, 'c') + "\n");
+}
+
+TEST_F(CommandInputTest, RemoteTextIsNotReadPastItsLength)
+{
+    const char unterminated[] = {'G', 'o', 'X', 'X'};
+    QueueRemoteCommand(3, unterminated, 2);
+    EXPECT_EQ(ReadLine(), "Go\n");
+}
+
+TEST_F(CommandInputTest, WithAUserInterfaceTheReaderWaitsForTheNextRemoteCommand)
+{
+    TerminalLinks.isBusConnected = Connected;
+    TerminalLinks.isUserInterfaceAttached = Connected;
+    TerminalLinks.sendOutputToUI = [](const char*) {};
+    TerminalLinks.waitForRemoteCommand = QueueGo;
+    QueueRemoteCommand(3, "Next-Transition\n", 17);
+    EXPECT_EQ(ReadLine(), "Next-Transition\n");
+    EXPECT_EQ(ReadLine(), "Go\n");
+    EXPECT_TRUE(IsFromRemote());
+}
+
+TEST_F(CommandInputTest, TextInputStandsInForTheCommandLine)
+{
+    TypeInput("Go\n");
+    ReadCommandLine();
+    CommandLine.cursor += 1;
+    BeginTextInput("Integer");
+    EXPECT_STREQ(CommandLine.cursor, "Integer");
+    EXPECT_TRUE(CommandLine.textInput.on);
+    EndTextInput();
+    EXPECT_STREQ(CommandLine.cursor, "o\n");
+    EXPECT_FALSE(CommandLine.textInput.on);
+}
+
+// --- restore mode -----------------------------------------------------------
+
+class RestoreTest : public TerminalTest {
+protected:
+    // Restore-State: restore mode on, the state file pushed as a command file.
+    void StartRestore(const std::string& stateFile)
+    {
+        MonitorSettings.stateRestoreActive = 1;
+        PushIncludeFile(StreamWith(stateFile));
+    }
+    // The lexer has read the whole current line.
+    static void UseUpLine() { CommandLine.cursor += std::strlen(CommandLine.cursor); }
+};
+
+TEST_F(RestoreTest, StateFileRunsSilentlyUntilItsEnd)
+{
+    OpenInteractionLog("run.log");
+    StartRestore("Create Producer\nxSet RestoreDone\n");
+    EXPECT_EQ(ReadLine(), "Create Producer\n");
+    PrintText("Producer created\n");
+    EXPECT_EQ(ReadLine(), "xSet RestoreDone\n");
+    EXPECT_EQ(MonitorSettings.stateRestoreActive, 1) << "the last line still runs in restore mode";
+    MonitorSettings.stateRestoreActive = 0;  // what "xSet RestoreDone" does
+    UseUpLine();
+    PrintText("\nCommand : ");
+    EXPECT_EQ(Console(), "\nCommand : ");
+    EXPECT_EQ(interactionLog_.Text(), "\nCommand : ");
+}
+
+TEST_F(RestoreTest, StateFileWithoutItsEndLineDoesNotSilenceForEver)
+{
+    StartRestore("Create Producer\nSet-Scope Producer");
+    ReadLine();
+    EXPECT_EQ(ReadLine(), "Set-Scope Producer\n");
+    EXPECT_EQ(TopIncludeFile(), nullptr);
+    PrintText("silent while its last line runs\n");
+    EXPECT_EQ(MonitorSettings.stateRestoreActive, 1);
+
+    UseUpLine();
+    PrintText("\nCommand : ");
+    EXPECT_EQ(MonitorSettings.stateRestoreActive, 0);
+    EXPECT_EQ(Console(), "\nCommand : ");
+}
+
+TEST_F(RestoreTest, NextReadAfterTheStateFileEndsRestoreMode)
+{
+    StartRestore("Create Producer\n");
+    ReadLine();
+    TypeInput("Go\n");
+    EXPECT_EQ(ReadLine(), "Go\n");
+    EXPECT_EQ(MonitorSettings.stateRestoreActive, 0);
+}
+
+TEST_F(RestoreTest, InterruptClosingTheFilesEndsRestoreMode)
+{
+    StartRestore("Create Producer\nCreate Consumer\n");
+    PushIncludeFile(StreamWith("Go\n"));
+    CloseIncludeFiles();
+    EXPECT_EQ(CountIncludeFiles(), 0);
+    EXPECT_EQ(MonitorSettings.stateRestoreActive, 0);
+    PrintText("Execution interrupted\n");
+    EXPECT_EQ(Console(), "Execution interrupted\n");
+}
+
+TEST_F(RestoreTest, CommandFileInsideTheStateFileDoesNotEndIt)
+{
+    StartRestore("A\nB\n");
+    ReadLine();
+    PushIncludeFile(StreamWith("X\n"));
+    EXPECT_EQ(ReadLine(), "X\n");
+    UseUpLine();
+    PrintText("still restoring\n");
+    EXPECT_EQ(ReadLine(), "B\n");
+    EXPECT_EQ(MonitorSettings.stateRestoreActive, 1);
+    EXPECT_EQ(Console(), "");
+}
+
+TEST_F(RestoreTest, RestoreStartedOnTheLastLineKeepsItsOwnSilence)
+{
+    StartRestore("Restore-State second.sta\n");
+    ReadLine();  // the first file is closed; its last line starts a second restore
+    StartRestore("Create Producer\nxSet RestoreDone\n");
+    UseUpLine();
+    PrintText("silent\n");
+    EXPECT_EQ(ReadLine(), "Create Producer\n");
+    EXPECT_EQ(MonitorSettings.stateRestoreActive, 1);
+    EXPECT_EQ(Console(), "");
+}
+
+}  // namespace
