@@ -1,0 +1,453 @@
+// A stand-in broker for tests: accepts clients, routes frames, answers broker requests, misbehaves on demand.
+#include "toolbus/test_broker.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "toolbus/socket_frame.h"
+#include "toolbus/socket_handle.h"
+
+namespace testbus {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Outgoing {
+    enum class Kind { Bytes, Close, Reset };
+    Kind kind = Kind::Bytes;
+    Clock::time_point due;
+    std::string bytes;
+};
+
+struct Session {
+    xSocket socket;
+    std::int32_t id = 0;
+    std::int32_t toolType = 0;
+    std::string inbound;
+    std::deque<Outgoing> outbox;
+    std::size_t headSent = 0;
+    bool closed = false;
+};
+
+std::int32_t LeadingNumber(const std::string& data)
+{
+    return static_cast<std::int32_t>(std::strtol(data.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+std::string BusText(std::string_view text)
+{
+    std::string bytes(text);
+    bytes.push_back('\0');
+    return bytes;
+}
+
+std::string EncodeHeader(std::int32_t messageId, std::int32_t length, std::int32_t sender, std::int32_t receiver,
+                         std::int32_t stamp)
+{
+    unsigned char header[kSocketHeaderSize];
+    PackSocketHeader(header, messageId, length, sender, receiver, stamp);
+    return std::string(reinterpret_cast<const char*>(header), sizeof header);
+}
+
+std::string EncodeFrame(const BusFrame& frame)
+{
+    return EncodeHeader(frame.messageId, static_cast<std::int32_t>(frame.data.size()), frame.sender, frame.receiver,
+                        frame.stamp) +
+           frame.data;
+}
+
+struct TestBroker::Impl {
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::thread worker;
+    xSocket listener;
+    int wake[2] = {-1, -1};
+    bool stopping = false;
+    bool reading = true;
+    std::uint16_t port = 0;
+    std::int32_t nextId = 2;
+    std::list<Session> sessions;
+    std::map<std::int32_t, std::int32_t> virtualClients;  // id -> tool type
+    std::vector<BusFrame> received;
+    ConnectPlan plan;
+    std::string installDirectory = "/opt/quorvex/";
+
+    void Wake() const
+    {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake[1], &byte, 1);
+    }
+
+    Session* Find(std::int32_t id)
+    {
+        for (auto& session : sessions)
+            if (session.id == id && !session.closed) return &session;
+        return nullptr;
+    }
+
+    void Queue(Session& session, Outgoing::Kind kind, std::string bytes, int delayMs)
+    {
+        session.outbox.push_back(Outgoing{kind, Clock::now() + std::chrono::milliseconds(delayMs), std::move(bytes)});
+    }
+
+    void QueueFrame(Session& session, const BusFrame& frame, int delayMs = 0)
+    {
+        Queue(session, Outgoing::Kind::Bytes, EncodeFrame(frame), delayMs);
+    }
+
+    void Reply(Session& session, std::int32_t requestId, std::int32_t sender, const std::string& text)
+    {
+        QueueFrame(session, BusFrame{requestId + 100, sender, session.id, 0, BusText(text)});
+    }
+
+    void Broadcast(const BusFrame& frame, std::int32_t except)
+    {
+        for (auto& session : sessions)
+            if (!session.closed && session.id != except) QueueFrame(session, frame);
+    }
+
+    std::int32_t ClientOfType(std::int32_t toolType)
+    {
+        if (toolType == 1000) return kOwnClientId;
+        for (auto& session : sessions)
+            if (!session.closed && session.toolType == toolType) return session.id;
+        for (auto& [id, type] : virtualClients)
+            if (type == toolType) return id;
+        return 0;
+    }
+
+    bool IsClient(std::int32_t id) { return Find(id) != nullptr || virtualClients.count(id) != 0; }
+
+    void AnswerConnect(Session& session, const BusFrame& request)
+    {
+        session.toolType = LeadingNumber(request.data);
+        for (const auto& frame : plan.framesBefore) QueueFrame(session, frame);
+        if (plan.answer == ConnectPlan::Answer::Never) return;
+        if (plan.answer == ConnectPlan::Answer::Close) {
+            Queue(session, Outgoing::Kind::Close, {}, plan.delayMs);
+            return;
+        }
+        const std::string data = plan.replyData ? *plan.replyData
+                                                : BusText(std::to_string(0) + " " + std::to_string(session.id) +
+                                                          " connected");
+        const std::string bytes = EncodeFrame(BusFrame{plan.replyId, 0, session.id, 0, data});
+        if (plan.splitAt == 0 || plan.splitAt >= bytes.size()) {
+            Queue(session, Outgoing::Kind::Bytes, bytes, plan.delayMs);
+            return;
+        }
+        Queue(session, Outgoing::Kind::Bytes, bytes.substr(0, plan.splitAt), plan.delayMs);
+        Queue(session, Outgoing::Kind::Bytes, bytes.substr(plan.splitAt), plan.delayMs + plan.splitPauseMs);
+    }
+
+    void AnswerBrokerRequest(Session& session, const BusFrame& frame)
+    {
+        const std::int32_t argument = LeadingNumber(frame.data);
+        switch (frame.messageId) {
+        case 1101: {
+            const std::int32_t started = ClientOfType(argument);
+            Reply(session, 1101, 0, started != 0 ? "0 " + std::to_string(started) : "1 0");
+            break;
+        }
+        case 1103:
+            Reply(session, 1103, 0, IsClient(argument) ? "0 1" : "0 0");
+            break;
+        case 1104: {
+            const std::int32_t found = ClientOfType(argument);
+            Reply(session, 1104, 0, found != 0 ? "0 0 " + std::to_string(found) : "1 0 0");
+            break;
+        }
+        case 1003:  // the client announces its leave; 3003 follows when its connection ends
+            break;
+        default:
+            Broadcast(frame, session.id);
+        }
+    }
+
+    void Route(Session& session, BusFrame frame)
+    {
+        frame.sender = session.id;  // never trust the sender word of a client
+        received.push_back(frame);
+        changed.notify_all();
+        if (frame.messageId == 1111) return AnswerConnect(session, frame);
+        if (frame.receiver == 0) return AnswerBrokerRequest(session, frame);
+        if (frame.receiver == kOwnClientId) {
+            if (frame.messageId == 1112) Reply(session, 1112, kOwnClientId, "0 " + installDirectory);
+            return;
+        }
+        if (Session* target = Find(frame.receiver)) QueueFrame(*target, frame);
+    }
+
+    void Close(Session& session, bool abrupt)
+    {
+        if (session.closed) return;
+        if (abrupt)
+            session.socket.CloseAbruptly();
+        else
+            session.socket.Close();
+        session.closed = true;
+        session.outbox.clear();
+        Broadcast(BusFrame{3003, session.id, 0, 0, {}}, session.id);
+        changed.notify_all();
+    }
+
+    // Takes every complete frame out of the inbound bytes; a lying length drops the client.
+    void TakeFrames(Session& session)
+    {
+        while (!session.closed && session.inbound.size() >= kSocketHeaderSize) {
+            const xSocketHeader header =
+                UnpackSocketHeader(reinterpret_cast<const unsigned char*>(session.inbound.data()));
+            if (!IsFrameLengthAcceptable(header.length)) return Close(session, false);
+            const std::size_t total = kSocketHeaderSize + static_cast<std::size_t>(header.length);
+            if (session.inbound.size() < total) return;
+            BusFrame frame{header.messageId, header.sender, header.receiver, header.stamp,
+                           session.inbound.substr(kSocketHeaderSize, static_cast<std::size_t>(header.length))};
+            session.inbound.erase(0, total);
+            Route(session, std::move(frame));
+        }
+    }
+
+    void ReadFrom(Session& session)
+    {
+        char chunk[65536];
+        const ssize_t n = ::recv(session.socket.Fd(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return Close(session, false);
+        if (n > 0) session.inbound.append(chunk, static_cast<std::size_t>(n));
+        TakeFrames(session);
+    }
+
+    void Flush(Session& session)
+    {
+        while (!session.closed && !session.outbox.empty() && session.outbox.front().due <= Clock::now()) {
+            Outgoing& head = session.outbox.front();
+            if (head.kind != Outgoing::Kind::Bytes) return Close(session, head.kind == Outgoing::Kind::Reset);
+            const ssize_t n = ::send(session.socket.Fd(), head.bytes.data() + session.headSent,
+                                     head.bytes.size() - session.headSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+                return Close(session, false);
+            }
+            session.headSent += static_cast<std::size_t>(n);
+            if (session.headSent < head.bytes.size()) return;
+            session.headSent = 0;
+            session.outbox.pop_front();
+        }
+    }
+
+    void Accept()
+    {
+        xSocket client(::accept4(listener.Fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!client.IsValid()) return;
+        SetNoDelay(client.Fd());
+        Session session;
+        session.socket = std::move(client);
+        session.id = nextId++;
+        sessions.push_back(std::move(session));
+        changed.notify_all();
+    }
+
+    int NextTimeoutMs()
+    {
+        int timeout = 200;
+        const auto now = Clock::now();
+        for (auto& session : sessions) {
+            if (session.closed || session.outbox.empty()) continue;
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(session.outbox.front().due - now).count() + 1;
+            if (ms < timeout) timeout = ms < 0 ? 0 : static_cast<int>(ms);
+        }
+        return timeout;
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopping) {
+            std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener.Fd(), POLLIN, 0}};
+            std::vector<Session*> polled;
+            for (auto& session : sessions) {
+                if (session.closed) continue;
+                short events = reading ? POLLIN : 0;
+                if (!session.outbox.empty() && session.outbox.front().due <= Clock::now()) events |= POLLOUT;
+                fds.push_back({session.socket.Fd(), events, 0});
+                polled.push_back(&session);
+            }
+            const int timeout = NextTimeoutMs();
+            lock.unlock();
+            ::poll(fds.data(), fds.size(), timeout);
+            lock.lock();
+            if ((fds[0].revents & POLLIN) != 0) {
+                char drain[64];
+                while (::read(wake[0], drain, sizeof drain) > 0) {
+                }
+            }
+            if ((fds[1].revents & POLLIN) != 0) Accept();
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                Session& session = *polled[i];
+                const short revents = fds[i + 2].revents;
+                if (reading && (revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadFrom(session);
+                Flush(session);
+            }
+        }
+    }
+};
+
+TestBroker::TestBroker() : impl_(std::make_unique<Impl>()) {}
+
+TestBroker::~TestBroker() { Stop(); }
+
+bool TestBroker::Start()
+{
+    if (::pipe2(impl_->wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    impl_->listener = xSocket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!impl_->listener.IsValid()) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    if (::bind(impl_->listener.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(impl_->listener.Fd(), 16) != 0 ||
+        ::getsockname(impl_->listener.Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return false;
+    impl_->port = ntohs(address.sin_port);
+    impl_->worker = std::thread([this] { impl_->Run(); });
+    return true;
+}
+
+void TestBroker::Stop()
+{
+    if (!impl_->worker.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->Wake();
+    impl_->worker.join();
+    impl_->sessions.clear();
+    impl_->listener.Close();
+    for (int& fd : impl_->wake) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+std::uint16_t TestBroker::Port() const { return impl_->port; }
+
+void TestBroker::SetConnectPlan(ConnectPlan plan)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->plan = std::move(plan);
+}
+
+void TestBroker::SetReading(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->reading = on;
+    }
+    impl_->Wake();
+}
+
+void TestBroker::SetInstallDirectory(std::string directory)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->installDirectory = std::move(directory);
+}
+
+std::int32_t TestBroker::AddVirtualClient(std::int32_t toolType)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const std::int32_t id = impl_->nextId++;
+    impl_->virtualClients[id] = toolType;
+    return id;
+}
+
+std::vector<std::int32_t> TestBroker::Clients() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::vector<std::int32_t> ids;
+    for (const auto& session : impl_->sessions)
+        if (!session.closed) ids.push_back(session.id);
+    return ids;
+}
+
+bool TestBroker::WaitForClients(std::size_t count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        std::size_t open = 0;
+        for (const auto& session : impl_->sessions) open += session.closed ? 0 : 1;
+        return open == count;
+    });
+}
+
+std::vector<BusFrame> TestBroker::Received() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->received;
+}
+
+bool TestBroker::WaitForFrame(const std::function<bool(const BusFrame&)>& match, int timeoutMs, BusFrame* found)
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const auto& frame : impl_->received) {
+            if (!match(frame)) continue;
+            if (found != nullptr) *found = frame;
+            return true;
+        }
+        return false;
+    });
+}
+
+bool TestBroker::WaitForMessage(std::int32_t messageId, int timeoutMs, BusFrame* found)
+{
+    return WaitForFrame([messageId](const BusFrame& frame) { return frame.messageId == messageId; }, timeoutMs,
+                        found);
+}
+
+void TestBroker::Send(std::int32_t clientId, const BusFrame& frame, int delayMs)
+{
+    SendRaw(clientId, EncodeFrame(frame), delayMs);
+}
+
+void TestBroker::SendRaw(std::int32_t clientId, std::string bytes, int delayMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (Session* session = impl_->Find(clientId))
+            impl_->Queue(*session, Outgoing::Kind::Bytes, std::move(bytes), delayMs);
+    }
+    impl_->Wake();
+}
+
+void TestBroker::Drop(std::int32_t clientId, bool abrupt, int delayMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (Session* session = impl_->Find(clientId))
+            impl_->Queue(*session, abrupt ? Outgoing::Kind::Reset : Outgoing::Kind::Close, {}, delayMs);
+    }
+    impl_->Wake();
+}
+
+}  // namespace testbus

@@ -1,0 +1,66 @@
+// The bus client's one connection: its state record, opening with the handshake, and closing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "toolbus/bus_errors.h"
+#include "toolbus/bus_memory.h"
+#include "toolbus/socket_handle.h"
+#include "toolbus/velo_transport.h"
+
+// One entry of the caller's table of allowed messages; the table ends at messageId 0.
+struct xVeloMessageEntry {
+    std::int32_t tag;  // the caller's own
+    std::int32_t messageId;
+};
+
+// Bounds of every wait and retry; tests shorten them.
+struct xVeloLimits {
+    int connectAttempts;
+    int connectPauseMs;
+    int connectAttemptMs;  // one TCP connect
+    int handshakeReplyMs;  // for the broker's connect reply
+    int midFrameMs;        // for the rest of a frame once it has begun
+    int sendStallMs;       // for a peer that takes no more bytes
+    int leavePauseMs;      // after the leave message, before the channel closes
+    int maxHeldFrames;     // frames that arrive before the connect reply
+};
+
+xVeloLimits DefaultVeloLimits();
+
+struct xVeloConnection {
+    bool connected;
+    bool socketMode;
+    bool routeThroughBroker;
+    std::int32_t brokerPid;
+    std::int32_t ownClientId;
+    std::int32_t ownToolType;
+    const xVeloTransport* transport;
+    xSocket socket;
+    xSizedBuffer* sendBuffer;     // null until connected: "not initialised"
+    xVelomuxMessage lastReceived;  // its data lives until the next receive or the disconnect
+    std::uint16_t lastError;
+    bool filterOff;
+    const xVeloMessageEntry* allowedMessages;
+    bool handshakeWaiting;
+    std::deque<xVelomuxMessage> heldFrames;
+    xVeloLimits limits;
+};
+
+extern xVeloConnection veloConnection;
+
+// Closes the channel, frees every buffer and held frame, and restores the defaults.
+void ResetVeloConnection();
+
+inline int FailWithVeloError(std::uint16_t error)
+{
+    veloConnection.lastError = error;
+    return -1;
+}
+
+// The channel is gone or can no longer be trusted: release it and report 1003.
+int DropVeloChannel();
+
+int OpenVeloConnection(std::int32_t toolType, const char* programPath);
+int CloseVeloConnection();
