@@ -68,6 +68,7 @@ void ResetKernelHooks()
         .MscLogLostTimeout = +[](xSignalRecord*) {},
         .MscLogSetTimer = +[](xTime, xSignalRecord*) {},
         .MscLogResetTimer = +[](xSignalRecord*) {},
+        .MscLogExplicitResetTimer = +[](xSignalRecord*) {},
         .MscLogNextState = +[](xProcessInstance*, std::int32_t) {},
         .MscLogDiscardedSignal = +[](xProcessInstance*, xSignalRecord*) {},
         .MscLogStop = +[](xProcessInstance*) {},
@@ -75,6 +76,7 @@ void ResetKernelHooks()
         .MscLogCreateFailed = +[](xProcessNode*, xPId, xSignalRecord*) {},
         .MscLogProcedureStart = +[](xProcessInstance*, xProcedureInstance*) {},
         .MscLogProcedureReturn = +[](xProcessInstance*, xProcedureInstance*) {},
+        .IsMscTracingChannels = +[] { return 0; },
 
         .LogSignalOutput = +[](xSignalRecord*, int, xSymbolNode**, int) {},
 

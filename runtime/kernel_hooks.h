@@ -61,6 +61,8 @@ struct xKernelHooks {
     void (*MscLogLostTimeout)(xSignalRecord* timer);
     void (*MscLogSetTimer)(xTime time, xSignalRecord* timer);
     void (*MscLogResetTimer)(xSignalRecord* timer);
+    // A RESET in the SDL sense (no implicit-reset status on the line).
+    void (*MscLogExplicitResetTimer)(xSignalRecord* timer);
     void (*MscLogNextState)(xProcessInstance* instance, std::int32_t state);
     void (*MscLogDiscardedSignal)(xProcessInstance* instance, xSignalRecord* signal);
     void (*MscLogStop)(xProcessInstance* instance);
@@ -68,6 +70,8 @@ struct xKernelHooks {
     void (*MscLogCreateFailed)(xProcessNode* node, xPId creator, xSignalRecord* startupSignal);
     void (*MscLogProcedureStart)(xProcessInstance* instance, xProcedureInstance* frame);
     void (*MscLogProcedureReturn)(xProcessInstance* instance, xProcedureInstance* frame);
+    // 1 when the MSC log names environment ends after channels: outputs then compute their path.
+    int (*IsMscTracingChannels)();
 
     // Signal logs.
     void (*LogSignalOutput)(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount);

@@ -1,38 +1,291 @@
-// SDL nextstate, reduced for now to taking the first signal of the port: input actions, saves, continuous
-// signals and the nextstate events are still to come.
+// SDL nextstate: records the state, returns the consumed signal, and chooses a priority input, an input, a
+// continuous signal, the check list or a plain wait; the wait for an RPC reply.
 #include "runtime/nextstate.h"
 
+#include "runtime/input_actions.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
+#include "runtime/timers.h"
 
 namespace {
 
-xStateNode* StateNodeOf(xProcessInstance* instance)
+bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
+
+xStateNode* StateAt(xStateNode** states, std::int32_t number)
 {
-    xStateNode** states = instance->processNode->stateNodes;
-    if (states == nullptr || instance->state < 0)
+    if (number == xDecisionErrorStateNumber)
+        return &xDecisionErrorStateNode;
+    if (states == nullptr || number < 0)
         return nullptr;
-    return states[instance->state];
+    return states[number];
+}
+
+xStateNode** StatesOfFrameOr(xProcedureInstance* frame, xStateNode** unitStates)
+{
+    return frame != nullptr ? frame->procedureNode->stateNodes : unitStates;
+}
+
+void SetState(xProcedureInstance* frame, std::int32_t* unitState, std::int32_t state)
+{
+    if (state == xRpcWaitStateNumber)
+        return;
+    if (frame != nullptr)
+        frame->state = state;
+    else
+        *unitState = state;
+}
+
+// The consumed signal is returned without its parameters being freed: the input transition took them over
+// by plain copies. A timer's parameters are not taken over, so a timer record is freed whole. A record
+// still in the port was never consumed: it stays there to be judged again.
+void ReleaseConsumedSignal(xProcessInstance* instance)
+{
+    xSignalRecord* signal = instance->signalToConsume;
+    instance->signalToConsume = nullptr;
+    if (signal == nullptr || IsSignalLinked(signal))
+        return;
+    if (signal->signalNode->head.kind == xTimerEC)
+        FreeSignal(&signal);
+    else
+        ReturnSignalToPool(&signal);
+}
+
+// Services still starting up run their start transitions one after another with the same start-up signal.
+bool StartNextService(xProcessInstance* instance)
+{
+    xServiceInstance* next = instance->ActiveSrv->next;
+    if (next == nullptr || next->state != xStartStateNumber || next->activeProcedure != nullptr ||
+        next->pREPLY_Waited_For != nullptr)
+        return false;
+    instance->ActiveSrv = next;
+    xSignalRecord* startup = instance->signalToConsume;
+    if (startup != nullptr && !IsSignalLinked(startup))
+        AppendToInputPort(instance, startup);
+    xHooks.ComputeNextSymbolReference();
+    return true;
+}
+
+bool HasPriorityInputs(const xStateNode* state)
+{
+    for (; state != nullptr; state = state->superState)
+        if ((state->flags & xStateHasPriorityInputs) != 0)
+            return true;
+    return false;
+}
+
+xSignalRecord* FindPriorityInput(xProcessInstance* instance)
+{
+    xSignalRecord* port = InputPortOf(instance);
+    for (xSignalRecord* signal = port->next; signal != port; signal = signal->next)
+        if (FindInputAction(signal->signalNode, instance, 1) == xActionPriorityInput)
+            return signal;
+    return nullptr;
+}
+
+void DiscardFromPort(xProcessInstance* instance, xSignalRecord* signal)
+{
+    xHooks.TraceNullTransition(instance, signal);
+    if (IsMscOn())
+        xHooks.MscLogDiscardedSignal(instance, signal);
+    if (signal->signalNode->head.kind == xTimerEC)
+        ClearTimerVariable(signal);
+    RemoveFromInputPort(instance, signal);
+    FreeSignal(&signal);
+}
+
+// The first signal the state takes; saved ones stay in their place, the others are discarded.
+xSignalRecord* FindInput(xProcessInstance* instance)
+{
+    xSignalRecord* port = InputPortOf(instance);
+    xSignalRecord* next = nullptr;
+    for (xSignalRecord* signal = port->next; signal != port; signal = next) {
+        next = signal->next;
+        const int action = FindInputAction(signal->signalNode, instance, 0);
+        if (action == xActionInput)
+            return signal;
+        if (action != xActionSave)
+            DiscardFromPort(instance, signal);
+    }
+    return nullptr;
+}
+
+struct xContinuousChoice {
+    std::int32_t priority = 0;
+    xSymbolNode* unit = nullptr;
+    std::int32_t restart = 0;
+};
+
+xContinuousChoice AskContinuousSignals(const xStateNode* state, xProcessInstance* instance)
+{
+    xContinuousChoice choice;
+    if (state != nullptr && state->continuousSignals != nullptr)
+        state->continuousSignals(instance, &choice.priority, &choice.unit, &choice.restart);
+    return choice;
+}
+
+xPADFunction PADOf(xSymbolNode* unit)
+{
+    if (unit->kind == xServiceEC || unit->kind == xServiceTypeEC)
+        return NodeAs<xServiceNode>(unit)->PAD;
+    return NodeAs<xProcessNode>(unit)->PAD;
+}
+
+void SetContinuousRestart(xProcedureInstance* frame, std::int32_t* restartAddress, xPADFunction* restartPAD,
+                          const xContinuousChoice& choice)
+{
+    if (frame != nullptr) {
+        frame->RestartAddress = choice.restart;
+        frame->RestartPRD = NodeAs<xProcedureNode>(choice.unit)->PRD;
+        return;
+    }
+    *restartAddress = choice.restart;
+    *restartPAD = PADOf(choice.unit);
+}
+
+xSignalRecord* StartContinuousSignal(xProcessInstance* instance, std::int32_t priority)
+{
+    xSignalRecord* signal = AllocateSignal(&xContSignalNode, instance->Self, instance->Self);
+    signal->priority = priority;
+    AppendToInputPort(instance, signal);
+    return signal;
+}
+
+xStateNode* ServiceStateNode(const xServiceInstance* service)
+{
+    if (service->pREPLY_Waited_For != nullptr)
+        return &xRpcWaitStateNode;
+    xProcedureInstance* frame = service->activeProcedure;
+    const std::int32_t state = frame != nullptr ? frame->state : service->state;
+    return StateAt(StatesOfFrameOr(frame, service->serviceNode->stateNodes), state);
+}
+
+// Without services: the state's continuous signal, and whether the instance waits on the check list.
+xSignalRecord* ChooseContinuousSignal(xProcessInstance* instance, const xStateNode* state, bool* check)
+{
+    *check = state != nullptr && (state->flags & xStateHasConditions) != 0;
+    const xContinuousChoice choice = AskContinuousSignals(state, instance);
+    if (choice.restart <= 0)
+        return nullptr;
+    SetContinuousRestart(instance->activeProcedure, &instance->RestartAddress, &instance->RestartPAD, choice);
+    return StartContinuousSignal(instance, choice.priority);
+}
+
+// With services: the enabled continuous signal of lowest priority value wins, the first service among equals.
+// Any service whose state has conditions keeps the instance on the check list.
+xSignalRecord* ChooseServiceContinuousSignal(xProcessInstance* instance, bool* check)
+{
+    *check = false;
+    xServiceInstance* winner = nullptr;
+    xContinuousChoice best;
+    for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next) {
+        instance->ActiveSrv = service;
+        const xStateNode* state = ServiceStateNode(service);
+        if (state != nullptr && (state->flags & xStateHasConditions) != 0)
+            *check = true;
+        const xContinuousChoice choice = AskContinuousSignals(state, instance);
+        if (choice.restart > 0 && (winner == nullptr || choice.priority < best.priority)) {
+            winner = service;
+            best = choice;
+        }
+    }
+    if (winner == nullptr)
+        return nullptr;
+    instance->ActiveSrv = winner;
+    SetContinuousRestart(winner->activeProcedure, &winner->RestartAddress, &winner->RestartPAD, best);
+    return StartContinuousSignal(instance, best.priority);
+}
+
+xStateNode* ProcessStateNode(const xProcessInstance* instance)
+{
+    xProcedureInstance* frame = instance->activeProcedure;
+    const std::int32_t state = frame != nullptr ? frame->state : instance->state;
+    return StateAt(StatesOfFrameOr(frame, instance->processNode->stateNodes), state);
+}
+
+void ChooseNext(xProcessInstance* instance)
+{
+    const bool services = instance->ActiveSrv != nullptr;
+    xStateNode* state = services ? nullptr : ProcessStateNode(instance);
+    xSignalRecord* chosen = nullptr;
+    if (services || HasPriorityInputs(state))
+        chosen = FindPriorityInput(instance);
+    if (chosen == nullptr)
+        chosen = FindInput(instance);
+    bool check = false;
+    if (chosen == nullptr)
+        chosen = services ? ChooseServiceContinuousSignal(instance, &check)
+                          : ChooseContinuousSignal(instance, state, &check);
+    instance->signalToConsume = chosen;
+    if (chosen != nullptr)
+        InsertInReadyQueue(instance, 0);
+    else if (check)
+        InsertInListAfter(instance, Scheduler().checkList);
 }
 
 } // namespace
 
-void NextState(xProcessInstance* instance, std::int32_t stateNumber)
+std::int32_t CurrentStateOf(const xProcessInstance* instance)
 {
-    if (stateNumber != xRpcWaitStateNumber)
-        instance->state = stateNumber;
+    const xServiceInstance* service = instance->ActiveSrv;
+    if (service != nullptr)
+        return service->activeProcedure != nullptr ? service->activeProcedure->state : service->state;
+    return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
+}
+
+int NextState(xProcessInstance* instance, std::int32_t stateNumber)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    if (stateNumber != xRpcWaitStateNumber) {
+        if (service != nullptr)
+            service->pREPLY_Waited_For = nullptr;
+        else
+            instance->pREPLY_Waited_For = nullptr;
+    }
+    xHooks.TraceNextstate(instance, stateNumber);
+    if (IsMscOn())
+        xHooks.MscLogNextState(instance, stateNumber);
+    if (service != nullptr) {
+        service->InTransition = 0;
+        SetState(service->activeProcedure, &service->state, stateNumber);
+        if (StartNextService(instance))
+            return 0;
+    } else {
+        instance->InTransition = 0;
+        SetState(instance->activeProcedure, &instance->state, stateNumber);
+    }
+    ReleaseConsumedSignal(instance);
     UnlinkInstance(instance);
-    // The consumed signal left the port when its transition started.
-    if (instance->signalToConsume != nullptr && !IsSignalLinked(instance->signalToConsume))
-        FreeSignal(&instance->signalToConsume);
-    instance->signalToConsume = nullptr;
-    xSignalRecord* port = InputPortOf(instance);
-    if (!IsSignalListEmpty(port)) {
-        instance->signalToConsume = port->next;
-        InsertInReadyQueue(instance, 1);
+    // An instance in the decision error state waits in no queue; only the monitor moves it on.
+    if (stateNumber == xDecisionErrorStateNumber)
+        return 0;
+    ChooseNext(instance);
+    xHooks.ComputeNextSymbolReference();
+    return 0;
+}
+
+void WaitForReply(xProcessInstance* instance, std::int32_t restartAddress, xSignalDefNode* reply)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    if (service != nullptr) {
+        if (service->activeProcedure != nullptr)
+            service->activeProcedure->RestartAddress = restartAddress;
+        else
+            service->RestartAddress = restartAddress;
+        service->pREPLY_Waited_For = reply;
+        NextState(instance, xRpcWaitStateNumber);
         return;
     }
-    const xStateNode* state = StateNodeOf(instance);
-    if (state != nullptr && (state->flags & xStateHasConditions) != 0)
-        LinkInstanceBefore(instance, Scheduler().checkList->next);
+    instance->InTransition = 0;
+    if (instance->activeProcedure != nullptr)
+        instance->activeProcedure->RestartAddress = restartAddress;
+    else
+        instance->RestartAddress = restartAddress;
+    instance->pREPLY_Waited_For = reply;
+    xHooks.TraceNextstate(instance, instance->state);
+    if (IsMscOn())
+        xHooks.MscLogNextState(instance, instance->state);
+    ReleaseConsumedSignal(instance);
+    UnlinkInstance(instance);
+    xHooks.ComputeNextSymbolReference();
 }

@@ -36,25 +36,6 @@ void ForgetEnvConnections()
 
 int IsListEmpty(const xProcessInstance* sentinel) { return IsInstanceListEmpty(sentinel); }
 
-// The state the instance's running unit is in: the innermost active procedure's, else the service's,
-// else the process's.
-std::int32_t CurrentStateOf(const xProcessInstance* instance)
-{
-    const xServiceInstance* service = instance->ActiveSrv;
-    if (service != nullptr)
-        return service->activeProcedure != nullptr ? service->activeProcedure->state : service->state;
-    return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
-}
-
-int IsSignalInPort(xProcessInstance* instance, const xSignalRecord* signal)
-{
-    const xSignalRecord* sentinel = InputPortOf(instance);
-    for (const xSignalRecord* s = sentinel->next; s != sentinel; s = s->next)
-        if (s == signal)
-            return 1;
-    return 0;
-}
-
 // With an empty ready queue, Now moves to the first timer or to the Proceed-Until time, whichever comes
 // first, but never to the maximum time itself.
 void AdvanceTime(xTime limit)
@@ -88,7 +69,7 @@ xPassResult RunTransition(xProcessInstance* instance)
     }
     if (IsSignalLinked(signal))
         xHooks.TraceTransitionStart(instance);
-    UnlinkSignal(signal);
+    RemoveFromInputPort(instance, signal);
     instance->Sender = signal->sender;
     instance->RestartPAD(instance);
     xHooks.CheckOwnDataLoops();
@@ -225,22 +206,23 @@ void RecheckCheckList(xProcessInstance* sentinel)
 void OutputExpiredTimer(xTimerRecord* timer)
 {
     xSignalRecord* signal = &timer->signal;
-    const xPId receiver = signal->receiver;
     UnlinkSignal(signal);
     xHooks.TraceTimerOutput(signal);
     ++xKernel.TraceSuppressCount;
-    xHooks.MscLogTimerOutput(signal);
+    if (xKernel.MscSuppressCount <= 0)
+        xHooks.MscLogTimerOutput(signal);
     ++xKernel.MscSuppressCount;
-    OutputSignal(signal, nullptr);
-    // Only the receiver's port tells whether the timer signal survived: once discarded, the record is
-    // back in its pool and its own links mean nothing.
-    const bool discarded = !IsPIdAlive(receiver) || !IsSignalInPort(receiver.local->instance, signal);
+    // A discarded timer signal is still whole here: its lost timeout is reported before the record goes.
+    const xOutputFate fate = OutputSignalKeepingLost(signal, nullptr);
+    const bool discarded = fate == xOutputFate::Discarded || fate == xOutputFate::Lost;
     --xKernel.TraceSuppressCount;
     if (discarded)
         xHooks.TraceTimerNullTransition(signal);
     --xKernel.MscSuppressCount;
-    if (discarded)
+    if (discarded && xKernel.MscSuppressCount <= 0)
         xHooks.MscLogLostTimeout(signal);
+    if (discarded)
+        FreeSignal(&signal);
 }
 
 void StartServices(xProcessInstance* instance)
@@ -254,7 +236,7 @@ void StartServices(xProcessInstance* instance)
     }
     instance->ActiveSrv = instance->Services;
     if (instance->signalToConsume != nullptr && !IsSignalLinked(instance->signalToConsume))
-        LinkSignalBefore(instance->signalToConsume, InputPortOf(instance));
+        AppendToInputPort(instance, instance->signalToConsume);
     xHooks.ComputeNextSymbolReference();
 }
 

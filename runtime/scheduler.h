@@ -47,6 +47,10 @@ struct xKernelGlobals {
     // Growth of the environment's connection array (AddEnvConnection).
     std::int32_t envConnectionsSpare;
     std::int32_t envConnectionsStep;
+    // Set by the monitor around its signal-sending commands: their outputs skip the path check.
+    std::int32_t xMonitorOutputFlag;
+    // Set by the monitor's "Create" command around its create: the instance limit is not applied.
+    std::int32_t xMonitorCreateFlag;
 };
 
 extern xKernelGlobals xKernel;

@@ -1,13 +1,43 @@
-// SDL output: delivery of signal records into input ports and the ready queue.
+// SDL output: delivery of signal records along routes and channels into input ports, and the queue links.
 #pragma once
+
+#include <cstdint>
 
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 
-// Takes the record over: delivers it to its receiver's input port, or frees it when nobody can take it.
-// via: null-terminated array of channel, route or gate nodes, or null.
-void OutputSignal(xSignalRecord* signal, xSymbolNode** via);
+// What became of a signal handed to OutputSignal.
+enum class xOutputFate {
+    Chosen,        // in the receiver's port as its signal to consume; the receiver is in the ready queue
+    Saved,         // waits in the receiver's port for a later nextstate
+    Discarded,     // the receiver's state threw it away at once
+    Environment,   // into the environment's port, or handed to the tool bus
+    Lost,          // no receiver, no path, or a stopped receiver: reported as a warning
+};
+
+// Takes the record over and delivers it, or reports and frees it when nobody can take it; the record must not
+// be touched afterwards unless the answer is Chosen or Saved. via: null-terminated array of channel, route
+// or gate nodes, or null.
+xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via);
+// As OutputSignal, except that a Discarded or Lost record is not freed: the caller still reads it for its
+// own reports and then frees it with FreeSignal.
+xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via);
+
 // Links the signal at the tail of the instance's port and keeps the node's largest port length.
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal);
+// The number of signals in the instance's port, kept as the port changes.
+std::int32_t InputPortLength(const xProcessInstance* instance);
 // Behind every instance of equal or higher priority; with notAhead never before the running instance.
 void InsertInReadyQueue(xProcessInstance* instance, int notAhead);
+
+// Input ports keep their length only when signals enter and leave them through the functions below (and
+// AppendToInputPort / RemoveFromInputPort), never through the bare list links.
+// Moves a record right after another one of the same list kind (unlinking it first when it is linked).
+void InsertInListAfter(xSignalRecord* record, xSignalRecord* after);
+void InsertInListAfter(xProcessInstance* record, xProcessInstance* after);
+// Takes a record out of its input port, ready queue, timer queue or check list; nothing when in none.
+void UnlinkFromList(xSignalRecord* record);
+void UnlinkFromList(xProcessInstance* record);
+
+// Takes a signal that is known to sit in the instance's port out of it (the port keeps its length).
+void RemoveFromInputPort(xProcessInstance* instance, xSignalRecord* signal);

@@ -135,10 +135,10 @@ TEST_F(KernelTest, PassCallsTheSeamInOrder)
     EXPECT_EQ(CallLog(), (Log{"ComputeNextSymbolReference",
                               // pass 1: time advances to 1 s and the timer is delivered
                               "PollToolBus", "RunMonitor", "GetProceedUntilTime", "TraceTimerOutput",
-                              "MscLogTimerOutput",
-                              // pass 2: the timer's transition
+                              "MscLogTimerOutput", "ComputeNextSymbolReference",
+                              // pass 2: the timer's transition, ended by its nextstate
                               "PollToolBus", "RunMonitor", "GetProceedUntilTime", "TraceTransitionStart", "t",
-                              "CheckOwnDataLoops"}));
+                              "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
 }
 
 TEST_F(KernelTest, TimerForAStoppedOwnerIsALostTimeout)
@@ -194,7 +194,8 @@ TEST_F(KernelTest, ResumedTransitionHasNoNewStartTrace)
     instance->signalToConsume = AllocateSignal(&sys.signal, instance->Self, instance->Self);
     InsertInReadyQueue(instance, 1);
     EXPECT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
-    EXPECT_EQ(CallLog(), (Log{"PollToolBus", "RunMonitor", "GetProceedUntilTime", "s", "CheckOwnDataLoops"}));
+    EXPECT_EQ(CallLog(), (Log{"PollToolBus", "RunMonitor", "GetProceedUntilTime", "s", "ComputeNextSymbolReference",
+                              "CheckOwnDataLoops"}));
 }
 
 // Instances on the check list are judged again after every timer and transition, silenced.

@@ -1,0 +1,225 @@
+// SDL timers: SET and RESET with and without parameters, the timer queue, and the owners' timer words.
+#include "runtime/timers.h"
+
+#include "runtime/kernel_hooks.h"
+#include "runtime/nextstate.h"
+#include "runtime/scheduler.h"
+#include "runtime/signal_output.h"
+
+namespace {
+
+bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
+
+xProcessInstance* OwnerInstance(const xSignalRecord* timer)
+{
+    return timer->receiver.local != nullptr ? timer->receiver.local->instance : nullptr;
+}
+
+bool IsServiceKind(const xSymbolNode* node)
+{
+    return node != nullptr && (node->kind == xServiceEC || node->kind == xServiceTypeEC);
+}
+
+bool ServiceIsOrInherits(const xServiceNode* service, const xSymbolNode* declaring)
+{
+    for (; service != nullptr; service = service->superType)
+        if (&service->head == declaring)
+            return true;
+    return false;
+}
+
+xSignalRecord** WordAt(void* data, const xSignalDefNode* node)
+{
+    return reinterpret_cast<xSignalRecord**>(static_cast<char*>(data) + node->timerOffset);
+}
+
+xTime NotBeforeNow(xTime time) { return IsTimeLess(time, GetNow()) ? GetNow() : time; }
+
+// The active record leaves its queue or port; when its owner had chosen it, the owner chooses again. The
+// record is detached before that nextstate so that it is not mistaken for the consumed signal.
+void TakeOutActiveTimer(xSignalRecord* timer)
+{
+    xProcessInstance* owner = OwnerInstance(timer);
+    const bool chosen = owner != nullptr && owner->signalToConsume == timer;
+    UnlinkFromList(timer);
+    if (!chosen)
+        return;
+    owner->signalToConsume = nullptr;
+    NextState(owner, CurrentStateOf(owner));
+}
+
+xSignalRecord* FindEqualTimer(xSignalRecord* probe, xSignalRecord* list)
+{
+    xParameterEqualFunction equal = probe->signalNode->parameterEqual;
+    for (xTimerRecord* active = AsTimer(list); active != nullptr; active = active->activeLink)
+        if (equal == nullptr || equal(probe, &active->signal) != 0)
+            return &active->signal;
+    return nullptr;
+}
+
+void ResetMsc(xSignalRecord* timer, bool explicitReset)
+{
+    if (!IsMscOn())
+        return;
+    if (explicitReset)
+        xHooks.MscLogExplicitResetTimer(timer);
+    else
+        xHooks.MscLogResetTimer(timer);
+}
+
+} // namespace
+
+int HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
+
+void InsertInTimerQueue(xTimerRecord* timer)
+{
+    xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
+    xSignalRecord* position = sentinel->next;
+    // The sentinel's own expiry is the maximum time: a timer set at or beyond it still goes before it.
+    while (position != sentinel && IsTimeLessOrEqual(AsTimer(position)->expiry, timer->expiry))
+        position = position->next;
+    LinkSignalBefore(&timer->signal, position);
+}
+
+xServiceInstance* FindServiceForSignal(xProcessInstance* instance, xSignalDefNode* node)
+{
+    const xSymbolNode* declaring = node->head.parent;
+    if (!IsServiceKind(declaring))
+        return nullptr;
+    for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next)
+        if (ServiceIsOrInherits(service->serviceNode, declaring))
+            return service;
+    return nullptr;
+}
+
+xSignalRecord** TimerWordOf(xSignalRecord* timer)
+{
+    xProcessInstance* owner = OwnerInstance(timer);
+    if (owner == nullptr)
+        return nullptr;
+    xSignalDefNode* node = timer->signalNode;
+    if (!IsServiceKind(node->head.parent))
+        return WordAt(owner, node);
+    xServiceInstance* service = FindServiceForSignal(owner, node);
+    return service != nullptr ? WordAt(service, node) : nullptr;
+}
+
+void ClearTimerVariable(xSignalRecord* signal)
+{
+    if (signal->signalNode->head.kind != xTimerEC)
+        return;
+    xSignalRecord** word = TimerWordOf(signal);
+    if (word == nullptr)
+        return;
+    if (HasTimerParameters(signal->signalNode))
+        UnlinkTimerFromList(signal, word);
+    else if (*word == signal)
+        *word = nullptr;
+}
+
+void UnlinkTimerFromList(xSignalRecord* timer, xSignalRecord** activeList)
+{
+    xTimerRecord* record = AsTimer(timer);
+    if (*activeList == timer) {
+        *activeList = record->activeLink == nullptr ? nullptr : &record->activeLink->signal;
+        record->activeLink = nullptr;
+        return;
+    }
+    for (xTimerRecord* at = AsTimer(*activeList); at != nullptr; at = at->activeLink) {
+        if (at->activeLink == record) {
+            at->activeLink = record->activeLink;
+            record->activeLink = nullptr;
+            return;
+        }
+    }
+}
+
+void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProcessInstance* owner)
+{
+    if (*timerWord == nullptr)
+        *timerWord = AllocateSignal(node, owner->Self, owner->Self);
+    xSignalRecord* timer = *timerWord;
+    xHooks.TraceSet(time, timer);
+    time = NotBeforeNow(time);
+    if (IsSignalLinked(timer)) {
+        xHooks.TraceTimerRemoved(3, timer);
+        ResetMsc(timer, false);
+        TakeOutActiveTimer(timer);
+    }
+    if (IsMscOn())
+        xHooks.MscLogSetTimer(time, timer);
+    AsTimer(timer)->expiry = time;
+    InsertInTimerQueue(AsTimer(timer));
+}
+
+void SetTimerWithParameters(xTime time, xSignalRecord* timer, xSignalRecord** activeList)
+{
+    xHooks.TraceSet(time, timer);
+    time = NotBeforeNow(time);
+    AsTimer(timer)->expiry = time;
+    xSignalRecord* old = FindEqualTimer(timer, *activeList);
+    if (old != nullptr) {
+        UnlinkTimerFromList(old, activeList);
+        // Written while the record is still whole: the nextstate or the free below gives it back.
+        ResetMsc(old, false);
+        xHooks.TraceTimerRemoved(3, old);
+        xProcessInstance* owner = OwnerInstance(old);
+        const bool chosen = owner != nullptr && owner->signalToConsume == old;
+        UnlinkFromList(old);
+        if (chosen)
+            NextState(owner, CurrentStateOf(owner));
+        else
+            FreeSignal(&old);
+    }
+    if (IsMscOn())
+        xHooks.MscLogSetTimer(time, timer);
+    AsTimer(timer)->activeLink = AsTimer(*activeList);
+    *activeList = timer;
+    InsertInTimerQueue(AsTimer(timer));
+}
+
+void ResetTimer(xSignalRecord** timerWord, xSignalDefNode* node)
+{
+    xSignalRecord* timer = *timerWord;
+    if (timer == nullptr) {
+        xSignalRecord* probe = AllocateSignal(node, xNullPId, xNullPId);
+        xHooks.TraceReset(probe);
+        xHooks.TraceTimerRemoved(2, probe);
+        ReturnSignalToPool(&probe);
+        return;
+    }
+    xHooks.TraceReset(timer);
+    xHooks.TraceTimerRemoved(0, timer);
+    ResetMsc(timer, true);
+    *timerWord = nullptr;
+    xProcessInstance* owner = OwnerInstance(timer);
+    const bool chosen = owner != nullptr && owner->signalToConsume == timer;
+    UnlinkFromList(timer);
+    if (chosen)
+        NextState(owner, CurrentStateOf(owner));
+    else
+        FreeSignal(&timer);
+}
+
+void ResetTimerWithParameters(xSignalRecord** probe, xSignalRecord** activeList)
+{
+    xHooks.TraceReset(*probe);
+    xSignalRecord* active = FindEqualTimer(*probe, *activeList);
+    if (active == nullptr) {
+        xHooks.TraceTimerRemoved(2, *probe);
+        FreeSignal(probe);
+        return;
+    }
+    UnlinkTimerFromList(active, activeList);
+    ResetMsc(active, true);
+    // Traced while the record is still whole: the nextstate or the free below gives it back.
+    xHooks.TraceTimerRemoved(0, active);
+    xProcessInstance* owner = OwnerInstance(active);
+    const bool chosen = owner != nullptr && owner->signalToConsume == active;
+    UnlinkFromList(active);
+    if (chosen)
+        NextState(owner, CurrentStateOf(owner));
+    else
+        FreeSignal(&active);
+    FreeSignal(probe);
+}
