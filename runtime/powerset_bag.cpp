@@ -1,79 +1,232 @@
-// Powerset and Bag generators: bit-set members and list members with counts.
+// List powersets and bags: members kept unique under the element sort's equality, bags with counts.
 #include "runtime/powerset_bag.h"
 
+#include <algorithm>
+
+#include "runtime/error_reports.h"
 #include "runtime/host.h"
+#include "runtime/list_values.h"
 #include "runtime/value_ops.h"
 
 namespace {
 
-const xListSortDescriptor* ListSortOf(const xSortDescriptor* setSort)
-{
-    return DescriptorAs<xListSortDescriptor>(SkipSyntypeLayers(setSort));
-}
+xListValue* AsList(void* set) { return static_cast<xListValue*>(set); }
 
+bool IsBag(const xListSortDescriptor* l) { return l->head.kind == xBag; }
+
+std::int32_t CountOf(xListNode* node, const xListSortDescriptor* l) { return IsBag(l) ? AsBagNode(node)->count : 1; }
+
+// Searches held data only, so nothing is consumed.
 xListNode* FindInList(void* element, const xListValue* set, const xListSortDescriptor* l)
 {
     for (xListNode* n = set->first; n != nullptr; n = n->next) {
-        if (IsValueEqualKeeping(ByteAt(n, l->elementOffset), element, l->elementSort))
+        if (IsValueEqualKeeping(ListElement(n, l), element, l->elementSort))
             return n;
     }
     return nullptr;
 }
 
-// A held scratch cell of the element sort holding member (a held member copied, a temporary taken over).
-void* TakeIntoScratch(void* member, const xListSortDescriptor* l)
+// A new member at the end holding element stored with flags, with count copies of it.
+void AppendMember(xListValue* set, void* element, xAssignFlags flags, std::int32_t count,
+                  const xListSortDescriptor* l)
 {
-    void* scratch = AllocZeroed(static_cast<std::size_t>(l->elementSort->size > 0 ? l->elementSort->size : 1));
-    AssignValueWithFlags(scratch, member, xAssignCopyIfHeld | xAssignMarkHeld, l->elementSort);
-    return scratch;
+    xListNode* node = AppendElementNode(set, element, flags, l);
+    if (IsBag(l))
+        AsBagNode(node)->count = count;
+    set->length += count;
+}
+
+void UnlinkNode(xListValue* set, xListNode* previous, xListNode* node)
+{
+    if (previous == nullptr)
+        set->first = node->next;
+    else
+        previous->next = node->next;
+    if (set->last == node)
+        set->last = previous;
+}
+
+// Every member of a in b, for a bag with a count in b at least its count in a.
+bool IsContainedIn(const xListValue* a, const xListValue* b, const xListSortDescriptor* l)
+{
+    for (xListNode* n = a->first; n != nullptr; n = n->next) {
+        xListNode* match = FindInList(ListElement(n, l), b, l);
+        if (match == nullptr || CountOf(match, l) < CountOf(n, l))
+            return false;
+    }
+    return true;
+}
+
+// The operands of a comparison are given up once it is decided.
+int ReleaseComparedSets(int answer, void* a, void* b, const xSortDescriptor* setSort)
+{
+    ReleaseIfTemporary(a, setSort);
+    ReleaseIfTemporary(b, setSort);
+    return answer;
+}
+
+void StartEmptyResult(void* result)
+{
+    *AsList(result) = xListValue{};
 }
 
 }  // namespace
 
-void AddPowerSetMember(int member, void* set, const xSortDescriptor* setSort)
-{
-    const xPowerSetDescriptor* p = DescriptorAs<xPowerSetDescriptor>(SkipSyntypeLayers(setSort));
-    const long long bit = static_cast<long long>(member) - p->lowValue;
-    if (bit < 0 || bit >= p->cardinality)
-        return;
-    static_cast<xPowerSetWord*>(set)[bit / 32] |= xPowerSetWord{1} << (bit % 32);
-}
-
 xListNode* FindListMember(void* member, void* set, const xSortDescriptor* setSort)
 {
     const xListSortDescriptor* l = ListSortOf(setSort);
-    const auto* list = static_cast<const xListValue*>(set);
     if (IsValueHeld(member, l->elementSort))
-        return FindInList(member, list, l);
-    void* scratch = TakeIntoScratch(member, l);
-    xListNode* found = FindInList(scratch, list, l);
-    FreeValue(scratch, l->elementSort);
-    FreeAndClear(scratch);
+        return FindInList(member, AsList(set), l);
+    void* scratch = NewScratchElement(member, l->elementSort);
+    xListNode* found = FindInList(scratch, AsList(set), l);
+    FreeScratchElement(scratch, l->elementSort);
     return found;
 }
 
 void AddListSetMember(void* member, void* set, const xSortDescriptor* setSort)
 {
     const xListSortDescriptor* l = ListSortOf(setSort);
-    auto* list = static_cast<xListValue*>(set);
-    void* scratch = TakeIntoScratch(member, l);
+    xListValue* list = AsList(set);
+    void* scratch = NewScratchElement(member, l->elementSort);
     if (xListNode* existing = FindInList(scratch, list, l)) {
-        if (l->head.kind == xBag) {
-            ++reinterpret_cast<xBagNode*>(existing)->count;
+        if (IsBag(l)) {
+            ++AsBagNode(existing)->count;
             ++list->length;
         }
         FreeValue(scratch, l->elementSort);
     } else {
-        auto* node = static_cast<xListNode*>(AllocZeroed(static_cast<std::size_t>(l->nodeSize)));
-        AssignValueWithFlags(ByteAt(node, l->elementOffset), scratch, xAssignMarkHeld | 4, l->elementSort);
-        if (l->head.kind == xBag)
-            reinterpret_cast<xBagNode*>(node)->count = 1;
-        if (list->last == nullptr)
-            list->first = node;
-        else
-            list->last->next = node;
-        list->last = node;
-        ++list->length;
+        AppendMember(list, scratch, xAssignMoveHeld, 1, l);
     }
     FreeAndClear(scratch);
+}
+
+void RemoveListSetMember(void* member, void* set, const xSortDescriptor* setSort)
+{
+    const xListSortDescriptor* l = ListSortOf(setSort);
+    xListValue* list = AsList(set);
+    void* scratch = NewScratchElement(member, l->elementSort);
+    xListNode* previous = nullptr;
+    for (xListNode* n = list->first; n != nullptr; previous = n, n = n->next) {
+        if (!IsValueEqualKeeping(ListElement(n, l), scratch, l->elementSort))
+            continue;
+        --list->length;
+        if (IsBag(l) && AsBagNode(n)->count > 1) {
+            --AsBagNode(n)->count;
+        } else {
+            UnlinkNode(list, previous, n);
+            FreeValue(ListElement(n, l), l->elementSort);
+            FreeAndClear(n);
+        }
+        break;
+    }
+    FreeScratchElement(scratch, l->elementSort);
+}
+
+void* MakeListSetSingleton(void* member, void* result, const xSortDescriptor* setSort)
+{
+    StartEmptyResult(result);
+    AppendMember(AsList(result), member, xAssignHeldElement, 1, ListSortOf(setSort));
+    return result;
+}
+
+int IsListSetMember(void* member, void* set, const xSortDescriptor* setSort)
+{
+    const int found = FindListMember(member, set, setSort) != nullptr;
+    ReleaseIfTemporary(set, setSort);
+    return found;
+}
+
+void* InclListSet(void* member, void* set, void* result, const xSortDescriptor* setSort)
+{
+    AssignValueWithFlags(result, set, xAssignIntoResult, setSort);
+    AddListSetMember(member, result, setSort);
+    return result;
+}
+
+void* DelListSet(void* member, void* set, void* result, const xSortDescriptor* setSort)
+{
+    AssignValueWithFlags(result, set, xAssignIntoResult, setSort);
+    RemoveListSetMember(member, result, setSort);
+    return result;
+}
+
+int IsListSetProperSubset(void* a, void* b, const xSortDescriptor* setSort)
+{
+    const xListValue* la = AsList(a);
+    const xListValue* lb = AsList(b);
+    const bool answer = la->length < lb->length && IsContainedIn(la, lb, ListSortOf(setSort));
+    return ReleaseComparedSets(answer, a, b, setSort);
+}
+
+int IsListSetSubset(void* a, void* b, const xSortDescriptor* setSort)
+{
+    const xListValue* la = AsList(a);
+    const xListValue* lb = AsList(b);
+    const bool answer = lb->length >= la->length && IsContainedIn(la, lb, ListSortOf(setSort));
+    return ReleaseComparedSets(answer, a, b, setSort);
+}
+
+void* IntersectListSets(void* a, void* b, void* result, const xSortDescriptor* setSort)
+{
+    const xListSortDescriptor* l = ListSortOf(setSort);
+    StartEmptyResult(result);
+    for (xListNode* n = AsList(a)->first; n != nullptr; n = n->next) {
+        if (xListNode* match = FindInList(ListElement(n, l), AsList(b), l))
+            AppendMember(AsList(result), ListElement(n, l), xAssignHeldElement,
+                         std::min(CountOf(n, l), CountOf(match, l)), l);
+    }
+    ReleaseIfTemporary(a, setSort);
+    ReleaseIfTemporary(b, setSort);
+    return result;
+}
+
+void* UniteListSets(void* a, void* b, void* result, const xSortDescriptor* setSort)
+{
+    const xListSortDescriptor* l = ListSortOf(setSort);
+    xListValue* united = AsList(result);
+    AssignValueWithFlags(result, b, xAssignIntoResult, setSort);
+    for (xListNode* n = AsList(a)->first; n != nullptr; n = n->next) {
+        xListNode* match = FindInList(ListElement(n, l), united, l);
+        if (match == nullptr) {
+            AppendMember(united, ListElement(n, l), xAssignHeldElement, CountOf(n, l), l);
+        } else if (IsBag(l)) {
+            AsBagNode(match)->count += AsBagNode(n)->count;
+            united->length += AsBagNode(n)->count;
+        }
+    }
+    ReleaseIfTemporary(a, setSort);
+    return result;
+}
+
+std::int32_t ListSetLength(void* set, const xSortDescriptor* setSort)
+{
+    const std::int32_t length = AsList(set)->length;
+    ReleaseIfTemporary(set, setSort);
+    return length;
+}
+
+void* TakeListSetMember(void* set, void* buffer, const xSortDescriptor* setSort)
+{
+    xListNode* first = AsList(set)->first;
+    if (first == nullptr) {
+        ReportOperatorError("Operator Take", "Empty Bag");
+        return DeliverNoElement(set, buffer, setSort);
+    }
+    return DeliverListElement(set, first, buffer, setSort);
+}
+
+void* TakeNthListSetMember(void* set, std::int32_t n, void* buffer, const xSortDescriptor* setSort)
+{
+    const xListSortDescriptor* l = ListSortOf(setSort);
+    xListNode* node = AsList(set)->first;
+    // Walks past whole members while n lies beyond them.
+    while (n > 0 && node != nullptr && n > CountOf(node, l)) {
+        n -= CountOf(node, l);
+        node = node->next;
+    }
+    if (n <= 0 || node == nullptr) {
+        ReportOperatorError("Operator Take", "Index out of range");
+        return DeliverNoElement(set, buffer, setSort);
+    }
+    return DeliverListElement(set, node, buffer, setSort);
 }

@@ -109,6 +109,15 @@ const xListSortDescriptor fxTextStringSort = {Head(xString, xDynamic | xSortNeed
 const xLStringDescriptor fxTextLStringSort = {Head(xLString, xDynamic, sizeof(FxLString), "Text_lstring"),
                                               &xCharstringDescriptor, 2, offsetof(FxLString, elements)};
 
+const xPowerSetDescriptor fxOffsetPowerSetSort = {Head(xPowerSet, 0, sizeof(FxOffsetPowerSet), "Offset_set"),
+                                                  &xIntegerDescriptor, 10, -5};
+const xListSortDescriptor fxIntegerStringSort = {Head(xString, xDynamic | xSortNeedsInit, sizeof(xListValue),
+                                                      "Integer_string"),
+                                                 &xIntegerDescriptor, sizeof(FxIntegerNode),
+                                                 offsetof(FxIntegerNode, element)};
+const xLStringDescriptor fxIntegerLStringSort = {Head(xLString, 0, sizeof(FxIntegerLString), "Integer_lstring"),
+                                                 &xIntegerDescriptor, 4, offsetof(FxIntegerLString, elements)};
+
 const xArrayDescriptor fxIntegerArraySort = {Head(xArray, 0, sizeof(FxIntegerArray), "Integer_array"),
                                              &xIntegerDescriptor, 10, &xIntegerDescriptor, 1};
 const xArrayDescriptor fxTextArraySort = {Head(xArray, xDynamic, sizeof(FxTextArray), "Text_array"),

@@ -72,6 +72,17 @@ struct FxLString {
     xCharstringValue elements[2];
 };
 
+// String of Integer with upper size 4.
+struct FxIntegerLString {
+    std::int32_t length;
+    std::int32_t elements[4];
+};
+
+// Powerset of -5..4 as a bit set.
+struct FxOffsetPowerSet {
+    xPowerSetWord words[1];
+};
+
 // Array (1:10) of Integer; array (0:2) of Charstring.
 struct FxIntegerArray {
     std::int32_t elements[10];
@@ -113,6 +124,9 @@ extern const xListSortDescriptor fxIntegerSetSort;  // xListPowerSet of Integer
 extern const xListSortDescriptor fxTextBagSort;     // xBag of Charstring
 extern const xListSortDescriptor fxTextStringSort;  // xString of Charstring
 extern const xLStringDescriptor fxTextLStringSort;  // xLString of Charstring, upper size 2
+extern const xPowerSetDescriptor fxOffsetPowerSetSort;  // -5..4
+extern const xListSortDescriptor fxIntegerStringSort;    // xString of Integer
+extern const xLStringDescriptor fxIntegerLStringSort;    // xLString of Integer, upper size 4
 extern const xArrayDescriptor fxIntegerArraySort;   // 1..10
 extern const xArrayDescriptor fxTextArraySort;      // 0..2
 extern const xGeneralArrayDescriptor fxGeneralArraySort;
