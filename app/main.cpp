@@ -1,2 +1,11 @@
 // quorvex-sim: the simulator of the SDL system Quorvex.
-int main() { return 0; }
+#include "runtime/kernel_hooks.h"
+#include "runtime/scheduler.h"
+#include "system/quorvex_init.h"
+
+int main(int argc, char** argv)
+{
+    xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
+    InitSimulator(argc, argv);
+    RunMainLoop();
+}

@@ -1,0 +1,105 @@
+// Io: serves one write and then one read request in turn, reports each to the environment, answers it.
+#include "system/io.h"
+
+#include "runtime/scheduler.h"
+#include "runtime/signal_output.h"
+#include "system/quorvex_nodes.h"
+#include "system/transition_steps.h"
+
+namespace {
+
+constexpr std::int32_t kStatePhase1 = 1;
+constexpr std::int32_t kStatePhase2 = 2;
+
+// The environment's single instance, or NULL when it has none.
+xPId Environment() { return FirstActiveInstanceOf(&xEnvNode); }
+
+void OutputReport(xSignalDefNode* node, xProcessInstance* instance, std::int32_t id, std::int32_t number)
+{
+    xSignalRecord* signal = AllocateSignal(node, Environment(), instance->Self);
+    auto* report = reinterpret_cast<xReportSignal*>(signal);
+    report->id = id;
+    report->number = number;
+    OutputSignal(signal, nullptr);
+}
+
+// Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
+// without calling that hook again.
+int RunIo(xProcessInstance* instance)
+{
+    xIoInstance* io = AsIo(instance);
+    switch (instance->RestartAddress) {
+    case 0:
+        xHooks.MarkTransitionBoundary(0);
+        io->writePID = xNullPId;
+        io->readPID = xNullPId;
+        if (StopsBefore(instance, 8515, 3, 1))
+            return 1;
+        [[fallthrough]];
+    case 3:
+        return EndTransition(instance, kStatePhase1);
+
+    case 1: {
+        const auto* request = reinterpret_cast<const xRequestWriteSignal*>(
+            ConsumedSignalOf(instance, &xQuorvex.requestWrite));
+        if (request == nullptr)
+            return RefuseTransition(instance);
+        xHooks.MarkTransitionBoundary(1);
+        io->writeID = request->id;
+        io->numberWritten = request->number;
+        io->writePID = request->writer;
+        if (StopsBefore(instance, 8541, 4, 1))
+            return 1;
+    }
+        [[fallthrough]];
+    case 4:
+        OutputReport(&xQuorvex.producerXWroteItemY, instance, io->writeID, io->numberWritten);
+        if (StopsBefore(instance, 8561, 5, 1))
+            return 1;
+        [[fallthrough]];
+    case 5:
+        OutputSignal(AllocateSignal(&xQuorvex.approveWrite, io->writePID, instance->Self), nullptr);
+        if (StopsBefore(instance, 8576, 6, 1))
+            return 1;
+        [[fallthrough]];
+    case 6:
+        return EndTransition(instance, kStatePhase2);
+
+    case 2: {
+        const auto* request = reinterpret_cast<const xRequestReadSignal*>(
+            ConsumedSignalOf(instance, &xQuorvex.requestRead));
+        if (request == nullptr)
+            return RefuseTransition(instance);
+        xHooks.MarkTransitionBoundary(2);
+        io->readID = request->id;
+        io->readPID = request->reader;
+        if (StopsBefore(instance, 8600, 7, 1))
+            return 1;
+    }
+        [[fallthrough]];
+    case 7:
+        OutputReport(&xQuorvex.consumerXReadItemY, instance, io->readID, io->numberWritten);
+        if (StopsBefore(instance, 8620, 8, 1))
+            return 1;
+        [[fallthrough]];
+    case 8: {
+        xSignalRecord* signal = AllocateSignal(&xQuorvex.approveRead, io->readPID, instance->Self);
+        reinterpret_cast<xApproveReadSignal*>(signal)->number = io->numberWritten;
+        OutputSignal(signal, nullptr);
+        if (StopsBefore(instance, 8638, 9, 1))
+            return 1;
+    }
+        [[fallthrough]];
+    case 9:
+        return EndTransition(instance, kStatePhase1);
+
+    default:
+        return RefuseTransition(instance);
+    }
+}
+
+} // namespace
+
+int RunTransitionOfIo(xProcessInstance* instance) { return RunIo(instance); }
+
+void FreeVariablesOfIo(xProcessInstance*) {}

@@ -1,0 +1,205 @@
+// Producer k: after a delay it asks Io to write a random number and, once approved, draws the next one.
+#include "system/producer.h"
+
+#include "runtime/error_reports.h"
+#include "runtime/random_source.h"
+#include "runtime/signal_output.h"
+#include "system/quorvex_nodes.h"
+#include "system/transition_steps.h"
+
+namespace {
+
+// Delays in whole seconds; the base line of the producer's code in the generated source file.
+struct xProducerConstants {
+    std::int32_t firstDelay;
+    std::int32_t laterDelay;
+    int baseLine;
+};
+
+constexpr xProducerConstants kProducerConstants[xFamilySize] = {
+    {1000, 950, 3663}, {1001, 866, 4127}, {1050, 966, 4592}, {1055, 812, 5057}, {1069, 987, 5522},
+    {1077, 1001, 5987}, {1105, 861, 6452}, {1121, 998, 6917}, {1133, 777, 7382}, {1140, 908, 7848},
+};
+
+constexpr std::int32_t kStateSiDLing = 1;
+constexpr std::int32_t kStateForcedToWait = 2;
+
+// numberToWrite lies in 0..100.
+std::int32_t DrawNumberToWrite() { return DrawRandom() % 101; }
+
+void OutputRequestWrite(xProcessInstance* instance, const xProducerInstance* producer)
+{
+    xSignalRecord* signal =
+        AllocateSignal(&xQuorvex.requestWrite, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
+    auto* request = reinterpret_cast<xRequestWriteSignal*>(signal);
+    request->id = producer->myID;
+    request->number = producer->numberToWrite;
+    request->writer = producer->mahPID;
+    OutputSignal(signal, nullptr);
+}
+
+// Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
+// without calling that hook again.
+int RunProducer(xProcessInstance* instance, int k)
+{
+    xProducerInstance* producer = AsProducer(instance);
+    xSignalDefNode* walkingTime = &xQuorvex.producer[k - 1].walkingTime;
+    const xProducerConstants& constants = kProducerConstants[k - 1];
+    const int base = constants.baseLine;
+    switch (instance->RestartAddress) {
+    case 0:
+        xHooks.MarkTransitionBoundary(0);
+        producer->mahPID = xNullPId;
+        if (StopsBefore(instance, base, 3, 1))
+            return 1;
+        [[fallthrough]];
+    case 3:
+        producer->myID = k;
+        TraceAssignment(instance, "myID := ", &producer->myID, &xIntegerDescriptor);
+        if (StopsBefore(instance, base + 18, 4, 0))
+            return 1;
+        [[fallthrough]];
+    case 4:
+        producer->numberToWrite = DrawNumberToWrite();
+        TraceAssignment(instance, "numberToWrite := ", &producer->numberToWrite, &xIntegerDescriptor);
+        if (StopsBefore(instance, base + 37, 5, 0))
+            return 1;
+        [[fallthrough]];
+    case 5:
+        producer->someTime = MakeTime(constants.firstDelay, 0);
+        TraceAssignment(instance, "someTime := ", &producer->someTime, &xDurationDescriptor);
+        if (StopsBefore(instance, base + 56, 6, 0))
+            return 1;
+        [[fallthrough]];
+    case 6:
+        producer->mahPID = instance->Self;
+        TraceAssignment(instance, "mahPID := ", &producer->mahPID, &xPIdDescriptor);
+        if (StopsBefore(instance, base + 74, 7, 0))
+            return 1;
+        [[fallthrough]];
+    case 7:
+        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, walkingTime);
+        if (StopsBefore(instance, base + 86, 8, 1))
+            return 1;
+        [[fallthrough]];
+    case 8:
+        return EndTransition(instance, kStateSiDLing);
+
+    case 1:
+        xHooks.MarkTransitionBoundary(1);
+        // The timer signal is being consumed: the timer is no longer active.
+        producer->walkingTime = nullptr;
+        if (StopsBefore(instance, base + 107, 9, 1))
+            return 1;
+        [[fallthrough]];
+    case 9:
+        OutputRequestWrite(instance, producer);
+        if (StopsBefore(instance, base + 129, 10, 1))
+            return 1;
+        [[fallthrough]];
+    case 10:
+        return EndTransition(instance, kStateForcedToWait);
+
+    case 2:
+        xHooks.MarkTransitionBoundary(2);
+        if (StopsBefore(instance, base + 149, 11, 1))
+            return 1;
+        [[fallthrough]];
+    case 11:
+        producer->numberToWrite = DrawNumberToWrite();
+        TraceAssignment(instance, "numberToWrite := ", &producer->numberToWrite, &xIntegerDescriptor);
+        if (StopsBefore(instance, base + 168, 12, 0))
+            return 1;
+        [[fallthrough]];
+    case 12:
+        producer->someTime = MakeTime(constants.laterDelay, 0);
+        TraceAssignment(instance, "someTime := ", &producer->someTime, &xDurationDescriptor);
+        if (StopsBefore(instance, base + 187, 13, 0))
+            return 1;
+        [[fallthrough]];
+    case 13:
+        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, walkingTime);
+        if (StopsBefore(instance, base + 199, 14, 1))
+            return 1;
+        [[fallthrough]];
+    case 14:
+        return EndTransition(instance, kStateSiDLing);
+
+    default:
+        return RefuseTransition(instance);
+    }
+}
+
+int IsNumberToWrite(void* value)
+{
+    const std::int32_t number = *static_cast<const std::int32_t*>(value);
+    return number >= 0 && number <= 100 ? 1 : 0;
+}
+
+std::int32_t CheckNumberToWrite(std::int32_t value, int k)
+{
+    if (IsNumberToWrite(&value) == 0)
+        ReportAssignmentRangeError(&xQuorvex.producer[k - 1].iLikeToWriteSort.head, &value);
+    return value;
+}
+
+} // namespace
+
+// clang-format off
+int RunTransitionOfProducer(xProcessInstance* instance) { return RunProducer(instance, 1); }
+int RunTransitionOfProducer2(xProcessInstance* instance) { return RunProducer(instance, 2); }
+int RunTransitionOfProducer3(xProcessInstance* instance) { return RunProducer(instance, 3); }
+int RunTransitionOfProducer4(xProcessInstance* instance) { return RunProducer(instance, 4); }
+int RunTransitionOfProducer5(xProcessInstance* instance) { return RunProducer(instance, 5); }
+int RunTransitionOfProducer6(xProcessInstance* instance) { return RunProducer(instance, 6); }
+int RunTransitionOfProducer7(xProcessInstance* instance) { return RunProducer(instance, 7); }
+int RunTransitionOfProducer8(xProcessInstance* instance) { return RunProducer(instance, 8); }
+int RunTransitionOfProducer9(xProcessInstance* instance) { return RunProducer(instance, 9); }
+int RunTransitionOfProducer10(xProcessInstance* instance) { return RunProducer(instance, 10); }
+
+void FreeVariablesOfProducer(xProcessInstance*) {}
+void FreeVariablesOfProducer2(xProcessInstance*) {}
+void FreeVariablesOfProducer3(xProcessInstance*) {}
+void FreeVariablesOfProducer4(xProcessInstance*) {}
+void FreeVariablesOfProducer5(xProcessInstance*) {}
+void FreeVariablesOfProducer6(xProcessInstance*) {}
+void FreeVariablesOfProducer7(xProcessInstance*) {}
+void FreeVariablesOfProducer8(xProcessInstance*) {}
+void FreeVariablesOfProducer9(xProcessInstance*) {}
+void FreeVariablesOfProducer10(xProcessInstance*) {}
+
+int TestILikeToWriteOfProducer(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer2(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer3(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer4(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer5(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer6(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer7(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer8(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer9(void* value) { return IsNumberToWrite(value); }
+int TestILikeToWriteOfProducer10(void* value) { return IsNumberToWrite(value); }
+
+std::int32_t CheckILikeToWriteAssignOfProducer(std::int32_t value) { return CheckNumberToWrite(value, 1); }
+std::int32_t CheckILikeToWriteAssignOfProducer2(std::int32_t value) { return CheckNumberToWrite(value, 2); }
+std::int32_t CheckILikeToWriteAssignOfProducer3(std::int32_t value) { return CheckNumberToWrite(value, 3); }
+std::int32_t CheckILikeToWriteAssignOfProducer4(std::int32_t value) { return CheckNumberToWrite(value, 4); }
+std::int32_t CheckILikeToWriteAssignOfProducer5(std::int32_t value) { return CheckNumberToWrite(value, 5); }
+std::int32_t CheckILikeToWriteAssignOfProducer6(std::int32_t value) { return CheckNumberToWrite(value, 6); }
+std::int32_t CheckILikeToWriteAssignOfProducer7(std::int32_t value) { return CheckNumberToWrite(value, 7); }
+std::int32_t CheckILikeToWriteAssignOfProducer8(std::int32_t value) { return CheckNumberToWrite(value, 8); }
+std::int32_t CheckILikeToWriteAssignOfProducer9(std::int32_t value) { return CheckNumberToWrite(value, 9); }
+std::int32_t CheckILikeToWriteAssignOfProducer10(std::int32_t value) { return CheckNumberToWrite(value, 10); }
+// clang-format on
+
+const xProducerFunctions xProducerFunctionTable[xFamilySize] = {
+    {RunTransitionOfProducer, FreeVariablesOfProducer, TestILikeToWriteOfProducer},
+    {RunTransitionOfProducer2, FreeVariablesOfProducer2, TestILikeToWriteOfProducer2},
+    {RunTransitionOfProducer3, FreeVariablesOfProducer3, TestILikeToWriteOfProducer3},
+    {RunTransitionOfProducer4, FreeVariablesOfProducer4, TestILikeToWriteOfProducer4},
+    {RunTransitionOfProducer5, FreeVariablesOfProducer5, TestILikeToWriteOfProducer5},
+    {RunTransitionOfProducer6, FreeVariablesOfProducer6, TestILikeToWriteOfProducer6},
+    {RunTransitionOfProducer7, FreeVariablesOfProducer7, TestILikeToWriteOfProducer7},
+    {RunTransitionOfProducer8, FreeVariablesOfProducer8, TestILikeToWriteOfProducer8},
+    {RunTransitionOfProducer9, FreeVariablesOfProducer9, TestILikeToWriteOfProducer9},
+    {RunTransitionOfProducer10, FreeVariablesOfProducer10, TestILikeToWriteOfProducer10},
+};

@@ -1,0 +1,397 @@
+// The constant content of the system's nodes: names, kinds, parents, layouts, states, signal sets, routes.
+#include "system/quorvex_nodes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <span>
+
+#include "runtime/host.h"
+
+#include "system/consumer.h"
+#include "system/io.h"
+#include "system/producer.h"
+#include "system/random_control.h"
+#include "system/symbol_references.h"
+
+xQuorvexNodes xQuorvex;
+
+namespace {
+
+constexpr const char* kProducerNames[xFamilySize] = {
+    "Producer",  "Producer2", "Producer3", "Producer4", "Producer5",
+    "Producer6", "Producer7", "Producer8", "Producer9", "Producer10",
+};
+constexpr const char* kProducerRouteNames[xFamilySize] = {
+    "ProducerLine1", "ProducerLine2", "ProducerLine3", "ProducerLine4", "ProducerLine5",
+    "ProducerLine6", "ProducerLine7", "ProducerLine8", "ProducerLine9", "ProducerLine10",
+};
+constexpr const char* kConsumerNames[xFamilySize] = {
+    "Consumer",  "Consumer2", "Consumer3", "Consumer4", "Consumer5",
+    "Consumer6", "Consumer7", "Consumer8", "Consumer9", "Consumer10",
+};
+constexpr const char* kConsumerRouteNames[xFamilySize] = {
+    "ConsumerLine1", "ConsumerLine2", "ConsumerLine3", "ConsumerLine4", "ConsumerLine5",
+    "ConsumerLine6", "ConsumerLine7", "ConsumerLine8", "ConsumerLine9", "ConsumerLine10",
+};
+
+// Input actions by position in the valid input set, then the action for a signal outside it; restart
+// symbols by the same positions, then that of a spontaneous transition (none here).
+struct xStateSpec {
+    const char* name;
+    unsigned char actions[3];
+    std::int32_t restarts[4];
+    // The first nextstate symbol leading into the state, whose reference the state node carries.
+    std::uint32_t nextstateSymbol;
+};
+
+// Producers and consumers wait for their timer, then for Io's answer; Io takes one kind of request per phase
+// and keeps the other. The state nodes point into these tables, so they live as long as the program.
+constexpr xStateSpec kProducerStates[2] = {
+    {"SiDLing", {xActionDiscard, xActionInput, xActionDiscard}, {0, 1, 0, 0}, 8},
+    {"ForcedToWait", {xActionInput, xActionDiscard, xActionDiscard}, {2, 0, 0, 0}, 10},
+};
+constexpr xStateSpec kConsumerStates[2] = {
+    {"SiDLing", {xActionDiscard, xActionInput, xActionDiscard}, {0, 1, 0, 0}, 8},
+    {"ForcedWait", {xActionInput, xActionDiscard, xActionDiscard}, {2, 0, 0, 0}, 10},
+};
+constexpr xStateSpec kIoStates[2] = {
+    {"Phase1", {xActionInput, xActionSave, xActionDiscard}, {1, 0, 0, 0}, 3},
+    {"Phase2", {xActionSave, xActionInput, xActionDiscard}, {0, 2, 0, 0}, 6},
+};
+
+constexpr const xStateSpec (&StatesOf(xProcessFamily family))[2]
+{
+    return family == xProcessFamily::Producer ? kProducerStates
+           : family == xProcessFamily::Consumer ? kConsumerStates
+                                                 : kIoStates;
+}
+
+struct xVariableSpec {
+    const char* name;
+    xSortDescriptor* sort;
+    std::size_t offset;
+};
+
+const xVariableSpec kProducerVariables[4] = {
+    {"someTime", &xDurationDescriptor, offsetof(xProducerInstance, someTime)},
+    {"myID", &xIntegerDescriptor, offsetof(xProducerInstance, myID)},
+    {"numberToWrite", &xIntegerDescriptor, offsetof(xProducerInstance, numberToWrite)},
+    {"mahPID", &xPIdDescriptor, offsetof(xProducerInstance, mahPID)},
+};
+const xVariableSpec kIoVariables[5] = {
+    {"numberWritten", &xIntegerDescriptor, offsetof(xIoInstance, numberWritten)},
+    {"writeID", &xIntegerDescriptor, offsetof(xIoInstance, writeID)},
+    {"writePID", &xPIdDescriptor, offsetof(xIoInstance, writePID)},
+    {"readID", &xIntegerDescriptor, offsetof(xIoInstance, readID)},
+    {"readPID", &xPIdDescriptor, offsetof(xIoInstance, readPID)},
+};
+const xVariableSpec kConsumerVariables[4] = {
+    {"theseTimes", &xDurationDescriptor, offsetof(xConsumerInstance, theseTimes)},
+    {"stuffRead", &xIntegerDescriptor, offsetof(xConsumerInstance, stuffRead)},
+    {"myID", &xIntegerDescriptor, offsetof(xConsumerInstance, myID)},
+    {"mahPID", &xPIdDescriptor, offsetof(xConsumerInstance, mahPID)},
+};
+
+// The parameters of the five signals that have any, in signal order.
+const xVariableSpec kSignalParameters[10] = {
+    {" ", &xIntegerDescriptor, offsetof(xRequestWriteSignal, id)},
+    {" ", &xIntegerDescriptor, offsetof(xRequestWriteSignal, number)},
+    {" ", &xPIdDescriptor, offsetof(xRequestWriteSignal, writer)},
+    {" ", &xIntegerDescriptor, offsetof(xRequestReadSignal, id)},
+    {" ", &xPIdDescriptor, offsetof(xRequestReadSignal, reader)},
+    {" ", &xIntegerDescriptor, offsetof(xApproveReadSignal, number)},
+    {" ", &xIntegerDescriptor, offsetof(xReportSignal, id)},
+    {" ", &xIntegerDescriptor, offsetof(xReportSignal, number)},
+    {" ", &xIntegerDescriptor, offsetof(xReportSignal, id)},
+    {" ", &xIntegerDescriptor, offsetof(xReportSignal, number)},
+};
+
+xSymbolNode Head(xSymbolKind kind, xSymbolNode* parent, const char* name)
+{
+    return xSymbolNode{kind, nullptr, nullptr, parent, name};
+}
+
+std::int32_t SizeOf(std::size_t size) { return static_cast<std::int32_t>(size); }
+
+void BuildVariables(std::span<xVariableNode> nodes, xSymbolNode* parent, std::span<const xVariableSpec> specs)
+{
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const xVariableSpec& spec = specs[i];
+        nodes[i] = xVariableNode{Head(xVariableEC, parent, spec.name), spec.sort->sortNode, spec.sort,
+                                 SizeOf(spec.offset), 0, 0};
+    }
+}
+
+// What a process node needs beyond what every process of the system shares.
+struct xProcessSpec {
+    xProcessFamily family;
+    int k;
+    const char* name;
+    xBlockNode* block;
+    xPADFunction transition;
+    xFreeInstanceFunction freeVariables;
+    xReferenceFunction reference;
+    std::int32_t highestSymbol;
+    std::int32_t instanceSize;
+    xSignalDefNode* inputs[2];
+};
+
+void BuildStates(xProcessGroup& group, const xProcessSpec& spec)
+{
+    const xStateSpec (&states)[2] = StatesOf(spec.family);
+    for (int i = 0; i < 2; ++i) {
+        int type = 0;
+        group.state[i] = xStateNode{Head(xStateEC, &group.process.head, states[i].name),
+                                    i + 1,
+                                    states[i].actions,
+                                    states[i].restarts,
+                                    nullptr,
+                                    nullptr,
+                                    0,
+                                    group.transitionCounters[i],
+                                    nullptr,
+                                    spec.reference(states[i].nextstateSymbol, &type)};
+    }
+    group.stateNodes[0] = &xStartStateNode;
+    group.stateNodes[1] = &group.state[0];
+    group.stateNodes[2] = &group.state[1];
+}
+
+void BuildProcessGroup(xProcessGroup& group, const xProcessSpec& spec)
+{
+    const char* diagram = DiagramReferenceOf(spec.family, spec.k);
+    group.process = xProcessNode{
+        Head(xProcessEC, &spec.block->head, spec.name),
+        group.stateNodes, group.validInputs, nullptr, group.connections,
+        -1, 1, 1, &group.activeInstances, spec.instanceSize, 100, &group.freeInstances,
+        -1, -1, spec.reference, spec.highestSymbol, 2, -1, group.symbolCounters, 0, 0,
+        spec.transition, spec.freeVariables, nullptr, 0, diagram,
+    };
+    // The start-up signal hangs under the block, behind its process.
+    group.startup = xSignalDefNode{Head(xStartupSignalEC, &spec.block->head, "-"), xSignalRecordSize,
+                                   &group.freeStartupSignals, nullptr, nullptr, diagram, 0};
+    group.validInputs[0] = spec.inputs[0];
+    group.validInputs[1] = spec.inputs[1];
+    BuildStates(group, spec);
+}
+
+void Connect(xProcessGroup& group, std::span<xChannelPair* const> routes)
+{
+    for (std::size_t i = 0; i < routes.size(); ++i)
+        group.connections[i] = &routes[i]->node[0].head;
+}
+
+// One direction of a channel or route: the signals it conveys and where they go next.
+struct xDirection {
+    std::span<xSignalDefNode* const> signals;
+    std::span<xSymbolNode* const> connections;
+};
+
+void BuildChannelPair(xChannelPair& pair, xSymbolKind kind, xSymbolNode* parent, const char* name,
+                      xDirection first, xDirection second)
+{
+    const xDirection directions[2] = {first, second};
+    for (int d = 0; d < 2; ++d) {
+        std::copy(directions[d].signals.begin(), directions[d].signals.end(), pair.signals[d]);
+        std::copy(directions[d].connections.begin(), directions[d].connections.end(), pair.connections[d]);
+        pair.node[d] = xChannelNode{Head(kind, parent, name), pair.signals[d], pair.connections[d], &pair.node[1 - d]};
+    }
+}
+
+xSymbolNode* HeadOfProcess(xProcessGroup& group) { return &group.process.head; }
+
+void BuildProducer(int k)
+{
+    xQuorvexNodes& q = xQuorvex;
+    xProducerNodes& nodes = q.producer[k - 1];
+    const xProducerFunctions& functions = xProducerFunctionTable[k - 1];
+    xSymbolNode* process = HeadOfProcess(nodes.group);
+    nodes.walkingTime = xSignalDefNode{Head(xTimerEC, process, "walkingTime"), xTimerRecordSize, nullptr, nullptr,
+                                       nullptr, TimerReferenceOf(xProcessFamily::Producer, k),
+                                       SizeOf(offsetof(xProducerInstance, walkingTime))};
+    BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Producer, k, kProducerNames[k - 1], &q.producers,
+                                                functions.transition, functions.freeVariables,
+                                                xProducerReferenceFunctions[k - 1], xProducerHighestSymbol,
+                                                SizeOf(sizeof(xProducerInstance)),
+                                                {&q.approveWrite, &nodes.walkingTime}});
+    xSortNode* integer = xIntegerDescriptor.sortNode;
+    nodes.iLikeToWriteSort = xSyntypeDescriptor{
+        {xSyntype, 0, SizeOf(sizeof(std::int32_t)), nullptr, "iLikeToWrite", process, &nodes.iLikeToWrite},
+        &xIntegerDescriptor};
+    nodes.iLikeToWrite = xSortNode{Head(xSortEC, process, "iLikeToWrite"), functions.rangeTest,
+                                   SizeOf(sizeof(std::int32_t)), xSyntypeDefinition, integer, integer, 0, 100,
+                                   &nodes.iLikeToWriteSort.head};
+    BuildVariables(nodes.variables, process, kProducerVariables);
+    xSignalDefNode* const out[] = {&q.requestWrite};
+    xSignalDefNode* const in[] = {&q.approveWrite};
+    xSymbolNode* const towardsIo[] = {&q.producerDongle.node[0].head};
+    xSymbolNode* const towardsProducer[] = {process};
+    BuildChannelPair(nodes.route, xSignalrouteEC, &q.producers.head, kProducerRouteNames[k - 1],
+                     {out, towardsIo}, {in, towardsProducer});
+    xChannelPair* const routes[] = {&nodes.route};
+    Connect(nodes.group, routes);
+}
+
+void BuildConsumer(int k)
+{
+    xQuorvexNodes& q = xQuorvex;
+    xConsumerNodes& nodes = q.consumer[k - 1];
+    const xConsumerFunctions& functions = xConsumerFunctionTable[k - 1];
+    xSymbolNode* process = HeadOfProcess(nodes.group);
+    nodes.coolTimes = xSignalDefNode{Head(xTimerEC, process, "coolTimes"), xTimerRecordSize, nullptr, nullptr,
+                                     nullptr, TimerReferenceOf(xProcessFamily::Consumer, k),
+                                     SizeOf(offsetof(xConsumerInstance, coolTimes))};
+    BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Consumer, k, kConsumerNames[k - 1], &q.consumers,
+                                                functions.transition, functions.freeVariables,
+                                                xConsumerReferenceFunctions[k - 1], xConsumerHighestSymbol,
+                                                SizeOf(sizeof(xConsumerInstance)),
+                                                {&q.approveRead, &nodes.coolTimes}});
+    BuildVariables(nodes.variables, process, kConsumerVariables);
+    xSignalDefNode* const out[] = {&q.requestRead};
+    xSignalDefNode* const in[] = {&q.approveRead};
+    xSymbolNode* const towardsIo[] = {&q.consumerDongle.node[0].head};
+    xSymbolNode* const towardsConsumer[] = {process};
+    BuildChannelPair(nodes.route, xSignalrouteEC, &q.consumers.head, kConsumerRouteNames[k - 1],
+                     {out, towardsIo}, {in, towardsConsumer});
+    xChannelPair* const routes[] = {&nodes.route};
+    Connect(nodes.group, routes);
+}
+
+void BuildIo()
+{
+    xQuorvexNodes& q = xQuorvex;
+    xIoNodes& nodes = q.io;
+    xSymbolNode* process = HeadOfProcess(nodes.group);
+    BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Io, 1, "Io", &q.quorvexBlock, RunTransitionOfIo,
+                                                FreeVariablesOfIo, GetSymbolRefOfIo, xIoHighestSymbol,
+                                                SizeOf(sizeof(xIoInstance)), {&q.requestWrite, &q.requestRead}});
+    BuildVariables(nodes.variables, process, kIoVariables);
+    xSymbolNode* const toIo[] = {process};
+    xSignalDefNode* const approveWrite[] = {&q.approveWrite};
+    xSignalDefNode* const requestWrite[] = {&q.requestWrite};
+    xSymbolNode* const toProducers[] = {&q.producerDongle.node[1].head};
+    BuildChannelPair(nodes.produceMe, xSignalrouteEC, &q.quorvexBlock.head, "ProduceMe",
+                     {approveWrite, toProducers}, {requestWrite, toIo});
+    xSignalDefNode* const reports[] = {&q.consumerXReadItemY, &q.producerXWroteItemY};
+    xSymbolNode* const toEnvironment[] = {&q.thisWayOrTheHighway.node[0].head};
+    BuildChannelPair(nodes.lineOut, xSignalrouteEC, &q.quorvexBlock.head, "LineOut", {reports, toEnvironment},
+                     {{}, toIo});
+    xSignalDefNode* const approveRead[] = {&q.approveRead};
+    xSignalDefNode* const requestRead[] = {&q.requestRead};
+    xSymbolNode* const toConsumers[] = {&q.consumerDongle.node[1].head};
+    BuildChannelPair(nodes.consumeMe, xSignalrouteEC, &q.quorvexBlock.head, "ConsumeMe",
+                     {approveRead, toConsumers}, {requestRead, toIo});
+    xChannelPair* const routes[] = {&nodes.produceMe, &nodes.lineOut, &nodes.consumeMe};
+    Connect(nodes.group, routes);
+}
+
+void BuildChannels()
+{
+    xQuorvexNodes& q = xQuorvex;
+    xSymbolNode* system = &q.system.head;
+    xSymbolNode* producerLines[xFamilySize];
+    xSymbolNode* consumerLines[xFamilySize];
+    for (int i = 0; i < xFamilySize; ++i) {
+        producerLines[i] = &q.producer[i].route.node[1].head;
+        consumerLines[i] = &q.consumer[i].route.node[1].head;
+    }
+    xSignalDefNode* const requestWrite[] = {&q.requestWrite};
+    xSignalDefNode* const approveWrite[] = {&q.approveWrite};
+    xSymbolNode* const toIoForWrites[] = {&q.io.produceMe.node[1].head};
+    BuildChannelPair(q.producerDongle, xChannelEC, system, "ProducerDongle", {requestWrite, toIoForWrites},
+                     {approveWrite, producerLines});
+    // Nothing enters the system from the environment: the inward direction conveys no signal.
+    xSignalDefNode* const reports[] = {&q.consumerXReadItemY, &q.producerXWroteItemY};
+    xSymbolNode* const toEnvironment[] = {&xEnvNode.head};
+    xSymbolNode* const toLineOut[] = {&q.io.lineOut.node[1].head};
+    BuildChannelPair(q.thisWayOrTheHighway, xChannelEC, system, "ThisWayOrTheHighway", {reports, toEnvironment},
+                     {{}, toLineOut});
+    xSignalDefNode* const requestRead[] = {&q.requestRead};
+    xSignalDefNode* const approveRead[] = {&q.approveRead};
+    xSymbolNode* const toIoForReads[] = {&q.io.consumeMe.node[1].head};
+    BuildChannelPair(q.consumerDongle, xChannelEC, system, "ConsumerDongle", {requestRead, toIoForReads},
+                     {approveRead, consumerLines});
+    q.envConnections[0] = &q.thisWayOrTheHighway.node[1].head;
+}
+
+xSignalDefNode Signal(const char* name, std::size_t recordSize, xSignalRecord** freeList, int referenceLine)
+{
+    return xSignalDefNode{Head(xSignalEC, &xQuorvex.system.head, name), SizeOf(recordSize), freeList, nullptr,
+                          nullptr, SignalDeclarationReference(referenceLine), 0};
+}
+
+void BuildSignals()
+{
+    xQuorvexNodes& q = xQuorvex;
+    q.requestWrite = Signal("requestWrite", sizeof(xRequestWriteSignal), &q.freeRequestWrite, 2);
+    // Without parameters the records go to the kernel's shared pool.
+    q.approveWrite = Signal("approveWrite", xSignalRecordSize, nullptr, 3);
+    q.requestRead = Signal("requestRead", sizeof(xRequestReadSignal), &q.freeRequestRead, 4);
+    q.approveRead = Signal("approveRead", sizeof(xApproveReadSignal), &q.freeApproveRead, 5);
+    q.consumerXReadItemY = Signal("consumerXReadItemY", sizeof(xReportSignal), &q.freeConsumerXReadItemY, 6);
+    q.producerXWroteItemY = Signal("producerXWroteItemY", sizeof(xReportSignal), &q.freeProducerXWroteItemY, 7);
+    xSignalDefNode* const owners[10] = {&q.requestWrite,       &q.requestWrite,        &q.requestWrite,
+                                        &q.requestRead,        &q.requestRead,         &q.approveRead,
+                                        &q.consumerXReadItemY, &q.consumerXReadItemY,  &q.producerXWroteItemY,
+                                        &q.producerXWroteItemY};
+    for (int i = 0; i < 10; ++i) {
+        const xVariableSpec& spec = kSignalParameters[i];
+        q.parameters[i] = xSignalParameterNode{Head(xSignalParameterEC, &owners[i]->head, spec.name),
+                                               spec.sort->sortNode, spec.sort, SizeOf(spec.offset)};
+    }
+}
+
+void BuildSystemAndBlocks()
+{
+    xQuorvexNodes& q = xQuorvex;
+    q.system = xSystemNode{Head(xSystemEC, &SymbolTableRoot.head, "Quorvex"), nullptr, nullptr, -1, -1, -1};
+    xSymbolNode* system = &q.system.head;
+    q.randomControl = xSortNode{Head(xSortEC, system, "RandomControl"), nullptr, SizeOf(sizeof(xRandomControl)),
+                                xNewtypeDefinition, nullptr, nullptr, 0, 0, &xRandomControlDescriptor};
+    xRandomControlDescriptor.scope = system;
+    xRandomControlDescriptor.sortNode = &q.randomControl;
+    q.producers = xBlockNode{Head(xBlockEC, system, "Producers"), nullptr, nullptr, nullptr, 1, -1, -1, -1, 0};
+    q.quorvexBlock = xBlockNode{Head(xBlockEC, system, "QuorvexBlock"), nullptr, nullptr, nullptr, 1, -1, -1, -1, 0};
+    q.consumers = xBlockNode{Head(xBlockEC, system, "Consumers"), nullptr, nullptr, nullptr, 1, -1, -1, -1, 0};
+}
+
+// Records on the nodes' own free lists belong to the system: a rebuild must not lose them.
+void ReleaseFreeList(xSignalRecord*& list)
+{
+    while (list != nullptr) {
+        xSignalRecord* record = list;
+        list = record->next;
+        FreeAndClear(record);
+    }
+}
+
+void ReleaseFreeLists()
+{
+    xQuorvexNodes& q = xQuorvex;
+    for (xProducerNodes& producer : q.producer)
+        ReleaseFreeList(producer.group.freeStartupSignals);
+    ReleaseFreeList(q.io.group.freeStartupSignals);
+    for (xConsumerNodes& consumer : q.consumer)
+        ReleaseFreeList(consumer.group.freeStartupSignals);
+    for (xSignalRecord** list : {&q.freeRequestWrite, &q.freeRequestRead, &q.freeApproveRead,
+                                 &q.freeConsumerXReadItemY, &q.freeProducerXWroteItemY})
+        ReleaseFreeList(*list);
+}
+
+} // namespace
+
+void BuildQuorvexNodes()
+{
+    ReleaseFreeLists();
+    std::memset(static_cast<void*>(&xQuorvex), 0, sizeof xQuorvex);
+    BuildSystemAndBlocks();
+    BuildSignals();
+    for (int k = 1; k <= xFamilySize; ++k)
+        BuildProducer(k);
+    BuildIo();
+    for (int k = 1; k <= xFamilySize; ++k)
+        BuildConsumer(k);
+    BuildChannels();
+}

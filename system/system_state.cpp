@@ -1,0 +1,22 @@
+// The simulated system's global state and its defaults.
+#include "system/system_state.h"
+
+xSystemState xSystem;
+
+void ResetSystemState()
+{
+    if (xSystem.randomControlText != nullptr)
+        FreeTextBuffer(&xSystem.randomControlText);
+    xSystem = xSystemState{
+        .generatorBanner = nullptr,
+        .randomControlText = nullptr,
+        .TraceAssign = +[](const char*, void*, const xSortDescriptor*) {},
+        .MscLogTaskAssignment = +[](xProcessInstance*, const char*, void*, const xSortDescriptor*) {},
+        .IsTraceEventOn = +[](int) { return 0; },
+    };
+}
+
+namespace {
+// The defaults are in place before any start-up code runs.
+const bool systemStateReady = (ResetSystemState(), true);
+} // namespace

@@ -1,0 +1,30 @@
+// The simulated system's global state: the generator banner and the outward calls its generated code makes.
+#pragma once
+
+#include "runtime/instances.h"
+#include "runtime/sort_descriptors.h"
+#include "runtime/text_buffer.h"
+
+// Trace event of the call lines of the system's own operators.
+constexpr int xOperatorCallTraceEvent = 41;
+
+// The generated code reaches the trace and the MSC log only through these entries, which the monitor fills
+// in; the defaults do nothing (and trace no event).
+struct xSystemState {
+    // Printed by the monitor's version command; set by InitSystemSymbolTable.
+    const char* generatorBanner;
+    // Kept by WriteRandomControl across calls; created on first use.
+    xTextBuffer randomControlText;
+
+    // After each assignment in a task: the text is the variable's name followed by " := ".
+    void (*TraceAssign)(const char* text, void* variable, const xSortDescriptor* sort);
+    void (*MscLogTaskAssignment)(xProcessInstance* instance, const char* text, void* variable,
+                                 const xSortDescriptor* sort);
+    // 1 when trace event `event` is printed for the running instance.
+    int (*IsTraceEventOn)(int event);
+};
+
+extern xSystemState xSystem;
+
+// Everything back to its start value: no banner, default outward calls, the kept text freed.
+void ResetSystemState();

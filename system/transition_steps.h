@@ -1,0 +1,43 @@
+// Steps shared by the generated transition functions: hooks, traced assignments, receivers, timers, refusals.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/instances.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/sort_descriptors.h"
+#include "runtime/symbols.h"
+#include "runtime/time_values.h"
+
+// The generated source file that every hook call names.
+constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQuorvex";
+
+// The hook before symbol n (newSymbol 0 for a further line of the same task symbol): true when the
+// transition function must return at once; it resumes at n later.
+inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int newSymbol)
+{
+    return xHooks.EnterSymbol(instance, xGeneratedSourceFile, sourceLine, n, newSymbol) != 0;
+}
+
+// The trace and MSC entries after a task assignment; text is the variable's name followed by " := ".
+void TraceAssignment(xProcessInstance* instance, const char* text, void* variable, const xSortDescriptor* sort);
+
+// Self of the most recently created live instance of node, or the NULL PId when none lives.
+xPId FirstActiveInstanceOf(const xProcessNode* node);
+
+// SET of a timer without parameters at Now + duration.
+void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSignalRecord** timerWord,
+                   xSignalDefNode* timer);
+
+// The nextstate that ends a transition; answers NextState's result.
+int EndTransition(xProcessInstance* instance, std::int32_t state);
+
+// The signal being consumed when it is a signal of node, else null: a transition that reads the
+// parameters of node must not read another record.
+xSignalRecord* ConsumedSignalOf(xProcessInstance* instance, const xSignalDefNode* node);
+
+// A transition function asked to run from a symbol it cannot run from (an unknown restart symbol, or an
+// input whose signal is not the one being consumed): reported as a run-time error, so that the monitor
+// stops the run, and the instance leaves the ready queue, which it would otherwise head for ever. Its
+// signal to consume stays with it. Answers 0.
+int RefuseTransition(xProcessInstance* instance);
