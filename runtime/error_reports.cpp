@@ -6,6 +6,7 @@
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
 #include "runtime/sort_descriptors.h"
+#include "runtime/value_writer.h"
 
 namespace {
 
@@ -44,6 +45,22 @@ void ReportOperatorError(const char* operatorText, const char* message)
     PrintReportText(line);
     std::snprintf(line, sizeof line, "  %s\n", message);
     PrintReportText(line);
+    FinishReport();
+}
+
+void ReportAssignmentRangeError(const xSortDescriptor* sort, void* value)
+{
+    if (IsReportSuppressed())
+        return;
+    PrintReportText(xErrorBanner);
+    char line[xReportLineSize];
+    std::snprintf(line, sizeof line, "\nError in assignment in sort %s:\n  ", sort->name);
+    PrintReportText(line);
+    xTextBuffer text = NewTextBuffer(64);
+    WriteValue(text, value, sort);
+    PrintReportText(TextBufferText(text));
+    FreeTextBuffer(&text);
+    PrintReportText(" out of range\n");
     FinishReport();
 }
 

@@ -19,6 +19,10 @@ void PrintReportText(const char* text);
 // "\nError in SDL Operator:\n  %s\n  %s\n"; nothing while the error flag is already set.
 void ReportOperatorError(const char* operatorText, const char* message);
 
+// Provisional until the full reports: "\nError in assignment in sort %s:\n  <value> out of range\n", the value
+// written in the current notation. Nothing while the error flag is already set.
+void ReportAssignmentRangeError(const xSortDescriptor* sort, void* value);
+
 // "\nError in SDL array index in sort %s:\n  <index> out of range\n"; the index is a value of indexSort.
 // Nothing while the error flag is already set.
 void ReportArrayIndexError(const xSortDescriptor* indexSort, const void* indexValue);

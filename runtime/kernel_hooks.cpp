@@ -4,6 +4,8 @@
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/own_data.h"
+#include "runtime/predefined_sorts.h"
+#include "runtime/value_writer.h"
 
 
 xKernelHooks xHooks;
@@ -26,8 +28,8 @@ void ResetKernelHooks()
     xHooks = xKernelHooks{
         .StartToolBus = +[](int, char**) {},
         .ResetSymbolHookState = +[] {},
-        .ResetValueNotationModes = +[] {},
-        .InitPredefinedSymbols = +[] {},
+        .ResetValueNotationModes = ResetValueNotationModes,
+        .InitPredefinedSymbols = InitPredefinedSymbols,
         .InitMonitorSettings = InitMonitorSettings,
         .InitSystemSymbolTable = +[] {},
         .InitMonitor = +[] {},

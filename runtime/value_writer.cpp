@@ -1,0 +1,122 @@
+// The value writer's entry points: mode, nesting limits, the reference list's lifetime and the text pool.
+#include "runtime/value_writer.h"
+
+#include "runtime/monitor_settings.h"
+#include "runtime/value_writer_parts.h"
+
+using namespace value_writer;
+
+xValueWriterState ValueWriter = {{}, {}, -1, 0};
+xValueWriterLinks xWriterLinks = {};
+
+namespace {
+
+constexpr std::uint32_t kPoolBufferSize = 2000;
+constexpr const char* kTooDeep = "...";
+
+xValueNotation& Notation() { return MonitorSettings.notation; }
+
+}  // namespace
+
+void ResetValueWriter()
+{
+    FreePointerList(&ValueWriter.WrittenRefs);
+    for (xTextBuffer& slot : ValueWriter.valueTextPool)
+        if (slot != nullptr)
+            FreeTextBuffer(&slot);
+    ValueWriter.valueTextLevel = -1;
+    ValueWriter.valueNesting = 0;
+    Notation().writeDepth = 0;
+}
+
+void ResetValueWriterLinks() { xWriterLinks = xValueWriterLinks{}; }
+
+void ResetValueNotationModes()
+{
+    Notation().testToolNotation = 0;
+    Notation().pidBusForm = 0;
+}
+
+xWriteMode CurrentWriteMode()
+{
+    const xValueNotation& n = Notation();
+    xWriteMode mode = n.testToolNotation != 0 ? xTestToolNotation : n.asn1Notation != 0 ? xAsn1Notation : xSdlNotation;
+    if (n.refValueNotation == 0)
+        mode |= xRefAsAddress;
+    if (n.refWithoutNew == 1)
+        mode |= xRefWithoutNew;
+    return mode;
+}
+
+void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort)
+{
+    const xWriteMode mode = CurrentWriteMode();
+    int& depth = Notation().writeDepth;
+    if (depth >= kMaxNestedWrites) {
+        AppendString(buffer, kTooDeep);
+    } else {
+        ++depth;
+        WriteValueOfSort(buffer, value, sort, mode);
+        --depth;
+        // "old %d" numbering restarts with every outermost value, except while a state file is saved.
+        if (depth == 0 && MonitorSettings.stateSaveActive == 0)
+            FreeWrittenRefs();
+    }
+    TerminateTextBuffer(buffer);
+}
+
+void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+{
+    if (ValueWriter.valueNesting >= kMaxValueNesting) {
+        AppendString(buffer, kTooDeep);
+        return;
+    }
+    if (sort == nullptr)
+        return;
+    // A write operation anywhere on the syntype chain wins over the kind of the base sort.
+    if (auto write = FindSortOp(sort, &xSortOps::write)) {
+        const char* text = write(value);
+        AppendString(buffer, text != nullptr ? text : "");
+        return;
+    }
+    const xSortDescriptor* base = SkipSyntypeLayers(sort);
+    if (base == nullptr) {
+        WriteHexValue(buffer, value, sort->size);
+        return;
+    }
+    ++ValueWriter.valueNesting;
+    if (!WriteScalarValue(buffer, value, base, mode) && !WriteConstructedValue(buffer, value, base, mode))
+        WriteHexValue(buffer, value, base->size);
+    --ValueWriter.valueNesting;
+}
+
+const char* ValueToText(void* value, const xSortNode* sortNode)
+{
+    int& level = ValueWriter.valueTextLevel;
+    if (level >= kValueTextPoolSize)
+        return kTooDeep;
+    if (level < 0)
+        level = 0;
+    xTextBuffer& slot = ValueWriter.valueTextPool[level++];
+    if (slot == nullptr)
+        slot = NewTextBuffer(kPoolBufferSize);
+    else
+        ClearTextBuffer(slot);
+    WriteValue(slot, value, sortNode->sortDescriptor);
+    --level;
+    return TextBufferText(slot);
+}
+
+void WritePIdText(xTextBuffer buffer, xPId pid) { WriteValue(buffer, &pid, &xPIdDescriptor); }
+
+void WriteTimeText(xTextBuffer buffer, xTime time) { WriteValue(buffer, &time, &xTimeDescriptor); }
+
+const char* FindLiteralName(int value, const xEnumLiteral* literals, int count, const char* defaultText)
+{
+    for (int i = 0; i < count; ++i)
+        if (literals[i].value == value)
+            return literals[i].name;
+    return defaultText;
+}
+
+void FreeWrittenRefs() { FreePointerList(&ValueWriter.WrittenRefs); }

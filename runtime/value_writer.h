@@ -1,0 +1,77 @@
+// The value writer: every sort's value as text in the SDL, ASN.1 or test-tool notation, driven by its descriptor.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/instances.h"
+#include "runtime/pointer_list.h"
+#include "runtime/sort_descriptors.h"
+#include "runtime/text_buffer.h"
+
+// The mode word composed from the notation settings at each WriteValue and passed down the recursion.
+using xWriteMode = int;
+constexpr xWriteMode xNotationMask = 3;
+constexpr xWriteMode xSdlNotation = 0;
+constexpr xWriteMode xAsn1Notation = 1;
+constexpr xWriteMode xTestToolNotation = 2;
+constexpr xWriteMode xRefAsAddress = 4;   // Ref, Own and Oref values as addresses
+constexpr xWriteMode xRefWithoutNew = 8;  // referenced data without "new ( " and " )"
+
+// A value nested deeper than this many WriteValue calls (through sorts' own write operations) shows "...";
+// so does a ValueToText nested that deep.
+constexpr int kMaxNestedWrites = 20;
+constexpr int kValueTextPoolSize = 20;
+// Components, elements and referenced data nested deeper than this show "...", so no value, however deep
+// or long its chain of references, can exhaust the stack.
+constexpr int kMaxValueNesting = 2000;
+
+// The writer's program-wide state; the notation settings and writeDepth live in MonitorSettings.notation.
+struct xValueWriterState {
+    // Targets of the references written so far in the current outermost value (during "Save-State": in the
+    // whole state file); entry i is named "old i+1".
+    xPointerList WrittenRefs;
+    xTextBuffer valueTextPool[kValueTextPoolSize];
+    int valueTextLevel;  // -1 before the first ValueToText
+    int valueNesting;    // components and references being written
+};
+extern xValueWriterState ValueWriter;
+
+// Frees the reference list and the ValueToText pool; back to the state before the first write.
+void ResetValueWriter();
+
+// What the writer asks of the monitor; each entry may be null, meaning the answer of a bare run-time.
+struct xValueWriterLinks {
+    // Appends the qualified path of the instance's process and one blank when the process name alone is
+    // not unique; appends nothing otherwise.
+    void (*AppendProcessQualifier)(xTextBuffer buffer, xProcessInstance* instance);
+    // During "Save-State": appends the "Ref ..." text of an address inside instance data and answers 1,
+    // or answers 0 for any other address.
+    int (*WriteRefAddress)(xTextBuffer buffer, void* address);
+    // 1 while an MSC log is started: communication buffers then show only their first elements.
+    int (*IsMscLogStarted)();
+};
+extern xValueWriterLinks xWriterLinks;
+void ResetValueWriterLinks();
+
+// Clears the two modes of the tool-bus signal coder (test-tool notation, PId bus form); start-up calls it.
+void ResetValueNotationModes();
+
+// The mode word of the current settings.
+xWriteMode CurrentWriteMode();
+
+// Appends the value's text in the current notation and terminates the buffer's text. Never fails.
+void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort);
+// The writer proper: appends without terminating.
+void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode);
+// The value's text in a pool buffer, valid until the next ValueToText at the same nesting level.
+const char* ValueToText(void* value, const xSortNode* sortNode);
+// A PId's text: "Io:1", "Io:1+" for a stopped instance, "null", another node's "node address", or in the
+// bus form "node serial". The descriptor and mode are not used.
+void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor* sort, xWriteMode mode);
+// The texts the trace shows for a PId and for a time, written as whole values (terminated).
+void WritePIdText(xTextBuffer buffer, xPId pid);
+void WriteTimeText(xTextBuffer buffer, xTime time);
+// The name of the first literal with the value, else defaultText.
+const char* FindLiteralName(int value, const xEnumLiteral* literals, int count, const char* defaultText);
+// Ends the "old %d" numbering; "Save-State" calls it when the state file is complete.
+void FreeWrittenRefs();

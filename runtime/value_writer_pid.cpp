@@ -1,0 +1,46 @@
+// PId texts of the value writer: process and instance number, stale and null PIds, other nodes, the bus form.
+#include "runtime/host.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/pointer_text.h"
+#include "runtime/value_writer_parts.h"
+
+using namespace value_writer;
+
+namespace {
+
+constexpr std::uint32_t kNumberLimit = 16;
+constexpr std::uint32_t kInstanceLimit = 16;
+
+// A PId that this simulator cannot name by process: the node number and the identity's address.
+void WriteForeignPId(xTextBuffer buffer, xPId pid)
+{
+    AppendFormattedWithLimit(buffer, kNumberLimit, "%d ", pid.globalNode);
+    AppendPointerText(buffer, pid.local);
+}
+
+}  // namespace
+
+void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor*, xWriteMode)
+{
+    const xPId p = Load<xPId>(pid);
+    // Tools on the bus only hand the number back; the identity's serial maps it to this simulator's record.
+    if (MonitorSettings.notation.pidBusForm == 1) {
+        AppendFormattedWithLimit(buffer, 2 * kNumberLimit, "%d %u", p.globalNode,
+                                 static_cast<unsigned>(PIdSerial(p)));
+        return;
+    }
+    if (IsNullPId(p)) {
+        AppendString(buffer, "null");
+        return;
+    }
+    xProcessInstance* instance = p.local != nullptr ? p.local->instance : nullptr;
+    if (p.globalNode != GetGlobalNodeNumber() || instance == nullptr || instance->processNode == nullptr) {
+        WriteForeignPId(buffer, p);
+        return;
+    }
+    if (xWriterLinks.AppendProcessQualifier != nullptr)
+        xWriterLinks.AppendProcessQualifier(buffer, instance);
+    AppendString(buffer, instance->processNode->head.name);
+    // A stopped instance's record serves a new identity: the old PId is stale.
+    AppendFormattedWithLimit(buffer, kInstanceLimit, IsPIdAlive(p) ? ":%d" : ":%d+", p.local->instanceNumber);
+}
