@@ -1,4 +1,5 @@
 // quorvex-sim: the simulator of the SDL system Quorvex.
+#include "monitor/monitor_install.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "system/quorvex_init.h"
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
+    InstallMonitor();
     InitSimulator(argc, argv);
     RunMainLoop();
 }

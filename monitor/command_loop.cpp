@@ -1,0 +1,294 @@
+// The monitor's entry from the kernel: the stop decision, the first stop and the command loop.
+#include "monitor/command_loop.h"
+
+#include "monitor/bus_links.h"
+#include "monitor/command_table.h"
+#include "monitor/step_state.h"
+#include "monitor/trace_text.h"
+#include "monitor/user_interrupt.h"
+#include "runtime/command_input.h"
+#include "runtime/host.h"
+#include "runtime/lexer.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/terminal_links.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// What one call of RunMonitor knows about its own stop.
+struct xMonitorCall {
+    bool fromInterrupt = false;  // this stop was caused by an interrupt
+    bool stay = true;            // the command loop goes on
+};
+
+void TakeInterrupt(xMonitorCall& call)
+{
+    xStepState& step = StepState();
+    step.enterMonitor = 1;
+    step.interruptRequested = 0;
+    call.fromInterrupt = true;
+    if (xMonitor.continueMode)
+        xMonitor.continuePending = 1;
+    else
+        PrintText("\nExecution interrupted by user\n");
+    if (TopIncludeFile() != nullptr && !xMonitor.decisionBreak) CloseIncludeFiles();
+    // The status block of the instance at the head of the ready queue joins here with the trace texts.
+}
+
+bool IsProceedUntilReached()
+{
+    xStepState& step = StepState();
+    if (step.proceedMode != xProceedMode::Until || !IsTimeLessOrEqual(step.proceedUntilTime, GetNow()))
+        return false;
+    step.proceedUntilTime = xMaxTime;
+    step.proceedMode = xProceedMode::None;
+    return true;
+}
+
+bool IsNextTimerReached()
+{
+    xStepState& step = StepState();
+    xTimerRecord* timer = FirstTimer();
+    if (step.proceedMode != xProceedMode::ToTimer || FirstReadyInstance() != nullptr || timer == nullptr)
+        return false;
+    Scheduler().Now = timer->expiry;
+    step.proceedMode = xProceedMode::None;
+    return true;
+}
+
+// Every condition is tested, in this order, even after one has asked for a stop.
+bool DecideStop(xMonitorCall& call)
+{
+    xStepState& step = StepState();
+    if (!step.interruptRequested && step.keyboardPolling && PollUserInterrupt()) step.interruptRequested = 1;
+    if (step.interruptRequested) TakeInterrupt(call);
+    if (!step.goForever && FirstReadyInstance() == nullptr && FirstTimer() == nullptr) step.enterMonitor = 1;
+    if (IsProceedUntilReached()) step.enterMonitor = 1;
+    if (IsNextTimerReached()) step.enterMonitor = 1;
+    if (xKernel.xErrorFlag) {
+        xKernel.xErrorFlag = 0;
+        step.enterMonitor = 1;
+    }
+    // Transition and symbol breakpoints of the instance about to start join here.
+    return step.enterMonitor == 1;
+}
+
+void EnterOrganizerDirectory()
+{
+    char* directory = MonitorBusLinks.getOrganizerDirectory();
+    if (directory == nullptr) return;
+    SetWorkingDirectory(directory);
+    FreeAndClear(directory);
+}
+
+void FirstStop()
+{
+    xStepState& step = StepState();
+    const xSymbolNode* system = FindSystemNode(nullptr);
+    xMonitor.systemName = system != nullptr ? system->name : "";
+    PrintFormatted("\nWelcome to the SDL SIMULATOR. Simulating system %s.\n", xMonitor.systemName);
+    step.firstEntryState = 1;
+    if (step.commandTable == nullptr) BuildCommandTable();
+    EnterOrganizerDirectory();
+    MonitorBusLinks.readGrConversion();
+    // Commands of the start-up file run before anything typed.
+    if (std::FILE* file = std::fopen("siminit.com", "r")) PushIncludeFile(file);
+}
+
+void PrepareStop()
+{
+    xStepState& step = StepState();
+    step.entryNow = GetNow();
+    if (!xMonitor.continuePending) {
+        step.proceedUntilTime = xMaxTime;
+        step.proceedMode = xProceedMode::None;
+        step.goForever = 0;
+        step.stepSymbolCount = step.stepStatementCount = 0;
+        step.nextSymbolCount = step.nextStatementCount = 0;
+        step.finishRequested = 0;
+        step.stepCallDepth = 0;
+        step.nextVisibleTransition = 0;
+    }
+    step.inMonitor = 1;
+    // The default scope and the silent "Scope" join here with scope navigation.
+}
+
+void SendCapturedAnswer()
+{
+    if (!IsCapturing()) return;
+    MonitorBusLinks.sendCapturedOutput(CapturedText());
+    EndCapture();
+}
+
+void PrintPrompt(const xMonitorCall& call)
+{
+    if (!TerminalLinks.isUserInterfaceAttached()) {
+        PrintText("\nCommand : ");
+        return;
+    }
+    if (call.fromInterrupt && !xMonitor.decisionBreak) return;
+    PrintText("\nCommand :");
+    PrintText(" ");
+}
+
+void AnnounceReadiness(xMonitorCall& call)
+{
+    if (TopIncludeFile() != nullptr) return;
+    xStepState& step = StepState();
+    const bool userInterface = TerminalLinks.isUserInterfaceAttached() != 0;
+    if (step.firstEntryState == 1) {
+        if (userInterface) MonitorBusLinks.sendReadyToUI();
+        step.firstEntryState = 2;
+    } else if (call.fromInterrupt && !xMonitor.decisionBreak) {
+        call.fromInterrupt = false;
+    } else if (TerminalLinks.isBusConnected() && userInterface) {
+        if (xMonitor.decisionBreak) {
+            call.fromInterrupt = false;
+            xMonitor.decisionBreak = 0;
+        }
+        MonitorBusLinks.sendCommandDone();
+        MonitorBusLinks.sendReadyToUI();
+    }
+}
+
+// "?" before a command word: asks for the word, and lists every command at a second "?".
+xToken ReadCommandAfterQuestion(char* word)
+{
+    xToken token = ReadToken(word);
+    if (token != xTokenQuestion && token != xTokenEndOfLine) return token;
+    if (token == xTokenQuestion) SkipRestOfLine();
+    PrintText("Enter a command : ");
+    token = ReadToken(word);
+    if (token != xTokenQuestion) return token;
+    SkipRestOfLine();
+    ListCommandNames();
+    PrintText(": ");
+    return ReadToken(word);
+}
+
+// A line whose end was already read (an empty line, or a command that read it) has nothing
+// left to drop: dropping "the rest" would throw away the next line.
+void DropRestOfLine()
+{
+    if (!IsCommandLineUsedUp()) SkipRestOfLine();
+}
+
+// The input up to the next ";" or the line end; the text behind a ";" is the next command.
+void SkipToNextCommand()
+{
+    if (IsCommandLineUsedUp()) return;
+    int c = ReadInputChar();
+    while (c != ';' && c != '\n' && c != -1) c = ReadInputChar();
+}
+
+void ExecuteCommand(xMonitorCall& call, const xCommandNode* command, const char* word)
+{
+    const xCommandHandler handler = FindCommandHandler(command->code);
+    if (handler == nullptr) {
+        PrintText("Illegal command\n");
+        return;
+    }
+    if (handler(command, word) == xCommandOutcome::Resume) call.stay = false;
+}
+
+void RunOneCommandLine(xMonitorCall& call, char* word)
+{
+    SendCapturedAnswer();
+    if (IsCommandLineUsedUp()) {
+        PrintPrompt(call);
+        AnnounceReadiness(call);
+    }
+    if (TopIncludeFile() == nullptr && MonitorSettings.waitForBusInput && IsCommandLineUsedUp()) WaitForInput();
+    xToken token = ReadToken(word);
+    if (token == xTokenQuestion) token = ReadCommandAfterQuestion(word);
+    // An empty line is just empty: its end has been read, so a command waiting on the tool bus
+    // is read next rather than dropped.
+    const bool emptyLine = token == xTokenEndOfLine;
+    if (xMonitor.continuePending) {
+        xMonitor.continuePending = 0;
+        if (!emptyLine) {
+            call.stay = false;
+            StepState().enterMonitor = 0;
+        }
+    }
+    if (emptyLine) return;
+    const xCommandNode* command = FindCommand(word, token, StepState().commandTable);
+    if (command == nullptr) {
+        DropRestOfLine();
+        return;
+    }
+    ExecuteCommand(call, command, word);
+    SkipToNextCommand();
+    SendCapturedAnswer();
+}
+
+// A nested call (from the tool-bus link while a command waits for a reply) must not disturb
+// the interrupted command: its line, read position and loop state are kept aside and given
+// back. Each call has its own token buffer.
+class xInterruptedCommand {
+public:
+    xInterruptedCommand() : wasInMonitor_(StepState().inMonitor)
+    {
+        if (!wasInMonitor_) return;
+        saved_ = std::make_unique<xCommandLine>(CommandLine);
+        CommandLine.buffer[0] = '\0';
+        CommandLine.text = CommandLine.cursor = CommandLine.buffer;
+        CommandLine.textInput = {};
+    }
+    ~xInterruptedCommand()
+    {
+        StepState().inMonitor = wasInMonitor_;
+        if (saved_ != nullptr) CommandLine = *saved_;
+    }
+    xInterruptedCommand(const xInterruptedCommand&) = delete;
+    xInterruptedCommand& operator=(const xInterruptedCommand&) = delete;
+
+private:
+    std::int32_t wasInMonitor_;
+    std::unique_ptr<xCommandLine> saved_;
+};
+
+}  // namespace
+
+void RunMonitor()
+{
+    xMonitorCall call;
+    if (!DecideStop(call)) {
+        // The execution delay of the next symbol joins here with performance simulation.
+        return;
+    }
+    xInterruptedCommand interrupted;
+    if (StepState().firstEntryState == 0) FirstStop();
+    PrepareStop();
+    auto word = std::make_unique<char[]>(kTokenTextSize);
+    while (call.stay) RunOneCommandLine(call, word.get());
+    // The execution delay of the next symbol joins here with performance simulation; inMonitor
+    // is cleared (or given back to an interrupted loop) as the call ends.
+}
+
+void InitMonitor()
+{
+    xStepState& step = StepState();
+    step.interruptRequested = 0;
+    step.proceedMode = xProceedMode::None;
+    step.goForever = 0;
+    step.inMonitor = 0;
+    step.stepSymbolCount = step.stepStatementCount = 0;
+    step.nextSymbolCount = step.nextStatementCount = 0;
+    step.finishRequested = 0;
+    step.stepCallDepth = 0;
+    step.nextVisibleTransition = 0;
+    step.firstEntryState = 0;
+    xKernel.xErrorFlag = 0;
+    MonitorSettings.stateSaveActive = 0;
+    MonitorSettings.stateRestoreActive = 0;
+    // The monitor's create and output flags, the breakpoint lists and the signal logs are
+    // cleared here by their owners as they join.
+    step.enterMonitor = 1;
+    step.proceedUntilTime = xMaxTime;
+    BuildCommandTable();
+}

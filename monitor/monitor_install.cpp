@@ -1,0 +1,15 @@
+// Installing the monitor into the kernel's outward calls.
+#include "monitor/monitor_install.h"
+
+#include "monitor/command_loop.h"
+#include "monitor/step_state.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/monitor_settings.h"
+
+void InstallMonitor()
+{
+    xHooks.InitMonitor = InitMonitor;
+    xHooks.RunMonitor = RunMonitor;
+    xHooks.GetProceedUntilTime = +[] { return StepState().proceedUntilTime; };
+    ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
+}

@@ -1,0 +1,13 @@
+// The monitor's small prompts: a token read with a prompt, and yes-or-no questions.
+#pragma once
+
+#include "runtime/lexer.h"
+
+// Reads a token; when the line holds none, prints the prompt (not while a command file is
+// read) and reads again. With a hint, "?" or an empty answer prints the hint and asks again;
+// without one, "?" prints the prompt again. The end of a text (text-input mode) gives
+// xTokenEndOfInput. The token's text is in text (kTokenTextSize characters).
+xToken ReadPromptedToken(const char* prompt, const char* hint, char* text);
+
+// 1 when the answer begins with "y" or "Y", else 0.
+int AskYesNo(const char* question);

@@ -1,0 +1,18 @@
+// The monitor's global state and its start values.
+#include "monitor/step_state.h"
+
+xMonitorGlobals xMonitor;
+
+void ResetMonitorGlobals()
+{
+    xMonitor = xMonitorGlobals{};
+    xMonitor.stepState.enterMonitor = 1;
+    xMonitor.stepState.proceedUntilTime = xMaxTime;
+    ResetMonitorOwnedSettings();
+}
+
+void ResetMonitorOwnedSettings()
+{
+    xMonitor.stepState.keyboardPolling = 1;
+    xMonitor.systemName = "";
+}

@@ -1,0 +1,54 @@
+// The monitor's global state: run control and entry state (xStepState) and the other monitor-wide flags.
+#pragma once
+
+#include "runtime/symbols.h"
+#include "runtime/time_values.h"
+
+#include <cstdint>
+
+enum class xProceedMode : std::int32_t {
+    None = 0,
+    Until = 1,    // "Proceed-Until" running
+    ToTimer = 2,  // "Proceed-To-Timer" running
+};
+
+struct xStepState {
+    std::int32_t interruptRequested;  // a user interrupt waits to be taken by the monitor
+    xProceedMode proceedMode;
+    std::int32_t goForever;           // empty queues do not stop the simulation
+    std::int32_t enterMonitor;        // stop at the next call of RunMonitor
+    std::int32_t inMonitor;           // the command loop runs
+    std::int32_t stepSymbolCount;
+    std::int32_t stepStatementCount;
+    std::int32_t nextSymbolCount;
+    std::int32_t nextStatementCount;
+    std::int32_t finishRequested;
+    std::int32_t stepCallDepth;
+    std::int32_t nextVisibleTransition;
+    std::int32_t firstEntryState;     // 0 before the first stop, 1 after the welcome, 2 at the first prompt
+    xTime entryNow;                   // Now when the monitor last stopped
+    xSymbolNode* commandTable;        // null until the command table is built
+    xTime proceedUntilTime;           // xMaxTime when none
+    std::int32_t keyboardPolling;     // a Return typed while the simulation runs interrupts it
+};
+
+struct xMonitorGlobals {
+    xStepState stepState;
+    std::int32_t continueMode;      // "Define-Continue-Mode"
+    std::int32_t continuePending;   // an interrupt came in continue mode: one command, then go on
+    std::int32_t decisionBreak;     // "break" typed at a decision path: command files stay open
+    std::int32_t symbolPollCounter;
+    const char* systemName;         // the simulated system's name, known from the first stop on
+};
+
+extern xMonitorGlobals xMonitor;
+
+inline xStepState& StepState() { return xMonitor.stepState; }
+
+// Everything back to its program-start value: the first call of RunMonitor stops, keyboard
+// polling is on, no system name yet.
+void ResetMonitorGlobals();
+
+// The monitor's part of the start values of the monitor settings (keyboard polling on, no
+// system name); the run-time's settings reset calls it once installed.
+void ResetMonitorOwnedSettings();

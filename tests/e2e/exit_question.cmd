@@ -1,0 +1,4 @@
+exi
+n
+exi
+Y

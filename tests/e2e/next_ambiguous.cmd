@@ -1,0 +1,3 @@
+Next
+Next-T
+Exit

@@ -1,0 +1,4 @@
+'Exit' and more
+"Exit"
+(Exit)
+Exit

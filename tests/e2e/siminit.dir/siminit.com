@@ -1,0 +1,2 @@
+-- keyboard polling off before the first prompt --
+@

@@ -1,0 +1,5 @@
+Blah
+Start-UI
+xSet2
+'
+Exit

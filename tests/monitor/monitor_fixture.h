@@ -1,0 +1,88 @@
+// Test fixture for the monitor: a kernel with empty queues, a named system, the console in memory, a scratch directory.
+#pragma once
+
+#include "monitor/bus_links.h"
+#include "monitor/command_loop.h"
+#include "monitor/command_table.h"
+#include "monitor/step_state.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/scheduler.h"
+#include "runtime/terminal_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+inline xSystemNode gTestSystem = {{xSystemEC, nullptr, nullptr, &SymbolTableRoot.head, "TestSystem"},
+                                  nullptr, nullptr, -1, -1, -1};
+
+class MonitorTest : public TerminalTest {
+protected:
+    void SetUp() override
+    {
+        TerminalTest::SetUp();
+        ResetKernelHooks();
+        ResetKernelGlobals();
+        InsertSymbolNode(&gTestSystem.head);
+        ResetMonitorGlobals();
+        ResetMonitorBusLinks();
+        InitMonitor();
+        // A pipe never interrupts; tests that need an interrupt ask for it.
+        StepState().keyboardPolling = 0;
+        char pattern[] = "/tmp/monitor-test-XXXXXX";
+        directory_ = mkdtemp(pattern);
+        oldDirectory_ = getcwd(nullptr, 0);
+        EXPECT_EQ(chdir(directory_.c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(oldDirectory_), 0);
+        std::free(oldDirectory_);
+        std::system(("rm -rf " + directory_).c_str());
+        ResetMonitorBusLinks();
+        ResetKernelGlobals();
+        TerminalTest::TearDown();
+    }
+
+    // An instance waiting in the ready queue, so that the queues are not empty.
+    void MakeInstanceReady() { LinkInstanceBefore(&instance_, Scheduler().ReadyQ); }
+
+    // A stop that runs exactly one command and lets the simulation continue, as in continue mode.
+    void RunOneCommand(const std::string& input)
+    {
+        TypeInput(input);
+        xMonitor.continuePending = 1;
+        RunMonitor();
+    }
+
+    // Runs the monitor until the program ends (by "Exit", "Quit" or the end of input) and answers
+    // what it printed; the end must come with exit code 0.
+    std::string RunUntilProgramEnds(const std::string& input)
+    {
+        const std::string output = directory_ + "/console.txt";
+        EXPECT_EXIT(
+            {
+                SetConsoleStream(std::fopen(output.c_str(), "w"));
+                TypeInput(input);
+                RunMonitor();
+                std::fprintf(stderr, "the monitor returned");
+            },
+            ::testing::ExitedWithCode(0), "^$");
+        std::ifstream file(output);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    static std::string Welcome() { return "\nWelcome to the SDL SIMULATOR. Simulating system TestSystem.\n"; }
+
+    xProcessInstance instance_ = {};
+    std::string directory_;
+    char* oldDirectory_ = nullptr;
+};
