@@ -4,6 +4,7 @@
 #include "toolbus/message_stamp.h"
 #include "toolbus/socket_transport.h"
 #include "toolbus/velo_connection.h"
+#include "toolbus/window_transport.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ struct xTransportRow {
     const xVeloTransport* transport;
 };
 
-// The window-message transport has no row yet: window mode then finds no broker.
 const xTransportRow transportTable[] = {
+    {xVeloTransportKind::Window, &windowTransport},
     {xVeloTransportKind::Socket, &socketTransport},
 };
 
