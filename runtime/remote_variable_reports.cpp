@@ -1,0 +1,60 @@
+// Error reports of failed imports and views: banner, the error and its variable, the PId, the trace-back.
+// Provisional: built on the report entry points that exist today; the full report functions take these over.
+#include "runtime/remote_variable_reports.h"
+
+#include <cstdio>
+
+#include "runtime/error_reports.h"
+#include "runtime/scheduler.h"
+#include "runtime/text_buffer.h"
+#include "runtime/value_writer.h"
+
+namespace {
+
+// A formatted report line holds at most 255 characters; a longer name is cut.
+constexpr int xReportLineSize = 256;
+
+// A cut line keeps its line end, so the next line of the report starts on a line of its own.
+void PrintReportLine(const char* format, const char* text)
+{
+    char line[xReportLineSize];
+    const int length = std::snprintf(line, sizeof line, format, text != nullptr ? text : "");
+    if (length >= xReportLineSize && line[0] != '\0')
+        line[xReportLineSize - 2] = '\n';
+    PrintReportText(line);
+}
+
+// The PId in value notation; a PId of another program is named without following its identity.
+void PrintPIdLine(const char* format, xPId pid)
+{
+    xTextBuffer text = NewTextBuffer(32);
+    WritePIdText(text, pid);
+    PrintReportLine(format, TextBufferText(text));
+    FreeTextBuffer(&text);
+}
+
+void ReportRemoteAccessError(const char* errorFormat, const char* message, const char* variableFormat,
+                             const char* variableName, const char* pidFormat, xPId pid)
+{
+    PrintReportText(xErrorBanner);
+    PrintReportLine(errorFormat, message);
+    PrintReportLine(variableFormat, variableName);
+    if (!IsNullPId(pid))
+        PrintPIdLine(pidFormat, pid);
+    PrintTransitionTraceBack(RunningInstance());
+    xKernel.xErrorFlag = 1;
+}
+
+} // namespace
+
+void ReportImportError(const char* message, xPId pid, xRemoteVariableNode* node)
+{
+    ReportRemoteAccessError("\nError in SDL Import: %s\n", message, "Remote variable: %s\n",
+                            node != nullptr ? node->head.name : nullptr, "Importing from process: %s\n", pid);
+}
+
+void ReportViewError(const char* message, xPId pid, const char* variableName)
+{
+    ReportRemoteAccessError("\nError in SDL View: %s\n", message, "Viewed variable: %s\n", variableName,
+                            "Viewing from process: %s\n", pid);
+}
