@@ -33,8 +33,10 @@ void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor*, xWrit
         AppendString(buffer, "null");
         return;
     }
-    xProcessInstance* instance = p.local != nullptr ? p.local->instance : nullptr;
-    if (p.globalNode != GetGlobalNodeNumber() || instance == nullptr || instance->processNode == nullptr) {
+    // Another program's identity is never followed: its local part is only a number to us.
+    const bool ours = p.globalNode == GetGlobalNodeNumber() && p.local != nullptr;
+    xProcessInstance* instance = ours ? p.local->instance : nullptr;
+    if (instance == nullptr || instance->processNode == nullptr) {
         WriteForeignPId(buffer, p);
         return;
     }

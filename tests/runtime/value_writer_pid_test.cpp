@@ -1,6 +1,8 @@
 // PId texts: process and instance, a stale PId, null, another node, the bus form and a qualified name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 
 #include "runtime/host.h"
@@ -49,6 +51,14 @@ TEST_F(PIdTexts, AnotherNodesPIdIsNodeAndAddress)
     void* back = nullptr;
     ASSERT_EQ(ScanPointerText(text.c_str() + node.size(), &back), 1) << text;
     EXPECT_EQ(back, &first);
+}
+
+TEST_F(PIdTexts, AnotherNodesLocalPartIsNeverFollowed)
+{
+    // Only a number in our address space: following it would read arbitrary memory.
+    auto* elsewhere = reinterpret_cast<xLocalPId*>(std::uintptr_t{0x10});
+    const std::string text = PIdText(xPId{GetGlobalNodeNumber() + 1, elsewhere});
+    EXPECT_EQ(text, std::to_string(GetGlobalNodeNumber() + 1) + " 0x10");
 }
 
 TEST_F(PIdTexts, BusFormIsNodeAndSerial)
