@@ -1,0 +1,234 @@
+// The per-symbol hooks of the transition functions: where the simulation is, symbol coverage, delays, the stop test.
+#include "monitor/symbol_hooks.h"
+
+#include "monitor/trace_settings.h"
+#include "monitor/trace_texts.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+
+xSymbolHookState SymbolHook;
+xSymbolHookLinks SymbolHookLinks;
+
+namespace {
+
+constexpr const char* kNoReference = " ";
+constexpr int kNoSymbolType = 36;
+
+void AddSeconds(std::int32_t seconds)
+{
+    Scheduler().Now = AddDuration(Scheduler().Now, MakeTime(seconds, 0));
+}
+
+void AddAtDelays(const xRunningUnit& unit, int symbolNumber)
+{
+    const void* cursor = nullptr;
+    const char* reference = nullptr;
+    std::int32_t delay = 0;
+    while (SymbolHookLinks.NextAtDelay(&cursor, unit.node, symbolNumber, &reference, &delay) != 0) {
+        if (IsTraceEventOn(xEventOwnDataAndDelays, nullptr) != 0)
+            PrintFormatted("Executing at %s. Adding %d\n", reference, static_cast<int>(delay));
+        AddSeconds(delay);
+    }
+}
+
+void AddTypeDelay(int symbolType)
+{
+    const char* name = "";
+    const std::int32_t delay = SymbolHookLinks.SymbolTypeDelay(symbolType, &name);
+    if (IsTraceEventOn(xEventOwnDataAndDelays, nullptr) != 0)
+        PrintFormatted("Executing a %s symbol. Adding %d\n", name, static_cast<int>(delay));
+    AddSeconds(delay);
+}
+
+// The instance stops before symbol n and resumes there: the innermost running frame or unit keeps n.
+void StopAt(xProcessInstance* instance, int symbolNumber)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    if (service != nullptr)
+        service->InTransition = 1;
+    else
+        instance->InTransition = 1;
+    if (frame != nullptr)
+        frame->RestartAddress = symbolNumber;
+    else if (service != nullptr)
+        service->RestartAddress = symbolNumber;
+    else
+        instance->RestartAddress = symbolNumber;
+}
+
+// Where the first instance of the ready queue continues: its unit's reference function and valid inputs,
+// the state node it waits in, its state number and its resume point.
+struct xNextSymbol {
+    xReferenceFunction referenceFunction;
+    xSignalDefNode** validInputs;
+    xStateNode* state;
+    std::int32_t stateNumber;
+    std::int32_t resumePoint;
+};
+
+xStateNode* StateEntry(xStateNode** table, std::int32_t s)
+{
+    if (s == xStartStateNumber)
+        return &xStartStateNode;
+    return s > 0 && table != nullptr ? table[s] : nullptr;
+}
+
+template <typename Unit>
+xNextSymbol NextSymbolOfUnit(Unit* unit, std::int32_t s, std::int32_t resumePoint, xPADFunction pad,
+                             bool startsInType)
+{
+    xStateNode* state = StateEntry(unit->stateNodes, s);
+    if (unit->superType != nullptr) {
+        if (s == xStartStateNumber && startsInType)
+            unit = StartTypeOf(unit);
+        else if (s != xStartStateNumber)
+            unit = SuperTypeRunning(unit, pad, &state);
+    }
+    return xNextSymbol{unit->referenceFunction, unit->validInputs, state, s, resumePoint};
+}
+
+xNextSymbol NextSymbolOfFrame(xProcedureInstance* frame)
+{
+    xStateNode* state = StateEntry(frame->procedureNode->stateNodes, frame->state);
+    xProcedureNode* unit = ProcedureRunning(frame, &state);
+    return xNextSymbol{unit->referenceFunction, unit->validInputs, state, frame->state, frame->RestartAddress};
+}
+
+xNextSymbol NextSymbolOf(xProcessInstance* instance)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    if (frame != nullptr)
+        return NextSymbolOfFrame(frame);
+    if (service != nullptr)
+        return NextSymbolOfUnit(service->serviceNode, service->state, service->RestartAddress, service->RestartPAD,
+                                true);
+    xProcessNode* process = instance->processNode;
+    return NextSymbolOfUnit(process, instance->state, instance->RestartAddress, instance->RestartPAD,
+                            HasServiceNodes(process) == 0);
+}
+
+const char* ReferenceOf(xReferenceFunction function, std::int32_t symbolNumber)
+{
+    return UnitReference(xRunningUnit{nullptr, function, nullptr, 0, 0}, symbolNumber);
+}
+
+// The restart symbol of the input that the instance will consume in its state, or none.
+const char* InputReference(const xNextSymbol& next, const xSignalRecord* signal)
+{
+    if (signal == nullptr || signal->signalNode == &xContSignalNode || next.state == nullptr ||
+        next.state->restartAddresses == nullptr || next.validInputs == nullptr)
+        return kNoReference;
+    int i = 0;
+    while (next.validInputs[i] != nullptr && next.validInputs[i] != signal->signalNode)
+        ++i;
+    const std::int32_t restart = next.state->restartAddresses[i];
+    return restart != 0 ? ReferenceOf(next.referenceFunction, restart) : kNoReference;
+}
+
+} // namespace
+
+void ResetSymbolHookState()
+{
+    SymbolHook = xSymbolHookState{kNoReference, "", 0, nullptr, 0, 1};
+}
+
+void ResetSymbolHookLinks()
+{
+    SymbolHookLinks = xSymbolHookLinks{
+        .CheckSymbolStop = +[](int, int) { return 0; },
+        .ShowReference = +[](const char*) {},
+        .IsEditorConnected = +[] { return 0; },
+        .MscLogInput = +[](xProcessInstance*) {},
+        .IsPerformanceSimulationOn = +[] { return 0; },
+        .NextAtDelay = +[](const void**, const xSymbolNode*, int, const char**, std::int32_t*) { return 0; },
+        .SymbolTypeDelay = +[](int, const char** name) -> std::int32_t {
+            *name = "";
+            return 0;
+        },
+    };
+}
+
+void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber)
+{
+    SymbolHook.CurrentSymbolNumber = symbolNumber;
+    const xRunningUnit unit = FindRunningUnit(instance);
+    SymbolHook.CurrentSymbolRef = UnitReference(unit, symbolNumber);
+    // A number outside the unit's symbols has no counter.
+    if (unit.symbolCounters != nullptr && symbolNumber >= 0 && symbolNumber <= unit.highestSymbol)
+        ++unit.symbolCounters[symbolNumber];
+}
+
+int EnterSymbol(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber, int newSymbol)
+{
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    UpdateCurrentSymbol(instance, symbolNumber);
+    SymbolHook.CurrentSourceFile = sourceFile;
+    SymbolHook.CurrentSourceLine = sourceLine;
+    SymbolHook.BetweenTransitions = 0;
+    AddSymbolDelay(symbolNumber, newSymbol);
+    const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
+    if (GetGrTraceLevel(nullptr) == 2)
+        SymbolHookLinks.ShowReference(SymbolHook.CurrentSymbolRef);
+    if (stop == 0)
+        return 0;
+    StopAt(instance, symbolNumber);
+    return 1;
+}
+
+void MarkTransitionBoundary(int symbolNumber)
+{
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    if (symbolNumber < 0) {
+        SymbolHook.CurrentSymbolRef = kNoReference;
+        SymbolHook.BetweenTransitions = 1;
+        return;
+    }
+    xProcessInstance* running = FirstReadyInstance();
+    if (running == nullptr)
+        return;
+    UpdateCurrentSymbol(running, symbolNumber);
+    SymbolHookLinks.MscLogInput(running);
+}
+
+void AddSymbolDelay(int symbolNumber, int)
+{
+    if (SymbolHookLinks.IsPerformanceSimulationOn() == 0)
+        return;
+    xProcessInstance* running = FirstReadyInstance();
+    if (running == nullptr)
+        return;
+    const xRunningUnit unit = FindRunningUnit(running);
+    if (symbolNumber == -1)
+        symbolNumber = unit.resumePoint;
+    int symbolType = kNoSymbolType;
+    UnitReference(unit, symbolNumber, &symbolType);
+    if (symbolType < 0 || symbolType >= kNoSymbolType)
+        return;
+    AddAtDelays(unit, symbolNumber);
+    AddTypeDelay(symbolType);
+}
+
+void ComputeNextSymbolReference()
+{
+    xProcessInstance* first = FirstReadyInstance();
+    if (first == nullptr) {
+        SymbolHook.CurrentSymbolRef = kNoReference;
+        return;
+    }
+    const xNextSymbol next = NextSymbolOf(first);
+    if (next.resumePoint != 0)
+        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, next.resumePoint);
+    else if (next.stateNumber == xStartStateNumber)
+        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, 0);
+    else
+        SymbolHook.CurrentSymbolRef = InputReference(next, first->signalToConsume);
+}
+
+std::int32_t GetCurrentSymbolNumber() { return SymbolHook.CurrentSymbolNumber; }
+
+namespace {
+// The hook state and the defaults of the links are in place before any start-up code runs.
+const bool hookStateReady = (ResetSymbolHookState(), ResetSymbolHookLinks(), true);
+} // namespace

@@ -1,0 +1,551 @@
+// The textual trace: one printer per SDL event, each printing only when its event is on, installed into the kernel's hooks.
+#include "monitor/trace.h"
+
+#include "monitor/qualified_names.h"
+#include "monitor/step_state.h"
+#include "monitor/symbol_hooks.h"
+#include "monitor/trace_settings.h"
+#include "monitor/trace_texts.h"
+#include "monitor/transition_coverage.h"
+#include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/value_writer.h"
+#include "system/system_state.h"
+
+xTraceLinks TraceLinks;
+
+namespace {
+
+constexpr const char* kMainPrefix = "***    ";
+constexpr const char* kLinePrefix = "*      ";
+
+xProcessInstance* InstanceOf(xPId pid) { return pid.local != nullptr ? pid.local->instance : nullptr; }
+xProcessInstance* EnvironmentInstance() { return InstanceOf(xKernel.xEnvPId); }
+bool IsOfThisNode(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
+
+bool IsOn(int event, const xProcessInstance* instance) { return IsTraceEventOn(event, instance) != 0; }
+bool IsRunningOn(int event) { return IsTraceEventOn(event, nullptr) != 0; }
+
+void PrintName(const char* format, xSymbolNode* node) { PrintFormatted(format, QualifiedSymbolName(node)); }
+void PrintSignalName(const char* format, const xSignalRecord* signal)
+{
+    PrintName(format, HeadOf(signal->signalNode));
+}
+
+// Either end of the signal at level 1 shows it, asked in both directions.
+bool IsShownByLevelOne(xPId a, xPId b) { return IsEnvironmentTraceOn(a, b) != 0 || IsEnvironmentTraceOn(b, a) != 0; }
+
+// "*   OUTPUT of s to r from s" with its parameters, as the level-1 rule shows a signal of this node.
+void PrintLocalOutputWithSender(xSignalRecord* signal)
+{
+    PrintSignalName("*   OUTPUT of %s", signal);
+    PrintFormatted(" to %s", PIdToText(signal->receiver));
+    PrintFormatted(" from %s\n", PIdToText(signal->sender));
+    PrintSignalParameters(signal, kLinePrefix);
+}
+
+void PrintOutputFromOtherNode(xSignalRecord* signal)
+{
+    PrintFormatted("\n*** OUTPUT of %s", QualifiedSymbolName(HeadOf(signal->signalNode)));
+    PrintFormatted(" to %s from ", PIdToText(signal->receiver));
+    PrintFormatted("%s\n", PIdToText(signal->sender));
+}
+
+// A signal that came from another node (the environment over the tool bus), traced at the level of the
+// environment instance.
+void TraceOutputFromOtherNode(xSignalRecord* signal)
+{
+    const xProcessInstance* environment = EnvironmentInstance();
+    if (IsShownByLevelOne(xKernel.xEnvPId, signal->receiver)) {
+        PrintOutputFromOtherNode(signal);
+        PrintSignalParameters(signal, kMainPrefix);
+    }
+    if (!IsOn(xEventOutput, environment))
+        return;
+    PrintOutputFromOtherNode(signal);
+    if (IsOn(xEventOutputParameters, environment))
+        PrintSignalParameters(signal, kMainPrefix);
+}
+
+void TraceOutputToOtherNode(xSignalRecord* signal)
+{
+    const xPId sender = signal->sender;
+    const xProcessInstance* senderInstance = InstanceOf(sender);
+    if (IsShownByLevelOne(sender, xKernel.xEnvPId))
+        PrintLocalOutputWithSender(signal);
+    if (!IsOn(xEventOutput, senderInstance))
+        return;
+    PrintSignalName("*   OUTPUT of %s", signal);
+    PrintFormatted(" to %s", PIdToText(signal->receiver));
+    PrintFormatted(" from %s\n", PIdToText(sender));
+    if (IsOn(xEventOutputParameters, senderInstance))
+        PrintSignalParameters(signal, kLinePrefix);
+}
+
+void TraceLocalOutput(xSignalRecord* signal)
+{
+    const xProcessInstance* senderInstance = InstanceOf(signal->sender);
+    if (IsShownByLevelOne(signal->sender, signal->receiver))
+        PrintLocalOutputWithSender(signal);
+    if (!IsOn(xEventOutput, senderInstance))
+        return;
+    PrintSignalName("*   OUTPUT of %s", signal);
+    PrintFormatted(" to %s\n", PIdToText(signal->receiver));
+    if (IsOn(xEventOutputParameters, senderInstance))
+        PrintSignalParameters(signal, kLinePrefix);
+}
+
+// An output breakpoint hands over to the monitor at the next statement.
+void TestOutputBreakpoint(xSignalRecord* signal)
+{
+    if (xKernel.TraceSuppressCount != 0 || TraceLinks.MatchOutputBreakpoint(signal) == 0)
+        return;
+    StepState().enterMonitor = 1;
+    StepState().stepStatementCount = 1;
+}
+
+void TestVisibleTransition(const xProcessInstance* instance)
+{
+    if (StepState().nextVisibleTransition == 1 && IsOn(xEventVisibleTransition, instance))
+        StepState().enterMonitor = 1;
+}
+
+int CountSignals(const xSignalRecord* sentinel)
+{
+    int count = 0;
+    for (const xSignalRecord* s = sentinel->next; s != sentinel; s = s->next)
+        ++count;
+    return count;
+}
+
+bool IsInInputPort(xSignalRecord* timer)
+{
+    xProcessInstance* owner = InstanceOf(timer->receiver);
+    if (owner == nullptr)
+        return false;
+    xSignalRecord* sentinel = InputPortOf(owner);
+    for (xSignalRecord* s = sentinel->next; s != nullptr && s != sentinel; s = s->next)
+        if (s == timer)
+            return true;
+    return false;
+}
+
+void PrintStopLine(int discarded)
+{
+    if (discarded == 0)
+        PrintText("*** STOP   (no signals were discarded)\n");
+    else if (discarded == 1)
+        PrintText("*** STOP   (1 signal was discarded)\n");
+    else
+        PrintFormatted("*** STOP   (%d signals were discarded)\n", discarded);
+}
+
+void TraceDiscardedSignals(xProcessInstance* instance)
+{
+    const bool names = IsOn(xEventStopDiscardedSignals, instance);
+    const bool parameters = IsOn(xEventStopSignalParameters, instance);
+    if (!names && !parameters)
+        return;
+    xSignalRecord* sentinel = InputPortOf(instance);
+    for (xSignalRecord* signal = sentinel->next; signal != sentinel; signal = signal->next) {
+        if (names) {
+            PrintSignalName("*   Discarded: %s", signal);
+            PrintFormatted(" from %s\n", PIdToText(signal->sender));
+        }
+        if (parameters)
+            PrintSignalParameters(signal, kLinePrefix);
+    }
+}
+
+void TraceRemovedTimers(xProcessInstance* instance)
+{
+    const bool names = IsOn(xEventStopRemovedTimers, instance);
+    const bool parameters = IsOn(xEventStopTimerParameters, instance);
+    if (!names && !parameters)
+        return;
+    xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
+    for (xSignalRecord* timer = sentinel->next; timer != sentinel; timer = timer->next) {
+        if (IsPIdEqual(timer->receiver, instance->Self) == 0)
+            continue;
+        if (names)
+            PrintSignalName("*   Timer of type %s was removed\n", timer);
+        if (parameters)
+            PrintSignalParameters(timer, kLinePrefix);
+    }
+}
+
+xStateNode** StateTableOfRunningUnit(xProcessInstance* instance, xProcedureInstance** frame)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    *frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    if (*frame != nullptr)
+        return (*frame)->procedureNode->stateNodes;
+    return service != nullptr ? service->serviceNode->stateNodes : instance->processNode->stateNodes;
+}
+
+void PrintParameterValue(int* first, void* value, const xSortDescriptor* sort)
+{
+    if (*first != 0)
+        PrintFormatted("%sParameter(s) : ", kLinePrefix);
+    else
+        PrintText(", ");
+    *first = 0;
+    PrintTraceValue(value, sort);
+}
+
+// A parameter passed by reference is reached through the address the frame holds.
+void* ParameterValue(xProcedureInstance* frame, const xVariableNode* parameter, std::int32_t offset)
+{
+    char* cell = reinterpret_cast<char*>(frame) + offset;
+    if ((parameter->parameterFlags & xInOutParameter) != 0)
+        return *reinterpret_cast<void**>(cell);
+    return cell;
+}
+
+void PrintValueAfter(const char* text, void* value, const xSortDescriptor* sort)
+{
+    PrintText(text);
+    if (sort != nullptr)
+        PrintTraceValue(value, sort);
+}
+
+} // namespace
+
+void ResetTraceLinks()
+{
+    TraceLinks = xTraceLinks{
+        .MatchOutputBreakpoint = +[](xSignalRecord*) { return 0; },
+    };
+}
+
+void TraceOutput(xSignalRecord* signal)
+{
+    if (IsNullPId(signal->sender) != 0)
+        return;
+    if (!IsOfThisNode(signal->sender))
+        TraceOutputFromOtherNode(signal);
+    else if (!IsOfThisNode(signal->receiver))
+        TraceOutputToOtherNode(signal);
+    else
+        TraceLocalOutput(signal);
+    TestOutputBreakpoint(signal);
+}
+
+void TraceImmediateNullTransition(xSignalRecord* signal)
+{
+    const bool fromOtherNode = !IsOfThisNode(signal->sender);
+    const xProcessInstance* level = fromOtherNode ? EnvironmentInstance() : InstanceOf(signal->sender);
+    if (!IsOn(xEventOutputNullTransition, level))
+        return;
+    PrintText(fromOtherNode ? "***    The signal caused an immediate null transition\n"
+                            : "*      The signal caused an immediate null transition\n");
+}
+
+void TraceTimerOutput(xSignalRecord* timer)
+{
+    const xProcessInstance* receiver = InstanceOf(timer->receiver);
+    if (IsOn(xEventTimerOutput, receiver)) {
+        PrintText("\n*** TIMER signal was sent\n");
+        PrintSignalName("*   Timer    : %s\n", timer);
+        PrintFormatted("*   Receiver : %s\n", PIdToText(timer->receiver));
+        PrintFormatted("*** Now      : %s\n", TimeToText(GetNow()));
+    }
+    if (IsOn(xEventTimerParameters, receiver))
+        PrintSignalParameters(timer, kLinePrefix);
+    TestOutputBreakpoint(timer);
+}
+
+void TraceTimerNullTransition(xSignalRecord* timer)
+{
+    if (IsOn(xEventTimerNullTransition, InstanceOf(timer->receiver)))
+        PrintText("*      The signal caused an immediate null transition\n");
+}
+
+void TraceCreate(xSignalRecord* startupSignal)
+{
+    if (!IsRunningOn(xEventCreate))
+        return;
+    PrintFormatted("*   CREATE %s\n", PIdToText(startupSignal->receiver));
+    xProcessInstance* created = InstanceOf(startupSignal->receiver);
+    if (created == nullptr || !IsRunningOn(xEventCreateParameters))
+        return;
+    int first = 1;
+    TraceFormalParameters(created->processNode, startupSignal, &first);
+    if (first == 0)
+        PrintText("\n");
+}
+
+void TraceCreateFailed(xProcessNode* node)
+{
+    if (IsRunningOn(xEventCreate))
+        PrintName("*   Attempt to CREATE %s was unsuccessful\n", HeadOf(node));
+}
+
+void TraceSet(xTime time, xSignalRecord* timer)
+{
+    if (IsRunningOn(xEventSet)) {
+        PrintSignalName("*   SET on timer %s", timer);
+        PrintFormatted(" at %s\n", TimeToText(time));
+    }
+    if (IsRunningOn(xEventSetParameters))
+        PrintSignalParameters(timer, kLinePrefix);
+    if (IsRunningOn(xEventSetBeforeNow) && IsTimeLess(time, GetNow()) != 0)
+        PrintText("*     Time value given in SET less than Now. Replaced by Now\n");
+}
+
+void TraceReset(xSignalRecord* timer)
+{
+    if (IsRunningOn(xEventReset))
+        PrintSignalName("*   RESET on timer %s\n", timer);
+    if (IsRunningOn(xEventResetParameters))
+        PrintSignalParameters(timer, kLinePrefix);
+}
+
+void TraceTimerRemoved(int code, xSignalRecord* timer)
+{
+    // A SET (3, 4) and a RESET (0, 1, 2) have their own events; the port is searched only when one is on.
+    if (!IsRunningOn(code >= 3 ? xEventSetRemovedTimer : xEventResetRemovedTimer))
+        return;
+    if ((code == 0 || code == 3) && IsInInputPort(timer))
+        ++code;
+    if (code == 0 || code == 3)
+        PrintSignalName("*   Timer of type %s was removed\n", timer);
+    else if (code == 1 || code == 4)
+        PrintSignalName("*   Timer signal of type %s was removed\n", timer);
+    else if (code == 2)
+        PrintText("*   No timer was removed\n");
+}
+
+void TraceNextstate(xProcessInstance* instance, std::int32_t state)
+{
+    TestVisibleTransition(nullptr);
+    if (!IsRunningOn(xEventNextstate))
+        return;
+    xProcedureInstance* frame = nullptr;
+    xStateNode** table = StateTableOfRunningUnit(instance, &frame);
+    xStateNode* node = GetStateNode(instance, frame, table, state);
+    PrintFormatted("*** NEXTSTATE  %s\n", node != nullptr ? QualifiedSymbolName(HeadOf(node)) : "-");
+}
+
+void TraceNullTransition(xProcessInstance* instance, xSignalRecord* signal)
+{
+    if (IsOn(xEventNullTransition, instance))
+        PrintSignalName("*   Null transition : %s\n", signal);
+    if (IsOn(xEventNullTransitionParameters, instance))
+        PrintSignalParameters(signal, kLinePrefix);
+}
+
+void TraceStop(xProcessInstance* instance)
+{
+    TestVisibleTransition(instance);
+    const bool on = IsOn(xEventStop, instance);
+    if (instance->ActiveSrv != nullptr) {
+        if (on)
+            PrintText("*** Service STOP\n");
+        // Other services go on: nothing of the instance is discarded yet.
+        if (instance->Services != nullptr && instance->Services->next != nullptr)
+            return;
+    }
+    if (on)
+        PrintStopLine(CountSignals(InputPortOf(instance)));
+    TraceDiscardedSignals(instance);
+    TraceRemovedTimers(instance);
+}
+
+void TraceTransitionStart(xProcessInstance* instance)
+{
+    CountTransitionStart(instance);
+    if (IsOn(xEventTransitionStart, instance)) {
+        PrintText("\n*** TRANSITION START\n");
+        PrintInstanceStatus(instance, kLinePrefix);
+    }
+    xSignalRecord* signal = instance->signalToConsume;
+    if (signal == nullptr || !IsOn(xEventTransitionParameters, instance))
+        return;
+    if (signal->signalNode->head.kind == xStartupSignalEC) {
+        int first = 1;
+        TraceFormalParameters(instance->processNode, signal, &first);
+        if (first == 0)
+            PrintText("\n");
+    } else {
+        PrintSignalParameters(signal, kLinePrefix);
+    }
+}
+
+void TraceStartService(xServiceInstance* service)
+{
+    if (IsOn(xEventTransitionStart, service->process))
+        PrintName("*   Start service %s\n", HeadOf(service->serviceNode));
+}
+
+void TraceProcedureStart(xProcedureInstance* frame)
+{
+    if (!IsRunningOn(xEventProcedureStart))
+        return;
+    xProcedureNode* procedure = frame->procedureNode;
+    PrintName(procedure->head.kind == xOperatorEC ? "*   OPERATOR START %s\n" : "*   PROCEDURE START %s\n",
+              HeadOf(procedure));
+    if (!IsRunningOn(xEventProcedureParameters))
+        return;
+    int first = 1;
+    TraceProcedureParameters(procedure, frame, &first);
+    if (first == 0)
+        PrintText("\n");
+}
+
+void TraceProcedureReturn(xProcedureInstance* frame)
+{
+    if (!IsRunningOn(xEventProcedureReturn))
+        return;
+    xProcedureNode* procedure = frame->procedureNode;
+    PrintName(procedure->head.kind == xOperatorEC ? "*   OPERATOR RETURN %s" : "*   PROCEDURE RETURN %s",
+              HeadOf(procedure));
+    if (IsRunningOn(xEventProcedureParameters))
+        TraceReturnValue(procedure, frame);
+    PrintText("\n");
+}
+
+void TraceAssign(const char* text, void* value, const xSortDescriptor* sort)
+{
+    if (!IsRunningOn(xEventTask))
+        return;
+    PrintFormatted("*   ASSIGN  %s", text);
+    if (sort != nullptr && IsRunningOn(xEventTaskValue))
+        PrintTraceValue(value, sort);
+    PrintText("\n");
+}
+
+void TraceTask(const char* text)
+{
+    if (IsRunningOn(xEventTask))
+        PrintFormatted("*   TASK  %s\n", text);
+}
+
+void TraceTaskText(const char* text)
+{
+    if (IsRunningOn(xEventTask))
+        PrintFormatted("*   %s\n", text);
+}
+
+void TraceTaskValue(const char* text, void* value, const xSortDescriptor* sort)
+{
+    if (!IsRunningOn(xEventTask))
+        return;
+    PrintFormatted("*   %s", text);
+    if (sort != nullptr && IsRunningOn(xEventTaskValue))
+        PrintTraceValue(value, sort);
+    PrintText("\n");
+}
+
+void TraceDecision(void* value, const xSortDescriptor* sort)
+{
+    if (!IsRunningOn(xEventDecision))
+        return;
+    PrintText("*   DECISION  Value:");
+    PrintValueAfter(" ", value, sort);
+    PrintText("\n");
+}
+
+void TraceCreateUnimplemented(const char* text)
+{
+    if (IsRunningOn(xEventCreate))
+        PrintFormatted("*   CREATE %s (UNIMPLEMENTED)\n", text);
+}
+
+void TraceProcedureCallUnimplemented(const char* text)
+{
+    if (IsRunningOn(xEventProcedureStart))
+        PrintFormatted("*   PROCEDURE CALL %s (UNIMPLEMENTED)\n", text);
+}
+
+void TraceExport(const char* text)
+{
+    if (IsRunningOn(xEventExport))
+        PrintFormatted("*   EXPORT : %s\n", text);
+}
+
+void TraceFormalParameters(xProcessNode* process, xSignalRecord* startupSignal, int* first)
+{
+    if (process->superType != nullptr)
+        TraceFormalParameters(process->superType, startupSignal, first);
+    for (xSymbolNode* child = process->head.firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->kind != xFormalParameterEC)
+            continue;
+        auto* parameter = NodeAs<xVariableNode>(child);
+        PrintParameterValue(first, reinterpret_cast<char*>(startupSignal) + parameter->exportOffset,
+                            parameter->sortDescriptor);
+    }
+}
+
+void TraceProcedureParameters(xProcedureNode* procedure, xProcedureInstance* frame, int* first)
+{
+    if (procedure->superProcedure != nullptr)
+        TraceProcedureParameters(procedure->superProcedure, frame, first);
+    for (xSymbolNode* child = procedure->head.firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->kind != xFormalParameterEC)
+            continue;
+        auto* parameter = NodeAs<xVariableNode>(child);
+        if ((parameter->parameterFlags & xResultParameter) != 0)
+            continue;
+        PrintParameterValue(first, ParameterValue(frame, parameter, parameter->offset), parameter->sortDescriptor);
+    }
+}
+
+void TraceReturnValue(xProcedureNode* procedure, xProcedureInstance* frame)
+{
+    for (xSymbolNode* child = procedure->head.firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->kind != xFormalParameterEC)
+            continue;
+        auto* result = NodeAs<xVariableNode>(child);
+        if ((result->parameterFlags & xResultParameter) == 0)
+            continue;
+        void* value = result->exportOffset != 0
+                          ? *reinterpret_cast<void**>(reinterpret_cast<char*>(frame) + result->exportOffset)
+                          : ParameterValue(frame, result, result->offset);
+        PrintValueAfter(" : ", value, result->sortDescriptor);
+        return;
+    }
+}
+
+void ResetTraceAtStartUp()
+{
+    ResetSymbolHookState();
+    ResetTraceSettings();
+    ForgetNameUniqueness();
+}
+
+void InstallTrace()
+{
+    xHooks.ResetSymbolHookState = ResetTraceAtStartUp;
+    xHooks.EnterSymbol = EnterSymbol;
+    xHooks.MarkTransitionBoundary = MarkTransitionBoundary;
+    xHooks.GetCurrentSymbolNumber = GetCurrentSymbolNumber;
+    xHooks.ComputeNextSymbolReference = ComputeNextSymbolReference;
+
+    xHooks.TraceTransitionStart = TraceTransitionStart;
+    xHooks.TraceTimerOutput = TraceTimerOutput;
+    xHooks.TraceTimerNullTransition = TraceTimerNullTransition;
+    xHooks.TraceStartService = TraceStartService;
+    xHooks.TraceProcedureStart = TraceProcedureStart;
+    xHooks.TraceProcedureReturn = TraceProcedureReturn;
+    xHooks.TraceOutput = TraceOutput;
+    xHooks.TraceImmediateNullTransition = TraceImmediateNullTransition;
+    xHooks.TraceCreate = TraceCreate;
+    xHooks.TraceCreateFailed = TraceCreateFailed;
+    xHooks.TraceSet = TraceSet;
+    xHooks.TraceReset = TraceReset;
+    xHooks.TraceTimerRemoved = TraceTimerRemoved;
+    xHooks.TraceNextstate = TraceNextstate;
+    xHooks.TraceNullTransition = TraceNullTransition;
+    xHooks.TraceStop = TraceStop;
+
+    xSystem.TraceAssign = TraceAssign;
+    xSystem.IsTraceEventOn = IsRunningTraceEventOn;
+    xWriterLinks.AppendProcessQualifier = AppendProcessQualifier;
+}
+
+namespace {
+const bool traceLinksReady = (ResetTraceLinks(), true);
+} // namespace

@@ -1,0 +1,94 @@
+// Trace levels: the defaults, their inheritance from system to instance, the event thresholds and the level-1 rule.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/instances.h"
+
+// Textual (0-6, any number stored), GR (0-2) and MSC (0-3) levels; -1 in a holder means "not set here".
+// Holders are the system, block and process nodes and the process instances, whose fields of these
+// names the walks below read.
+struct xTraceSettings {
+    std::int32_t traceLevel;
+    std::int32_t grTraceLevel;
+    std::int32_t mscLevel;
+};
+
+constexpr std::int32_t xLevelNotSet = -1;
+constexpr xTraceSettings xStartTraceDefaults = {4, 0, 1};
+
+// The program-wide trace state; TraceSuppressCount lives with the kernel, which raises it.
+struct xTraceGlobals {
+    // DefaultTraceLevel, DefaultGrTraceLevel, DefaultMscLevel: where every walk ends.
+    xTraceSettings defaults;
+    // 1 when no default and no holder has a textual or GR level above 0: every event is off at once.
+    std::int32_t NoTraceAnywhere;
+};
+
+extern xTraceGlobals xTrace;
+
+// The start-up values: defaults 4, 0, 1 and NoTraceAnywhere 0.
+void ResetTraceSettings();
+
+// Trace events: event k is printed when the effective textual level reaches TraceEventThreshold[k].
+enum xTraceEvent : int {
+    xEventOutput = 0,
+    xEventOutputNullTransition = 1,
+    xEventOutputParameters = 2,
+    xEventTask = 3,
+    xEventTaskValue = 4,
+    xEventDecision = 5,
+    xEventProcedureStart = 6,
+    xEventProcedureReturn = 7,
+    xEventProcedureParameters = 8,
+    xEventCreate = 9,
+    xEventCreateParameters = 10,
+    xEventSet = 11,
+    xEventSetBeforeNow = 12,
+    xEventSetParameters = 13,
+    xEventSetRemovedTimer = 14,
+    xEventReset = 15,
+    xEventResetRemovedTimer = 16,
+    xEventResetParameters = 17,
+    xEventTimerOutput = 18,
+    xEventTimerNullTransition = 19,
+    xEventTimerParameters = 20,
+    xEventNextstate = 21,
+    xEventNullTransition = 22,
+    xEventNullTransitionParameters = 23,
+    xEventStop = 24,
+    xEventStopDiscardedSignals = 25,
+    xEventStopSignalParameters = 26,
+    xEventStopRemovedTimers = 27,
+    xEventStopTimerParameters = 28,
+    xEventTransitionStart = 29,
+    xEventTransitionParameters = 30,
+    xEventExport = 31,
+    xEventVisibleTransition = 32,
+    xEventOperatorCall = 41,
+    xEventOwnDataAndDelays = 42,
+};
+constexpr int xTraceEventCount = 43;
+
+inline constexpr std::int32_t TraceEventThreshold[xTraceEventCount] = {
+    3, 5, 6, 4, 6, 4, 3, 3, 6, 3, 6, 3, 5, 6, 5, 3, 5, 6, 2, 5, 6, 3,
+    5, 6, 3, 5, 6, 5, 6, 2, 6, 3, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+};
+
+// The textual level that applies to the instance: its own, its process's, its innermost block's that is
+// set, its system's, else the default. The instance's own value wins even when it is 0.
+std::int32_t EffectiveTraceLevel(const xProcessInstance* instance);
+
+// 1 when event k is printed for the instance; a null instance means the running one (the first of the
+// ready queue), or the default level when none runs. 0 while NoTraceAnywhere is 1 or TraceSuppressCount
+// is above 0, and for an event number outside the table. Allocates nothing and prints nothing.
+int IsTraceEventOn(int k, const xProcessInstance* instance);
+// The same for the running instance: the form the generated code asks through.
+int IsRunningTraceEventOn(int k);
+
+// The effective GR level (0 to 2) of the instance, or of the running one when null.
+std::int32_t GetGrTraceLevel(const xProcessInstance* instance);
+
+// The level-1 rule: 1 when a signal from end a to end b is shown because it enters or leaves a unit at
+// level 1, or touches the environment under a default or system level of 1. Ask in both directions.
+int IsEnvironmentTraceOn(xPId a, xPId b);

@@ -1,0 +1,362 @@
+// Texts and lookups shared by the trace and the monitor: PIds, times, parameters, state nodes, the running unit, the instance status block.
+#include "monitor/trace_texts.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "monitor/qualified_names.h"
+#include "monitor/symbol_hooks.h"
+#include "runtime/host.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/value_writer.h"
+
+namespace {
+
+constexpr std::uint32_t kShortTextCapacity = 20;
+constexpr std::uint32_t kValueTextCapacity = 1000;
+constexpr std::uint32_t kValueTextKept = 5000;
+// The symbol type a reference function answers for a number that names no symbol.
+constexpr int kNoSymbolType = 36;
+
+struct xTraceTexts {
+    xTextBuffer pidText;
+    xTextBuffer timeText;
+    xTextBuffer valueText;
+    char queueText[kQueueTextSize];
+};
+
+xTraceTexts Texts = {};
+
+xTextBuffer EmptyBuffer(xTextBuffer& buffer, std::uint32_t capacity)
+{
+    if (buffer == nullptr)
+        buffer = NewTextBuffer(capacity);
+    ClearTextBuffer(buffer);
+    return buffer;
+}
+
+char TransitionMark(std::int32_t inTransition) { return inTransition != 0 ? '*' : ' '; }
+
+const char* StateName(const xStateNode* state) { return state != nullptr ? state->head.name : "-"; }
+
+template <typename Unit>
+Unit* FirstStartType(Unit* unit)
+{
+    if (unit->superType == nullptr)
+        return unit;
+    for (Unit* type = unit->superType; type != nullptr; type = type->superType)
+        if (type->stateNodes != nullptr && type->stateNodes[0] == &xStartStateNode)
+            return type;
+    return unit;
+}
+
+template <typename Unit>
+Unit* TypeWithPAD(Unit* unit, xPADFunction pad)
+{
+    for (Unit* type = unit; type != nullptr; type = type->superType)
+        if (type->PAD == pad)
+            return type;
+    return unit;
+}
+
+xStateNode* SuperStateOf(xStateNode* state) { return state != nullptr ? state->superState : nullptr; }
+
+template <typename Unit>
+Unit* SuperTypeWithPAD(Unit* unit, xPADFunction pad, xStateNode** state)
+{
+    xStateNode* followed = *state;
+    for (Unit* type = unit->superType; type != nullptr; type = type->superType) {
+        if (type->PAD == pad) {
+            *state = followed;
+            return type;
+        }
+        followed = SuperStateOf(followed);
+    }
+    return unit;
+}
+
+template <typename Unit>
+xRunningUnit RunningUnitOf(Unit* unit, std::int32_t resumePoint)
+{
+    return xRunningUnit{&unit->head, unit->referenceFunction, unit->symbolCounters, unit->highestSymbol,
+                        resumePoint};
+}
+
+// A type line is shown only for a unit two or more levels down a chain of types.
+template <typename Unit>
+bool IsTypeOfType(const Unit* unit)
+{
+    return unit->superType != nullptr && unit->superType->superType != nullptr;
+}
+
+void PrintTypeLine(const char* prefix, xSymbolNode* type)
+{
+    PrintFormatted("%sIn type: ", prefix);
+    PrintText(QualifiedSymbolName(type));
+    PrintText("\n");
+}
+
+void PrintProcedureLines(const char* prefix, xProcedureInstance* frame)
+{
+    PrintFormatted("%sPrd    : %s\n", prefix, StackedEntryName(frame));
+    xProcedureNode* running = ProcedureRunning(frame);
+    if (running != frame->procedureNode)
+        PrintTypeLine(prefix, HeadOf(running));
+}
+
+void PrintStateLine(const char* prefix, const xStateNode* unitState, const xStateNode* procedureState,
+                    std::int32_t inTransition)
+{
+    if (procedureState != nullptr)
+        PrintFormatted("%sState  : %s*, %s%c\n", prefix, StateName(unitState), StateName(procedureState),
+                       TransitionMark(inTransition));
+    else
+        PrintFormatted("%sState  : %s%c\n", prefix, StateName(unitState), TransitionMark(inTransition));
+}
+
+xStateNode* FrameState(xProcessInstance* instance, xProcedureInstance* frame)
+{
+    return GetStateNode(instance, frame, frame->procedureNode->stateNodes, frame->state);
+}
+
+void PrintServiceLines(xProcessInstance* instance, xServiceInstance* service, const char* prefix)
+{
+    xServiceNode* node = service->serviceNode;
+    PrintFormatted("%sService: ", prefix);
+    PrintText(QualifiedSymbolName(HeadOf(node)));
+    PrintText("\n");
+    if (IsTypeOfType(node))
+        PrintTypeLine(prefix, HeadOf(service->state == xStartStateNumber ? StartTypeOf(node)
+                                                                           : TypeRunning(node, service->RestartPAD)));
+    xStateNode* serviceState = GetStateNode(instance, nullptr, node->stateNodes, service->state);
+    xProcedureInstance* frame = service->activeProcedure;
+    if (frame != nullptr)
+        PrintProcedureLines(prefix, frame);
+    PrintStateLine(prefix, serviceState, frame != nullptr ? FrameState(instance, frame) : nullptr,
+                   service->InTransition);
+}
+
+void PrintProcessLines(xProcessInstance* instance, const char* prefix)
+{
+    xProcessNode* process = instance->processNode;
+    xStateNode* processState = GetStateNode(instance, nullptr, process->stateNodes, instance->state);
+    xProcedureInstance* frame = instance->activeProcedure;
+    if (frame != nullptr)
+        PrintProcedureLines(prefix, frame);
+    PrintStateLine(prefix, processState, frame != nullptr ? FrameState(instance, frame) : nullptr,
+                   instance->InTransition);
+}
+
+// The state of the unit that runs, and whether that unit waits for an RPC reply.
+std::int32_t RunningState(const xProcessInstance* instance, bool* waitsForReply)
+{
+    const xServiceInstance* service = instance->ActiveSrv;
+    const xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    *waitsForReply = (service != nullptr ? service->pREPLY_Waited_For : instance->pREPLY_Waited_For) != nullptr;
+    if (frame != nullptr)
+        return frame->state;
+    return service != nullptr ? service->state : instance->state;
+}
+
+void PrintInputLines(xProcessInstance* instance, const char* prefix)
+{
+    xSignalRecord* signal = instance->signalToConsume;
+    bool waitsForReply = false;
+    const std::int32_t state = RunningState(instance, &waitsForReply);
+    if (signal == nullptr || (state == xStartStateNumber && !waitsForReply))
+        return;
+    PrintFormatted("%sInput  : ", prefix);
+    PrintText(QualifiedSymbolName(HeadOf(signal->signalNode)));
+    if (signal->signalNode == &xContSignalNode) {
+        PrintFormatted(" Prio %d\n", static_cast<int>(signal->priority));
+        return;
+    }
+    PrintText("\n");
+    PrintFormatted("%sSender : %s\n", prefix, PIdToText(signal->sender));
+}
+
+} // namespace
+
+const char* PIdToText(xPId pid)
+{
+    xTextBuffer buffer = EmptyBuffer(Texts.pidText, kShortTextCapacity);
+    WritePIdText(buffer, pid);
+    return TextBufferText(buffer);
+}
+
+const char* TimeToText(xTime time)
+{
+    xTextBuffer buffer = EmptyBuffer(Texts.timeText, kShortTextCapacity);
+    WriteTimeText(buffer, time);
+    return TextBufferText(buffer);
+}
+
+const char* PIdToQueueText(xPId pid)
+{
+    char* text = Texts.queueText;
+    const xProcessInstance* instance = pid.local != nullptr ? pid.local->instance : nullptr;
+    if (IsNullPId(pid) != 0) {
+        std::snprintf(text, kQueueTextSize, "null");
+    } else if (pid.globalNode != GetGlobalNodeNumber() || instance == nullptr || instance->processNode == nullptr) {
+        std::snprintf(text, kQueueTextSize, "%d 0x%" PRIxPTR, static_cast<int>(pid.globalNode),
+                      reinterpret_cast<std::uintptr_t>(pid.local));
+    } else {
+        std::snprintf(text, kQueueTextSize, IsPIdAlive(pid) != 0 ? "%s:%d" : "%s:%d+",
+                      instance->processNode->head.name, static_cast<int>(pid.local->instanceNumber));
+    }
+    return text;
+}
+
+void PrintTraceValue(void* value, const xSortDescriptor* sort)
+{
+    xTextBuffer buffer = EmptyBuffer(Texts.valueText, kValueTextCapacity);
+    WriteValue(buffer, value, sort);
+    PrintText(TextBufferText(buffer));
+    if (TextBufferLength(buffer) > kValueTextKept)
+        FreeTextBuffer(&Texts.valueText);
+}
+
+int HasSignalParameters(const xSignalRecord* record)
+{
+    const xSignalDefNode* node = record->signalNode;
+    if (node == nullptr || node == &xContSignalNode)
+        return 0;
+    for (const xSymbolNode* child = node->head.firstChild; child != nullptr; child = child->nextSibling)
+        if (child->kind == xSignalParameterEC)
+            return 1;
+    return 0;
+}
+
+void PrintSignalParameters(xSignalRecord* record, const char* prefix)
+{
+    if (HasSignalParameters(record) == 0)
+        return;
+    PrintFormatted("%sParameter(s) : ", prefix);
+    const char* separator = "";
+    for (xSymbolNode* child = record->signalNode->head.firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->kind != xSignalParameterEC)
+            continue;
+        auto* parameter = NodeAs<xSignalParameterNode>(child);
+        PrintText(separator);
+        PrintTraceValue(reinterpret_cast<char*>(record) + parameter->offset, parameter->sortDescriptor);
+        separator = ", ";
+    }
+    PrintText("\n");
+}
+
+xStateNode* GetStateNode(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t s)
+{
+    const xServiceInstance* service = instance->ActiveSrv;
+    const xSignalDefNode* waitedFor = service != nullptr ? service->pREPLY_Waited_For : instance->pREPLY_Waited_For;
+    const xProcedureInstance* active = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    if (waitedFor != nullptr && (frame == active || (frame == nullptr && active == nullptr)))
+        return &xRpcWaitStateNode;
+    switch (s) {
+    case xDecisionErrorStateNumber:
+        return Scheduler().decisionErrorState != nullptr ? Scheduler().decisionErrorState : &xDecisionErrorStateNode;
+    case xStartStateNumber:
+        return &xStartStateNode;
+    case xRpcWaitStateNumber:
+        return &xRpcWaitStateNode;
+    default:
+        return s > 0 && table != nullptr ? table[s] : nullptr;
+    }
+}
+
+xProcessNode* StartTypeOf(xProcessNode* process) { return FirstStartType(process); }
+xServiceNode* StartTypeOf(xServiceNode* service) { return FirstStartType(service); }
+xProcessNode* TypeRunning(xProcessNode* process, xPADFunction pad) { return TypeWithPAD(process, pad); }
+xServiceNode* TypeRunning(xServiceNode* service, xPADFunction pad) { return TypeWithPAD(service, pad); }
+
+xProcessNode* SuperTypeRunning(xProcessNode* process, xPADFunction pad, xStateNode** state)
+{
+    return SuperTypeWithPAD(process, pad, state);
+}
+
+xServiceNode* SuperTypeRunning(xServiceNode* service, xPADFunction pad, xStateNode** state)
+{
+    return SuperTypeWithPAD(service, pad, state);
+}
+
+xProcedureNode* ProcedureRunning(const xProcedureInstance* frame, xStateNode** state)
+{
+    xStateNode* followed = state != nullptr ? *state : nullptr;
+    for (xProcedureNode* node = frame->procedureNode; node != nullptr; node = node->superProcedure) {
+        if (node->PRD == frame->RestartPRD) {
+            if (state != nullptr)
+                *state = followed;
+            return node;
+        }
+        followed = SuperStateOf(followed);
+    }
+    return frame->procedureNode;
+}
+
+int HasServiceNodes(const xProcessNode* process)
+{
+    return process->serviceNodes != nullptr && process->serviceNodes[0] != nullptr &&
+                   process->serviceNodes[0]->head.kind == xServiceEC
+               ? 1
+               : 0;
+}
+
+xRunningUnit FindRunningUnit(xProcessInstance* instance)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    if (frame != nullptr)
+        return RunningUnitOf(ProcedureRunning(frame), frame->RestartAddress);
+    if (service != nullptr)
+        return RunningUnitOf(TypeRunning(service->serviceNode, service->RestartPAD), service->RestartAddress);
+    return RunningUnitOf(TypeRunning(instance->processNode, instance->RestartPAD), instance->RestartAddress);
+}
+
+const char* UnitReference(const xRunningUnit& unit, int symbolNumber, int* type)
+{
+    int symbolType = kNoSymbolType;
+    const char* reference = nullptr;
+    if (unit.referenceFunction != nullptr && symbolNumber >= 0)
+        reference = unit.referenceFunction(static_cast<std::uint32_t>(symbolNumber), &symbolType);
+    if (type != nullptr)
+        *type = symbolType;
+    return reference != nullptr ? reference : " ";
+}
+
+void PrintInstanceStatus(xProcessInstance* instance, const char* prefix)
+{
+    PrintFormatted("%sPId    : %s\n", prefix, PIdToText(instance->Self));
+    xProcessNode* process = instance->processNode;
+    if (IsTypeOfType(process) && HasServiceNodes(process) == 0)
+        PrintTypeLine(prefix, HeadOf(instance->state == xStartStateNumber
+                                         ? StartTypeOf(process)
+                                         : TypeRunning(process, instance->RestartPAD)));
+    if (instance->ActiveSrv != nullptr)
+        PrintServiceLines(instance, instance->ActiveSrv, prefix);
+    else
+        PrintProcessLines(instance, prefix);
+    PrintInputLines(instance, prefix);
+    PrintFormatted("%sNow    : %s\n", prefix, TimeToText(GetNow()));
+}
+
+void ShowSymbolReference(int symbolNumber)
+{
+    xProcessInstance* running = FirstReadyInstance();
+    if (running == nullptr)
+        return;
+    const char* reference = UnitReference(FindRunningUnit(running), symbolNumber);
+    if (SymbolHookLinks.IsEditorConnected() == 0)
+        PrintFormatted("ZYT reference: %s\n", reference);
+    else
+        SymbolHookLinks.ShowReference(reference);
+}
+
+void ResetTraceTexts()
+{
+    if (Texts.pidText != nullptr)
+        FreeTextBuffer(&Texts.pidText);
+    if (Texts.timeText != nullptr)
+        FreeTextBuffer(&Texts.timeText);
+    if (Texts.valueText != nullptr)
+        FreeTextBuffer(&Texts.valueText);
+}

@@ -1,0 +1,84 @@
+// Coverage counters of the transition about to start: start counts of the start types, input counts of the states.
+#include "monitor/transition_coverage.h"
+
+#include "monitor/trace_texts.h"
+
+namespace {
+
+void CountStartTransition(xProcessInstance* instance)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    if (instance->activeProcedure == nullptr && HasServiceNodes(instance->processNode) == 0)
+        ++StartTypeOf(instance->processNode)->startCount;
+    if (service != nullptr && service->activeProcedure == nullptr)
+        ++StartTypeOf(service->serviceNode)->startCount;
+}
+
+// The unit whose valid inputs index the state's counters, and the state node that counts.
+struct xCountedState {
+    xSignalDefNode** validInputs;
+    std::int32_t inputCount;
+    xStateNode* state;
+};
+
+template <typename Unit>
+xCountedState CountedStateOfUnit(xProcessInstance* instance, Unit* unit, std::int32_t s, xPADFunction pad)
+{
+    xStateNode* state = GetStateNode(instance, nullptr, unit->stateNodes, s);
+    if (unit->superType != nullptr)
+        unit = SuperTypeRunning(unit, pad, &state);
+    return xCountedState{unit->validInputs, unit->inputCount, state};
+}
+
+xCountedState CountedStateOf(xProcessInstance* instance, std::int32_t s)
+{
+    xServiceInstance* service = instance->ActiveSrv;
+    xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    if (frame != nullptr) {
+        xStateNode* state = GetStateNode(instance, frame, frame->procedureNode->stateNodes, s);
+        xProcedureNode* unit = ProcedureRunning(frame, &state);
+        return xCountedState{unit->validInputs, unit->inputCount, state};
+    }
+    if (service != nullptr)
+        return CountedStateOfUnit(instance, service->serviceNode, s, service->RestartPAD);
+    return CountedStateOfUnit(instance, instance->processNode, s, instance->RestartPAD);
+}
+
+void CountInputTransition(xProcessInstance* instance, std::int32_t s)
+{
+    const xCountedState counted = CountedStateOf(instance, s);
+    const xSignalRecord* signal = instance->signalToConsume;
+    if (counted.state == nullptr || counted.state == &xRpcWaitStateNode || counted.state->transitionCounters == nullptr ||
+        signal == nullptr)
+        return;
+    if (signal->signalNode == &xContSignalNode) {
+        ++counted.state->transitionCounters[counted.inputCount];
+        return;
+    }
+    std::int32_t i = 0;
+    while (counted.validInputs != nullptr && counted.validInputs[i] != nullptr &&
+           counted.validInputs[i] != signal->signalNode)
+        ++i;
+    if (counted.validInputs != nullptr && i < counted.inputCount)
+        ++counted.state->transitionCounters[i];
+}
+
+std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
+{
+    const xServiceInstance* service = instance->ActiveSrv;
+    const xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
+    if (frame != nullptr)
+        return frame->state;
+    return service != nullptr ? service->state : instance->state;
+}
+
+} // namespace
+
+void CountTransitionStart(xProcessInstance* instance)
+{
+    const std::int32_t s = StateOfRunningUnit(instance);
+    if (s == xStartStateNumber)
+        CountStartTransition(instance);
+    else
+        CountInputTransition(instance, s);
+}

@@ -1,0 +1,109 @@
+// The real Quorvex started with the textual trace and the per-symbol hooks installed, the console captured in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "monitor/qualified_names.h"
+#include "monitor/step_state.h"
+#include "monitor/symbol_hooks.h"
+#include "monitor/trace.h"
+#include "monitor/trace_settings.h"
+#include "monitor/trace_texts.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/output_sink.h"
+#include "runtime/random_source.h"
+#include "runtime/scheduler.h"
+#include "runtime/terminal_fixture.h"
+#include "runtime/value_writer.h"
+#include "system/quorvex_init.h"
+#include "system/quorvex_nodes.h"
+#include "system/system_state.h"
+
+namespace trace_test {
+
+class TracedQuorvexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetConsoleStream(console_.stream());
+        ResetKernelHooks();
+        ResetSystemState();
+        ResetRandomSource();
+        ResetMonitorGlobals();
+        ResetSymbolHookLinks();
+        ResetTraceLinks();
+        ResetValueWriterLinks();
+        xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
+        InstallTrace();
+        InitSimulator(0, nullptr);
+        BeginMainLoop();
+    }
+
+    void TearDown() override
+    {
+        ResetKernelHooks();
+        ResetKernelGlobals();
+        ResetSystemState();
+        ResetValueWriterLinks();
+        ResetSymbolHookLinks();
+        ResetTraceLinks();
+        ResetTraceSettings();
+        ResetQualifiedNames();
+        ResetTraceTexts();
+        ResetOutputSink();
+    }
+
+    // Everything printed so far; the next call answers only what was printed after this one.
+    std::string TakeConsole()
+    {
+        FlushConsole();
+        const std::string all = console_.Text();
+        std::string fresh = all.substr(taken_);
+        taken_ = all.size();
+        return fresh;
+    }
+
+    // Main-loop passes until nothing is left to do at or before the time: the ready queue is empty and
+    // the first timer expires later.
+    static void RunThrough(std::int32_t seconds)
+    {
+        for (int pass = 0; pass < 1000000; ++pass) {
+            const xTimerRecord* timer = FirstTimer();
+            if (FirstReadyInstance() == nullptr &&
+                (timer == nullptr || IsTimeLess(MakeTime(seconds, 0), timer->expiry) != 0))
+                return;
+            RunMainLoopPass();
+        }
+    }
+
+    static xProcessInstance* Producer(int k) { return xQuorvex.producer[k - 1].group.activeInstances; }
+    static xProcessInstance* Io() { return xQuorvex.io.group.activeInstances; }
+
+    MemoryStream console_;
+    std::size_t taken_ = 0;
+};
+
+// The text of a file under the tests folder that ctest names in QUORVEX_TEST_DATA.
+inline std::string ReadTestData(const std::string& relativePath)
+{
+    const char* folder = std::getenv("QUORVEX_TEST_DATA");
+    if (folder == nullptr) {
+        ADD_FAILURE() << "QUORVEX_TEST_DATA is not set";
+        return {};
+    }
+    std::ifstream file(std::string(folder) + "/" + relativePath, std::ios::binary);
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << relativePath;
+        return {};
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace trace_test
