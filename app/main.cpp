@@ -1,5 +1,6 @@
 // quorvex-sim: the simulator of the SDL system Quorvex.
 #include "monitor/monitor_install.h"
+#include "monitor/trace.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "system/quorvex_init.h"
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
     InstallMonitor();
+    InstallTrace();
     InitSimulator(argc, argv);
     RunMainLoop();
 }
