@@ -1,0 +1,200 @@
+// The value reader's rules for sets, bags and strings: bit powersets, member lists, String and bounded strings.
+#include <climits>
+
+#include "runtime/list_values.h"
+#include "runtime/powerset_bag.h"
+#include "runtime/string_generator.h"
+#include "runtime/value_ops.h"
+#include "runtime/value_reader_parts.h"
+
+namespace value_reader {
+
+namespace {
+
+const char* NameOf(const xSortDescriptor* sort) { return sort != nullptr && sort->name != nullptr ? sort->name : ""; }
+
+int ReadPowerSet(void* value, const xPowerSetDescriptor* sort)
+{
+    const xSortDescriptor* element = SkipSyntypeLayers(sort->elementSort);
+    if (sort->head.size > 0) std::memset(value, 0, static_cast<std::size_t>(sort->head.size));
+    if (element == nullptr || element->size > static_cast<std::int32_t>(sizeof(TagScratch))) return 0;
+    Token token;
+    if (token.Read() == xTokenLeftBracket) token.Read();
+    while (!token.Is(xTokenRightBracket)) {
+        if (!token.Is(xTokenComma)) token.Unread();
+        TagScratch scratch;
+        if (ReadValueOfSort(scratch.bytes, element) == 0) return 0;
+        const long long bit = static_cast<long long>(GetTagValue(element->size, scratch.bytes)) - sort->lowValue;
+        if (bit < 0) return Fail("Powerset value smaller than minimum.\n");
+        if (bit >= sort->cardinality) return Fail("Powerset value too large.\n");
+        auto* words = static_cast<unsigned char*>(value) + sizeof(xPowerSetWord) * static_cast<std::size_t>(bit / 32);
+        Store(words, Load<xPowerSetWord>(words) | (xPowerSetWord{1} << (bit % 32)));
+        token.Read();
+    }
+    return 1;
+}
+
+void MarkListHeld(void* value)
+{
+    auto list = Load<xListValue>(value);
+    list.isHeld = 1;
+    Store(value, list);
+}
+
+// The closing token of a String's opening token; ".)" when the String was typed without one.
+xToken StringEnd(Token& token)
+{
+    switch (token.Read()) {
+    case xTokenLeftBrace: return xTokenRightBrace;
+    case xTokenStructOpen: return xTokenStructClose;
+    case xTokenArrayOpen: return xTokenArrayClose;
+    default: token.Unread(); return xTokenStructClose;
+    }
+}
+
+int ReadMemberList(void* value, const xListSortDescriptor* sort)
+{
+    Store(value, xListValue{});
+    Token token;
+    xToken end = xTokenRightBracket;
+    if (sort->head.kind == xListPowerSet) {
+        if (token.Read() != xTokenLeftBracket) token.Unread();
+    } else {
+        end = StringEnd(token);
+    }
+    const std::string prompt = FormatText(" (%s) : ", NameOf(&sort->head));
+    ScratchArea element(sort->elementSort->size);
+    int result = 1;
+    for (bool ended = false; !ended;) {
+        element.Zero();
+        const int read = ReadComponentValue(sort->elementSort, prompt.c_str(), element.get());
+        if (read == xComponentFailed || (read == xComponentSkipped && AtEndOfInput())) {
+            result = 0;
+            break;
+        }
+        if (read == xComponentListEnd) {
+            if (token.Read() != end) result = Fail("Wrong end token\n");
+            break;
+        }
+        if (sort->head.kind == xListPowerSet)
+            AddListSetMember(element.get(), value, &sort->head);
+        else
+            AppendStringComponent(value, element.get(), &sort->head);
+        FreeValue(element.get(), sort->elementSort);
+        ended = token.Read() == end;
+        if (!ended) token.Unread();
+    }
+    FreeValue(element.get(), sort->elementSort);
+    if (result != 0) MarkListHeld(value);
+    return result;
+}
+
+bool IsBagEnd(xToken token) { return token == xTokenRightBracket || token == xTokenRightBrace; }
+
+// The member with its count, in one step however large the count; a count that would pass the largest
+// Integer is refused.
+int AddBagMember(void* value, void* element, const xListSortDescriptor* sort, long long count)
+{
+    xListNode* existing = FindListMember(element, value, &sort->head);
+    const long long before = existing != nullptr ? AsBagNode(existing)->count : 0;
+    if (before + count > INT32_MAX || Load<xListValue>(value).length + count > INT32_MAX)
+        return Fail("Too many items in bag\n");
+    AddListSetMember(element, value, &sort->head);
+    xListNode* node = FindListMember(element, value, &sort->head);
+    if (node == nullptr || count < 2) return 1;
+    auto list = Load<xListValue>(value);
+    AsBagNode(node)->count += static_cast<std::int32_t>(count - 1);
+    list.length += static_cast<std::int32_t>(count - 1);
+    Store(value, list);
+    return 1;
+}
+
+// An optional ":" and the member's count after it; 1 without one, 0 after the message.
+long long ReadBagCount(Token& token)
+{
+    token.Read();
+    if (!token.Is(xTokenColon)) return 1;
+    long long count = 0;
+    if (token.Read() != xTokenName || !ScanSigned(token.text(), 10, 1, INT32_MAX, &count)) {
+        Fail("Illegal syntax for number of items");
+        return 0;
+    }
+    token.Read();
+    return count;
+}
+
+int ReadBag(void* value, const xListSortDescriptor* sort)
+{
+    Store(value, xListValue{});
+    Token token;
+    if (!(token.Read() == xTokenLeftBracket || token.Is(xTokenLeftBrace))) token.Unread();
+    const std::string prompt = FormatText(" (%s) : ", NameOf(&sort->head));
+    ScratchArea element(sort->elementSort->size);
+    int result = 1;
+    for (bool ended = false; !ended && result != 0;) {
+        element.Zero();
+        const int read = ReadComponentValue(sort->elementSort, prompt.c_str(), element.get());
+        if (read == xComponentFailed || (read == xComponentSkipped && AtEndOfInput())) {
+            result = 0;
+            break;
+        }
+        if (read == xComponentListEnd) {
+            result = IsBagEnd(token.Read()) ? 1 : 0;
+            break;
+        }
+        const long long count = ReadBagCount(token);
+        result = count > 0 ? AddBagMember(value, element.get(), sort, count) : 0;
+        FreeValue(element.get(), sort->elementSort);
+        ended = IsBagEnd(token.code());
+        if (!ended) token.Unread();
+    }
+    FreeValue(element.get(), sort->elementSort);
+    if (result != 0) MarkListHeld(value);
+    return result;
+}
+
+bool IsLStringEnd(xToken token)
+{
+    return token == xTokenArrayClose || token == xTokenStructClose || token == xTokenRightBrace;
+}
+
+int ReadBoundedString(void* value, const xLStringDescriptor* sort)
+{
+    Token token;
+    if (!(token.Read() == xTokenArrayOpen || token.Is(xTokenStructOpen) || token.Is(xTokenLeftBrace))) token.Unread();
+    const std::string prompt = FormatText(" (%s) : ", NameOf(sort->elementSort));
+    const std::int32_t size = sort->elementSort->size;
+    std::int32_t length = 0;
+    while (length < sort->maxLength) {
+        void* element = ByteAt(value, sort->elementOffset + static_cast<std::ptrdiff_t>(length) * size);
+        std::memset(element, 0, static_cast<std::size_t>(size));
+        const int read = ReadComponentValue(sort->elementSort, prompt.c_str(), element);
+        // Like the other lists, a string whose text ends before its closing bracket is not a value.
+        if (read == xComponentFailed || (read == xComponentSkipped && AtEndOfInput())) return 0;
+        if (read == xComponentListEnd) {
+            if (!IsLStringEnd(token.Read())) return 0;
+            break;
+        }
+        ++length;
+        if (IsLStringEnd(token.Read())) break;
+        token.Unread();
+    }
+    Store(value, xLStringValue{length});
+    return 1;
+}
+
+}  // namespace
+
+bool ReadCollectionValue(void* value, const xSortDescriptor* sort, int* result)
+{
+    switch (sort->kind) {
+    case xPowerSet: *result = ReadPowerSet(value, DescriptorAs<xPowerSetDescriptor>(sort)); return true;
+    case xListPowerSet:
+    case xString: *result = ReadMemberList(value, DescriptorAs<xListSortDescriptor>(sort)); return true;
+    case xBag: *result = ReadBag(value, DescriptorAs<xListSortDescriptor>(sort)); return true;
+    case xLString: *result = ReadBoundedString(value, DescriptorAs<xLStringDescriptor>(sort)); return true;
+    default: return false;
+    }
+}
+
+}  // namespace value_reader
