@@ -3,6 +3,7 @@
 
 #include "monitor/bus_links.h"
 #include "monitor/command_table.h"
+#include "monitor/run_control.h"
 #include "monitor/step_state.h"
 #include "monitor/trace_text.h"
 #include "monitor/user_interrupt.h"
@@ -114,7 +115,8 @@ void PrepareStop()
         step.nextVisibleTransition = 0;
     }
     step.inMonitor = 1;
-    // The default scope and the silent "Scope" join here with scope navigation.
+    SetDefaultScope();
+    // The silent "Scope" joins here with scope navigation.
 }
 
 void SendCapturedAnswer()

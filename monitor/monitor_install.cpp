@@ -2,6 +2,9 @@
 #include "monitor/monitor_install.h"
 
 #include "monitor/command_loop.h"
+#include "monitor/log_commands.h"
+#include "monitor/msc_log.h"
+#include "monitor/run_control.h"
 #include "monitor/step_state.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
@@ -10,6 +13,8 @@ void InstallMonitor()
 {
     xHooks.InitMonitor = InitMonitor;
     xHooks.RunMonitor = RunMonitor;
-    xHooks.GetProceedUntilTime = +[] { return StepState().proceedUntilTime; };
+    InstallRunControl();
+    InstallMscLog();
+    InstallMonitorLogs();
     ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
 }

@@ -1,34 +1,91 @@
-// Reports of run-time errors met by the value operations: operator errors, array indexes, Ref targets.
+// Run-time error and warning reports: banners, texts, the TRANSITION / TRACE BACK block and the error flag.
 #pragma once
+
+#include <cstdint>
 
 #include "runtime/instances.h"
 
 struct xSortDescriptor;
 
-// The banner that opens an error report, and the line of 60 stars that closes one.
+// Each banner is printed on its own; the closing line of 60 stars ends a TRACE BACK.
 constexpr const char* xErrorBanner = "\n*************************** ERROR **************************";
+constexpr const char* xWarningBanner = "\n************************** WARNING *************************";
+constexpr const char* xAssertionBanner = "\n************************* ASSERTION ************************";
 constexpr const char* xClosingStars = "************************************************************\n";
 
-// The instance whose transition runs (the first of the ready queue), which reports and Own data name;
-// null while the queue is empty or before the scheduler exists.
+// A formatted report line holds at most 255 characters; a longer name or reference text is cut.
+constexpr int xReportLineSize = 256;
+
+// The reports' own state.
+struct xReportState {
+    // The instance whose code runs: the one in its transition, or the one whose enabling conditions and
+    // continuous signals NextState evaluates. Null between transitions and during monitor commands, so a
+    // report then names no instance rather than whichever instance happens to head the ready queue.
+    xProcessInstance* currentInstance;
+    // The diagram reference of the symbol now running, kept by the per-symbol hooks; null means none.
+    const char* (*currentSymbolReference)();
+};
+
+extern xReportState xReports;
+
+// No current instance, no symbol reference.
+void ResetReportState();
+
+xProcessInstance* CurrentInstance();
+// Makes instance the current one and answers the one before, to be given back with the next call.
+xProcessInstance* SetCurrentInstance(xProcessInstance* instance);
+
+// The current instance for the lifetime of the object; the one before is given back at its end.
+class xCurrentInstanceScope {
+public:
+    explicit xCurrentInstanceScope(xProcessInstance* instance) : previous_(SetCurrentInstance(instance)) {}
+    ~xCurrentInstanceScope() { SetCurrentInstance(previous_); }
+    xCurrentInstanceScope(const xCurrentInstanceScope&) = delete;
+    xCurrentInstanceScope& operator=(const xCurrentInstanceScope&) = delete;
+
+private:
+    xProcessInstance* previous_;
+};
+
+// The current instance, else the first instance of the ready queue; null when there is neither. Own data
+// takes its owner from it.
 xProcessInstance* RunningInstance();
 
 // Where report texts go. All report and own-data lines pass through this one function.
 void PrintReportText(const char* text);
+// One line formatted with one text (cut so that the line holds at most 255 characters).
+void PrintReportLine(const char* format, const char* text);
+// The value written in the current notation.
+void PrintReportValue(void* value, const xSortDescriptor* sort);
 
-// "\nError in SDL Operator:\n  %s\n  %s\n"; nothing while the error flag is already set.
+// The PId in value notation ("Producer:1", "null"), as reports show it. The text lives in a buffer that the
+// next call reuses.
+const char* PIdTextForReport(xPId pid);
+
+// "\nError in SDL Operator:\n  %s\n  %s\n". Nothing while the error flag is already set.
 void ReportOperatorError(const char* operatorText, const char* message);
-
-// Provisional until the full reports: "\nError in assignment in sort %s:\n  <value> out of range\n", the value
-// written in the current notation. Nothing while the error flag is already set.
+// "\nError in assignment in sort %s:\n  <value> out of range\n". Nothing while the error flag is already set.
 void ReportAssignmentRangeError(const xSortDescriptor* sort, void* value);
-
-// "\nError in SDL array index in sort %s:\n  <index> out of range\n"; the index is a value of indexSort.
+// "\nError in SDL array index in sort %s:\n  <index> out of range\n", the index a value of indexSort.
 // Nothing while the error flag is already set.
 void ReportArrayIndexError(const xSortDescriptor* indexSort, const void* indexValue);
+// "\nError in SDL Decision: Value is <value>:\n\nEntering decision error state\n"; the current instance then
+// enters the decision error state and leaves every queue.
+void ReportDecisionError(const xSortDescriptor* sort, void* value);
+// "\nUser specified error: SDL error expression found\n\n"; answers a zero-filled area of size bytes for
+// the expression's value (the shared 8-byte area up to 8 bytes).
+void* ReportErrorExpression(std::int32_t size);
+// Assertion banner, "\nAssertion is false:\n", the text.
+void ReportAssertionFailure(const char* text);
+// A #UNION tag that selects no component: for an assignment to, or an access of, the named component.
+void ReportUnionTagError(const char* component, void* tagValue, const xSortDescriptor* tagSort, int forAssignment);
+// An optional component read while absent.
+void ReportComponentNotPresent(const char* component);
+void ReportEncodeDecodeError(const char* first, const char* second);
+// A choice component read while another one is present.
+void ReportComponentNotActive(const char* component, void* presentValue, const xSortDescriptor* presentSort);
+// A null reference dereferenced; the reference now points to a new data area at address.
+void ReportNullDereference(const void* address);
 
-// The TRANSITION block naming the instance whose transition met the error.
+// The TRANSITION block of the instance and, for an instance of this program, its TRACE BACK.
 void PrintTransitionTraceBack(xProcessInstance* instance);
-
-// The PId as reports show it.
-const char* PIdTextForReport(xPId pid);

@@ -2,6 +2,7 @@
 // continuous signal, the check list or a plain wait; the wait for an RPC reply.
 #include "runtime/nextstate.h"
 
+#include "runtime/error_reports.h"
 #include "runtime/input_actions.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
@@ -259,7 +260,11 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     // An instance in the decision error state waits in no queue; only the monitor moves it on.
     if (stateNumber == xDecisionErrorStateNumber)
         return 0;
-    ChooseNext(instance);
+    {
+        // Enabling conditions and continuous signals run as code of this instance, whoever asked.
+        xCurrentInstanceScope evaluated(instance);
+        ChooseNext(instance);
+    }
     xHooks.ComputeNextSymbolReference();
     return 0;
 }

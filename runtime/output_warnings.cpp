@@ -1,17 +1,11 @@
-// Warnings for outputs whose signal is discarded, printed through the report text route.
+// Warnings for outputs whose signal is discarded: why, sender, receiver and the sender's transition.
 #include "runtime/output_warnings.h"
-
-#include <cstdio>
 
 #include "runtime/error_reports.h"
 #include "runtime/host.h"
 #include "runtime/scheduler.h"
 
 namespace {
-
-constexpr const char* xWarningBanner = "\n************************** WARNING *************************";
-// A formatted report line holds at most 255 characters; a longer name is cut.
-constexpr int xWarningLineSize = 256;
 
 const char* ReasonText(int code, int pathResult)
 {
@@ -32,13 +26,6 @@ const char* ReasonText(int code, int pathResult)
     }
 }
 
-void PrintPIdLine(const char* label, xPId pid)
-{
-    char line[xWarningLineSize];
-    std::snprintf(line, sizeof line, "%s: %s\n", label, PIdTextForReport(pid));
-    PrintReportText(line);
-}
-
 // Instances of another program have no transition here to show.
 xProcessInstance* LocalInstanceOf(xPId pid)
 {
@@ -51,14 +38,12 @@ xProcessInstance* LocalInstanceOf(xPId pid)
 
 void ReportOutputWarning(int code, xSignalRecord* signal, int pathResult)
 {
-    char line[xWarningLineSize];
     PrintReportText(xWarningBanner);
-    std::snprintf(line, sizeof line, "\nWarning in SDL Output of signal %s\n", signal->signalNode->head.name);
-    PrintReportText(line);
+    PrintReportLine("\nWarning in SDL Output of signal %s\n", signal->signalNode->head.name);
     PrintReportText(ReasonText(code, pathResult));
-    PrintPIdLine("Sender", signal->sender);
+    PrintReportLine("Sender: %s\n", PIdTextForReport(signal->sender));
     if (!IsNullPId(signal->receiver))
-        PrintPIdLine("Receiver", signal->receiver);
+        PrintReportLine("Receiver: %s\n", PIdTextForReport(signal->receiver));
     xProcessInstance* sender = LocalInstanceOf(signal->sender);
     if (sender != nullptr)
         PrintTransitionTraceBack(sender);

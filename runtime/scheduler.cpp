@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/error_reports.h"
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
@@ -71,8 +72,12 @@ xPassResult RunTransition(xProcessInstance* instance)
         xHooks.TraceTransitionStart(instance);
     RemoveFromInputPort(instance, signal);
     instance->Sender = signal->sender;
-    instance->RestartPAD(instance);
-    xHooks.CheckOwnDataLoops();
+    {
+        // Reports of this transition name this instance, also once it has left the ready queue.
+        xCurrentInstanceScope running(instance);
+        instance->RestartPAD(instance);
+        xHooks.CheckOwnDataLoops();
+    }
     RecheckIfWaiting();
     return xPassResult::TransitionRun;
 }

@@ -211,9 +211,11 @@ TEST_P(RemoteFailureTest, IsReportedAndAnsweredWithZeros)
         at += expected.size();
         const bool pidLine = printed.compare(at, std::strlen(read.pidLabel), read.pidLabel) == 0;
         EXPECT_EQ(pidLine, c.namesPId) << printed;
-        at = printed.find(xClosingStars, at);
+        // Read outside any transition: the block names no instance and has no TRACE BACK.
+        const std::string block = "TRANSITION\n  Process        : null\n";
+        at = printed.find(block, at);
         ASSERT_NE(at, std::string::npos) << printed;
-        at += std::strlen(xClosingStars);
+        at += block.size();
     }
     EXPECT_EQ(at, printed.size());
     EXPECT_EQ(xKernel.xErrorFlag, 1);

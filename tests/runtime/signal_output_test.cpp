@@ -33,13 +33,14 @@ TEST_P(LostOutput, IsReportedFreedAndFlagged)
     if (name == "null") {
         signal = sys->Signal(&sys->sigA, nullptr, ping);
     } else if (name == "no receiver") {
-        // Pong takes sigB, but no route from Loop carries it.
-        xProcessInstance* loop = SignalSystem::InState(&sys->loop, 1);
+        // Pong takes sigB, but no route from Loop carries it. Loop has no state but its start state, which
+        // the warning's TRANSITION block names.
+        xProcessInstance* loop = SignalSystem::InState(&sys->loop, 0);
         SignalSystem::InState(&sys->pong, 1);
         signal = AllocateSignal(&sys->sigOut, xNotDefinedPId, loop->Self);
         ping = loop;
     } else if (name == "no path") {
-        xProcessInstance* loop = SignalSystem::InState(&sys->loop, 1);
+        xProcessInstance* loop = SignalSystem::InState(&sys->loop, 0);
         signal = sys->Signal(&sys->sigA, ping, loop);
         ping = loop;
     } else {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/own_data.h"
 #include "runtime/random_source.h"
@@ -18,6 +19,8 @@ protected:
         ResetKernelGlobals();
         ResetOwnData();
         ResetOutputSink();
+        // Reports write values in the current notation.
+        InitMonitorSettings();
         ResetRandomSource();
         fixture::fxCountedFrees = 0;
         StartCapture();

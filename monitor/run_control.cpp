@@ -1,0 +1,162 @@
+// Run control: the per-statement stop test, the Proceed-Until limit, step counts and the default scope.
+#include "monitor/run_control.h"
+
+#include <cstdint>
+
+#include "monitor/monitor_scope.h"
+#include "monitor/step_state.h"
+#include "monitor/symbol_hooks.h"
+#include "monitor/time_prompts.h"
+#include "monitor/user_interrupt.h"
+#include "runtime/error_reports.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/lexer.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/time_reader.h"
+
+xRunControlLinks RunControlLinks;
+
+namespace {
+
+constexpr std::int64_t kLargestCount = 2147483647;
+
+// A count of 1 stops; a larger one counts down; 0 is inactive.
+bool CountDown(std::int32_t& count)
+{
+    if (count == 1)
+        return true;
+    if (count > 1)
+        --count;
+    return false;
+}
+
+// The bus and the keyboard are asked on every kSymbolPollInterval-th call only.
+bool PollForInterrupt()
+{
+    if (++xMonitor.symbolPollCounter < kSymbolPollInterval)
+        return false;
+    xMonitor.symbolPollCounter = 0;
+    xHooks.PollToolBus();
+    return StepState().keyboardPolling == 1 && PollUserInterrupt() == 1;
+}
+
+bool IsBreakpointHit(int symbolNumber)
+{
+    if (RunControlLinks.checkVariableBreakpoints != nullptr && RunControlLinks.checkVariableBreakpoints() == 1)
+        return true;
+    return RunControlLinks.matchSymbolBreakpoint != nullptr &&
+           RunControlLinks.matchSymbolBreakpoint(FirstReadyInstance(), symbolNumber) == 1;
+}
+
+// Statements inside procedures called after the command are not counted by "Next-Symbol", "Next-Statement"
+// and "Finish"; the depth is counted only while one of them is in force.
+bool IsNextOrFinishStop(xStepState& step, int newSymbol)
+{
+    if (step.nextSymbolCount == 0 && step.nextStatementCount == 0 && step.finishRequested == 0)
+        return false;
+    const int depth = CountProcedureCalls();
+    if (depth > step.stepCallDepth)
+        return false;
+    if (newSymbol == 1 && CountDown(step.nextSymbolCount))
+        return true;
+    if (CountDown(step.nextStatementCount))
+        return true;
+    return depth < step.stepCallDepth && step.finishRequested == 1;
+}
+
+void SetScope(xProcessInstance* process, xProcedureInstance* procedure)
+{
+    MonitorScope.process = process;
+    MonitorScope.procedure = procedure;
+}
+
+xProcessInstance* TimerReceiver(xTimerRecord* timer)
+{
+    const xPId receiver = timer->signal.receiver;
+    return IsPIdAlive(receiver) ? receiver.local->instance : nullptr;
+}
+
+void ScopeToTimerReceiver(xTimerRecord* timer)
+{
+    xProcessInstance* receiver = TimerReceiver(timer);
+    SetScope(receiver, receiver != nullptr ? receiver->activeProcedure : nullptr);
+}
+
+}  // namespace
+
+void ResetRunControlLinks() { RunControlLinks = xRunControlLinks{}; }
+
+int CheckSymbolStop(int symbolNumber, int newSymbol)
+{
+    xStepState& step = StepState();
+    if (xKernel.xErrorFlag) {
+        xKernel.xErrorFlag = 0;
+        step.enterMonitor = 1;
+        return 1;
+    }
+    if (step.interruptRequested)
+        return 1;
+    if (PollForInterrupt()) {
+        step.interruptRequested = 1;
+        return 1;
+    }
+    if (IsBreakpointHit(symbolNumber)) {
+        step.enterMonitor = 1;
+        return 1;
+    }
+    if (newSymbol == 1 && CountDown(step.stepSymbolCount))
+        return 1;
+    if (CountDown(step.stepStatementCount))
+        return 1;
+    return IsNextOrFinishStop(step, newSymbol) ? 1 : 0;
+}
+
+xTime GetProceedUntilTime() { return StepState().proceedUntilTime; }
+
+int ReadStepCount()
+{
+    char text[kTokenTextSize];
+    const xToken token = ReadToken(text);
+    if (token == xTokenSemicolon) {
+        UnreadToken(token, text);
+        return 1;
+    }
+    if (token != xTokenName || text[0] < '0' || text[0] > '9')
+        return 1;
+    std::int64_t count = 0;
+    for (const char* digit = text; *digit >= '0' && *digit <= '9'; ++digit) {
+        count = count * 10 + (*digit - '0');
+        if (count > kLargestCount) {
+            PrintText("Integer overflow\n");
+            return 1;
+        }
+    }
+    return static_cast<int>(count);
+}
+
+void SetDefaultScope()
+{
+    MonitorScope.service = nullptr;
+    xTimerRecord* timer = FirstTimer();
+    xProcessInstance* head = FirstReadyInstance();
+    if (timer != nullptr && IsTimeLessOrEqual(timer->expiry, StepState().entryNow)) {
+        ScopeToTimerReceiver(timer);
+    } else if (head != nullptr) {
+        xServiceInstance* service = head->ActiveSrv;
+        MonitorScope.service = service;
+        SetScope(head, service != nullptr ? service->activeProcedure : head->activeProcedure);
+    } else if (timer != nullptr) {
+        ScopeToTimerReceiver(timer);
+    } else {
+        SetScope(nullptr, nullptr);
+    }
+}
+
+void InstallRunControl()
+{
+    xHooks.GetProceedUntilTime = GetProceedUntilTime;
+    SymbolHookLinks.CheckSymbolStop = CheckSymbolStop;
+    TimeReaderLinks.entryNow = [] { return StepState().entryNow; };
+    xReports.currentSymbolReference = [] { return SymbolHook.CurrentSymbolRef; };
+}

@@ -1,0 +1,5 @@
+Define-Continue-Mode on
+Define-Continue-Mode
+maybe
+Define-Continue-Mode off
+Exit

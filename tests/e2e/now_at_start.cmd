@@ -1,0 +1,2 @@
+Now
+Exit

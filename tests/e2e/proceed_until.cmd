@@ -1,0 +1,5 @@
+Proceed-Until 10
+Now
+Proceed-Until 5
+Now
+Exit
