@@ -1,0 +1,62 @@
+// Performance-simulation delays: the per-kind delay table, the at-delays of single symbols and the delay file.
+#pragma once
+
+#include "runtime/symbol_types.h"
+#include "runtime/symbols.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// The value that marks a missing delay; never stored in an entry.
+constexpr std::int32_t kMissingDelay = -99;
+
+// One delay attached to one diagram symbol; each entry adds its delay, also when several name one symbol.
+struct xAtDelay {
+    char* reference;      // the reference as the user typed it (owned), for listing and saving
+    xSymbolNode* owner;   // the process, process type, service, service type or procedure holding the symbol
+    std::int32_t symbol;  // the symbol number within the owner
+    std::int32_t delay;   // whole seconds of simulated time
+    xAtDelay* next;
+};
+
+struct xDelayTables {
+    // Whole seconds of simulated time per xSymbolType; changed only by "Define-Delay".
+    std::int32_t symbolDelays[xSymbolTypeCount];
+    xAtDelay* atDelays;  // in creation order
+    // Every executed symbol advances Now by its delays ("Performance-Simulation").
+    int performanceSimulationOn;
+};
+
+extern xDelayTables xDelays;
+
+// The default delays, no at-delays, performance simulation off.
+void ResetDelays();
+
+// Appends a new entry with a copy of the reference text; the delay must not be kMissingDelay.
+xAtDelay* AppendAtDelay(const char* reference, xSymbolNode* owner, std::int32_t symbol, std::int32_t delay);
+// Removes (and frees) every entry of the owner's symbol; answers how many.
+int RemoveAtDelays(const xSymbolNode* owner, std::int32_t symbol);
+int CountAtDelays();
+
+// The xSymbolType of an entry's symbol, from its owner's reference function.
+int AtDelaySymbolType(const xAtDelay* entry);
+
+// The per-symbol hook's questions. NextAtDelay moves *cursor (null at first) to the next entry of symbol n
+// of unit, in list order, and answers 1 with its reference and delay; 0 when none is left.
+int IsPerformanceSimulationOn();
+int NextAtDelay(const void** cursor, const xSymbolNode* unit, int symbolNumber, const char** reference,
+                std::int32_t* delay);
+// The per-kind delay of a type (0..35) and the type's name; 0 and "" for any other number.
+std::int32_t SymbolTypeDelay(int symbolType, const char** name);
+
+// "List-Delay": every kind with its delay, then the at-delays.
+void ListSymbolDelays();
+void ListAtDelays();
+
+// The delay file: a "Define-Delay" line with the 36 values, then one "Define-At-Delay" line per entry. A
+// file that is the console is written through the output sink.
+void WriteDelayFile(std::FILE* file);
+void WriteAtDelayCommands(std::FILE* file);
+
+// Fills the per-symbol hook's delay questions. InstallMonitor calls it.
+void InstallDelays();

@@ -1,0 +1,6 @@
+@
+Clear-Coverage-Table
+Print-Coverage-Table coverage.cov
+Print-Coverage-Table
+[
+Exit
