@@ -1,0 +1,40 @@
+// The "Help" and "News" commands: the command list and the sections of the help file.
+#pragma once
+
+#include "monitor/command_table.h"
+
+#include <cstddef>
+#include <string>
+
+// The help file's name and the section that "News" shows.
+constexpr const char* kHelpFileName = "help_vkr.hlp";
+constexpr int kNewsSection = 998;
+// A help file is a page of text; anything larger is refused rather than read into memory.
+constexpr std::size_t kMaxHelpFileSize = 16 * 1024 * 1024;
+
+// What the help commands ask of the tool-bus link; the stand-alone default knows no directory.
+struct xHelpLinks {
+    // The tool installation's directory in a block of AllocZeroed (the caller frees it), or null.
+    char* (*getInstallationDirectory)();
+};
+
+extern xHelpLinks HelpLinks;
+
+void ResetHelpLinks();
+
+// The help file's text, found through the installation directory, "ZYTVKRHELP" or "ZYTDIR". Answers 0
+// after printing why when there is none (not found, unreadable, empty, too large or binary).
+int LoadHelpFile(std::string& text);
+
+// The command list: the file's first line, its text lines after empty lines, and of every other line
+// the words that name a registered command, in columns of 27 characters.
+void PrintCommandList(const std::string& text);
+
+// The section headed "#<code>": the rest of its first line and its lines up to the next "#" line.
+// Prints "Sorry, no help is available about this\n" when there is none, or the error of a "#" line
+// without a number.
+void PrintHelpSection(const std::string& text, int code);
+
+// "Help" [command] and "News".
+xCommandOutcome CmdHelp(const xCommandNode* command, const char* word);
+xCommandOutcome CmdNews(const xCommandNode* command, const char* word);

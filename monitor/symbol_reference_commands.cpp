@@ -1,0 +1,48 @@
+// "Show-Next-Symbol" and "Show-Previous-Symbol": where the simulation stands, in the editor or as text.
+#include "monitor/symbol_reference_commands.h"
+
+#include "monitor/symbol_hooks.h"
+#include "runtime/output_sink.h"
+#include "runtime/terminal_links.h"
+
+#include <cstring>
+
+namespace {
+
+// A reference shorter than two characters is the hooks' mark for "none".
+int ShowInEditor(const char* reference)
+{
+    if (reference == nullptr || std::strlen(reference) < 2) return 0;
+    SymbolHookLinks.ShowReference(reference);
+    return 1;
+}
+
+void ShowSymbol(const char* reference, int (*showInEditor)(), const char* nothingShown)
+{
+    if (reference == nullptr || reference[0] == '\0') {
+        PrintText("No symbol reference\n");
+        return;
+    }
+    if (!TerminalLinks.isBusConnected()) {
+        PrintFormatted("%s\n", reference);
+        return;
+    }
+    if (!showInEditor()) PrintText(nothingShown);
+}
+
+}  // namespace
+
+int ShowNextSymbolInEditor() { return ShowInEditor(SymbolHook.CurrentSymbolRef); }
+int ShowPreviousSymbolInEditor() { return ShowInEditor(SymbolHook.PreviousSymbolRef); }
+
+xCommandOutcome CmdShowNextSymbol(const xCommandNode*, const char*)
+{
+    ShowSymbol(SymbolHook.CurrentSymbolRef, ShowNextSymbolInEditor, "No next symbol\n");
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdShowPreviousSymbol(const xCommandNode*, const char*)
+{
+    ShowSymbol(SymbolHook.PreviousSymbolRef, ShowPreviousSymbolInEditor, "No previous symbol\n");
+    return xCommandOutcome::Stay;
+}

@@ -1,0 +1,8 @@
+Cd /
+Cd -
+Cd tmp
+Cd /no/such/directory
+Cd
+"/"
+Cd [
+Exit

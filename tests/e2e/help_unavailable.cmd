@@ -1,0 +1,4 @@
+Help
+News
+Help Next-Transition
+Exit

@@ -1,0 +1,3 @@
+Show-Next-Symbol
+Show-Previous-Symbol
+Exit

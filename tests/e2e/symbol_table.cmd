@@ -1,0 +1,6 @@
+SymbolTable
+SymbolTable Integer
+SymbolTable ?
+Boolean
+SymbolTable Nothing
+Exit
