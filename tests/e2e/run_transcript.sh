@@ -3,7 +3,8 @@
 # Feeds <case>.cmd to the simulator on standard input, in a scratch directory
 # holding a copy of <case>.dir when it exists, with the arguments of <case>.args,
 # and compares standard output with <case>.expected and the exit code with
-# <case>.exit (0 when absent). Files named in <case>.files are compared too:
+# <case>.exit (0 when absent). <case>.env holds NAME=value lines set for the run.
+# Files named in <case>.files are compared too:
 # each line "produced-file expected-file".
 set -u
 sim=$1; dir=$2; case=$3
@@ -12,9 +13,13 @@ trap 'rm -rf "$work"' EXIT
 [ -d "$dir/$case.dir" ] && cp -r "$dir/$case.dir/." "$work/"
 args=()
 [ -f "$dir/$case.args" ] && read -r -a args < "$dir/$case.args"
+env_settings=()
+if [ -f "$dir/$case.env" ]; then
+  while IFS= read -r line; do [ -n "$line" ] && env_settings+=("$line"); done < "$dir/$case.env"
+fi
 expected_exit=0
 [ -f "$dir/$case.exit" ] && expected_exit=$(cat "$dir/$case.exit")
-(cd "$work" && timeout 60 "$sim" "${args[@]}" < "$dir/$case.cmd" > "$work/.stdout" 2> "$work/.stderr")
+(cd "$work" && env "${env_settings[@]}" timeout 60 "$sim" "${args[@]}" < "$dir/$case.cmd" > "$work/.stdout" 2> "$work/.stderr")
 status=$?
 failed=0
 if ! diff -u "$dir/$case.expected" "$work/.stdout"; then failed=1; fi
