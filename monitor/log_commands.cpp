@@ -1,0 +1,263 @@
+// Interaction and command logs, command files, versions, the xSet guard, performance simulation, closing the logs.
+#include "monitor/log_commands.h"
+
+#include "monitor/delays.h"
+#include "monitor/msc_log.h"
+#include "monitor/name_prompts.h"
+#include "monitor/settings_commands.h"
+#include "runtime/command_input.h"
+#include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/lexer.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "system/system_state.h"
+
+#include <cstring>
+#include <string>
+
+xLogCommandLinks LogCommandLinks;
+xMonitorLogState MonitorLogs;
+
+namespace {
+
+constexpr const char* kNoEchoLogName = "xNoEcho.log";
+constexpr const char* kConsoleName = "stdout";
+
+struct xLogTexts {
+    const char* alreadyActive;
+    const char* notActive;
+    const char* closeError;
+    const char* writeError;
+    const char* extension;
+};
+
+constexpr xLogTexts kInteractionLog = {"Log is already active\n", "Log is not active\n",
+                                       "Error closing Interaction Logfile\n", "Error writing Interaction Logfile\n",
+                                       "log"};
+constexpr xLogTexts kCommandLog = {"Command Log is already active\n", "Command Log is not active\n",
+                                   "Error closing Command Logfile\n", "Error writing Command Logfile\n", "com"};
+
+void (*monitorEntry)() = nullptr;
+
+void ReportWriteError(std::FILE* file, const xLogTexts& texts, int* reported)
+{
+    if (file == nullptr || std::ferror(file) == 0 || *reported)
+        return;
+    *reported = 1;
+    PrintText(texts.writeError);
+}
+
+void CloseLog(xLogSetting& log, const xLogTexts& texts, int* reported)
+{
+    ReportWriteError(log.file, texts, reported);
+    log.on = 0;
+    if (ClosePromptedFile(&log.file) != 0)
+        PrintText(texts.closeError);
+}
+
+// The remembered file again, appended to; the console when it was "stdout".
+bool ReopenLog(xLogSetting& log)
+{
+    log.file = std::strcmp(log.name, kConsoleName) == 0 ? stdout : std::fopen(log.name, "a");
+    if (log.file == nullptr) {
+        PrintFormatted("File %s could not be created\n", log.name);
+        return false;
+    }
+    return true;
+}
+
+void OpenLog(xLogSetting& log, const xLogTexts& texts, int* reported, bool noEchoAllowed)
+{
+    if (log.on) {
+        PrintText(texts.alreadyActive);
+        return;
+    }
+    char text[kTokenTextSize];
+    const xToken token = ReadToken(text);
+    if (token == xTokenEndOfLine && log.name[0] != '\0') {
+        if (ReopenLog(log)) {
+            *reported = 0;
+            log.on = 1;
+        }
+        return;
+    }
+    UnreadToken(token, text);
+    std::FILE* file = nullptr;
+    if (!OpenPromptedFile(&file, 0, text, texts.extension))
+        return;
+    RememberFileName(log.name, text);
+    if (noEchoAllowed && std::strcmp(text, kNoEchoLogName) == 0)
+        PrintText("No output on console. Give log-off to restore output.\n");
+    log.file = file;
+    *reported = 0;
+    log.on = 1;
+}
+
+void CloseLogCommand(xLogSetting& log, const xLogTexts& texts, int* reported)
+{
+    if (!log.on) {
+        PrintText(texts.notActive);
+        return;
+    }
+    CloseLog(log, texts, reported);
+}
+
+void FlushLog(xLogSetting& log, const xLogTexts& texts, int* reported)
+{
+    if (!log.on || log.file == nullptr)
+        return;
+    std::fflush(log.file);
+    ReportWriteError(log.file, texts, reported);
+}
+
+bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+// The file name was left in the line: pass over it and the blanks after it.
+void PassOverFileName()
+{
+    const char* at = CommandLine.cursor;
+    while (!IsLineEnd(*at) && !IsBlankChar(*at))
+        ++at;
+    while (IsBlankChar(*at))
+        ++at;
+    CommandLine.cursor = at;
+}
+
+// Every word after the file name, as typed (a quoted text keeps its quotes), up to the line end.
+void StoreIncludeArguments(xIncludeFile* entry)
+{
+    char text[kTokenTextSize];
+    for (int n = 1; n <= kIncludeArgumentCount && !IsLineEnd(*CommandLine.cursor); ++n) {
+        const char* from = CommandLine.cursor;
+        const xToken token = ReadToken(text);
+        if (token == xTokenEndOfLine || token == xTokenEndOfInput)
+            return;
+        const std::size_t length = static_cast<std::size_t>(CommandLine.cursor - from);
+        std::string typed(from, length);
+        typed.erase(0, typed.find_first_not_of(" \t"));
+        SetIncludeArgument(entry, n, typed.c_str());
+        while (IsBlankChar(*CommandLine.cursor))
+            ++CommandLine.cursor;
+    }
+}
+
+void FlushThenRunMonitor()
+{
+    FlushMonitorLogs();
+    monitorEntry();
+}
+
+} // namespace
+
+bool RememberFileName(char* field, const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    if (length >= static_cast<std::size_t>(kLogNameSize)) {
+        field[0] = '\0';
+        return false;
+    }
+    std::memcpy(field, name, length + 1);
+    return true;
+}
+
+void ResetMonitorLogs() { MonitorLogs = xMonitorLogState{}; }
+
+xCommandOutcome CmdLogOn(const xCommandNode*, const char*)
+{
+    OpenLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed, true);
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdLogOff(const xCommandNode*, const char*)
+{
+    CloseLogCommand(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdCommandLogOn(const xCommandNode*, const char*)
+{
+    OpenLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed, false);
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdCommandLogOff(const xCommandNode*, const char*)
+{
+    CloseLogCommand(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdIncludeFile(const xCommandNode*, const char*)
+{
+    if (CountIncludeFiles() >= kMaxIncludeDepth) {
+        PrintFormatted("Too many nested include files, maximum is %d\n", kMaxIncludeDepth);
+        return xCommandOutcome::Stay;
+    }
+    char name[kTokenTextSize];
+    std::FILE* file = nullptr;
+    if (!OpenPromptedFile(&file, 1, name, "com"))
+        return xCommandOutcome::Stay;
+    xIncludeFile* entry = PushIncludeFile(file);
+    PassOverFileName();
+    StoreIncludeArguments(entry);
+    if (!IsCommandLineUsedUp())
+        SkipRestOfLine();
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdShowVersions(const xCommandNode*, const char*)
+{
+    PrintFormatted("%s\n", xSystem.generatorBanner != nullptr ? xSystem.generatorBanner : "");
+    PrintFormatted("%s\n", "SDL Simulator library, version 6.0.0");
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdXSetGuard(const xCommandNode* command, const char* word)
+{
+    if (MonitorSettings.stateRestoreActive && LogCommandLinks.CmdXSet != nullptr)
+        return LogCommandLinks.CmdXSet(command, word);
+    PrintText("Command only allowed when doing Restore-State\n");
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdPerformanceSimulation(const xCommandNode*, const char*)
+{
+    static constexpr xSwitchTexts kTexts = {"Performance Simulation (on/off) : ", "Performance Simulation is now on\n",
+                                            "Performance Simulation is now off\n",
+                                            "Performance Simulation mode not changed (%s).\n"};
+    AskSwitch(kTexts, &xDelays.performanceSimulationOn);
+    return xCommandOutcome::Stay;
+}
+
+void CloseMonitorLogs()
+{
+    if (LogCommandLinks.CloseSignalLogs != nullptr)
+        LogCommandLinks.CloseSignalLogs();
+    if (MonitorSettings.interactionLog.on)
+        CloseLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
+    if (MonitorSettings.commandLog.on)
+        CloseLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
+    if (MscLog.active) {
+        CloseMscLog();
+        MscLog.active = 0;
+    }
+}
+
+void FlushMonitorLogs()
+{
+    FlushLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
+    FlushLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
+    FlushMscLog();
+}
+
+void InstallMonitorLogs()
+{
+    ResetMonitorLogs();
+    xHooks.CloseMonitorLogs = CloseMonitorLogs;
+    RegisterExitFlusher(CloseMonitorLogs);
+    if (xHooks.RunMonitor != FlushThenRunMonitor) {
+        monitorEntry = xHooks.RunMonitor;
+        xHooks.RunMonitor = FlushThenRunMonitor;
+    }
+}

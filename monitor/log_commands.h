@@ -1,0 +1,44 @@
+// Interaction and command logs, command files, versions, the xSet guard, performance simulation, closing the logs.
+#pragma once
+
+#include "monitor/command_table.h"
+
+// What the log commands ask of other parts of the monitor; each entry may be null (not built yet).
+struct xLogCommandLinks {
+    // Closes every signal log, printing "Error closing SignalLog file\n" for each close that fails.
+    void (*CloseSignalLogs)();
+    // "xSet" while a state file is restored.
+    xCommandHandler CmdXSet;
+};
+extern xLogCommandLinks LogCommandLinks;
+
+// The logs' own state: which write errors have been reported.
+struct xMonitorLogState {
+    int interactionWriteFailed;
+    int commandWriteFailed;
+};
+extern xMonitorLogState MonitorLogs;
+void ResetMonitorLogs();
+
+xCommandOutcome CmdLogOn(const xCommandNode* command, const char* word);
+xCommandOutcome CmdLogOff(const xCommandNode* command, const char* word);
+xCommandOutcome CmdCommandLogOn(const xCommandNode* command, const char* word);
+xCommandOutcome CmdCommandLogOff(const xCommandNode* command, const char* word);
+xCommandOutcome CmdIncludeFile(const xCommandNode* command, const char* word);
+xCommandOutcome CmdShowVersions(const xCommandNode* command, const char* word);
+xCommandOutcome CmdXSetGuard(const xCommandNode* command, const char* word);
+xCommandOutcome CmdPerformanceSimulation(const xCommandNode* command, const char* word);
+
+// Copies a file name into a remembered-name field of kLogNameSize characters; false (and an empty field)
+// when the name is longer than the field holds, so that no other file is ever reopened under a cut name.
+bool RememberFileName(char* field, const char* name);
+
+// Closes the signal logs, the interaction log, the command log and the MSC log, in that order; a log on
+// standard output is flushed, never closed. Safe to call again: closed logs are skipped.
+void CloseMonitorLogs();
+// Pushes what the logs hold to their files and reports the first write error of each log.
+void FlushMonitorLogs();
+
+// Makes the kernel close the logs at exit, also on exits that skip the orderly end, and flushes the logs
+// whenever the monitor is entered. Called after the monitor's entry is installed.
+void InstallMonitorLogs();

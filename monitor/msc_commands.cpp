@@ -1,0 +1,91 @@
+// The MSC log commands: starting a batch log, stopping and listing it, channel naming, and the MSC trace guard.
+#include "monitor/msc_commands.h"
+
+#include "monitor/choice_prompts.h"
+#include "monitor/log_commands.h"
+#include "monitor/msc_log.h"
+#include "monitor/name_prompts.h"
+#include "monitor/trace_commands.h"
+#include "runtime/output_sink.h"
+
+namespace {
+
+constexpr const char* kRefused = "Cannot change MSC trace when MSC-Log started\n";
+
+} // namespace
+
+xCommandOutcome CmdStartBatchMscLog(const xCommandNode*, const char*)
+{
+    if (MscLog.active) {
+        PrintText("MSC-Log already started\n");
+        return xCommandOutcome::Stay;
+    }
+    if (!AskMscSymbolLevel())
+        return xCommandOutcome::Stay;
+    char name[kTokenTextSize];
+    if (!OpenPromptedFile(&MscLog.batchFile, 0, name, "mpr"))
+        return xCommandOutcome::Stay;
+    PrintFormatted("Batch-MSC-Log started on file %s\n", name);
+    RememberFileName(MscLog.batchFileName, name);
+    MscLog.interactive = 0;
+    MscLog.active = 1;
+    StartMscLog();
+    FlushMscLog();
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdStopMscLog(const xCommandNode*, const char*)
+{
+    if (!MscLog.active) {
+        PrintText("No MSC-Log started\n");
+        return xCommandOutcome::Stay;
+    }
+    if (MscLog.interactive)
+        MscLog.interactive = 0;
+    else
+        CloseMscLog();
+    MscLog.active = 0;
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdListMscLog(const xCommandNode*, const char*)
+{
+    if (!MscLog.active)
+        PrintText("No MSC-Log started\n");
+    else if (MscLog.interactive)
+        PrintText("Interactive-MSC-Log started\n");
+    else
+        PrintFormatted("Batch-MSC-Log on file %s\n", MscLog.batchFileName);
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdDefineMscTraceChannels(const xCommandNode*, const char*)
+{
+    if (MscLog.active) {
+        PrintText(kRefused);
+        return xCommandOutcome::Stay;
+    }
+    switch (AskOnOff("MSC trace channels (on/off) : ", "On", "Off")) {
+    case 1:
+        PrintText("MSC trace channels on.\n");
+        SetMscTraceChannels(1);
+        break;
+    case 2:
+        PrintText("MSC trace channels off.\n");
+        SetMscTraceChannels(0);
+        break;
+    default:
+        PrintFormatted("MSC trace channels not changed (%s).\n", GetMscTraceChannels() ? "On" : "Off");
+        break;
+    }
+    return xCommandOutcome::Stay;
+}
+
+xCommandOutcome CmdSetOrResetMscTrace(const xCommandNode* command, const char* word)
+{
+    if (MscLog.active) {
+        PrintText(kRefused);
+        return xCommandOutcome::Stay;
+    }
+    return CmdSetOrResetTrace(command, word);
+}

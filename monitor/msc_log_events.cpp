@@ -1,0 +1,566 @@
+// The MSC log's event lines: signal outputs and inputs, timers, conditions, instance heads, creates, stops, actions.
+#include "monitor/msc_log.h"
+
+#include "monitor/msc_truncation.h"
+#include "monitor/qualified_names.h"
+#include "monitor/step_state.h"
+#include "monitor/trace_texts.h"
+#include "runtime/host.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/value_writer.h"
+
+namespace {
+
+constexpr std::uint32_t kActionValueCapacity = 60;
+constexpr std::uint32_t kLongestActionText = 50;
+
+bool IsOff() { return MscLog.active == 0; }
+
+bool IsLocal(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
+
+bool AtBlockLevel(xPId pid) { return GetMscBlockInstance(pid) != nullptr; }
+
+// The instance is traced and drawn as itself, not as its block.
+bool IsDrawnAsItself(xPId pid) { return IsMscTraced(pid) && !AtBlockLevel(pid); }
+
+const char* NameOf(const xSignalRecord* signal) { return signal->signalNode->head.name; }
+
+bool IsTimer(const xSignalRecord* signal) { return signal->signalNode->head.kind == xTimerEC; }
+
+void NumberEvent(xSignalRecord* signal) { signal->mscEvent = ++MscLog.eventSerial; }
+
+// An event numbered before the current log started has no out or set line in it.
+bool WasDrawnInThisLog(xSignalRecord* signal)
+{
+    if (signal->mscEvent > MscLog.startMark)
+        return true;
+    if (IsTimer(signal))
+        PrintFormatted("\nTimer %s is set before MSC trace started,\n  not displayed in MSCE.\n", NameOf(signal));
+    else
+        PrintFormatted("\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n", NameOf(signal));
+    return false;
+}
+
+bool HasStopped(xPId pid) { return pid.local != nullptr && !IsPIdAlive(pid); }
+
+bool IsLostOutput(xSignalRecord* signal, int pathResult)
+{
+    if (pathResult <= 0)
+        return true;
+    const xPId receiver = signal->receiver;
+    return IsLocal(receiver) && HasStopped(receiver);
+}
+
+void DrawLostOutput(xSignalRecord* signal, xSymbolNode** path, int count)
+{
+    NumberEvent(signal);
+    BeginMscLine();
+    AppendMscOutputEndName(signal->sender, signal, 1, path, count);
+    AppendMscFormatted(" : out %s,%d ", NameOf(signal), signal->mscEvent);
+    MCATSignalParams(signal);
+    AppendMscText(" to ");
+    AppendMscOutputEndName(signal->sender, signal, 1, path, count);
+    AppendMscText("; /* #ZYTSTATUS(LOST)");
+    AppendMscNowAndRef();
+    AppendMscText(" */");
+    DrawMscLine();
+}
+
+// The Void instance stands for every untraced end of an unconditionally traced signal.
+void DrawVoidHeadOnce(xSignalRecord* signal)
+{
+    const std::int32_t s = GetMscTraceLevel(signal->sender);
+    const std::int32_t r = GetMscTraceLevel(signal->receiver);
+    if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || MscLog.voidInstance != 0)
+        return;
+    MscLog.voidInstance = ++MscLog.instanceSerial;
+    BeginMscLine();
+    AppendMscFormatted("Void_%d : instancehead;", MscLog.voidInstance);
+    DrawMscLine();
+}
+
+void DrawDeliveredOutput(xSignalRecord* signal, xSymbolNode** path, int count)
+{
+    DrawVoidHeadOnce(signal);
+    NumberEvent(signal);
+    BeginMscLine();
+    AppendMscOutputEndName(signal->sender, signal, 1, path, count);
+    AppendMscFormatted(" : out %s,%d ", NameOf(signal), signal->mscEvent);
+    MCATSignalParams(signal);
+    AppendMscText(" to ");
+    AppendMscOutputEndName(signal->receiver, signal, 0, path, count);
+    AppendMscText("; /*");
+    if (IsLocal(signal->sender))
+        AppendMscNowAndRef();
+    else
+        AppendMscNow();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+// An instance of the environment process other than the environment's own PId (a signal sent to it by
+// the monitor) receives at once.
+bool IsOtherEnvironmentInstance(xPId receiver)
+{
+    if (!IsLocal(receiver) || receiver.local == nullptr || receiver.local->instance == nullptr)
+        return false;
+    return receiver.local->instance->processNode == xKernel.xEnvProcessNode &&
+           !IsPIdEqual(receiver, xKernel.xEnvPId);
+}
+
+void AppendInFrom(xSignalRecord* signal)
+{
+    AppendMscFormatted(" : in %s,%d", NameOf(signal), signal->mscEvent);
+    MCATSignalParams(signal);
+    AppendMscText(" from ");
+}
+
+void AppendTimeout(xSignalRecord* timer, const char* between)
+{
+    AppendMscFormatted(" : timeout %s,%d%s", NameOf(timer), timer->mscEvent, between);
+}
+
+xProcedureInstance* ActiveFrame(xProcessInstance* instance)
+{
+    return instance->ActiveSrv != nullptr ? instance->ActiveSrv->activeProcedure : instance->activeProcedure;
+}
+
+xSignalDefNode** AwaitedReply(xProcessInstance* instance)
+{
+    return instance->ActiveSrv != nullptr ? &instance->ActiveSrv->pREPLY_Waited_For : &instance->pREPLY_Waited_For;
+}
+
+bool IsPseudoSignal(const xSignalRecord* signal)
+{
+    const xSignalDefNode* node = signal->signalNode;
+    return node->head.kind == xStartupSignalEC || node == &xContSignalNode || node == &xNoneSignalNode;
+}
+
+xStateNode** StateTableOfRunningUnit(xProcessInstance* instance, xProcedureInstance* frame)
+{
+    if (frame != nullptr)
+        return frame->procedureNode->stateNodes;
+    if (instance->ActiveSrv != nullptr)
+        return instance->ActiveSrv->serviceNode->stateNodes;
+    return instance->processNode->stateNodes;
+}
+
+void AppendConditionComment(xProcessInstance* instance, xProcedureInstance* frame)
+{
+    if (frame != nullptr)
+        AppendMscFormatted(" comment 'in procedure %s'", frame->procedureNode->head.name);
+    else if (instance->ActiveSrv != nullptr)
+        AppendMscFormatted(" comment 'in service %s'", instance->ActiveSrv->serviceNode->head.name);
+}
+
+void DrawEnvironmentHeads()
+{
+    xSymbolNode** connections = xKernel.xEnvProcessNode != nullptr ? xKernel.xEnvProcessNode->connections : nullptr;
+    if (MscLog.traceChannels == 1 && connections != nullptr && connections[0] != nullptr) {
+        for (; *connections != nullptr; ++connections) {
+            if ((*connections)->kind != xChannelEC)
+                continue;
+            BeginMscLine();
+            AppendMscFormatted("%s : instancehead;\n", (*connections)->name);
+            DrawMscLine();
+        }
+        return;
+    }
+    WriteMscLine("env_0 : instancehead;\n");
+}
+
+void DrawProcessHead(xPId pid, xSignalRecord* startupSignal)
+{
+    pid.local->mscSerial = ++MscLog.instanceSerial;
+    xProcessInstance* instance = pid.local->instance;
+    xProcessNode* process = instance->processNode;
+    BeginMscLine();
+    AppendMscInstanceName(pid);
+    if (IsNameNotUnique(&process->head) != 0) {
+        AppendMscText(" : instancehead Process ");
+        AppendSymbolPath(MscLog.line, &process->head, instance->BlockInstNumber);
+        AppendMscFormatted(" %s;", process->head.name);
+    } else {
+        AppendMscFormatted(" : instancehead Process %s;", process->head.name);
+    }
+    if (startupSignal != nullptr)
+        AppendMscText(" /* #ZYTSTATUS(DYNAMIC) */");
+    AppendMscText("\n");
+    DrawMscLine();
+}
+
+void DrawCreateLine(xPId pid, xSignalRecord* startupSignal)
+{
+    const xPId creator = startupSignal->sender;
+    if (IsNullPId(creator) || !IsMscTraced(creator))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(creator);
+    AppendMscText(" : create ");
+    AppendMscInstanceName(pid);
+    AppendMscCreateParams(pid, startupSignal);
+    AppendMscText("; /*");
+    AppendMscNowAndRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+// An action line: the instance's name, the action's text, then the time and reference comment.
+void BeginAction(xProcessInstance* instance)
+{
+    BeginMscLine();
+    AppendMscInstanceName(instance->Self);
+}
+
+void EndAction()
+{
+    AppendMscNowAndRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+bool AreActionsShown(xProcessInstance* instance)
+{
+    return MscLog.symbolLevel == kMscSymbolsActions && IsDrawnAsItself(instance->Self);
+}
+
+// A value or text in an action, with its single quotes doubled; "..." in place of a text too long to show.
+void AppendActionText(xTextBuffer text, const char* longEnding)
+{
+    if (TextBufferLength(text) > kLongestActionText) {
+        AppendMscText(longEnding);
+        return;
+    }
+    DoubleQuotesInText(text);
+    AppendText(MscLog.line, TextBufferText(text), TextBufferLength(text));
+    AppendMscText("'; /*");
+}
+
+void AppendActionValue(void* value, const xSortDescriptor* sort, const char* longEnding)
+{
+    if (sort == nullptr) {
+        AppendMscText(longEnding);
+        return;
+    }
+    xTextBuffer text = NewTextBuffer(kActionValueCapacity);
+    WriteValue(text, value, sort);
+    AppendActionText(text, longEnding);
+    FreeTextBuffer(&text);
+}
+
+bool IsClassEventShown(xPId pid) { return !IsOff() && IsDrawnAsItself(pid); }
+
+} // namespace
+
+void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
+{
+    if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0)
+        return;
+    if (IsLostOutput(signal, pathResult)) {
+        if (IsMscTraced(signal->sender))
+            DrawLostOutput(signal, path, pathCount);
+        return;
+    }
+    if (!IsMscSignalShown(signal))
+        return;
+    DrawDeliveredOutput(signal, path, pathCount);
+    if (IsOtherEnvironmentInstance(signal->receiver))
+        MscLogEnvInput(signal);
+}
+
+void MscLogEnvInput(xSignalRecord* signal)
+{
+    if (IsOff() || !IsMscSignalShown(signal))
+        return;
+    BeginMscLine();
+    if (IsTimer(signal)) {
+        AppendMscInstanceName(signal->receiver);
+        AppendTimeout(signal, "; /*");
+        AppendMscParamComment(signal);
+        AppendMscText(" */\n");
+    } else {
+        AppendMscSignalInstanceName(signal->receiver, signal);
+        AppendInFrom(signal);
+        AppendMscSignalInstanceName(signal->sender, signal);
+        AppendMscText("; /*");
+        AppendMscNow();
+        AppendMscText(" */\n");
+    }
+    DrawMscLine();
+}
+
+void MscLogLostInput(xSignalRecord* signal)
+{
+    if (IsOff() || !IsMscSignalShown(signal))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(signal->receiver);
+    AppendInFrom(signal);
+    AppendMscSignalInstanceName(signal->sender, signal);
+    AppendMscText("; /* #ZYTSTATUS(LOST) */\n");
+    DrawMscLine();
+}
+
+void MscLogInput(xProcessInstance* instance)
+{
+    if (IsOff())
+        return;
+    xSignalDefNode** awaited = AwaitedReply(instance);
+    xProcedureInstance* frame = ActiveFrame(instance);
+    if (frame != nullptr && frame->state == 0 && *awaited == nullptr)
+        return;
+    xSignalRecord* signal = instance->signalToConsume;
+    if (signal == nullptr || IsPseudoSignal(signal))
+        return;
+    if (signal->signalNode == *awaited)
+        *awaited = nullptr;
+    if (!IsMscSignalShown(signal) || !WasDrawnInThisLog(signal))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(instance->Self);
+    if (IsTimer(signal)) {
+        AppendTimeout(signal, "; /*");
+        AppendMscParamComment(signal);
+    } else {
+        AppendInFrom(signal);
+        AppendMscSignalInstanceName(signal->sender, signal);
+        AppendMscText("; /*");
+    }
+    AppendMscNowAndRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+// The expired timer's set line stands for its output.
+void MscLogTimerOutput(xSignalRecord*) {}
+
+void MscLogLostTimeout(xSignalRecord* timer)
+{
+    if (IsOff() || !IsMscSignalShown(timer) || !WasDrawnInThisLog(timer))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(timer->receiver);
+    AppendTimeout(timer, "; /* #ZYTSTATUS(LOST)");
+    AppendMscParamComment(timer);
+    AppendMscNow();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+void MscLogSetTimer(xTime time, xSignalRecord* timer)
+{
+    if (IsOff() || !IsDrawnAsItself(timer->receiver))
+        return;
+    NumberEvent(timer);
+    const xTime now = StepState().inMonitor ? StepState().entryNow : GetNow();
+    BeginMscLine();
+    AppendMscInstanceName(timer->receiver);
+    AppendMscFormatted(" : set %s,%d (", NameOf(timer), timer->mscEvent);
+    WriteTimeText(MscLog.line, AddDuration(time, NegateDuration(now)));
+    AppendMscText("); /*");
+    AppendMscParamComment(timer);
+    AppendMscNowAndRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+void MscLogResetTimer(xSignalRecord* timer)
+{
+    if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(timer->receiver);
+    AppendMscFormatted(" : reset %s,%d; /*", NameOf(timer), timer->mscEvent);
+    if (MscLog.explicitReset != 1)
+        AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
+    AppendMscParamComment(timer);
+    AppendMscNowAndRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+void MscLogExplicitResetTimer(xSignalRecord* timer)
+{
+    MscLog.explicitReset = 1;
+    MscLogResetTimer(timer);
+    MscLog.explicitReset = 0;
+}
+
+void MscLogNextState(xProcessInstance* instance, std::int32_t state)
+{
+    if (IsOff() || MscLog.symbolLevel < kMscSymbolsStates || !IsDrawnAsItself(instance->Self))
+        return;
+    xProcedureInstance* frame = ActiveFrame(instance);
+    xStateNode* node = GetStateNode(instance, frame, StateTableOfRunningUnit(instance, frame), state);
+    BeginMscLine();
+    AppendMscInstanceName(instance->Self);
+    AppendMscFormatted(" : condition %s", node != nullptr ? node->head.name : "-");
+    AppendConditionComment(instance, frame);
+    AppendMscText("; /*");
+    AppendMscNowAndPreviousRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+void MscLogDiscardedSignal(xProcessInstance* instance, xSignalRecord* signal)
+{
+    if (IsOff() || !IsMscSignalShown(signal) || instance->processNode == xKernel.xEnvProcessNode ||
+        !WasDrawnInThisLog(signal))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(signal->receiver);
+    if (IsTimer(signal)) {
+        AppendTimeout(signal, "; /* #ZYTSTATUS(LOST)");
+        AppendMscParamComment(signal);
+    } else {
+        AppendInFrom(signal);
+        if (IsLocal(signal->sender) && HasStopped(signal->sender))
+            AppendMscInstanceName(signal->receiver);
+        else
+            AppendMscSignalInstanceName(signal->sender, signal);
+        AppendMscText("; /* #ZYTSTATUS(LOST)");
+    }
+    AppendMscNow();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+void MscLogStop(xProcessInstance* instance)
+{
+    if (IsOff() || !IsDrawnAsItself(instance->Self))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(instance->Self);
+    AppendMscText(" : stop; /*");
+    AppendMscNowAndPreviousRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+void MscLogInstanceHead(xPId pid, xSignalRecord* startupSignal)
+{
+    if (IsOff() || !IsDrawnAsItself(pid) || pid.local == nullptr || pid.local->instance == nullptr)
+        return;
+    if (pid.local == xKernel.xEnvPId.local) {
+        DrawEnvironmentHeads();
+        return;
+    }
+    DrawProcessHead(pid, startupSignal);
+    if (startupSignal != nullptr)
+        DrawCreateLine(pid, startupSignal);
+}
+
+void MscLogCreateFailed(xProcessNode* node, xPId creator, xSignalRecord*)
+{
+    if (IsOff() || !IsMscTraced(creator) || !IsProcessNodeInMsc(node) || AtBlockLevel(creator))
+        return;
+    BeginMscLine();
+    AppendMscInstanceName(creator);
+    AppendMscFormatted(" : action 'Create %s failed'; /*", node->head.name);
+    AppendMscNowAndRef();
+    AppendMscText(" */\n");
+    DrawMscLine();
+}
+
+void MscLogProcedureStart(xProcessInstance* instance, xProcedureInstance* frame)
+{
+    if (IsOff() || !AreActionsShown(instance))
+        return;
+    BeginAction(instance);
+    AppendMscFormatted(" : action 'procedure start %s'; /*", frame->procedureNode->head.name);
+    EndAction();
+}
+
+void MscLogProcedureReturn(xProcessInstance* instance, xProcedureInstance* frame)
+{
+    if (IsOff() || !AreActionsShown(instance))
+        return;
+    BeginAction(instance);
+    AppendMscFormatted(" : action 'return from %s'; /*", frame->procedureNode->head.name);
+    EndAction();
+}
+
+void MscLogTaskAssignment(xProcessInstance* instance, const char* text, void* value, const xSortDescriptor* sort)
+{
+    if (IsOff() || !AreActionsShown(instance))
+        return;
+    BeginAction(instance);
+    AppendMscFormatted(" : action 'task\n%s", text);
+    AppendActionValue(value, sort, " ...'; /*");
+    EndAction();
+}
+
+void MscLogInformalTask(xProcessInstance* instance, const char* text)
+{
+    if (IsOff() || !AreActionsShown(instance))
+        return;
+    BeginAction(instance);
+    xTextBuffer copy = NewTextBuffer(kActionValueCapacity);
+    AppendText(copy, text, 0);
+    if (TextBufferLength(copy) > kLongestActionText) {
+        AppendMscText(" : action 'task\n...'; /*");
+    } else {
+        AppendMscText(" : action 'task\n");
+        AppendActionText(copy, "");
+    }
+    FreeTextBuffer(&copy);
+    EndAction();
+}
+
+void MscLogDecision(xProcessInstance* instance, void* value, const xSortDescriptor* sort)
+{
+    if (IsOff() || !AreActionsShown(instance))
+        return;
+    BeginAction(instance);
+    AppendMscText(" : action 'decision ");
+    AppendActionValue(value, sort, "...'; /*");
+    EndAction();
+}
+
+void MscLogClassCreate(xPId creator, const char* instanceName, const char* className)
+{
+    if (!IsClassEventShown(creator))
+        return;
+    BeginMscLine();
+    AppendMscFormatted("%s : instancehead Class %s;\n", instanceName, className);
+    DrawMscLine();
+    BeginMscLine();
+    AppendMscInstanceName(creator);
+    AppendMscFormatted(" : create %s;", instanceName);
+    DrawMscLine();
+}
+
+void MscLogClassStop(xPId pid, const char* instanceName)
+{
+    if (!IsClassEventShown(pid))
+        return;
+    BeginMscLine();
+    AppendMscFormatted("%s : stop;", instanceName);
+    DrawMscLine();
+}
+
+void MscLogRemoteCall(xPId pid, const char* remoteName, const char* procedureName)
+{
+    if (!IsClassEventShown(pid))
+        return;
+    const int n = ++MscLog.eventSerial;
+    BeginMscLine();
+    AppendMscInstanceName(pid);
+    AppendMscFormatted(" : out %s,%d to %s;", procedureName, n, remoteName);
+    DrawMscLine();
+    BeginMscLine();
+    AppendMscFormatted("%s : in %s,%d from ", remoteName, procedureName, n);
+    AppendMscInstanceName(pid);
+    AppendMscText(";");
+    DrawMscLine();
+    BeginMscLine();
+    AppendMscFormatted("%s : out %s,%d to ", remoteName, procedureName, n);
+    AppendMscInstanceName(pid);
+    AppendMscText(";");
+    DrawMscLine();
+    BeginMscLine();
+    AppendMscInstanceName(pid);
+    AppendMscFormatted(" : in %s,%d from %s;", procedureName, n, remoteName);
+    DrawMscLine();
+}

@@ -1,0 +1,4 @@
+Show-Versions
+Display-Array-With-Index $1
+Define-Integer-Output-Mode $2
+Define-Integer-Output-Mode $3

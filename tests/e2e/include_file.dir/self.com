@@ -1,0 +1,2 @@
+Include-File self.com
+List-MSC-Log

@@ -1,0 +1,3 @@
+Command-Log-On
+ASN1-Value-Notation
+Command-Log-Off

@@ -1,0 +1,2 @@
+Start-Batch-MSC-Log 1 run.mpr
+List-MSC-Log

@@ -1,0 +1,199 @@
+// Log, command-file and MSC-log commands: standard output stays open, write errors are said, exits leave whole files.
+#include "monitor_fixture.h"
+#include "msc_checker.h"
+
+#include "monitor/log_commands.h"
+#include "monitor/msc_log.h"
+#include "monitor/settings_commands.h"
+#include "runtime/host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class LogCommandsTest : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        InstallMscLog();
+        InstallMonitorLogs();
+        LogCommandLinks = {};
+    }
+
+    void TearDown() override
+    {
+        CloseMonitorLogs();
+        ResetMscLogState();
+        MonitorTest::TearDown();
+    }
+
+    // The console text printed by the command, after its prompt.
+    std::string Run(const std::string& line)
+    {
+        const std::size_t before = Console().size();
+        RunOneCommand(line + "\n");
+        const std::string printed = Console().substr(before);
+        const std::size_t prompt = printed.find(kPrompt);
+        return prompt == std::string::npos ? printed : printed.substr(prompt + std::strlen(kPrompt));
+    }
+
+    static constexpr const char* kPrompt = "\nCommand : ";
+
+    static void ExpectSoundChart(const std::string& path)
+    {
+        for (const std::string& fault : CheckMscFile(path))
+            ADD_FAILURE() << path << ": " << fault;
+    }
+};
+
+TEST_F(LogCommandsTest, LogsOnStandardOutputNeverCloseIt)
+{
+    for (const char* commands : {"Start-Batch-MSC-Log 0 stdout\nStop-MSC-Log", "Log-On stdout\nLog-Off",
+                                 "Command-Log-On stdout\nCommand-Log-Off"}) {
+        std::string text = commands;
+        const std::size_t split = text.find('\n');
+        Run(text.substr(0, split));
+        Run(text.substr(split + 1));
+        EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1) << commands;
+    }
+    Run("Start-Batch-MSC-Log 0 stdout");
+    CloseMonitorLogs();
+    EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1);
+}
+
+TEST_F(LogCommandsTest, FirstWriteErrorOfEachLogIsReportedOnce)
+{
+    Run("Start-Batch-MSC-Log 0 /dev/full");
+    Run("Log-On /dev/full");
+    Run("Show-Versions");
+    FlushMonitorLogs();
+    FlushMonitorLogs();
+    const std::string console = Console();
+    std::size_t count = 0;
+    for (std::size_t at = console.find("Error writing MSC-Log file\n"); at != std::string::npos;
+         at = console.find("Error writing MSC-Log file\n", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << console;
+    EXPECT_NE(console.find("Error writing Interaction Logfile\n"), std::string::npos) << console;
+}
+
+TEST_F(LogCommandsTest, LogOnAppendsToTheRememberedFileOrSaysItCannot)
+{
+    Run("Log-On " + directory_ + "/session.log");
+    Run("Show-Versions");
+    Run("Log-Off");
+    EXPECT_EQ(Run("Log-On"), "");
+    Run("SDL-Value-Notation");
+    Run("Log-Off");
+    const std::string log = FileText(directory_ + "/session.log");
+    EXPECT_NE(log.find("SDL Simulator library, version 6.0.0\n"), std::string::npos);
+    EXPECT_NE(log.find("Now using SDL value notation.\n"), std::string::npos);
+
+    Run("Log-On " + directory_ + "/gone/x.log");
+    mkdir((directory_ + "/gone").c_str(), 0700);
+    Run("Log-On " + directory_ + "/gone/x.log");
+    Run("Log-Off");
+    std::system(("rm -rf " + directory_ + "/gone").c_str());
+    EXPECT_EQ(Run("Log-On"), "File " + directory_ + "/gone/x.log could not be created\n");
+    EXPECT_EQ(MonitorSettings.interactionLog.on, 0);
+}
+
+TEST_F(LogCommandsTest, IncludeFileKeepsEveryWordAfterTheNameAsTyped)
+{
+    std::ofstream(directory_ + "/args.com") << "Show-Versions\n";
+    Run("Include-File args.com one 'two words' \"three\" ; -");
+    xIncludeFile* top = TopIncludeFile();
+    ASSERT_NE(top, nullptr);
+    const char* expected[] = {"one", "'two words'", "\"three\"", ";", "-"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(top->arguments[i], expected[i]) << i;
+    EXPECT_EQ(top->arguments[5], nullptr);
+}
+
+TEST_F(LogCommandsTest, IncludeFileRefusesTheTwentyFirstFile)
+{
+    std::ofstream(directory_ + "/a.com") << "Show-Versions\n";
+    for (const int open : {kMaxIncludeDepth, kMaxIncludeDepth - 1}) {
+        for (int depth = 0; depth < open; ++depth)
+            PushIncludeFile(std::tmpfile());
+        const std::size_t before = Console().size();
+        BeginTextInput("a.com");
+        CmdIncludeFile(nullptr, "Include-File");
+        EndTextInput();
+        const bool refused = open == kMaxIncludeDepth;
+        EXPECT_EQ(Console().substr(before), refused ? "Too many nested include files, maximum is 20\n" : "");
+        EXPECT_EQ(CountIncludeFiles(), kMaxIncludeDepth);
+        CloseIncludeFiles();
+    }
+}
+
+TEST_F(LogCommandsTest, ExitLeavesCompleteLogFiles)
+{
+    RunUntilProgramEnds("Start-Batch-MSC-Log 1 exit.mpr\nLog-On exit.log\nCommand-Log-On exit.com\nExit\n");
+    const std::string chart = FileText(directory_ + "/exit.mpr");
+    EXPECT_EQ(chart.substr(chart.size() - 8), "endmsc;\n");
+    ExpectSoundChart(directory_ + "/exit.mpr");
+    EXPECT_NE(FileText(directory_ + "/exit.log").find("Simulation terminated\n"), std::string::npos);
+    EXPECT_EQ(FileText(directory_ + "/exit.com"), "Exit\n");
+}
+
+TEST_F(LogCommandsTest, EndOfInputLeavesCompleteLogFiles)
+{
+    RunUntilProgramEnds("Start-Batch-MSC-Log 0 eof.mpr\nLog-On eof.log\n");
+    ExpectSoundChart(directory_ + "/eof.mpr");
+    EXPECT_NE(FileText(directory_ + "/eof.log").find("End-Of-File found, terminating ...\n"), std::string::npos);
+}
+
+// An exit that skips the orderly end (a fatal condition) still ends the chart.
+TEST_F(LogCommandsTest, ImmediateExitStillEndsTheChart)
+{
+    const std::string path = directory_ + "/abrupt.mpr";
+    EXPECT_EXIT(
+        {
+            Run("Start-Batch-MSC-Log 0 " + path);
+            ExitImmediately();
+        },
+        ::testing::ExitedWithCode(0), "");
+    ExpectSoundChart(path);
+}
+
+TEST_F(LogCommandsTest, MscTraceIsFixedWhileALogRuns)
+{
+    Run("Start-Batch-MSC-Log 0 fixed.mpr");
+    for (const char* command : {"Set-MSC-Trace - 2", "Reset-MSC-Trace -", "Define-MSC-Trace-Channels on"})
+        EXPECT_EQ(Run(command), "Cannot change MSC trace when MSC-Log started\n") << command;
+    EXPECT_EQ(Run("Start-Batch-MSC-Log 0 other.mpr"), "MSC-Log already started\n");
+    EXPECT_EQ(Run("List-MSC-Log"), "Batch-MSC-Log on file fixed.mpr\n");
+    Run("Stop-MSC-Log");
+    EXPECT_EQ(Run("List-MSC-Log"), "No MSC-Log started\n");
+    EXPECT_EQ(Run("Define-MSC-Trace-Channels on"), "MSC trace channels on.\n");
+    EXPECT_EQ(GetMscTraceChannels(), 1);
+    ExpectSoundChart(directory_ + "/fixed.mpr");
+}
+
+TEST_F(LogCommandsTest, KeywordChoiceAnswers)
+{
+    const char* words[] = {"dec", "hex", "oct", nullptr};
+    const std::pair<const char*, int> cases[] = {{"hex\n", 1},  {"HE\n", 1}, {"o\n", 2},      {"x\n", kChoiceInvalid},
+                                                 {"-\n", kChoiceDefault}, {"[\n", kChoiceAbandon},
+                                                 {"\n?\nd\n", 0}, {"?\n-\n", kChoiceDefault}};
+    for (const auto& [input, expected] : cases) {
+        TypeInput(input);
+        EXPECT_EQ(AskKeywordChoice("Mode : ", words), expected) << input;
+        ResetCommandInput();
+        std::fclose(standardInput_);
+        standardInput_ = nullptr;
+    }
+}
+
+} // namespace

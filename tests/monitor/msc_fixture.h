@@ -1,0 +1,65 @@
+// The real Quorvex with the trace hooks and the MSC log installed, a batch log written into a scratch file.
+#pragma once
+
+#include "msc_checker.h"
+#include "trace_fixture.h"
+
+#include "monitor/msc_log.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace msc_test {
+
+class MscQuorvexTest : public trace_test::TracedQuorvexTest {
+protected:
+    void SetUp() override
+    {
+        TracedQuorvexTest::SetUp();
+        InstallMscLog();
+        xTrace.defaults.traceLevel = 0;
+        char pattern[] = "/tmp/msc-test-XXXXXX";
+        directory_ = mkdtemp(pattern);
+    }
+
+    void TearDown() override
+    {
+        if (MscLog.active)
+            StopLog();
+        ResetMscLogState();
+        std::system(("rm -rf " + directory_).c_str());
+        TracedQuorvexTest::TearDown();
+    }
+
+    // Starts a batch log as "Start-Batch-MSC-Log" does.
+    std::string StartLog(const std::string& name, int symbolLevel)
+    {
+        const std::string path = directory_ + "/" + name;
+        MscLog.batchFile = std::fopen(path.c_str(), "w");
+        std::snprintf(MscLog.batchFileName, sizeof MscLog.batchFileName, "%s", path.c_str());
+        MscLog.symbolLevel = symbolLevel;
+        MscLog.active = 1;
+        StartMscLog();
+        return path;
+    }
+
+    // Stops it as "Stop-MSC-Log" does, and answers its text; every chart written must pass the checker.
+    std::string StopLog()
+    {
+        const std::string path = MscLog.batchFileName;
+        CloseMscLog();
+        MscLog.active = 0;
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::vector<std::string> faults = CheckMscText(text.str());
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << path << ": " << fault;
+        return text.str();
+    }
+
+    std::string directory_;
+};
+
+} // namespace msc_test
