@@ -1,0 +1,130 @@
+// "Assign-Value": a new value for a variable, a component of one, or a PId field of the scope's process instance.
+#include "monitor/assign_commands.h"
+
+#include "monitor/component_selection.h"
+#include "monitor/examine_commands.h"
+#include "monitor/monitor_scope.h"
+#include "monitor/prompts.h"
+#include "monitor/scope_variables.h"
+#include "monitor/trace_texts.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/value_ops.h"
+#include "runtime/value_reader.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The prompt's "??" shows the value held now before the new one is typed; any other answer is the value.
+void OfferCurrentValue(const std::string& prompt, const char* shownSort, void* current, const xSortDescriptor* sort)
+{
+    char text[kTokenTextSize];
+    const xToken token = ReadPromptedToken(prompt.c_str(), nullptr, text);
+    if (token != xTokenDoubleQuestion) {
+        UnreadToken(token, text);
+        return;
+    }
+    PrintFormatted(" (%s) = ", shownSort);
+    PrintTraceValue(current, sort);
+    PrintText(" : ");
+}
+
+bool IsInRange(const xSortDescriptor* sort, void* value)
+{
+    const xSortNode* node = sort->sortNode;
+    if (MonitorSettings.stateRestoreActive || node == nullptr || node->rangeTest == nullptr) return true;
+    return node->rangeTest(value) != 0;
+}
+
+void AssignPIdField(const char* label, xPId* field)
+{
+    OfferCurrentValue("Value (pid) : ", "pid", field, &xPIdDescriptor);
+    xPId pid = xNullPId;
+    if (!ReadValue(&pid, &xPIdDescriptor)) {
+        PrintText("Value not assigned\n");
+        return;
+    }
+    *field = pid;
+    PrintText("Value assigned\n");
+    PrintPIdField(label, *field);
+}
+
+// A whole value rather than a component path follows the name of a structured variable.
+bool BeginsWholeValue(xToken token, const char* text)
+{
+    return token == xTokenEndOfLine || token == xTokenStructOpen || token == xTokenArrayOpen ||
+           token == xTokenLeftBracket || token == xTokenLeftBrace || (token == xTokenName && std::strcmp(text, "HEX") == 0);
+}
+
+void AssignNamedVariable(const char* name)
+{
+    xVariableNode* variable = nullptr;
+    void* address = nullptr;
+    if (!ResolveVariable(name, &variable, &address)) return;
+    if (IsStructuredSort(variable->sortDescriptor)) {
+        char text[kTokenTextSize];
+        const xToken token = ReadToken(text);
+        UnreadToken(token, text);
+        if (!BeginsWholeValue(token, text)) {
+            if (!SelectComponent(xSelectMode::Assign, variable->head.name, variable->sortDescriptor, address))
+                PrintText("Value not assigned\n");
+            return;
+        }
+    }
+    AssignVariable(variable->sortDescriptor, address);
+    PrintScopeVariable(variable, CurrentScopeUnit());
+}
+
+}  // namespace
+
+int AssignVariable(const xSortDescriptor* sort, void* value)
+{
+    const std::string prompt = "Value (" + std::string(sort->name != nullptr ? sort->name : "") + ") : ";
+    OfferCurrentValue(prompt, QualifiedSortName(sort), value, sort);
+    std::vector<unsigned char> area(static_cast<std::size_t>(sort->size > 0 ? sort->size : 1), 0);
+    if (!ReadValue(area.data(), sort)) {
+        // A failed read may have left dynamic parts in the area.
+        FreeValue(area.data(), sort);
+        PrintText("Value not assigned\n");
+        return 0;
+    }
+    if (!IsInRange(sort, area.data()) && !AskYesNo("Value out of range, do you still want to assign value : ")) {
+        FreeValue(area.data(), sort);
+        PrintText("Value not assigned\n");
+        return 0;
+    }
+    FreeValue(value, sort);
+    std::memcpy(value, area.data(), static_cast<std::size_t>(sort->size));
+    PrintText("Value assigned\n");
+    return 1;
+}
+
+void AssignValueInScope()
+{
+    if (ReadInstancePrefix(false) == xInstancePrefix::End || !HasScopeOrSaysSo()) return;
+    char text[kTokenTextSize];
+    int all = 0;
+    const xToken token = ReadVariableName("Variable name : ", text, &all, 0);
+    const char* label = nullptr;
+    xPId* field = token != xTokenSelf ? PIdFieldOf(MonitorScope.process, token, &label) : nullptr;
+    if (field != nullptr) {
+        AssignPIdField(label, field);
+        return;
+    }
+    if (token != xTokenName) {
+        PrintText("Illegal variable name\n");
+        return;
+    }
+    AssignNamedVariable(text);
+}
+
+xCommandOutcome CmdAssignValue(const xCommandNode*, const char*)
+{
+    const xMonitorScope saved = MonitorScope;
+    AssignValueInScope();
+    MonitorScope = saved;
+    return xCommandOutcome::Stay;
+}

@@ -1,0 +1,36 @@
+// Component selection: the path of indexes, components and dereferences that Examine-Variable and Assign-Value follow into a structured value.
+#pragma once
+
+#include "runtime/sort_descriptors.h"
+
+#include <string>
+
+enum class xSelectMode {
+    Assign,
+    Examine,
+};
+
+// 1 when the sort, below its syntype and inherits layers, offers component selection: arrays, general
+// arrays, communication buffers, references, structs, choices, unions and strings.
+int IsStructuredSort(const xSortDescriptor* sort);
+
+// 1 for the index sorts a general array's entries can be selected by: Integer, Character, Natural, the
+// Charstring family, PId and the machine-level integers (and syntypes of them).
+int IsGeneralArrayIndexSort(const xSortDescriptor* sort);
+
+// Follows the component path typed after the variable (name) whose value of the sort lies at value, then
+// shows what it reached or assigns it. Every step shows in the result line ("a(3)!b*>"). 1 done, 0 after
+// the message of a refused step (nothing was changed then).
+int SelectComponent(xSelectMode mode, const std::string& name, const xSortDescriptor* sort, void* value);
+
+// "v(l:u)": examines or assigns the elements lowIndex..upper of an array whose elements start at
+// elements; the lower index is already read (its value and its position). 1, or 0 after a refused upper
+// index.
+int ExamineArrayRange(xSelectMode mode, const std::string& name, void* elements, const xArrayDescriptor* array,
+                      void* lowerValue, int lowerPosition);
+
+// The sort's name as listings show it: its sort node's name with a path where the name alone is not unique.
+const char* QualifiedSortName(const xSortDescriptor* sort);
+
+// "%s (%s) = %s\n": a name, the qualified name of the sort and the value at value.
+void PrintNamedValue(const char* name, const xSortDescriptor* sort, void* value);
