@@ -1,0 +1,323 @@
+// The bus link inside the test process: reply matching, deferred messages, bounded waits, the user interface, QUIM.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/command_input.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/terminal_links.h"
+#include "toolbus/fake_tool.h"
+#include "toolbus/link_dispatch.h"
+#include "toolbus/link_install.h"
+#include "toolbus/link_partners.h"
+#include "toolbus/link_requests.h"
+#include "toolbus/remote_requests.h"
+#include "toolbus/simulator_link.h"
+#include "toolbus/test_broker.h"
+#include "toolbus/tool_requests.h"
+#include "toolbus/velo_client.h"
+
+namespace {
+
+using testbus::BusFrame;
+using testbus::FakeTool;
+using testbus::FrameText;
+using testbus::TestBroker;
+
+constexpr int kPatienceMs = 10000;  // only reached when something is broken
+
+struct ReplyCase {
+    std::int32_t request;
+    std::int32_t message;
+    bool isReply;
+};
+
+TEST(ReplyMatching, PairsEachRequestWithItsOwnReplyOnly)
+{
+    const ReplyCase cases[] = {
+        {1101, 1201, true},   {42101, 42201, true}, {18107, 18207, true}, {3101, 3201, true},
+        {1101, 1202, false},  {1101, 2201, false},  {1101, 1101, false},  {1201, 1301, false},
+        {26001, 26101, false}, {18103, 18201, false},
+    };
+    for (const ReplyCase& c : cases) EXPECT_EQ(IsReplyTo(c.request, c.message), c.isReply) << c.request << " " << c.message;
+}
+
+std::vector<std::string> injected;  // signal texts handed to the signal exchange, "Q:" marking QUIM's
+
+class LinkOnBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(broker.Start());
+        setenv("VELOPORT", std::to_string(broker.Port()).c_str(), 1);
+        setenv("VELOHOST", "127.0.0.1", 1);
+        ResetVeloConnection();
+        veloConnection.limits.leavePauseMs = 0;
+        ResetToolBusState();
+        ResetLinkPartners();
+        ResetKernelHooks();
+        ResetTerminalLinks();
+        InstallSimulatorLink();
+        ResetCommandInput();
+        ResetOutputSink();
+        ResetKernelGlobals();
+        InitSchedulerState(&Scheduler());
+        injected.clear();
+        LinkPartners.injectSignalFromText = +[](const char* text, int fromQuim) {
+            injected.push_back(std::string(fromQuim ? "Q:" : "") + (text != nullptr ? text : "(null)"));
+        };
+        char program[] = "quorvex-sim";
+        char* argv[] = {program, nullptr};
+        StartToolBus(1, argv);
+        ASSERT_EQ(ToolBus.connected, 1);
+        console = std::tmpfile();
+        SetConsoleStream(console);
+    }
+
+    void TearDown() override
+    {
+        StopToolBus();
+        ResetToolBusState();
+        ResetVeloConnection();
+        ResetTerminalLinks();
+        ResetKernelHooks();
+        ResetCommandInput();
+        ResetOutputSink();
+        if (console != nullptr) std::fclose(console);
+        broker.Stop();
+        unsetenv("VELOPORT");
+        unsetenv("VELOHOST");
+    }
+
+    std::string Console()
+    {
+        FlushConsole();
+        std::rewind(console);
+        std::string text;
+        for (int c = std::getc(console); c != EOF; c = std::getc(console)) text.push_back(static_cast<char>(c));
+        return text;
+    }
+
+    // Polls until the frames sent so far have been handled.
+    void PollUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < kPatienceMs / 10 && !done(); ++i) {
+            PollToolBus();
+            if (!done()) usleep(10000);
+        }
+    }
+
+    TestBroker broker;
+    std::FILE* console = nullptr;
+};
+
+TEST_F(LinkOnBus, DefersWhatArrivesBeforeTheReplyAndHandlesItAtTheNextPoll)
+{
+    broker.Send(ToolBus.ownClientId, BusFrame{26001, 9, ToolBus.ownClientId, 0, testbus::BusText("sig1")});
+    EXPECT_EQ(GetToolOfClient(ToolBus.ownClientId), 1);
+    EXPECT_EQ(CountDeferredMessages(), 1);
+    EXPECT_TRUE(injected.empty());
+    PollToolBus();
+    EXPECT_EQ(CountDeferredMessages(), 0);
+    EXPECT_EQ(injected, std::vector<std::string>{"sig1"});
+}
+
+TEST_F(LinkOnBus, AReplyThatIsNoNumberIsUnreadable)
+{
+    FakeTool tool(broker.Port(), 44000);
+    tool.AnswerRequest(44101, "yes");
+    char* reply = nullptr;
+    EXPECT_EQ(SendRequestAndWait(tool.Id(), 44101, "q", &reply), kReplyUnreadable);
+    EXPECT_EQ(reply, nullptr);
+    tool.AnswerRequest(44102, "3 no");
+    EXPECT_EQ(SendRequestAndWait(tool.Id(), 44102, "q", &reply), 3);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "3 no");
+    std::free(reply);
+}
+
+TEST_F(LinkOnBus, AToolThatNeverAnswersDoesNotHoldTheSimulator)
+{
+    FakeTool quiet(broker.Port(), 44000);
+    ToolBus.replyWaitMs = 200;
+    char* reply = nullptr;
+    EXPECT_EQ(SendRequestAndWait(quiet.Id(), 44101, "q", &reply), kReplyNotReceived);
+    EXPECT_EQ(reply, nullptr);
+}
+
+TEST_F(LinkOnBus, AToolThatLeavesEndsTheWaitForItsReply)
+{
+    auto leaving = std::make_unique<FakeTool>(broker.Port(), 44000);
+    const std::int32_t id = leaving->Id();
+    leaving.reset();
+    ToolBus.replyWaitMs = 10 * kPatienceMs;  // only the leave can end this wait in time
+    char* reply = nullptr;
+    EXPECT_EQ(SendRequestAndWait(id, 44101, "q", &reply), kReplyNotReceived);
+    // The leave is still handled at the next poll.
+    EXPECT_GE(CountDeferredMessages(), 1);
+}
+
+TEST_F(LinkOnBus, AUserInterfaceThatStopsAnsweringIsNotWaitedForAgainUntilItSpeaks)
+{
+    FakeTool ui(broker.Port(), 18000);
+    ToolBus.uiClient = ui.Id();
+    ToolBus.replyWaitMs = 200;
+    PrintText("first");
+    EXPECT_EQ(ToolBus.uiSilent, 1);
+    ToolBus.replyWaitMs = 10 * kPatienceMs;  // a wait now would outlast the test's patience
+    PrintText("second");
+    ASSERT_TRUE(ui.WaitForMessages(18103, 2, kPatienceMs));
+    EXPECT_EQ(ui.OutputText(), "firstsecond");
+    EXPECT_EQ(Console(), "");
+    ui.Send(ToolBus.ownClientId, 18202, "0");
+    PollUntil([] { return ToolBus.uiSilent == 0; });
+    EXPECT_EQ(ToolBus.uiSilent, 0);
+}
+
+TEST_F(LinkOnBus, CommandLinesRunOnlyForTheUserInterfaceAndTheEditor)
+{
+    FakeTool editor(broker.Port(), 6000);
+    FakeTool stranger(broker.Port(), 44000);
+    ToolBus.sdlEditorClient = editor.Id();
+
+    stranger.Send(ToolBus.ownClientId, 18103, "Exit\n");
+    stranger.Send(ToolBus.ownClientId, 26002, "Exit\n");
+    PollUntil([&] { return !stranger.Received().empty(); });
+    BusFrame refusal;
+    ASSERT_TRUE(stranger.WaitForMessage(18203, kPatienceMs, &refusal));
+    EXPECT_EQ(FrameText(refusal), "2 \"Service not supported\"");
+    PollToolBus();
+    EXPECT_FALSE(IsRemoteCommandPending());
+
+    editor.Send(ToolBus.ownClientId, 18103, "Now\n");
+    PollUntil([] { return IsRemoteCommandPending() != 0; });
+    EXPECT_TRUE(IsRemoteCommandPending());
+    BusFrame accepted;
+    ASSERT_TRUE(editor.WaitForMessage(18203, kPatienceMs, &accepted));
+    EXPECT_EQ(FrameText(accepted), "0");
+}
+
+TEST_F(LinkOnBus, StoppingIsRefusedToAStranger)
+{
+    FakeTool stranger(broker.Port(), 44000);
+    stranger.Send(ToolBus.ownClientId, 3101, "1");
+    PollUntil([&] { return !stranger.Received().empty(); });
+    BusFrame refusal;
+    ASSERT_TRUE(stranger.WaitForMessage(3201, kPatienceMs, &refusal));
+    EXPECT_EQ(FrameText(refusal), "2 \"Service not supported\"");
+    EXPECT_EQ(ToolBus.connected, 1);
+}
+
+TEST(RemoteRequests, AnswersOrQueuesAsTheTextSays)
+{
+    ResetCommandInput();
+    ResetOutputSink();
+    ResetLinkPartners();
+    static std::string asked;
+    LinkPartners.answerInformationRequest = +[](char selector) {
+        asked = std::string(1, selector) + "|" + CommandLine.cursor;
+        PrintText("1.(Integer)\n");
+    };
+    EXPECT_STREQ(HandleRemoteRequest(5, nullptr, 0), "Empty message");
+    EXPECT_STREQ(HandleRemoteRequest(5, "[9", 3), "0 ");
+    EXPECT_STREQ(HandleRemoteRequest(5, "[1 requestWrite", 16), "0 1.(Integer)\n");
+    EXPECT_EQ(asked, "1| requestWrite");
+    EXPECT_FALSE(IsCapturing());
+    EXPECT_EQ(HandleRemoteRequest(5, "Now\n", 5), nullptr);
+    EXPECT_TRUE(IsCapturing());
+    EXPECT_TRUE(IsRemoteCommandPending());
+    EXPECT_EQ(ToolBus.lastCommandSource, 5);
+    ResetOutputSink();
+    ResetCommandInput();
+    ResetLinkPartners();
+}
+
+struct QuimCase {
+    const char* name;
+    xTime nowBefore;
+    const char* reply;
+    xTime nowAfter;
+    const char* printed;
+    std::vector<std::string> signals;
+};
+
+class QuimScheduling : public LinkOnBus, public ::testing::WithParamInterface<QuimCase> {};
+
+TEST_P(QuimScheduling, TakesTheTestToolsTimeOnlyForwards)
+{
+    const QuimCase& c = GetParam();
+    FakeTool quim(broker.Port(), 42000);
+    quim.AnswerRequest(42101, c.reply);
+    quim.AnswerRequest(42102, "0 sig");
+    Scheduler().Now = c.nowBefore;
+    ToolBus.testToolHandling = 1;
+    PollToolBus();
+    BusFrame asked;
+    ASSERT_TRUE(quim.WaitForMessage(42101, kPatienceMs, &asked));
+    // Nothing is ready and no timer is set: the next event is as far as time goes.
+    EXPECT_EQ(FrameText(asked), "2147483647.0000");
+    EXPECT_EQ(Scheduler().Now.seconds, c.nowAfter.seconds);
+    EXPECT_EQ(Console(), c.printed);
+    EXPECT_EQ(injected, c.signals);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, QuimScheduling,
+    ::testing::Values(
+        QuimCase{"Forward", {0, 0}, "0 5.0 0", {5, 0}, "", {}},
+        QuimCase{"WithSignals", {0, 0}, "0 5.0 2", {5, 0}, "", {"Q:0 sig", "Q:0 sig"}},
+        QuimCase{"Backwards", {10, 0}, "0 5.0 1", {10, 0}, "QUIM time is before Now: the time was not changed\n",
+                 {"Q:0 sig"}},
+        QuimCase{"Unreadable", {0, 0}, "0 soon", {0, 0}, "Illegal syntax\nError in QUIM communication while scheduling\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct NestedRun {
+    FakeTool* quim = nullptr;
+    std::int32_t marker = 0;
+    int runs = 0;
+};
+NestedRun nested;
+
+// The monitor run nested in QUIM's scheduling wait: QUIM answers meanwhile, and the monitor's own bus
+// handling keeps that reply for the wait.
+void RunNestedMonitor()
+{
+    ++nested.runs;
+    nested.marker = ToolBus.nestedWaitClient;
+    nested.quim->Send(ToolBus.ownClientId, 42201, "0 7.0 0");
+    for (int i = 0; i < kPatienceMs / 10 && !ToolBus.nestedReplyPresent; ++i) {
+        PollToolBus();
+        usleep(10000);
+    }
+}
+
+TEST_F(LinkOnBus, ACommandDuringTheSchedulingWaitRunsTheMonitorNested)
+{
+    FakeTool quim(broker.Port(), 42000);
+    FakeTool ui(broker.Port(), 18000);
+    ToolBus.uiClient = ui.Id();
+    ToolBus.testToolHandling = 1;
+    ToolBus.quimClient = quim.Id();  // no broker reply may queue behind the delayed command
+    nested = NestedRun{&quim, 0, 0};
+    xHooks.RunMonitor = RunNestedMonitor;
+    // Arrives while the simulator waits for QUIM, which answers only from inside the nested monitor.
+    broker.Send(ToolBus.ownClientId, BusFrame{18101, ui.Id(), ToolBus.ownClientId, 0, testbus::BusText("Now\n")},
+                200);
+    PollToolBus();
+    EXPECT_EQ(nested.runs, 1);
+    EXPECT_EQ(nested.marker, quim.Id());
+    EXPECT_EQ(ToolBus.nestedWaitClient, 0);
+    EXPECT_EQ(ToolBus.nestedReplyPresent, 0);
+    EXPECT_EQ(Scheduler().Now.seconds, 7);
+}
+
+}  // namespace

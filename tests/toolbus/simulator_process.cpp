@@ -1,0 +1,138 @@
+// The simulator executable run as a child process for end-to-end tests.
+#include "toolbus/simulator_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace testbus {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+std::string SimulatorPath()
+{
+    if (const char* path = std::getenv("QUORVEX_SIMULATOR")) return path;
+    return QUORVEX_SIMULATOR_PATH;
+}
+
+SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments,
+                                   const std::map<std::string, std::string>& environment)
+{
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0) return;
+    if (::pipe2(fromChild, O_CLOEXEC) != 0) return;
+    const std::string path = SimulatorPath();
+    std::vector<std::string> words{path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        for (const auto& [name, value] : environment) {
+            if (value.empty())
+                ::unsetenv(name.c_str());
+            else
+                ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    input_ = toChild[1];
+    output_ = fromChild[0];
+}
+
+SimulatorProcess::~SimulatorProcess()
+{
+    CloseInput();
+    if (pid_ > 0 && !status_ && !WaitForExit(2000)) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+}
+
+void SimulatorProcess::Type(const std::string& line)
+{
+    if (input_ < 0) return;
+    [[maybe_unused]] ssize_t n = ::write(input_, line.data(), line.size());
+}
+
+void SimulatorProcess::CloseInput()
+{
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+}
+
+void SimulatorProcess::ReadAvailable(int timeoutMs)
+{
+    if (output_ < 0) return;
+    pollfd p{output_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return;
+    char chunk[4096];
+    const ssize_t n = ::read(output_, chunk, sizeof chunk);
+    if (n > 0) {
+        text_.append(chunk, static_cast<std::size_t>(n));
+    } else {
+        ::close(output_);
+        output_ = -1;
+    }
+}
+
+bool SimulatorProcess::WaitForOutput(const std::string& text, int timeoutMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (text_.find(text) == std::string::npos) {
+        if (output_ < 0 || MillisecondsLeft(end) == 0) return false;
+        ReadAvailable(MillisecondsLeft(end));
+    }
+    return true;
+}
+
+std::string SimulatorProcess::Output()
+{
+    while (output_ >= 0) {
+        pollfd p{output_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) break;
+        ReadAvailable(0);
+    }
+    return text_;
+}
+
+std::optional<int> SimulatorProcess::WaitForExit(int timeoutMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!status_ && pid_ > 0) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (MillisecondsLeft(end) == 0) break;
+        ReadAvailable(10);  // keeps the pipe drained so the simulator never blocks on its output
+        if (output_ < 0) ::usleep(10000);
+    }
+    return status_;
+}
+
+}  // namespace testbus

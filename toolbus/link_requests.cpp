@@ -1,0 +1,214 @@
+// The simulator's messages on the bus: receive and send, requests with their bounded wait, the deferred queue.
+#include "toolbus/link_requests.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/command_input.h"
+#include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
+#include "toolbus/link_dispatch.h"
+#include "toolbus/link_message_ids.h"
+#include "toolbus/simulator_link.h"
+#include "toolbus/velo_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool IsFromReceiver(const xBusMessage& message, std::int32_t receiver)
+{
+    return message.sender == receiver || message.sender == 0;
+}
+
+bool IsLeaveOf(const xBusMessage& message, std::int32_t receiver)
+{
+    return receiver != 0 && message.messageId == kLeaveNotice && message.sender == receiver;
+}
+
+// A bound that restarts whenever the wait makes progress of its own (a nested monitor run).
+class xReplyDeadline {
+public:
+    xReplyDeadline() { Restart(); }
+    void Restart() { end_ = Clock::now() + std::chrono::milliseconds(ToolBus.replyWaitMs); }
+    // Milliseconds left, at least 1 while time remains; 0 when the wait has run out.
+    int Left() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+private:
+    Clock::time_point end_;
+};
+
+// The QUIM scheduling wait: the message is handled now; a command from the user interface runs the
+// monitor nested, and a reply that reached it meanwhile ends the wait. True when the reply is in *reply.
+bool HandleDuringSchedulingWait(std::int32_t receiver, xBusMessage* message, xBusMessage* reply,
+                                xReplyDeadline& deadline)
+{
+    const bool command = message->messageId == kCommandRequest;
+    HandleBusMessage(message->sender, message->messageId, message->text, message->length);
+    FreeBusMessage(message);
+    if (command && IsRemoteCommandPending()) {
+        ToolBus.nestedWaitClient = receiver;
+        xHooks.RunMonitor();
+        ToolBus.nestedWaitClient = 0;
+        deadline.Restart();
+        if (ToolBus.nestedReplyPresent) {
+            reply->text = ToolBus.nestedReplyText;
+            reply->length = ToolBus.nestedReplyLength;
+            ToolBus.nestedReplyText = nullptr;
+            ToolBus.nestedReplyPresent = 0;
+            return true;
+        }
+    }
+    return TakeDeferredReply(kSchedulingRequest, receiver, reply) == 1;
+}
+
+// True with the reply's text in *reply; false when the bus failed, the receiver left or the wait ran out.
+bool AwaitReply(std::int32_t receiver, std::int32_t requestId, xBusMessage* reply)
+{
+    xReplyDeadline deadline;
+    for (;;) {
+        const int left = deadline.Left();
+        if (left == 0) return false;
+        xBusMessage message{};
+        if (ReceiveBusMessage(left, &message) != 0) return false;
+        if (IsReplyTo(requestId, message.messageId) && IsFromReceiver(message, receiver)) {
+            *reply = message;
+            return true;
+        }
+        const bool leftBus = IsLeaveOf(message, receiver);
+        if (requestId != kSchedulingRequest) {
+            DeferBusMessage(&message);
+        } else if (HandleDuringSchedulingWait(receiver, &message, reply, deadline)) {
+            return true;
+        }
+        if (leftBus) return false;
+    }
+}
+
+// The integer status a reply text begins with; false when there is none.
+bool ReadReplyStatus(const char* text, int* status)
+{
+    if (text == nullptr) return false;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    *status = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+void FreeBusMessage(xBusMessage* message)
+{
+    FreeAndClear(message->text);
+    message->length = 0;
+}
+
+bool IsRequestId(std::int32_t messageId) { return messageId / 100 % 10 == 1; }
+
+bool IsReplyTo(std::int32_t requestId, std::int32_t messageId)
+{
+    return IsRequestId(requestId) && messageId / 100 % 10 == 2 && messageId / 1000 == requestId / 1000 &&
+           messageId % 100 == requestId % 100;
+}
+
+int ReceiveBusMessage(int timeoutMs, xBusMessage* message)
+{
+    *message = xBusMessage{};
+    char* data = nullptr;
+    if (VeloReceive(timeoutMs, &message->sender, &message->messageId, &data, &message->length) != 0) return -1;
+    if (data != nullptr) {
+        const auto size = static_cast<std::size_t>(message->length) + 1;
+        message->text = static_cast<char*>(AllocZeroed(size));
+        std::memcpy(message->text, data, size - 1);
+        VeloFreeData(data);
+    }
+    return 0;
+}
+
+int SendBusMessage(std::int32_t receiver, std::int32_t messageId, const char* text)
+{
+    const auto length = text != nullptr ? static_cast<std::int32_t>(std::strlen(text) + 1) : 0;
+    const int sent = receiver != 0 ? VeloSendTo(receiver, messageId, text, length)
+                                   : VeloBroadcast(messageId, text, length);
+    return sent == 0 ? 0 : 1;
+}
+
+int BroadcastBusMessage(std::int32_t messageId, const char* text) { return SendBusMessage(0, messageId, text); }
+
+int SendRequestAndWait(std::int32_t receiver, std::int32_t requestId, const char* text, char** reply)
+{
+    *reply = nullptr;
+    if (SendBusMessage(receiver, requestId, text) != 0) return kRequestNotSent;
+    xBusMessage answer{};
+    if (!AwaitReply(receiver, requestId, &answer)) return kReplyNotReceived;
+    int status = 0;
+    if (!ReadReplyStatus(answer.text, &status)) {
+        FreeBusMessage(&answer);
+        return kReplyUnreadable;
+    }
+    *reply = answer.text;
+    return status;
+}
+
+void DeferBusMessage(xBusMessage* message)
+{
+    auto* entry = static_cast<xDeferredMessage*>(AllocZeroed(sizeof(xDeferredMessage)));
+    entry->sender = message->sender;
+    entry->messageId = message->messageId;
+    entry->text = message->text;
+    entry->length = message->length;
+    message->text = nullptr;
+    if (ToolBus.deferredTail != nullptr)
+        ToolBus.deferredTail->next = entry;
+    else
+        ToolBus.deferredHead = entry;
+    ToolBus.deferredTail = entry;
+}
+
+int TakeDeferredReply(std::int32_t requestId, std::int32_t receiver, xBusMessage* message)
+{
+    xDeferredMessage* previous = nullptr;
+    for (xDeferredMessage* entry = ToolBus.deferredHead; entry != nullptr; previous = entry, entry = entry->next) {
+        const xBusMessage candidate{entry->sender, entry->messageId, entry->text, entry->length};
+        if (!IsReplyTo(requestId, entry->messageId) || !IsFromReceiver(candidate, receiver)) continue;
+        (previous != nullptr ? previous->next : ToolBus.deferredHead) = entry->next;
+        if (ToolBus.deferredTail == entry) ToolBus.deferredTail = previous;
+        *message = candidate;
+        FreeAndClear(entry);
+        return 1;
+    }
+    return 0;
+}
+
+int NextBusMessage(int timeoutMs, xBusMessage* message)
+{
+    xDeferredMessage* head = ToolBus.deferredHead;
+    if (head == nullptr) return ReceiveBusMessage(timeoutMs, message);
+    *message = xBusMessage{head->sender, head->messageId, head->text, head->length};
+    ToolBus.deferredHead = head->next;
+    if (ToolBus.deferredHead == nullptr) ToolBus.deferredTail = nullptr;
+    FreeAndClear(head);
+    return 0;
+}
+
+int CountDeferredMessages()
+{
+    int count = 0;
+    for (const xDeferredMessage* entry = ToolBus.deferredHead; entry != nullptr; entry = entry->next) ++count;
+    return count;
+}
+
+void DropDeferredMessages()
+{
+    xBusMessage message{};
+    while (ToolBus.deferredHead != nullptr) {
+        NextBusMessage(0, &message);
+        FreeBusMessage(&message);
+    }
+}

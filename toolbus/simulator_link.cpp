@@ -1,0 +1,121 @@
+// The simulator's bus link state, its start-up from the command line and its leave from the bus.
+#include "toolbus/simulator_link.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/host.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "toolbus/link_message_ids.h"
+#include "toolbus/link_partners.h"
+#include "toolbus/link_requests.h"
+#include "toolbus/tool_requests.h"
+#include "toolbus/velo_client.h"
+
+xToolBusState ToolBus = [] {
+    xToolBusState initial{};
+    initial.replyWaitMs = kDefaultReplyWaitMs;
+    return initial;
+}();
+
+namespace {
+
+// Joins the broker as the simulator; 1 when connected.
+bool ConnectAsSimulator(const char* programPath)
+{
+    const int clientId = ConnectToVelomux(kSimulatorToolType, programPath, nullptr);
+    if (clientId == -1) return false;
+    ToolBus.ownClientId = clientId;
+    ToolBus.connected = 1;
+    return true;
+}
+
+// The user interface's client id after "-velo": the number the text begins with.
+bool ReadClientId(const char* text, std::int32_t* id)
+{
+    int value = 0;
+    if (std::sscanf(text, "%d", &value) != 1) return false;
+    *id = value;
+    return true;
+}
+
+void StartAsStartedByBroker(int argc, char** argv)
+{
+    if (!ConnectAsSimulator(argv[0])) {
+        PrintText("No connection with the Velomux. Aborting ...\n");
+        ExitSimulator();
+    }
+    ToolBus.startedByBroker = 1;
+    if (argc < 3) return;
+    if (!ReadClientId(argv[2], &ToolBus.uiClient)) {
+        PrintText("Incorrect parameters when started using velomux.\n");
+        ExitSimulator();
+    }
+}
+
+}  // namespace
+
+void ClearToolBusConnectionFlags()
+{
+    ToolBus.connected = 0;
+    ToolBus.ownClientId = 0;
+    ToolBus.startedByBroker = 0;
+    ToolBus.testToolHandling = 0;
+    ToolBus.quimClient = 0;
+    ToolBus.environmentHandling = 0;
+    ToolBus.environmentUIClient = 0;
+    ToolBus.uiClient = 0;
+    ToolBus.mscEditorClient = 0;
+    ToolBus.mscDiagramId = 0;
+}
+
+void ResetToolBusState()
+{
+    DropDeferredMessages();
+    FreeAndClear(ToolBus.nestedReplyText);
+    ToolBus = xToolBusState{};
+    ToolBus.replyWaitMs = kDefaultReplyWaitMs;
+}
+
+void StartToolBus(int argc, char** argv)
+{
+    ClearToolBusConnectionFlags();
+    const char* programPath = argc > 0 ? argv[0] : nullptr;
+    if (argc < 2) {
+        if (ConnectAsSimulator(programPath))
+            PrintText("Connected with the Velomux.\n");
+        else
+            PrintText("No connection with the Velomux. Running stand-alone.\n");
+        return;
+    }
+    const char* option = argv[1];
+    if (std::strcmp(option, "-version") == 0) {
+        PrintText("SDL Simulator library, version 6.0.0\n");
+        ExitImmediately();
+    }
+    if (std::strcmp(option, "-nozyt") == 0) {
+        PrintText("Running stand alone.\n");
+        return;
+    }
+    if (std::strcmp(option, "-velo") == 0) {
+        StartAsStartedByBroker(argc, argv);
+        return;
+    }
+    PrintText("Incorrect program parameters. Aborting ...\n");
+    ExitSimulator();
+}
+
+void StopToolBus()
+{
+    if (!ToolBus.connected) return;
+    LinkPartners.disconnectEditor(1);
+    if (ToolBus.coverageViewerClient != 0) StopTool(ToolBus.coverageViewerClient);
+    BroadcastBusMessage(kLeaveNotice, nullptr);
+    DisconnectFromVelomux();
+    ToolBus.connected = 0;
+}
+
+int IsEnvironmentOnBus() { return ToolBus.connected && (ToolBus.environmentHandling || ToolBus.testToolHandling); }
+
+int IsUserInterfaceAttached() { return ToolBus.connected && ToolBus.uiClient != 0; }
