@@ -33,6 +33,24 @@ bool IsInputReadable(int timeoutMs)
     return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+// The keyboard test runs in every pass of the main loop: asking the system whether standard input is a
+// terminal each time cost more than the transition itself. The answer is kept and asked again every
+// kKeyboardKindInterval tests, so that a terminal that takes a pipe's place is noticed; a kept "yes" is
+// asked again whenever input is there, so that a pipe in a terminal's place never counts as a key.
+int stdinIsTerminal = 0;
+int testsUntilAskingAgain = 0;
+
+bool IsStdinTerminal()
+{
+    if (--testsUntilAskingAgain < 0) {
+        stdinIsTerminal = isatty(0) ? 1 : 0;
+        testsUntilAskingAgain = kKeyboardKindInterval - 1;
+    }
+    return stdinIsTerminal == 1;
+}
+
+bool IsKeyPressWaiting() { return IsStdinTerminal() && IsInputReadable(0) && isatty(0); }
+
 }  // namespace
 
 void* AllocZeroed(std::size_t size)
@@ -89,7 +107,7 @@ void SetGlobalNodeNumberForTesting(std::int32_t number)
 
 int WaitForKey(long t)
 {
-    if (t <= 0) return isatty(0) && IsInputReadable(0) ? 1 : 0;
+    if (t <= 0) return IsKeyPressWaiting() ? 1 : 0;
     if (std::getenv("SIMULATOR_BATCH_MODE") != nullptr) return 1;
 
     using Clock = std::chrono::steady_clock;

@@ -34,10 +34,12 @@ void RegisterExitFlusher(void (*flusher)());
 std::int32_t GetGlobalNodeNumber();
 void SetGlobalNodeNumberForTesting(std::int32_t number);
 
-// t = 0: is a key press waiting (never, when standard input is not a terminal).
+// t = 0: is a key press waiting (never, when standard input is not a terminal). Whether standard input
+// is a terminal is asked again only every kKeyboardKindInterval such tests.
 // t > 0: 1 as soon as input can be read (terminal or pipe), at once in batch mode,
 // 0 after t/10000 milliseconds.
 int WaitForKey(long t);
+constexpr int kKeyboardKindInterval = 1024;
 
 // The system's message for an error code, or "Error %d"; one static buffer that the
 // next call overwrites.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/instances.h"
+#include "runtime/path_cache.h"
 #include "runtime/symbols.h"
 #include "runtime/time_values.h"
 
@@ -51,6 +52,7 @@ struct xKernelGlobals {
     std::int32_t xMonitorOutputFlag;
     // Set by the monitor's "Create" command around its create: the instance limit is not applied.
     std::int32_t xMonitorCreateFlag;
+    xPathCache pathCache;
 };
 
 extern xKernelGlobals xKernel;

@@ -2,6 +2,7 @@
 #include "runtime/signal_routing.h"
 
 #include "runtime/host.h"
+#include "runtime/path_cache.h"
 #include "runtime/scheduler.h"
 
 namespace {
@@ -211,9 +212,14 @@ int FindPathToReceiver(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* t
         return 1;
     if (IsServiceKind(from) && from->parent == to && Accepts(from, signal))
         return 1;
+    if (via == nullptr && FindRememberedPath(signal, from, to, path, depth))
+        return 1;
     const xPathSearch search{signal, from, via != nullptr ? via : ConnectionsOf(from), via != nullptr, false, to,
                              path};
-    return RunSearch(search, depth);
+    const int found = RunSearch(search, depth);
+    if (via == nullptr && found == 1)
+        RememberPath(signal, from, to, path, *depth);
+    return found;
 }
 
 xPId FindReceiver(xSignalDefNode* signal, xPId sender, xSymbolNode** via, int* found, xSymbolNode** path,

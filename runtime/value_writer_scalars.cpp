@@ -1,4 +1,5 @@
 // The value writer's rules for the predefined and machine-level sorts, and the HEX rule for the rest.
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -89,12 +90,21 @@ void WriteTime(xTextBuffer buffer, xTime time)
     if (negative)
         total = -total;
     total += 50000;
+    // The digits are made here, not by formatted printing: a time is on every trace and MSC line that
+    // shows Now, and the formatted print was the dearest step of writing one.
+    constexpr std::int64_t kNanosecondsPerDecimal = 100000;
     char text[40];
-    const int length = std::snprintf(text, sizeof text, "%s%lld.%09lld", negative ? "-" : "",
-                                     static_cast<long long>(total / kNanosecondsPerSecond),
-                                     static_cast<long long>(total % kNanosecondsPerSecond));
-    if (length > 5 && static_cast<std::uint32_t>(length - 5) <= kTimeLimit)
-        AppendText(buffer, text, static_cast<std::uint32_t>(length - 5));
+    char* end = text;
+    if (negative)
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, total / kNanosecondsPerSecond).ptr;
+    *end++ = '.';
+    const std::int64_t decimals = total % kNanosecondsPerSecond / kNanosecondsPerDecimal;
+    for (std::int64_t unit = 1000; unit > 0; unit /= 10)
+        *end++ = static_cast<char>('0' + decimals / unit % 10);
+    const auto length = static_cast<std::uint32_t>(end - text);
+    if (length <= kTimeLimit)
+        AppendText(buffer, text, length);
 }
 
 // A byte as itself between quotes, the quote doubled; control characters by name.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the simulator and its tests twice, plainly and with the address and
-# undefined-behaviour sanitizers, and runs every test of both builds.
+# undefined-behaviour sanitizers, and runs every test of both builds (and the
+# benchmark once, briefly, in the plain build).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" "$top/build"
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)")
+# The benchmark once on a short run, so that it keeps building and running; its figures are not judged.
+"$top/build/bench/quorvex-bench" --transitions 20000 --floor 1000000
 bash "$top/scripts/build.sh" "$top/build-sanitize" -DQUORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd "$top/build-sanitize" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$(nproc)")

@@ -1,0 +1,216 @@
+// quorvex-bench: transitions per second, time per transition and peak memory of Quorvex, against the floor.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+#include "cost_floor.h"
+#include "simulation_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr xBenchCase kCases[] = {xBenchCase::TraceOff, xBenchCase::TraceToFile, xBenchCase::MscLog};
+constexpr const char* kCaseKeys[] = {"trace0", "trace4", "msc"};
+
+struct xOptions {
+    std::vector<xBenchCase> cases = {std::begin(kCases), std::end(kCases)};
+    std::vector<std::int64_t> counts = {1000000, 10000000};
+    std::int64_t floorCount = 10000000;
+};
+
+struct xMeasurement {
+    xBenchCase benchCase;
+    std::int64_t count;
+    xRunFigures figures;
+    std::uintmax_t outputBytes;
+};
+
+void PrintUsage()
+{
+    std::printf("usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc] [--floor N]\n"
+                "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000)\n"
+                "  --cases        the cases to run (default all)\n"
+                "  --floor        iterations of the cost-floor loop (default 10000000)\n");
+}
+
+bool ParseCount(const char* text, std::int64_t* count)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || value <= 0) return false;
+    *count = value;
+    return *end == '\0' || *end == ',';
+}
+
+bool ParseCounts(const char* text, std::vector<std::int64_t>* counts)
+{
+    counts->clear();
+    for (const char* piece = text; piece != nullptr; piece = std::strchr(piece, ',')) {
+        if (*piece == ',') ++piece;
+        std::int64_t count = 0;
+        if (!ParseCount(piece, &count)) return false;
+        counts->push_back(count);
+    }
+    return !counts->empty();
+}
+
+bool ParseCases(const char* text, std::vector<xBenchCase>* cases)
+{
+    cases->clear();
+    const std::string list = std::string(",") + text + ",";
+    for (std::size_t i = 0; i < std::size(kCases); ++i)
+        if (list.find(std::string(",") + kCaseKeys[i] + ",") != std::string::npos) cases->push_back(kCases[i]);
+    return !cases->empty();
+}
+
+bool ParseOptions(int argc, char** argv, xOptions* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--transitions") == 0 && hasValue) {
+            if (!ParseCounts(argv[++i], &options->counts)) return false;
+        } else if (std::strcmp(argv[i], "--cases") == 0 && hasValue) {
+            if (!ParseCases(argv[++i], &options->cases)) return false;
+        } else if (std::strcmp(argv[i], "--floor") == 0 && hasValue) {
+            if (!ParseCount(argv[++i], &options->floorCount)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uintmax_t BytesIn(const fs::path& directory)
+{
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.is_regular_file()) total += entry.file_size();
+    return total;
+}
+
+double NanosecondsPerTransition(const xMeasurement& m)
+{
+    return m.figures.nanoseconds / static_cast<double>(m.figures.transitions);
+}
+
+// A failed run shows the end of what the simulator printed, which says why it stopped.
+void PrintConsoleTail(const fs::path& directory)
+{
+    std::FILE* console = std::fopen((directory / "console.txt").c_str(), "r");
+    if (console == nullptr) return;
+    constexpr long kTail = 400;
+    if (std::fseek(console, -kTail, SEEK_END) != 0) std::rewind(console);
+    char text[kTail + 1];
+    const std::size_t got = std::fread(text, 1, kTail, console);
+    text[got] = '\0';
+    std::fclose(console);
+    std::printf("  its console ended with:\n%s\n", text);
+}
+
+// Each run gets a scratch directory of its own, removed once its output has been counted.
+bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
+{
+    char pattern[] = "/tmp/quorvex-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return false;
+    const fs::path directory = pattern;
+    const bool ok = RunInChild([&] { return RunQuorvex(benchCase, count, pattern); }, &m->figures);
+    m->benchCase = benchCase;
+    m->count = count;
+    m->outputBytes = ok ? BytesIn(directory) : 0;
+    if (!ok) {
+        std::printf("%-20s %12lld   run failed (the simulator stopped or could not start)\n",
+                    BenchCaseName(benchCase), static_cast<long long>(count));
+        PrintConsoleTail(directory);
+    }
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+    return ok;
+}
+
+void PrintHeader(double floor)
+{
+    std::printf("cost floor: %.2f ns per transition\n\n", floor);
+    std::printf("%-20s %12s %14s %14s %10s %12s %14s\n", "case", "transitions", "ns/transition",
+                "transitions/s", "x floor", "peak KiB", "output bytes");
+}
+
+void PrintRow(const xMeasurement& m, double floor)
+{
+    const double ns = NanosecondsPerTransition(m);
+    std::printf("%-20s %12lld %14.1f %14.0f %10.1f %12lld %14ju\n", BenchCaseName(m.benchCase),
+                static_cast<long long>(m.count), ns, 1e9 / ns, ns / floor,
+                static_cast<long long>(m.figures.peakKiB), m.outputBytes);
+    std::fflush(stdout);
+}
+
+const xMeasurement* Find(const std::vector<xMeasurement>& all, xBenchCase benchCase, std::int64_t count)
+{
+    for (const xMeasurement& m : all)
+        if (m.benchCase == benchCase && m.count == count) return &m;
+    return nullptr;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
+
+// The targets are reported, never enforced: speed depends on the machine.
+void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options, double floor)
+{
+    const std::int64_t small = options.counts.front();
+    const std::int64_t large = options.counts.back();
+    const xMeasurement* off = Find(all, xBenchCase::TraceOff, large);
+    const xMeasurement* offSmall = Find(all, xBenchCase::TraceOff, small);
+    const xMeasurement* traced = Find(all, xBenchCase::TraceToFile, large);
+    std::printf("\ntargets (at %lld transitions):\n", static_cast<long long>(large));
+    if (off != nullptr) {
+        const double ns = NanosecondsPerTransition(*off);
+        std::printf("  trace 0: at most 50 ns per transition: %.1f ns, %s\n", ns, Verdict(ns <= 50.0));
+        std::printf("  trace 0: within 15 times the floor: %.1f times, %s\n", ns / floor, Verdict(ns <= 15 * floor));
+    }
+    if (off != nullptr && offSmall != nullptr && large != small) {
+        const long long growth = static_cast<long long>(off->figures.peakKiB - offSmall->figures.peakKiB);
+        std::printf("  trace 0: peak after %lld within 1 MiB of the peak after %lld: %+lld KiB, %s\n",
+                    static_cast<long long>(large), static_cast<long long>(small), growth,
+                    Verdict(growth <= 1024));
+    }
+    if (off != nullptr && traced != nullptr) {
+        const double ratio = NanosecondsPerTransition(*traced) / NanosecondsPerTransition(*off);
+        std::printf("  trace 4 to a file: within 10 times trace 0: %.1f times, %s\n", ratio, Verdict(ratio <= 10));
+    }
+    std::printf("  connected to an idle test broker: not measured (the simulator has no bus link yet)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    xOptions options;
+    if (!ParseOptions(argc, argv, &options)) {
+        PrintUsage();
+        return 2;
+    }
+    const double floor = MeasureCostFloor(options.floorCount);
+    PrintHeader(floor);
+    std::vector<xMeasurement> all;
+    int failures = 0;
+    for (const xBenchCase benchCase : options.cases) {
+        for (const std::int64_t count : options.counts) {
+            xMeasurement m{};
+            if (!Measure(benchCase, count, &m)) {
+                ++failures;
+                continue;
+            }
+            PrintRow(m, floor);
+            all.push_back(m);
+        }
+    }
+    PrintTargets(all, options, floor);
+    return failures == 0 ? 0 : 1;
+}

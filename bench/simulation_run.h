@@ -1,0 +1,19 @@
+// One timed run of the simulated system Quorvex, set up through the monitor's own commands.
+#pragma once
+
+#include <cstdint>
+
+#include "child_run.h"
+
+enum class xBenchCase {
+    TraceOff,     // textual trace level 0, no logs
+    TraceToFile,  // textual trace level 4, the console written to a file
+    MscLog,       // textual trace level 0, a batch MSC log at MSC trace level 1
+};
+
+const char* BenchCaseName(xBenchCase benchCase);
+
+// Starts the simulator in this process inside `directory` (its console, trace and log files land there),
+// gives the first stop the case's commands and "Go", then times `transitions` transitions and the flush of
+// what they wrote. The simulator's globals start once per process: call it in a fresh child.
+xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory);

@@ -1,0 +1,33 @@
+// Paths found between two units, remembered: the routes and channels are fixed once the system runs, and the search is the dearest part of an output.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/symbols.h"
+
+constexpr int kPathCacheSize = 128;
+// Longer paths are searched every time; the generated systems' paths are far shorter.
+constexpr int kCachedPathLength = 8;
+
+struct xCachedPath {
+    xSignalDefNode* signal;  // null: the entry is free
+    xSymbolNode* from;
+    xSymbolNode* to;
+    int depth;
+    xSymbolNode* path[kCachedPathLength];
+};
+
+// Kept with the kernel's globals, so that resetting them forgets every path. The environment's connection
+// array and spare count tell whether AddEnvConnection has changed the environment's routes since.
+struct xPathCache {
+    xSymbolNode** envConnections;
+    std::int32_t envConnectionsSpare;
+    xCachedPath entries[kPathCacheSize];
+};
+
+// A path found before from `from` to `to` for the signal: path entries 0..depth and *depth are filled and
+// the answer is true. Only successful searches without a via list are remembered.
+bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
+                        int* depth);
+void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path,
+                  int depth);

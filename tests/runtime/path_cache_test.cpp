@@ -1,0 +1,100 @@
+// Remembered paths: the same answer as the search, never another key's path, forgotten when the environment's routes change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "kernel_fixture_system.h"
+#include "runtime/path_cache.h"
+#include "runtime/signal_routing.h"
+
+namespace {
+
+using namespace kernel_test;
+
+struct xFoundPath {
+    int result = 0;
+    int depth = -1;
+    std::array<xSymbolNode*, xMaxPathLength> path{};
+};
+
+xFoundPath Search(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** via = nullptr)
+{
+    xFoundPath found;
+    found.result = FindPathToReceiver(signal, from, to, via, found.path.data(), &found.depth);
+    return found;
+}
+
+bool IsRemembered(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to)
+{
+    std::array<xSymbolNode*, xMaxPathLength> path{};
+    int depth = -1;
+    return FindRememberedPath(signal, from, to, path.data(), &depth);
+}
+
+using PathCacheTest = SignalKernelTest;
+
+TEST_F(PathCacheTest, ASecondSearchGivesTheSamePathFromMemory)
+{
+    const xFoundPath first = Search(&sys->sigOut, &sys->ping.head, &xEnvNode.head);
+    ASSERT_EQ(first.result, 1);
+    EXPECT_TRUE(IsRemembered(&sys->sigOut, &sys->ping.head, &xEnvNode.head));
+
+    const xFoundPath second = Search(&sys->sigOut, &sys->ping.head, &xEnvNode.head);
+    EXPECT_EQ(second.result, 1);
+    EXPECT_EQ(second.depth, first.depth);
+    for (int i = 0; i <= first.depth; ++i) EXPECT_EQ(second.path[i], first.path[i]) << "entry " << i;
+}
+
+TEST_F(PathCacheTest, FailedSearchesAndViaListsAreSearchedEveryTime)
+{
+    EXPECT_EQ(Search(&sys->sigA, &sys->loop.head, &sys->pong.head).result, -1);
+    EXPECT_FALSE(IsRemembered(&sys->sigA, &sys->loop.head, &sys->pong.head));
+
+    xSymbolNode* via[] = {&sys->rPingEnv.head, nullptr};
+    EXPECT_EQ(Search(&sys->sigOut, &sys->ping.head, &xEnvNode.head, via).result, 1);
+    EXPECT_FALSE(IsRemembered(&sys->sigOut, &sys->ping.head, &xEnvNode.head));
+}
+
+TEST_F(PathCacheTest, ANewEnvironmentConnectionForgetsEveryPath)
+{
+    ASSERT_EQ(Search(&sys->sigOut, &sys->ping.head, &xEnvNode.head).result, 1);
+    ASSERT_TRUE(IsRemembered(&sys->sigOut, &sys->ping.head, &xEnvNode.head));
+    AddEnvConnection(&sys->cEnvIn.head);
+    EXPECT_FALSE(IsRemembered(&sys->sigOut, &sys->ping.head, &xEnvNode.head));
+    // The search still finds the path, and remembers it again.
+    EXPECT_EQ(Search(&sys->sigOut, &sys->ping.head, &xEnvNode.head).result, 1);
+    EXPECT_TRUE(IsRemembered(&sys->sigOut, &sys->ping.head, &xEnvNode.head));
+}
+
+// Far more keys than the table holds: whatever comes back from memory is the path remembered for that very
+// key, however the keys' slots meet; paths too long to keep are not kept.
+TEST_F(PathCacheTest, MemoryNeverAnswersWithAnotherKeysPath)
+{
+    constexpr int kKeys = 3 * kPathCacheSize;
+    std::vector<xSymbolNode> nodes(kKeys);
+    xSignalDefNode* signal = &sys->sigA;
+    for (int i = 0; i < kKeys; ++i) {
+        xSymbolNode* path[] = {&nodes[i], &sys->rPingPong.head, &nodes[(i + 1) % kKeys]};
+        RememberPath(signal, &nodes[i], &nodes[(i + 1) % kKeys], path, 2);
+    }
+    int hits = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        std::array<xSymbolNode*, xMaxPathLength> path{};
+        int depth = -1;
+        if (!FindRememberedPath(signal, &nodes[i], &nodes[(i + 1) % kKeys], path.data(), &depth)) continue;
+        ++hits;
+        EXPECT_EQ(depth, 2);
+        EXPECT_EQ(path[0], &nodes[i]);
+        EXPECT_EQ(path[1], &sys->rPingPong.head);
+        EXPECT_EQ(path[2], &nodes[(i + 1) % kKeys]);
+    }
+    EXPECT_GT(hits, 0);
+
+    std::vector<xSymbolNode*> longPath(kCachedPathLength + 1, &sys->rPingPong.head);
+    RememberPath(signal, &sys->loop.head, &sys->pong.head, longPath.data(), kCachedPathLength);
+    EXPECT_FALSE(IsRemembered(signal, &sys->loop.head, &sys->pong.head));
+}
+
+}  // namespace
