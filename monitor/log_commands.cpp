@@ -38,7 +38,6 @@ constexpr xLogTexts kInteractionLog = {"Log is already active\n", "Log is not ac
 constexpr xLogTexts kCommandLog = {"Command Log is already active\n", "Command Log is not active\n",
                                    "Error closing Command Logfile\n", "Error writing Command Logfile\n", "com"};
 
-void (*monitorEntry)() = nullptr;
 
 void ReportWriteError(std::FILE* file, const xLogTexts& texts, int* reported)
 {
@@ -141,12 +140,6 @@ void StoreIncludeArguments(xIncludeFile* entry)
         while (IsBlankChar(*CommandLine.cursor))
             ++CommandLine.cursor;
     }
-}
-
-void FlushThenRunMonitor()
-{
-    FlushMonitorLogs();
-    monitorEntry();
 }
 
 } // namespace
@@ -256,8 +249,4 @@ void InstallMonitorLogs()
     ResetMonitorLogs();
     xHooks.CloseMonitorLogs = CloseMonitorLogs;
     RegisterExitFlusher(CloseMonitorLogs);
-    if (xHooks.RunMonitor != FlushThenRunMonitor) {
-        monitorEntry = xHooks.RunMonitor;
-        xHooks.RunMonitor = FlushThenRunMonitor;
-    }
 }
