@@ -3,8 +3,11 @@
 
 #include "monitor/bus_links.h"
 #include "monitor/command_table.h"
+#include "monitor/log_commands.h"
 #include "monitor/run_control.h"
+#include "monitor/scope_commands.h"
 #include "monitor/step_state.h"
+#include "monitor/symbol_hooks.h"
 #include "monitor/trace_text.h"
 #include "monitor/user_interrupt.h"
 #include "runtime/command_input.h"
@@ -116,7 +119,7 @@ void PrepareStop()
     }
     step.inMonitor = 1;
     SetDefaultScope();
-    // The silent "Scope" joins here with scope navigation.
+    ReportScope(0);
 }
 
 void SendCapturedAnswer()
@@ -254,22 +257,33 @@ private:
     std::unique_ptr<xCommandLine> saved_;
 };
 
+// The START or INPUT symbol of the coming transition gets its execution delay before it runs.
+void AddDelayOfComingTransition()
+{
+    const xProcessInstance* head = FirstReadyInstance();
+    if (head == nullptr || head->InTransition != 0) return;
+    if (head->ActiveSrv != nullptr && head->ActiveSrv->InTransition != 0) return;
+    AddSymbolDelay(-1, 0);
+}
+
 }  // namespace
 
 void RunMonitor()
 {
     xMonitorCall call;
     if (!DecideStop(call)) {
-        // The execution delay of the next symbol joins here with performance simulation.
+        AddDelayOfComingTransition();
         return;
     }
     xInterruptedCommand interrupted;
     if (StepState().firstEntryState == 0) FirstStop();
+    // What the logs hold is on disk whenever the user can look at it; not per pass, which costs a write each.
+    FlushMonitorLogs();
     PrepareStop();
     auto word = std::make_unique<char[]>(kTokenTextSize);
     while (call.stay) RunOneCommandLine(call, word.get());
-    // The execution delay of the next symbol joins here with performance simulation; inMonitor
-    // is cleared (or given back to an interrupted loop) as the call ends.
+    AddDelayOfComingTransition();
+    // inMonitor is cleared (or given back to an interrupted loop) as the call ends.
 }
 
 void InitMonitor()

@@ -2,9 +2,11 @@
 #include "monitor/monitor_install.h"
 
 #include "monitor/command_loop.h"
+#include "monitor/delays.h"
 #include "monitor/log_commands.h"
 #include "monitor/msc_log.h"
 #include "monitor/run_control.h"
+#include "monitor/scope_commands.h"
 #include "monitor/step_state.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
@@ -14,6 +16,8 @@ void InstallMonitor()
     xHooks.InitMonitor = InitMonitor;
     xHooks.RunMonitor = RunMonitor;
     InstallRunControl();
+    InstallScopeLinks();
+    InstallDelays();
     InstallMscLog();
     InstallMonitorLogs();
     ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
