@@ -3,14 +3,10 @@
 
 #include "runtime/output_sink.h"
 
-namespace {
-
 void PromptUnlessReadingFile(const char* prompt)
 {
     if (TopIncludeFile() == nullptr) PrintText(prompt);
 }
-
-}  // namespace
 
 xToken ReadPromptedToken(const char* prompt, const char* hint, char* text)
 {

@@ -1,0 +1,2 @@
+List-Ready-Queue
+Exit

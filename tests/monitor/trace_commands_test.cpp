@@ -1,0 +1,115 @@
+// The trace-level commands: defaults, units, the all-off flag and the MSC symbol level prompt.
+#include "monitor/msc_log.h"
+#include "monitor/qualified_names.h"
+#include "monitor/trace_commands.h"
+#include "monitor/trace_settings.h"
+#include "monitor_fixture.h"
+
+#include <string>
+
+namespace {
+
+class TraceCommandTest : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        ResetTraceSettings();
+        ForgetNameUniqueness();
+        gTestSystem.traceLevel = gTestSystem.grTraceLevel = gTestSystem.mscLevel = xLevelNotSet;
+    }
+    void TearDown() override
+    {
+        gTestSystem.traceLevel = gTestSystem.grTraceLevel = gTestSystem.mscLevel = xLevelNotSet;
+        ResetTraceSettings();
+        ResetQualifiedNames();
+        MonitorTest::TearDown();
+    }
+
+    // The typed text replaces what was left of earlier input.
+    void Type(const std::string& text)
+    {
+        ResetCommandInput();
+        std::FILE* old = standardInput_;
+        TypeInput(text);
+        if (old != nullptr) std::fclose(old);
+    }
+
+    // Runs the command with code on the arguments typed (each line ending the arguments of one command).
+    std::string Run(std::int32_t code, const std::string& arguments)
+    {
+        const std::size_t before = Console().size();
+        Type(arguments);
+        xCommandNode command{{xCommandEC, nullptr, nullptr, &CommandTable, "command"}, code};
+        CmdSetOrResetTrace(&command, "command");
+        return Console().substr(before);
+    }
+};
+
+constexpr std::int32_t kSetTrace = 4;
+constexpr std::int32_t kResetTrace = 8;
+constexpr std::int32_t kSetGrTrace = 58;
+constexpr std::int32_t kSetMscTrace = 89;
+constexpr std::int32_t kResetMscTrace = 90;
+
+TEST_F(TraceCommandTest, TheDefaultIsSetByValueAloneAndResetToZero)
+{
+    EXPECT_EQ(Run(kSetTrace, "9\n"), "Default trace set to 9\n");  // beyond the menu, still taken
+    EXPECT_EQ(xTrace.defaults.traceLevel, 9);
+    EXPECT_EQ(Run(kResetTrace, "-\n"), "Default trace set to 0\n");
+    EXPECT_EQ(xTrace.defaults.traceLevel, 0);
+    EXPECT_EQ(Run(kResetMscTrace, "-\n"), "Default trace set to 0\n");
+    EXPECT_EQ(xTrace.defaults.mscLevel, 0);
+}
+
+TEST_F(TraceCommandTest, AUnitIsSetAndResetToNotSet)
+{
+    EXPECT_EQ(Run(kSetMscTrace, "TestSystem 3\n"), "Trace for System TestSystem set to 3\n");
+    EXPECT_EQ(gTestSystem.mscLevel, 3);
+    EXPECT_EQ(Run(kSetMscTrace, "TestSystem x\n"), "Illegal value\n");
+    EXPECT_EQ(gTestSystem.mscLevel, 3);
+    EXPECT_EQ(Run(kSetTrace, "system TestSystem\n?\n5\n"),
+              "Trace value : 0 /* No trace */\n1 /* Signals to and from environment */\n"
+              "2 /* Transition start and timer outputs */\n3 /* Important SDL actions */\n"
+              "4 /* All SDL actions */\n5 /* All SDL actions + Result */\n"
+              "6 /* All SDL actions + Result + Parameters */\n: Trace for System TestSystem set to 5\n");
+    EXPECT_EQ(gTestSystem.traceLevel, 5);
+}
+
+TEST_F(TraceCommandTest, NoTraceAnywhereFollowsEveryChange)
+{
+    Run(kSetTrace, "0\n");
+    EXPECT_EQ(xTrace.NoTraceAnywhere, 1);
+    Run(kSetGrTrace, "TestSystem 1\n");
+    EXPECT_EQ(xTrace.NoTraceAnywhere, 0);
+    Run(kSetGrTrace, "TestSystem 0\n");
+    EXPECT_EQ(xTrace.NoTraceAnywhere, 1);
+    Run(kSetMscTrace, "TestSystem 2\n");  // MSC levels never count
+    EXPECT_EQ(xTrace.NoTraceAnywhere, 1);
+}
+
+TEST_F(TraceCommandTest, MscSymbolLevelAcceptsOnlyTheMenu)
+{
+    const struct {
+        const char* typed;
+        int result;
+        int stored;
+        const char* console;
+    } cases[] = {
+        {"2\n", 1, 2, ""},
+        {"3\n", 0, 2, "Illegal value\n"},
+        {"x\n", 0, 2, "Illegal value\n"},
+        {"?\n1\n", 1, 1,
+         "0 /* Basic MSC */\n1 /* MSC with states */\n2 /* MSC with states and actions */\n: "},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = Console().size();
+        Type(c.typed);
+        EXPECT_EQ(AskMscSymbolLevel(), c.result) << c.typed;
+        EXPECT_EQ(MscLog.symbolLevel, c.stored) << c.typed;
+        EXPECT_EQ(Console().substr(before), c.console) << c.typed;
+    }
+    ResetMscLogState();
+}
+
+}  // namespace
