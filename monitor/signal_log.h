@@ -1,0 +1,50 @@
+// Signal logs: the defined logs, their unit and instance filters, and the entry each passing output writes.
+#pragma once
+
+#include "runtime/instances.h"
+#include "runtime/symbols.h"
+#include "runtime/text_buffer.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// The longest file name a log keeps; a longer name is kept cut to this length.
+constexpr int kSignalLogNameLength = 255;
+
+// One defined log.
+struct xSignalLog {
+    xSymbolNode* unit;             // system, block, process, channel or signal route; null: instance only
+    xProcessInstance* pidFilter;   // compared by its current Self, so the log follows the record
+    char fileName[kSignalLogNameLength + 1];
+    std::FILE* file;               // stdout for the console
+    xSignalLog* next;
+};
+
+struct xSignalLogState {
+    xSignalLog* first;             // in definition order; a log's number is its position from 1
+    xTextBuffer valueText;         // one parameter value at a time; null until the first is written
+};
+
+extern xSignalLogState SignalLogs;
+
+// Closes every file without a word and forgets every log.
+void ResetSignalLogs();
+
+std::int32_t CountSignalLogs();
+// The log with the number (from 1); null outside the range.
+xSignalLog* SignalLogAt(std::int32_t number);
+// Appends a log that writes to the open file, which it takes over.
+xSignalLog* AppendSignalLog(xSymbolNode* unit, xProcessInstance* instance, const char* fileName, std::FILE* file);
+// Unlinks the log, closes its file and frees it; nonzero when a write or the close failed.
+int RemoveSignalLog(xSignalLog* log);
+// Removes every log, printing "Error closing SignalLog file\n" for each that fails to close.
+void CloseSignalLogs();
+
+// The kernel's output, after the receiver and the path were decided and before delivery: every log whose
+// filter the signal passes gets its entry.
+void LogSignalOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount);
+// Writes the entry when the signal was routed (path result 1) and passes the log's filters.
+void WriteSignalLogEntry(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount, xSignalLog* log);
+
+// Makes the kernel offer its outputs to the logs and the end of the run close them.
+void InstallSignalLog();
