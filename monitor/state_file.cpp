@@ -1,0 +1,226 @@
+// "Save-State": the file's frame (header, creates, time, timers, stops, ready queue, end) and its line output.
+#include "monitor/state_file.h"
+
+#include "monitor/file_text.h"
+#include "monitor/instance_readers.h"
+#include "monitor/log_commands.h"
+#include "monitor/name_prompts.h"
+#include "monitor/qualified_names.h"
+#include "monitor/trace_texts.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/ref_address.h"
+#include "runtime/scheduler.h"
+#include "runtime/value_writer.h"
+
+#include <cstdarg>
+#include <cstring>
+
+xStateFileWriter StateFileWriter = {};
+
+namespace {
+
+constexpr std::uint32_t kValueTextSize = 256;
+
+bool IsNumberAlive(xProcessNode* process, std::int32_t number)
+{
+    return FindActiveInstance(&process->head, number) != nullptr;
+}
+
+void WriteHeader()
+{
+    const xSymbolNode* system = FindSystemNode(nullptr);
+    WriteStateFormatted("! System %s\n", system != nullptr ? system->name : "");
+}
+
+void WriteTimers()
+{
+    xTimerRecord* sentinel = Scheduler().timerQueue;
+    int n = 0;
+    for (xSignalRecord* at = sentinel->signal.next; at != &sentinel->signal; at = at->next) {
+        xTimerRecord* timer = AsTimer(at);
+        const xProcessInstance* owner = IsPIdAlive(at->receiver) ? at->receiver.local->instance : nullptr;
+        WriteStateFormatted("Set-Scope %s", PIdToText(at->receiver));
+        WriteStateText(owner != nullptr && owner->Services != nullptr ? " -\n" : "\n");
+        WriteStateFormatted("/*%d*/ Set-Timer %s", ++n, at->signalNode->head.name);
+        WriteParameterList(at);
+        WriteStateFormatted(" %s\n", TimeToText(timer->expiry));
+    }
+}
+
+void WriteReadyQueue()
+{
+    xProcessInstance* sentinel = Scheduler().ReadyQ;
+    if (sentinel->next == sentinel) return;
+    WriteStateText("\n");
+    int n = 0;
+    for (xProcessInstance* at = sentinel->next; at != sentinel; at = at->next)
+        WriteStateFormatted("xSet ReadyQ %d %s\n", ++n, PIdToText(at->Self));
+}
+
+void WriteSections()
+{
+    WriteHeader();
+    WriteCreateCommands(&SymbolTableRoot.head);
+    WriteStateFormatted("xSet Now %s\n", TimeToText(GetNow()));
+    WriteInstanceStates(&SymbolTableRoot.head);
+    WriteTimers();
+    WriteStopCommands(&SymbolTableRoot.head);
+    WriteReadyQueue();
+    WriteStateText("xSet RestoreDone\n");
+}
+
+// The notation of a state file: decimal integers, referenced data as values with "new" and back-references
+// over the whole file, references into instance data as addresses. Put back as it was when the save ends.
+class xSaveNotation {
+public:
+    xSaveNotation() : saved_(MonitorSettings.notation)
+    {
+        xValueNotation& notation = MonitorSettings.notation;
+        std::strcpy(notation.integerOutputFormat, "%d");
+        notation.refValueNotation = 1;
+        notation.refWithoutNew = 0;
+        savedLink_ = xWriterLinks.WriteRefAddress;
+        xWriterLinks.WriteRefAddress = WriteRefAddressInSystem;
+    }
+    ~xSaveNotation()
+    {
+        FreeWrittenRefs();
+        xWriterLinks.WriteRefAddress = savedLink_;
+        xValueNotation& notation = MonitorSettings.notation;
+        notation.refValueNotation = saved_.refValueNotation;
+        notation.refWithoutNew = saved_.refWithoutNew;
+        std::memcpy(notation.integerOutputFormat, saved_.integerOutputFormat, sizeof notation.integerOutputFormat);
+    }
+    xSaveNotation(const xSaveNotation&) = delete;
+    xSaveNotation& operator=(const xSaveNotation&) = delete;
+
+private:
+    xValueNotation saved_;
+    int (*savedLink_)(xTextBuffer, void*);
+};
+
+void CloseInteractionLog()
+{
+    xLogSetting& log = MonitorSettings.interactionLog;
+    if (!log.on) return;
+    PrintText("Interaction Logfile is closed\n");
+    log.on = 0;
+    if (ClosePromptedFile(&log.file) != 0) PrintText("Error closing Interaction Logfile\n");
+}
+
+}  // namespace
+
+void ResetStateFileWriter()
+{
+    if (StateFileWriter.valueText != nullptr) FreeTextBuffer(&StateFileWriter.valueText);
+    StateFileWriter = xStateFileWriter{};
+}
+
+void WriteStateText(const char* text)
+{
+    if (StateFileWriter.file != nullptr) WriteFileText(StateFileWriter.file, text);
+}
+
+void WriteStateFormatted(const char* format, ...)
+{
+    if (StateFileWriter.file == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    WriteFileFormattedV(StateFileWriter.file, format, args);
+    va_end(args);
+}
+
+void WriteStateValue(void* value, const xSortDescriptor* sort)
+{
+    if (StateFileWriter.valueText == nullptr) StateFileWriter.valueText = NewTextBuffer(kValueTextSize);
+    ClearTextBuffer(StateFileWriter.valueText);
+    // The value writer keeps its references over the whole file and names places inside instances while
+    // the save mode is on. It is on only while a value is composed: the sink hides the console in that
+    // mode, and a state file saved to "stdout" is meant to be seen.
+    MonitorSettings.stateSaveActive = 1;
+    WriteValue(StateFileWriter.valueText, value, sort);
+    MonitorSettings.stateSaveActive = 0;
+    WriteStateText(TextBufferText(StateFileWriter.valueText));
+}
+
+void WriteParameterList(xSignalRecord* signal)
+{
+    const char* separator = " (";
+    for (xSymbolNode* child = signal->signalNode->head.firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->kind != xSignalParameterEC) continue;
+        auto* parameter = NodeAs<xSignalParameterNode>(child);
+        WriteStateText(separator);
+        WriteStateValue(reinterpret_cast<char*>(signal) + parameter->offset, parameter->sortDescriptor);
+        separator = ", ";
+    }
+    if (separator[0] == ',') WriteStateText(")");
+}
+
+void WriteSignalName(xSymbolNode* signal)
+{
+    // Timers are not qualified in listings, but a timer name that several processes declare must carry its
+    // path here, or the restore could not tell which timer the line means.
+    if (signal->kind == xTimerEC && IsNameNotUnique(signal) != 0) {
+        if (StateFileWriter.valueText == nullptr) StateFileWriter.valueText = NewTextBuffer(kValueTextSize);
+        ClearTextBuffer(StateFileWriter.valueText);
+        AppendSymbolPath(StateFileWriter.valueText, signal, 0);
+        TerminateTextBuffer(StateFileWriter.valueText);
+        WriteStateFormatted("%s ", TextBufferText(StateFileWriter.valueText));
+    }
+    WriteStateText(QualifiedSymbolName(signal));
+}
+
+void WriteReceiverAndSender(const xSignalRecord* signal)
+{
+    WriteStateFormatted(" %s", PIdToText(signal->receiver));
+    WriteStateFormatted(" %s\n", PIdToText(signal->sender));
+}
+
+int HasFormalParameters(const xProcessNode* process)
+{
+    for (; process != nullptr; process = process->superType)
+        for (const xSymbolNode* child = process->head.firstChild; child != nullptr; child = child->nextSibling)
+            if (child->kind == xFormalParameterEC) return 1;
+    return 0;
+}
+
+void WriteCreateCommands(xSymbolNode* node)
+{
+    ForEachProcessBelow(node, [](xProcessNode* process) {
+        const int parameters = HasFormalParameters(process);
+        for (std::int32_t i = 1; i < process->nextInstanceNumber; ++i) {
+            WriteStateFormatted("Create %s null", QualifiedSymbolName(&process->head));
+            // "Create" asks about the instance limit before it reads the actual parameters.
+            if (process->maxInstances != -1 && i > process->maxInstances) WriteStateText(" yes");
+            if (parameters) WriteStateText(" ()");
+            WriteStateText("\n");
+        }
+    });
+}
+
+void WriteStopCommands(xSymbolNode* node)
+{
+    ForEachProcessBelow(node, [](xProcessNode* process) {
+        for (std::int32_t i = process->nextInstanceNumber - 1; i >= 1; --i)
+            if (!IsNumberAlive(process, i)) WriteStateFormatted("Stop %s:%d\n", QualifiedSymbolName(&process->head), i);
+    });
+}
+
+xCommandOutcome CmdSaveState(const xCommandNode*, const char*)
+{
+    CloseInteractionLog();
+    char name[kTokenTextSize];
+    std::FILE* file = nullptr;
+    if (!OpenPromptedFile(&file, 0, name, "sta")) return xCommandOutcome::Stay;
+    // A later "Log-On" without a name appends to the state file, as to the last interaction log.
+    RememberFileName(MonitorSettings.interactionLog.name, name);
+    StateFileWriter.file = file;
+    {
+        xSaveNotation notation;
+        WriteSections();
+    }
+    StateFileWriter.file = nullptr;
+    if (CloseWrittenFile(&file) != 0) PrintText("Error closing State file\n");
+    return xCommandOutcome::Stay;
+}

@@ -1,0 +1,296 @@
+// "xSet": the key table, the number reader and the keys that set one field of the scope's unit.
+#include "monitor/xset_command.h"
+
+#include "monitor/assign_commands.h"
+#include "monitor/instance_readers.h"
+#include "monitor/monitor_scope.h"
+#include "monitor/name_prompts.h"
+#include "monitor/prompts.h"
+#include "monitor/scope_variables.h"
+#include "monitor/signal_parameters.h"
+#include "monitor/state_restore.h"
+#include "monitor/step_state.h"
+#include "monitor/time_prompts.h"
+#include "monitor/xset_keys.h"
+#include "runtime/lexer.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/scheduler.h"
+#include "runtime/value_reader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t kLargestMagnitude = 2147483648LL;  // the magnitude of the smallest 32-bit integer
+
+xProcessInstance* Instance() { return MonitorScope.process; }
+
+// ---- one field of the scope's unit
+
+bool XSetActiveSrv()
+{
+    xSymbolNode* named = nullptr;
+    int defaulted = 0;
+    xServiceInstance* service = ReadServiceInstance("Service : ", &named, Instance(), &defaulted);
+    Instance()->ActiveSrv = service;
+    return service != nullptr;
+}
+
+bool XSetBlockInstNumber()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Value : ", &n)) return false;
+    Instance()->BlockInstNumber = n;
+    return true;
+}
+
+bool XSetExportedValue()
+{
+    char text[kTokenTextSize];
+    int all = 0;
+    if (ReadVariableName("Variable name : ", text, &all, 0) != xTokenName) {
+        PrintText("Illegal variable name\n");
+        return false;
+    }
+    const xScopeUnit unit = CurrentScopeUnit();
+    const xLookupResult found = FindVariableNode(text, unit.node);
+    auto* variable = found.node != nullptr ? NodeAs<xVariableNode>(found.node) : nullptr;
+    if (found.status != xLookupStatus::Found || variable->head.kind != xVariableEC || variable->exportOffset == 0) {
+        PrintText("Illegal variable\n");
+        return false;
+    }
+    return AssignVariable(variable->sortDescriptor, static_cast<char*>(unit.record) + variable->exportOffset) != 0;
+}
+
+// The state nodes a unit may be in: its own and those of the types it inherits.
+bool HasStateNumber(xSymbolNode* unit, std::int32_t state)
+{
+    for (; unit != nullptr; unit = SuperUnitOf(unit))
+        for (xSymbolNode* child = unit->firstChild; child != nullptr; child = child->nextSibling)
+            if (child->kind == xStateEC && NodeAs<xStateNode>(child)->stateNumber == state) return true;
+    return false;
+}
+
+bool IsKnownState(xSymbolNode* unit, std::int32_t state)
+{
+    return state == xStartStateNumber || state == xDecisionErrorStateNumber || state == xRpcWaitStateNumber ||
+           (state > 0 && HasStateNumber(unit, state));
+}
+
+bool XSetNextstate()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Statenumber : ", &n)) return false;
+    // Later listings index the unit's state table with it: a number naming no state is refused.
+    if (!IsKnownState(CurrentScopeUnit().node, n)) return false;
+    if (MonitorScope.procedure != nullptr)
+        MonitorScope.procedure->state = n;
+    else if (MonitorScope.service != nullptr)
+        MonitorScope.service->state = n;
+    else
+        Instance()->state = n;
+    return true;
+}
+
+bool XSetNow()
+{
+    xTime now{};
+    if (!AskTimeValue("Time : ", &now)) return false;
+    Scheduler().Now = now;
+    StepState().entryNow = now;
+    return true;
+}
+
+bool ReadPeer(const char* prompt, xPId* pid)
+{
+    xSymbolNode* process = nullptr;
+    xProcessInstance* instance = ReadProcessInstance(prompt, &process, nullptr);
+    *pid = instance != nullptr ? instance->Self : xNullPId;
+    return instance != nullptr || process == &xNullProcessNode.head;
+}
+
+xSignalRecord** ReplySignalOfScope()
+{
+    if (MonitorScope.procedure != nullptr) return &MonitorScope.procedure->pREPLY_Signal;
+    if (MonitorScope.service != nullptr) return &MonitorScope.service->pREPLY_Signal;
+    return &Instance()->pREPLY_Signal;
+}
+
+bool XSetReplySignal()
+{
+    xSignalRecord* record = ReadSignalWithParameters(false);
+    if (record == nullptr) return false;
+    if (!ReadPeer("To Process : ", &record->receiver) || !ReadPeer("From Process : ", &record->sender)) {
+        FreeSignal(&record);
+        return false;
+    }
+    xSignalRecord** kept = ReplySignalOfScope();
+    FreeSignal(kept);
+    *kept = record;
+    return true;
+}
+
+bool XSetReplyWaitedFor()
+{
+    int defaulted = 0;
+    xSymbolNode* node = ReadSymbolName("Signal name : ", MaskOf(xRPCSignalEC), &SymbolTableRoot.head, &defaulted, 0,
+                                       nullptr);
+    if (node == nullptr) return false;
+    if (MonitorScope.service != nullptr)
+        MonitorScope.service->pREPLY_Waited_For = NodeAs<xSignalDefNode>(node);
+    else
+        Instance()->pREPLY_Waited_For = NodeAs<xSignalDefNode>(node);
+    return true;
+}
+
+// The PAD of the node n steps along the chain; null when the chain is shorter.
+template <typename Node>
+xPADFunction PADAlongChain(Node* node, std::int32_t n)
+{
+    for (; node != nullptr && n > 0; --n) node = node->superType;
+    return node != nullptr && n == 0 ? node->PAD : nullptr;
+}
+
+bool XSetRestartPAD()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Value : ", &n) || n < 0) return false;
+    xServiceInstance* service = MonitorScope.service;
+    const xPADFunction pad =
+        service != nullptr ? PADAlongChain(service->serviceNode, n) : PADAlongChain(Instance()->processNode, n);
+    if (pad == nullptr) return false;
+    if (service != nullptr)
+        service->RestartPAD = pad;
+    else
+        Instance()->RestartPAD = pad;
+    return true;
+}
+
+bool XSetRestartAddress()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Value : ", &n)) return false;
+    if (MonitorScope.procedure != nullptr)
+        MonitorScope.procedure->RestartAddress = n;
+    else if (MonitorScope.service != nullptr)
+        MonitorScope.service->RestartAddress = n;
+    else
+        Instance()->RestartAddress = n;
+    return true;
+}
+
+bool XSetRestoreDone()
+{
+    FreeReadRefs();
+    StateRestore.failedLines += DropIdleReadyInstances();
+    MonitorSettings.stateRestoreActive = 0;
+    if (StateRestore.failedLines > 0)
+        PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n",
+                       StateRestore.failedLines);
+    return true;
+}
+
+bool XSetStop()
+{
+    xSymbolNode* process = nullptr;
+    xProcessInstance* instance = ReadProcessInstance("Process : ", &process, nullptr);
+    if (instance == nullptr) return false;
+    xSymbolNode* named = nullptr;
+    int defaulted = 0;
+    xServiceInstance* service = ReadServiceInstance("Service : ", &named, instance, &defaulted);
+    if (service == nullptr) return false;
+    // Nothing may keep naming the released record.
+    if (MonitorScope.service == service) MonitorScope.service = nullptr;
+    const bool wasActive = instance->ActiveSrv == service;
+    ReleaseServiceInstance(&service);
+    if (wasActive) instance->ActiveSrv = instance->Services;
+    return true;
+}
+
+bool XSetSyntVariable()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Number : ", &n) || n < 1) return false;
+    const xScopeUnit unit = CurrentScopeUnit();
+    for (xSymbolNode* node = unit.node; node != nullptr; node = SuperUnitOf(node))
+        for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
+            if (child->kind != xSyntVariableEC || --n > 0) continue;
+            auto* variable = NodeAs<xVariableNode>(child);
+            return AssignVariable(variable->sortDescriptor, static_cast<char*>(unit.record) + variable->offset) != 0;
+        }
+    return false;
+}
+
+struct xXSetKey {
+    const char* name;
+    bool (*apply)();
+    bool needsScope;
+};
+
+constexpr xXSetKey kKeys[] = {
+    {"ActiveSrv", XSetActiveSrv, true},
+    {"Address", XSetAddress, true},
+    {"BlockInstNumber", XSetBlockInstNumber, true},
+    {"Call-Procedure", XSetCallProcedure, false},
+    {"ContSignal", XSetContSignal, true},
+    {"ExportedValue", XSetExportedValue, true},
+    {"InTransition", XSetInTransition, true},
+    {"Nextstate", XSetNextstate, true},
+    {"Now", XSetNow, false},
+    {"pREPLY_Signal", XSetReplySignal, true},
+    {"pREPLY_Waited_For", XSetReplyWaitedFor, true},
+    {"ReadyQ", XSetReadyQ, false},
+    {"RestartPAD", XSetRestartPAD, true},
+    {"RestartPRD", XSetRestartPRD, true},
+    {"RestartAddress", XSetRestartAddress, true},
+    {"RestoreDone", XSetRestoreDone, false},
+    {"Services", XSetServices, true},
+    {"SignalEntry", XSetSignalEntry, true},
+    {"StartUpSignalPar", XSetStartUpSignalPar, true},
+    {"StaticFather", XSetStaticFather, true},
+    {"Stop", XSetStop, false},
+    {"SyntVariable", XSetSyntVariable, true},
+};
+
+const xXSetKey* FindKey(const char* text)
+{
+    for (const xXSetKey& key : kKeys)
+        if (std::strcmp(key.name, text) == 0) return &key;
+    return nullptr;
+}
+
+}  // namespace
+
+bool ReadXSetNumber(const char* prompt, std::int32_t* value)
+{
+    char text[kTokenTextSize];
+    xToken token = ReadPromptedToken(prompt, nullptr, text);
+    const bool negative = token == xTokenMinus;
+    if (negative) token = ReadToken(text);
+    if (token != xTokenName || text[0] == '\0') return false;
+    std::int64_t magnitude = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        magnitude = magnitude * 10 + (*c - '0');
+        if (magnitude > kLargestMagnitude) return false;
+    }
+    if (!negative && magnitude == kLargestMagnitude) return false;
+    *value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+xCommandOutcome CmdXSet(const xCommandNode*, const char*)
+{
+    char text[kTokenTextSize];
+    const xToken token = ReadPromptedToken("Choose : ", kXSetKeyList, text);
+    const xXSetKey* key = token == xTokenName ? FindKey(text) : nullptr;
+    if (key == nullptr) {
+        PrintText("Illegal choice\n");
+        NoteRestoreFailure();
+        return xCommandOutcome::Stay;
+    }
+    // A key that acts on the scope does nothing when the file set none.
+    if ((key->needsScope && MonitorScope.process == nullptr) || !key->apply()) NoteRestoreFailure();
+    return xCommandOutcome::Stay;
+}

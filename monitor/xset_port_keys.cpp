@@ -1,0 +1,170 @@
+// "xSet" keys on an instance's input port, its signal to consume, its services and its place in the ready queue.
+#include "monitor/instance_readers.h"
+#include "monitor/monitor_scope.h"
+#include "monitor/signal_parameters.h"
+#include "monitor/xset_keys.h"
+#include "runtime/scheduler.h"
+#include "runtime/signal_output.h"
+#include "runtime/timers.h"
+
+namespace {
+
+// Entry numbers above this one name an entry that is also taken out of the port.
+constexpr std::int32_t kTakeOutOfPort = 10000;
+// Drops the start-up signal that "Create" put into the port.
+constexpr std::int32_t kDropStartup = 20000;
+
+xProcessInstance* Instance() { return MonitorScope.process; }
+
+bool IsStartup(const xSignalRecord* signal) { return signal->signalNode->head.kind == xStartupSignalEC; }
+
+// A record leaves the port for good: its timer word forgets it, and it is freed with its parameters.
+void DiscardSignal(xProcessInstance* instance, xSignalRecord* signal)
+{
+    if (IsSignalLinked(signal)) RemoveFromInputPort(instance, signal);
+    ClearTimerVariable(signal);
+    if (instance->signalToConsume == signal) instance->signalToConsume = nullptr;
+    FreeSignal(&signal);
+}
+
+void TakeOutOfPort(xProcessInstance* instance, xSignalRecord* signal)
+{
+    if (signal != nullptr && IsSignalLinked(signal)) RemoveFromInputPort(instance, signal);
+}
+
+bool DropStartupSignal(xProcessInstance* instance)
+{
+    xSignalRecord* port = InputPortOf(instance);
+    for (xSignalRecord* entry = port->next; entry != port; entry = entry->next)
+        if (IsStartup(entry)) {
+            DiscardSignal(instance, entry);
+            return true;
+        }
+    return false;
+}
+
+void NothingToConsume(xProcessInstance* instance)
+{
+    if (instance->signalToConsume != nullptr) DiscardSignal(instance, instance->signalToConsume);
+    UnlinkFromList(instance);
+}
+
+// The n-th entry (start-up signals not counted) becomes the signal to consume; a start-up signal passed on
+// the way, which "Create" put there, is dropped.
+bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
+{
+    xSignalRecord* port = InputPortOf(instance);
+    xSignalRecord* startup = nullptr;
+    xSignalRecord* chosen = nullptr;
+    for (xSignalRecord* entry = port->next; entry != port && chosen == nullptr; entry = entry->next) {
+        if (IsStartup(entry))
+            startup = entry;
+        else if (--n == 0)
+            chosen = entry;
+    }
+    if (chosen == nullptr) return false;
+    xSignalRecord* old = instance->signalToConsume;
+    if (old != nullptr && old != chosen) {
+        if (old == startup) startup = nullptr;
+        DiscardSignal(instance, old);
+    }
+    instance->signalToConsume = chosen;
+    if (takeOut) {
+        RemoveFromInputPort(instance, chosen);
+        ClearTimerVariable(chosen);
+    }
+    if (startup != nullptr) DiscardSignal(instance, startup);
+    return true;
+}
+
+// A transition under way keeps the signal it consumed, so every ready instance has one.
+bool CanConsume(const xProcessInstance* instance) { return instance->signalToConsume != nullptr; }
+
+}  // namespace
+
+bool XSetContSignal()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Value : ", &n)) return false;
+    xSignalRecord* signal = AllocateSignal(&xContSignalNode, Instance()->Self, Instance()->Self);
+    signal->priority = n;
+    AppendToInputPort(Instance(), signal);
+    return true;
+}
+
+bool XSetInTransition()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Value : ", &n)) return false;
+    // The signal of a transition under way has been consumed: it is no longer in the port.
+    if (n != 0) TakeOutOfPort(Instance(), Instance()->signalToConsume);
+    if (MonitorScope.service != nullptr)
+        MonitorScope.service->InTransition = n;
+    else
+        Instance()->InTransition = n;
+    return true;
+}
+
+bool XSetServices()
+{
+    xProcessInstance* instance = Instance();
+    // Started twice, every service would run twice.
+    if (instance->Services != nullptr || instance->processNode->serviceNodes == nullptr) return false;
+    TakeOutOfPort(instance, instance->signalToConsume);
+    StartServices(instance);
+    return true;
+}
+
+bool XSetSignalEntry()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Value : ", &n) || n < 0) return false;
+    xProcessInstance* instance = Instance();
+    if (n == 0) {
+        NothingToConsume(instance);
+        return true;
+    }
+    if (n == kDropStartup && DropStartupSignal(instance)) return true;
+    const bool takeOut = n > kTakeOutOfPort;
+    if (takeOut) n -= kTakeOutOfPort;
+    return ChooseEntry(instance, n, takeOut);
+}
+
+bool XSetStartUpSignalPar()
+{
+    xSignalRecord* chosen = Instance()->signalToConsume;
+    if (chosen == nullptr || !IsStartup(chosen)) return false;
+    return ReadFormalParameters(Instance()->processNode, chosen) != 0;
+}
+
+bool XSetReadyQ()
+{
+    std::int32_t n = 0;
+    if (!ReadXSetNumber("Value : ", &n) || n < 1) return false;
+    xSymbolNode* process = nullptr;
+    xProcessInstance* instance = ReadProcessInstance("Process : ", &process, nullptr);
+    // The main loop would find nothing to consume.
+    if (instance == nullptr || !CanConsume(instance)) return false;
+    xProcessInstance* sentinel = Scheduler().ReadyQ;
+    xProcessInstance* at = sentinel->next;
+    for (; at != sentinel && --n > 0; at = at->next) {
+    }
+    if (at == instance) return true;
+    UnlinkFromList(instance);
+    LinkInstanceBefore(instance, at);
+    return true;
+}
+
+int DropIdleReadyInstances()
+{
+    int dropped = 0;
+    xProcessInstance* sentinel = Scheduler().ReadyQ;
+    xProcessInstance* next = nullptr;
+    for (xProcessInstance* at = sentinel->next; at != sentinel; at = next) {
+        next = at->next;
+        if (CanConsume(at)) continue;
+        UnlinkFromList(at);
+        ++dropped;
+    }
+    return dropped;
+}
