@@ -10,6 +10,7 @@
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
 #include "runtime/lexer.h"
+#include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/reader_links.h"
 #include "runtime/scheduler.h"
@@ -154,7 +155,11 @@ void SetScopeFromPrompt()
 {
     xSymbolNode* process = nullptr;
     xProcessInstance* instance = ReadProcessInstance("Process : ", &process, nullptr);
-    if (instance == nullptr) return;
+    if (instance == nullptr) {
+        // The lines of a state file that follow must not change whatever instance was in scope before.
+        if (MonitorSettings.stateRestoreActive) ResetMonitorScope();
+        return;
+    }
     if (instance->ActiveSrv != nullptr) {
         const xServiceChoice choice = ReadScopeService(instance);
         if (!choice.read) return;

@@ -2,6 +2,7 @@
 #include "instance_fixture.h"
 
 #include "monitor/scope_commands.h"
+#include "runtime/monitor_settings.h"
 
 #include <string>
 
@@ -74,6 +75,17 @@ TEST_F(ScopeCommandTest, SetScopeTakesTheInstanceWithItsInnermostFrame)
     EXPECT_EQ(MonitorScope.procedure, &inner_);
     EXPECT_EQ(Run(CmdSetScope, "Nothing\n"), "Name was not found: Nothing\nProcess scope : Ping:1\n"
                                              "Procedure scope : Proc:2\n");
+}
+
+TEST_F(ScopeCommandTest, AFailedSetScopeInAStateFileLeavesNoScope)
+{
+    PingInCall();
+    Run(CmdSetScope, "Ping\n");
+    // The Assign-Value and xSet lines that follow must not change the instance that was in scope.
+    MonitorSettings.stateRestoreActive = 1;
+    Run(CmdSetScope, "Nothing\n");
+    MonitorSettings.stateRestoreActive = 0;
+    EXPECT_EQ(MonitorScope.process, nullptr);
 }
 
 TEST_F(ScopeCommandTest, SetScopeToAStoppedServiceKeepsTheProcessScope)
