@@ -5,6 +5,7 @@
 #include "runtime/terminal_links.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/simulator_link.h"
+#include "toolbus/tool_link_install.h"
 
 void InstallSimulatorLink()
 {
@@ -17,4 +18,5 @@ void InstallSimulatorLink()
     TerminalLinks.sendOutputToUI = SendOutputToUI;
     TerminalLinks.waitForRemoteCommand = WaitForRemoteCommand;
     TerminalLinks.pollToolBus = PollToolBus;
+    InstallToolLinks();
 }

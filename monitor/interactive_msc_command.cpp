@@ -1,0 +1,31 @@
+// "Start-Interactive-MSC-Log": the MSC log drawn in an MSC editor over the tool bus.
+#include "monitor/interactive_msc_command.h"
+
+#include "monitor/msc_log.h"
+#include "monitor/trace_commands.h"
+#include "runtime/output_sink.h"
+#include "runtime/terminal_links.h"
+
+xInteractiveMscLinks InteractiveMscLinks = {+[] { return 0; }};
+
+void ResetInteractiveMscLinks() { InteractiveMscLinks = {+[] { return 0; }}; }
+
+xCommandOutcome CmdStartInteractiveMscLog(const xCommandNode*, const char*)
+{
+    if (MscLog.active) {
+        PrintText("MSC-Log already started\n");
+        InteractiveMscLinks.startMscEditorTrace();
+        return xCommandOutcome::Stay;
+    }
+    if (!TerminalLinks.isBusConnected()) {
+        PrintText("No connection with the Velomux\n");
+        return xCommandOutcome::Stay;
+    }
+    if (!AskMscSymbolLevel()) return xCommandOutcome::Stay;
+    PrintText("Starting MSC...\n");
+    if (!InteractiveMscLinks.startMscEditorTrace()) return xCommandOutcome::Stay;
+    MscLog.interactive = 1;
+    MscLog.active = 1;
+    StartMscLog();
+    return xCommandOutcome::Stay;
+}

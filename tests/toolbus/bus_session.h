@@ -1,0 +1,59 @@
+// The simulator's bus link inside the test process, joined to a test broker of its own for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/terminal_links.h"
+#include "toolbus/link_install.h"
+#include "toolbus/link_partners.h"
+#include "toolbus/simulator_link.h"
+#include "toolbus/test_broker.h"
+#include "toolbus/tool_link_state.h"
+#include "toolbus/velo_client.h"
+
+namespace testbus {
+
+constexpr int kBusPatienceMs = 10000;  // only reached when something is broken
+
+class BusSession {
+public:
+    // The broker started, the link and the tool links installed, the simulator connected.
+    void Join()
+    {
+        ASSERT_TRUE(broker.Start());
+        setenv("VELOPORT", std::to_string(broker.Port()).c_str(), 1);
+        setenv("VELOHOST", "127.0.0.1", 1);
+        ResetVeloConnection();
+        veloConnection.limits.leavePauseMs = 0;
+        ResetToolBusState();
+        ResetLinkPartners();
+        ResetToolLinkPartners();
+        ResetTerminalLinks();
+        InstallSimulatorLink();
+        char program[] = "quorvex-sim";
+        char* argv[] = {program, nullptr};
+        StartToolBus(1, argv);
+        ASSERT_EQ(ToolBus.connected, 1);
+        ToolBus.replyWaitMs = kBusPatienceMs;
+    }
+    void Leave()
+    {
+        StopToolBus();
+        ResetToolBusState();
+        ResetToolLinkState();
+        ResetToolLinkPartners();
+        ResetVeloConnection();
+        ResetTerminalLinks();
+        ResetLinkPartners();
+        broker.Stop();
+        unsetenv("VELOPORT");
+        unsetenv("VELOHOST");
+    }
+
+    TestBroker broker;
+};
+
+}  // namespace testbus

@@ -1,0 +1,12 @@
+// Starting the environment user interface, the tool that plays the system's environment.
+#include "toolbus/environment_ui.h"
+
+#include "toolbus/simulator_link.h"
+#include "toolbus/tool_link_ids.h"
+#include "toolbus/tool_requests.h"
+
+std::int32_t StartEnvironmentUI()
+{
+    if (ToolBus.connected) ToolBus.environmentUIClient = StartTool(kEnvironmentUIToolType);
+    return ToolBus.environmentUIClient;
+}
