@@ -53,10 +53,11 @@ xSignalDefNode* NoRpcSignal(const char*) { return nullptr; }
 xProcessInstance* NoScopeProcess() { return nullptr; }
 xServiceInstance* NoScopeService() { return nullptr; }
 const char* NoStackedEntryName(xProcedureInstance*) { return nullptr; }
+xLocalPId* NoForeignIdentity(std::int32_t, std::uint32_t) { return nullptr; }
 
 constexpr xReaderLinks kStandAlone = {
     ReadPromptedTokenAlone, ReadProcessInstanceAlone, NoProcedureInstance, NoRpcSignal,
-    NoScopeProcess,         NoScopeService,           NoStackedEntryName,
+    NoScopeProcess,         NoScopeService,           NoStackedEntryName,    NoForeignIdentity,
 };
 
 }  // namespace

@@ -28,6 +28,9 @@ struct xReaderLinks {
     // The frame's procedure as "name:depth" for REF address texts; null when it cannot be named, and the
     // frame's data is then written by value. Default: null.
     const char* (*stackedEntryName)(xProcedureInstance* frame);
+    // The identity standing for another simulator's PId in the bus form "node serial"; null when such PIds
+    // cannot be represented here. Default: null.
+    xLocalPId* (*foreignIdentity)(std::int32_t node, std::uint32_t serial);
 };
 
 extern xReaderLinks ReaderLinks;

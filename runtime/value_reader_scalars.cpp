@@ -238,7 +238,11 @@ int ReadBusPId(void* value)
     if (token.Read() != xTokenName || !ScanSigned(token.text(), 10, INT32_MIN, INT32_MAX, &node)) return 0;
     if (token.Read() != xTokenName || !ScanUnsigned(token.text(), 10, UINT_MAX, &serial)) return 0;
     xPId pid{static_cast<std::int32_t>(node), nullptr};
-    if (serial != 0) {
+    if (serial != 0 && pid.globalNode != GetGlobalNodeNumber()) {
+        // Another simulator's serial names nothing in our table: it must never be taken for one of ours.
+        pid.local = ReaderLinks.foreignIdentity(pid.globalNode, static_cast<std::uint32_t>(serial));
+        if (pid.local == nullptr) return 0;
+    } else if (serial != 0) {
         pid.local = LocalPIdFromSerial(static_cast<std::int32_t>(static_cast<std::uint32_t>(serial)));
         // An identity this simulator does not know (or whose instance stopped) names no instance.
         if (pid.local == nullptr) return 0;

@@ -198,27 +198,6 @@ xLocalPId* IssuedIdentity(std::uint32_t serial)
     return local != nullptr && local->instanceNumber > 0 ? local : nullptr;
 }
 
-// The kernel sends anything addressed to another simulator to the environment; the entry keeps the
-// serial for the text of such a signal.
-xLocalPId* ForeignIdentity(std::int32_t node, std::uint32_t serial)
-{
-    xProcessInstance* environment = xKernel.xEnvPId.local != nullptr ? xKernel.xEnvPId.local->instance : nullptr;
-    for (xForeignPIdEntry* entry = ToolLinks.foreignPIds; entry != nullptr; entry = entry->next)
-        if (entry->globalNode == node && static_cast<std::uint32_t>(entry->local.serial) == serial) {
-            entry->local.instance = environment;
-            return &entry->local;
-        }
-    if (ToolLinks.foreignPIdCount >= kMaxForeignPIds) return xKernel.xEnvPId.local;
-    auto* entry = static_cast<xForeignPIdEntry*>(AllocZeroed(sizeof(xForeignPIdEntry)));
-    entry->globalNode = node;
-    entry->local.serial = static_cast<std::int32_t>(serial);
-    entry->local.instance = environment;
-    entry->next = ToolLinks.foreignPIds;
-    ToolLinks.foreignPIds = entry;
-    ++ToolLinks.foreignPIdCount;
-    return &entry->local;
-}
-
 // The receiver must be this simulator's (or NULL: found by path); false when the text names another.
 bool ResolveReceiver(xBusPId text, xPId* receiver)
 {
@@ -311,6 +290,27 @@ void InjectDecodedText(const char* text, bool fromQuim)
 }
 
 }  // namespace
+
+// The kernel sends anything addressed to another simulator to the environment; the entry keeps the
+// serial for the text of such a signal.
+xLocalPId* ForeignIdentity(std::int32_t node, std::uint32_t serial)
+{
+    xProcessInstance* environment = xKernel.xEnvPId.local != nullptr ? xKernel.xEnvPId.local->instance : nullptr;
+    for (xForeignPIdEntry* entry = ToolLinks.foreignPIds; entry != nullptr; entry = entry->next)
+        if (entry->globalNode == node && static_cast<std::uint32_t>(entry->local.serial) == serial) {
+            entry->local.instance = environment;
+            return &entry->local;
+        }
+    if (ToolLinks.foreignPIdCount >= kMaxForeignPIds) return xKernel.xEnvPId.local;
+    auto* entry = static_cast<xForeignPIdEntry*>(AllocZeroed(sizeof(xForeignPIdEntry)));
+    entry->globalNode = node;
+    entry->local.serial = static_cast<std::int32_t>(serial);
+    entry->local.instance = environment;
+    entry->next = ToolLinks.foreignPIds;
+    ToolLinks.foreignPIds = entry;
+    ++ToolLinks.foreignPIdCount;
+    return &entry->local;
+}
 
 void SendSignalToEnvironment(xSignalRecord* signal, xSymbolNode* channel)
 {

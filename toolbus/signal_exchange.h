@@ -34,3 +34,5 @@ struct xBusPId {
 };
 // True when the lexer gave two name tokens reading as a signed and an unsigned 32-bit number.
 bool ReadBusPId(xBusPId* pid);
+// The read-only identity that stands for another simulator's PId (its instance is the environment's).
+xLocalPId* ForeignIdentity(std::int32_t node, std::uint32_t serial);

@@ -2,6 +2,7 @@
 #include "toolbus/tool_link_install.h"
 
 #include "runtime/kernel_hooks.h"
+#include "runtime/reader_links.h"
 #include "toolbus/editor_link.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/signal_exchange.h"
@@ -15,4 +16,5 @@ void InstallToolLinks()
     xHooks.SendSignalToEnvironment = SendSignalToEnvironment;
     LinkPartners.injectSignalFromText = InjectSignalFromText;
     LinkPartners.disconnectEditor = CmdDisconnectEditor;
+    ReaderLinks.foreignIdentity = ForeignIdentity;
 }

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "runtime/host.h"
+#include "runtime/reader_links.h"
 #include "runtime/value_ops.h"
 
 namespace {
@@ -289,6 +292,21 @@ TEST_F(ReaderTest, BusFormPIdsAreNumbers)
     EXPECT_EQ(Read("0 123456", &pid, &xPIdDescriptor), 0);  // no such identity
     EXPECT_EQ(Read("Io 1", &pid, &xPIdDescriptor), 0);
     EXPECT_EQ(messages_, "");
+}
+
+TEST_F(ReaderTest, AnotherSimulatorsBusPIdIsNeverTakenForOneOfOurs)
+{
+    Notation().pidBusForm = 1;
+    const std::string other = std::to_string(GetGlobalNodeNumber() + 1);
+    xPId pid{7, nullptr};
+    // Without a link such a PId cannot be represented: refused, whatever our own serial 1 names.
+    EXPECT_EQ(Read(other + " 1", &pid, &xPIdDescriptor), 0);
+    static xLocalPId standIn{};
+    ReaderLinks.foreignIdentity = [](std::int32_t, std::uint32_t) { return &standIn; };
+    ASSERT_EQ(Read(other + " 1", &pid, &xPIdDescriptor), 1);
+    EXPECT_EQ(pid.local, &standIn);
+    EXPECT_EQ(pid.globalNode, GetGlobalNodeNumber() + 1);
+    ResetReaderLinks();
 }
 
 TEST_F(ReaderTest, OwnReadOperationReplacesTheRule)
