@@ -1,6 +1,7 @@
 // The monitor's entry from the kernel: the stop decision, the first stop and the command loop.
 #include "monitor/command_loop.h"
 
+#include "monitor/breakpoints.h"
 #include "monitor/bus_links.h"
 #include "monitor/command_table.h"
 #include "monitor/log_commands.h"
@@ -9,6 +10,7 @@
 #include "monitor/step_state.h"
 #include "monitor/symbol_hooks.h"
 #include "monitor/trace_text.h"
+#include "monitor/trace_texts.h"
 #include "monitor/user_interrupt.h"
 #include "runtime/command_input.h"
 #include "runtime/host.h"
@@ -64,6 +66,19 @@ bool IsNextTimerReached()
     return true;
 }
 
+// The instance about to start a transition stops for a transition breakpoint, and for a symbol
+// breakpoint at the symbol where it resumes.
+void TestBreakpointsBeforeTransition()
+{
+    xProcessInstance* head = FirstReadyInstance();
+    if (head == nullptr || head->InTransition != 0) return;
+    if (MatchTransitionBreakpoint(head)) {
+        StepState().enterMonitor = 1;
+        PrintInstanceStatus(head, "");
+    }
+    if (MatchSymbolBreakpoint(head, InnermostRestartAddress(head))) StepState().enterMonitor = 1;
+}
+
 // Every condition is tested, in this order, even after one has asked for a stop.
 bool DecideStop(xMonitorCall& call)
 {
@@ -77,7 +92,7 @@ bool DecideStop(xMonitorCall& call)
         xKernel.xErrorFlag = 0;
         step.enterMonitor = 1;
     }
-    // Transition and symbol breakpoints of the instance about to start join here.
+    TestBreakpointsBeforeTransition();
     return step.enterMonitor == 1;
 }
 
@@ -302,8 +317,9 @@ void InitMonitor()
     xKernel.xErrorFlag = 0;
     MonitorSettings.stateSaveActive = 0;
     MonitorSettings.stateRestoreActive = 0;
-    // The monitor's create and output flags, the breakpoint lists and the signal logs are
-    // cleared here by their owners as they join.
+    ResetBreakpoints();
+    // The monitor's create and output flags and the signal logs are cleared here by their
+    // owners as they join.
     step.enterMonitor = 1;
     step.proceedUntilTime = xMaxTime;
     BuildCommandTable();

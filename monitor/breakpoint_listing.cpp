@@ -1,0 +1,215 @@
+// Showing the breakpoints: the entry printers of List-Breakpoints and Show-Breakpoint, and the breakpoint file.
+#include "monitor/breakpoint_listing.h"
+
+#include "monitor/diagram_reference.h"
+#include "monitor/file_text.h"
+#include "monitor/qualified_names.h"
+#include "monitor/symbol_type_names.h"
+#include "monitor/trace_texts.h"
+#include "runtime/output_sink.h"
+#include "runtime/symbol_types.h"
+#include "runtime/text_buffer.h"
+
+namespace {
+
+// A field's label, padded to the printer's width, then " : ".
+void PrintLabel(const char* label, int width) { PrintFormatted("%-*s : ", width, label); }
+
+void PrintNameField(const char* label, int width, xSymbolNode* node)
+{
+    PrintLabel(label, width);
+    PrintFormatted("%s\n", node != nullptr ? QualifiedSymbolName(node) : "any");
+}
+
+void PrintNumberField(const char* label, int width, std::int32_t number)
+{
+    PrintLabel(label, width);
+    if (number == 0)
+        PrintText("any\n");
+    else
+        PrintFormatted("%d\n", static_cast<int>(number));
+}
+
+void PrintCountdown(std::int32_t stopAt, std::int32_t remaining, int width)
+{
+    if (stopAt < 2) {
+        PrintText("Stop each time\n");
+        return;
+    }
+    PrintLabel("Stop after", width);
+    PrintFormatted("%d", static_cast<int>(stopAt));
+    PrintFormatted(" (remains %d)\n", static_cast<int>(remaining));
+}
+
+void PrintCommandField(const char* command, int width)
+{
+    if (command == nullptr) return;
+    PrintLabel("Command", width);
+    PrintFormatted("%s\n", command);
+}
+
+constexpr int kSymbolWidth = 15;
+constexpr int kVariableWidth = 14;
+constexpr int kTransitionWidth = 15;
+constexpr int kOutputWidth = 17;
+
+int SymbolTypeOf(const xSymbolBreakpoint* entry)
+{
+    int type = xNoSymbol;
+    UnitSymbolReference(entry->unitNode, entry->symbolNumber, &type);
+    return type;
+}
+
+void WriteName(std::FILE* file, xSymbolNode* node)
+{
+    WriteFileFormatted(file, " %s", node != nullptr ? QualifiedSymbolName(node) : "-");
+}
+
+// An input or signal field is looked up in the whole system when the file is run, where the name of a
+// timer alone may name the timers of several processes: such a timer is written with its path.
+void WriteSignalName(std::FILE* file, xSymbolNode* node)
+{
+    if (node == nullptr || node->kind != xTimerEC || IsNameNotUnique(node) == 0) {
+        WriteName(file, node);
+        return;
+    }
+    xTextBuffer path = NewTextBuffer(64);
+    AppendSymbolPath(path, node, 0);
+    TerminateTextBuffer(path);
+    WriteFileFormatted(file, " %s %s", TextBufferText(path), node->name);
+    FreeTextBuffer(&path);
+}
+
+void WriteNumber(std::FILE* file, std::int32_t number)
+{
+    if (number == 0)
+        WriteFileText(file, " -");
+    else
+        WriteFileFormatted(file, " %d", static_cast<int>(number));
+}
+
+void WriteCommand(std::FILE* file, const char* command)
+{
+    WriteFileFormatted(file, " %s\n", command != nullptr ? command : "-");
+}
+
+void WriteTransitionLine(std::FILE* file, const xTransitionBreakpoint* entry)
+{
+    WriteFileText(file, "Breakpoint-Transition");
+    WriteName(file, HeadOf(entry->processNode));
+    WriteNumber(file, entry->instanceNumber);
+    WriteName(file, HeadOf(entry->serviceNode));
+    WriteName(file, HeadOf(entry->stateNode));
+    WriteSignalName(file, HeadOf(entry->inputNode));
+    WriteName(file, HeadOf(entry->senderNode));
+    WriteNumber(file, entry->senderInstance);
+    WriteNumber(file, entry->stopAt);
+    WriteCommand(file, entry->command);
+}
+
+void WriteOutputLine(std::FILE* file, const xOutputBreakpoint* entry)
+{
+    WriteFileText(file, "Breakpoint-Output");
+    WriteSignalName(file, HeadOf(entry->signalNode));
+    WriteName(file, HeadOf(entry->receiverNode));
+    WriteNumber(file, entry->receiverInstance);
+    WriteName(file, HeadOf(entry->senderNode));
+    WriteNumber(file, entry->senderInstance);
+    WriteNumber(file, entry->stopAt);
+    WriteCommand(file, entry->command);
+}
+
+}  // namespace
+
+void PrintSymbolObject(const xSymbolBreakpoint* entry, int labelWidth)
+{
+    PrintLabel("Object", labelWidth);
+    PrintFormatted("%s %s\n", SymbolKindText(entry->unitNode->kind), QualifiedSymbolName(entry->unitNode));
+    PrintLabel("Symbol type", labelWidth);
+    PrintFormatted("%s\n", SymbolTypeDisplayName(SymbolTypeOf(entry)));
+}
+
+void PrintSymbolBreakpoint(int number, const xSymbolBreakpoint* entry)
+{
+    PrintFormatted("\n%d\n", number);
+    PrintLabel("ZYT reference", kSymbolWidth);
+    PrintFormatted("%s\n", entry->reference);
+    PrintSymbolObject(entry, kSymbolWidth);
+    PrintCommandField(entry->command, kSymbolWidth);
+}
+
+void PrintVariableBreakpoint(int number, const xVariableBreakpoint* entry)
+{
+    PrintFormatted("\n%d\n", number);
+    PrintLabel("Variable", kVariableWidth);
+    PrintFormatted("%s\n", entry->variableNode->head.name);
+    if (entry->frame != nullptr) {
+        PrintLabel("Procedure", kVariableWidth);
+        PrintFormatted("%s:%d\n", QualifiedSymbolName(HeadOf(entry->procedureNode)),
+                       static_cast<int>(entry->procedureInstanceNumber));
+    }
+    PrintLabel("PId", kVariableWidth);
+    PrintFormatted("%s\n", PIdToText(entry->owner));
+    TerminateTextBuffer(entry->oldValue);
+    PrintLabel("Current value", kVariableWidth);
+    PrintFormatted("%s\n", TextBufferText(entry->oldValue));
+    PrintCommandField(entry->command, kVariableWidth);
+}
+
+void PrintTransitionBreakpoint(int number, const xTransitionBreakpoint* entry)
+{
+    PrintFormatted("\n%d\n", number);
+    PrintNameField("Process name", kTransitionWidth, HeadOf(entry->processNode));
+    PrintNumberField("Instance", kTransitionWidth, entry->instanceNumber);
+    PrintNameField("Service name", kTransitionWidth, HeadOf(entry->serviceNode));
+    PrintNameField("State", kTransitionWidth, HeadOf(entry->stateNode));
+    PrintNameField("Input", kTransitionWidth, HeadOf(entry->inputNode));
+    PrintNameField("Sender name", kTransitionWidth, HeadOf(entry->senderNode));
+    PrintNumberField("Sender instance", kTransitionWidth, entry->senderInstance);
+    PrintCountdown(entry->stopAt, entry->remaining, kTransitionWidth);
+    PrintCommandField(entry->command, kTransitionWidth);
+}
+
+void PrintOutputBreakpoint(int number, const xOutputBreakpoint* entry)
+{
+    PrintFormatted("\n%d\n", number);
+    PrintNameField("Signal name", kOutputWidth, HeadOf(entry->signalNode));
+    PrintNameField("Receiver name", kOutputWidth, HeadOf(entry->receiverNode));
+    PrintNumberField("Receiver instance", kOutputWidth, entry->receiverInstance);
+    PrintNameField("Sender name", kOutputWidth, HeadOf(entry->senderNode));
+    PrintNumberField("Sender instance", kOutputWidth, entry->senderInstance);
+    PrintCountdown(entry->stopAt, entry->remaining, kOutputWidth);
+    PrintCommandField(entry->command, kOutputWidth);
+}
+
+void ListBreakpoints()
+{
+    int number = 0;
+    for (const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints; entry != nullptr; entry = entry->next)
+        PrintSymbolBreakpoint(++number, entry);
+    for (const xVariableBreakpoint* entry = xBreakpoints.VariableBreakpoints; entry != nullptr; entry = entry->next)
+        PrintVariableBreakpoint(++number, entry);
+    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr;
+         entry = entry->next)
+        PrintTransitionBreakpoint(++number, entry);
+    for (const xOutputBreakpoint* entry = xBreakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
+        PrintOutputBreakpoint(++number, entry);
+}
+
+void WriteBreakpointFile(std::FILE* file)
+{
+    for (const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints; entry != nullptr; entry = entry->next) {
+        WriteFileFormatted(file, "Breakpoint-At %s", entry->reference);
+        WriteCommand(file, entry->command);
+    }
+    for (const xVariableBreakpoint* entry = xBreakpoints.VariableBreakpoints; entry != nullptr;
+         entry = entry->next) {
+        WriteFileFormatted(file, "Breakpoint-Variable %s", entry->variableNode->head.name);
+        WriteCommand(file, entry->command);
+    }
+    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr;
+         entry = entry->next)
+        WriteTransitionLine(file, entry);
+    for (const xOutputBreakpoint* entry = xBreakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
+        WriteOutputLine(file, entry);
+}
