@@ -12,7 +12,6 @@ xSymbolHookLinks SymbolHookLinks;
 namespace {
 
 constexpr const char* kNoReference = " ";
-constexpr int kNoSymbolType = 36;
 
 void AddSeconds(std::int32_t seconds)
 {
@@ -74,13 +73,14 @@ xStateNode* StateEntry(xStateNode** table, std::int32_t s)
     return s > 0 && table != nullptr ? table[s] : nullptr;
 }
 
-template <typename Unit>
+// startsInType is asked only for a unit with a super type in its start state: the rare case.
+template <typename Unit, typename StartsInType>
 xNextSymbol NextSymbolOfUnit(Unit* unit, std::int32_t s, std::int32_t resumePoint, xPADFunction pad,
-                             bool startsInType)
+                             StartsInType startsInType)
 {
     xStateNode* state = StateEntry(unit->stateNodes, s);
     if (unit->superType != nullptr) {
-        if (s == xStartStateNumber && startsInType)
+        if (s == xStartStateNumber && startsInType())
             unit = StartTypeOf(unit);
         else if (s != xStartStateNumber)
             unit = SuperTypeRunning(unit, pad, &state);
@@ -103,10 +103,10 @@ xNextSymbol NextSymbolOf(xProcessInstance* instance)
         return NextSymbolOfFrame(frame);
     if (service != nullptr)
         return NextSymbolOfUnit(service->serviceNode, service->state, service->RestartAddress, service->RestartPAD,
-                                true);
+                                [] { return true; });
     xProcessNode* process = instance->processNode;
     return NextSymbolOfUnit(process, instance->state, instance->RestartAddress, instance->RestartPAD,
-                            HasServiceNodes(process) == 0);
+                            [process] { return HasServiceNodes(process) == 0; });
 }
 
 const char* ReferenceOf(xReferenceFunction function, std::int32_t symbolNumber)
@@ -125,6 +125,23 @@ const char* InputReference(const xNextSymbol& next, const xSignalRecord* signal)
         ++i;
     const std::int32_t restart = next.state->restartAddresses[i];
     return restart != 0 ? ReferenceOf(next.referenceFunction, restart) : kNoReference;
+}
+
+// Kept out of AddSymbolDelay, so that the test made at every symbol does not pay for its frame.
+[[gnu::noinline]] void AddDelaysOfRunningSymbol(int symbolNumber)
+{
+    xProcessInstance* running = FirstReadyInstance();
+    if (running == nullptr)
+        return;
+    const xRunningUnit unit = FindRunningUnit(running);
+    if (symbolNumber == -1)
+        symbolNumber = unit.resumePoint;
+    int symbolType = kNoSymbolType;
+    UnitReference(unit, symbolNumber, &symbolType);
+    if (symbolType < 0 || symbolType >= kNoSymbolType)
+        return;
+    AddAtDelays(unit, symbolNumber);
+    AddTypeDelay(symbolType);
 }
 
 } // namespace
@@ -194,20 +211,8 @@ void MarkTransitionBoundary(int symbolNumber)
 
 void AddSymbolDelay(int symbolNumber, int)
 {
-    if (SymbolHookLinks.IsPerformanceSimulationOn() == 0)
-        return;
-    xProcessInstance* running = FirstReadyInstance();
-    if (running == nullptr)
-        return;
-    const xRunningUnit unit = FindRunningUnit(running);
-    if (symbolNumber == -1)
-        symbolNumber = unit.resumePoint;
-    int symbolType = kNoSymbolType;
-    UnitReference(unit, symbolNumber, &symbolType);
-    if (symbolType < 0 || symbolType >= kNoSymbolType)
-        return;
-    AddAtDelays(unit, symbolNumber);
-    AddTypeDelay(symbolType);
+    if (SymbolHookLinks.IsPerformanceSimulationOn() != 0)
+        AddDelaysOfRunningSymbol(symbolNumber);
 }
 
 void ComputeNextSymbolReference()

@@ -16,8 +16,6 @@ namespace {
 constexpr std::uint32_t kShortTextCapacity = 20;
 constexpr std::uint32_t kValueTextCapacity = 1000;
 constexpr std::uint32_t kValueTextKept = 5000;
-// The symbol type a reference function answers for a number that names no symbol.
-constexpr int kNoSymbolType = 36;
 
 struct xTraceTexts {
     xTextBuffer pidText;
@@ -301,7 +299,7 @@ int HasServiceNodes(const xProcessNode* process)
                : 0;
 }
 
-xRunningUnit FindRunningUnit(xProcessInstance* instance)
+xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance)
 {
     xServiceInstance* service = instance->ActiveSrv;
     xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
@@ -310,17 +308,6 @@ xRunningUnit FindRunningUnit(xProcessInstance* instance)
     if (service != nullptr)
         return RunningUnitOf(TypeRunning(service->serviceNode, service->RestartPAD), service->RestartAddress);
     return RunningUnitOf(TypeRunning(instance->processNode, instance->RestartPAD), instance->RestartAddress);
-}
-
-const char* UnitReference(const xRunningUnit& unit, int symbolNumber, int* type)
-{
-    int symbolType = kNoSymbolType;
-    const char* reference = nullptr;
-    if (unit.referenceFunction != nullptr && symbolNumber >= 0)
-        reference = unit.referenceFunction(static_cast<std::uint32_t>(symbolNumber), &symbolType);
-    if (type != nullptr)
-        *type = symbolType;
-    return reference != nullptr ? reference : " ";
 }
 
 void PrintInstanceStatus(xProcessInstance* instance, const char* prefix)

@@ -45,9 +45,30 @@ struct xRunningUnit {
     // Where the unit resumes: the RestartAddress of the frame, the service or the instance.
     std::int32_t resumePoint;
 };
-xRunningUnit FindRunningUnit(xProcessInstance* instance);
+// The search through services, procedure frames and super types; FindRunningUnit answers the common case
+// of a plain process itself, as it is asked at every symbol.
+xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance);
+inline xRunningUnit FindRunningUnit(xProcessInstance* instance)
+{
+    xProcessNode* process = instance->processNode;
+    if (instance->ActiveSrv != nullptr || instance->activeProcedure != nullptr || process->superType != nullptr)
+        return FindRunningUnitOfTypes(instance);
+    return xRunningUnit{&process->head, process->referenceFunction, process->symbolCounters, process->highestSymbol,
+                        instance->RestartAddress};
+}
+// The symbol type a reference function answers for a number that names no symbol.
+constexpr int kNoSymbolType = 36;
 // The reference text of symbol n of the unit (" " when it has none) and, through type, its symbol type.
-const char* UnitReference(const xRunningUnit& unit, int symbolNumber, int* type = nullptr);
+inline const char* UnitReference(const xRunningUnit& unit, int symbolNumber, int* type = nullptr)
+{
+    int symbolType = kNoSymbolType;
+    const char* reference = nullptr;
+    if (unit.referenceFunction != nullptr && symbolNumber >= 0)
+        reference = unit.referenceFunction(static_cast<std::uint32_t>(symbolNumber), &symbolType);
+    if (type != nullptr)
+        *type = symbolType;
+    return reference != nullptr ? reference : " ";
+}
 
 // The type whose start transition a process or service runs: the node itself without a super type, else
 // the first super type whose state table begins with the shared start state.

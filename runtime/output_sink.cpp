@@ -4,6 +4,7 @@
 #include "runtime/command_input.h"
 #include "runtime/host.h"
 #include "runtime/monitor_settings.h"
+#include "runtime/plain_format.h"
 #include "runtime/terminal_links.h"
 
 #include <algorithm>
@@ -122,6 +123,22 @@ private:
 // Largest need a text buffer can express.
 constexpr std::uint64_t kLargestTextNeed = 0x7fff0000u;
 
+// Trace and MSC lines are nearly all plain %s and %d: they skip the C library's formatter. Answers -1 for
+// a format that needs it.
+int AppendPlainFormattedText(xTextBuffer buffer, const char* format, va_list args)
+{
+    const std::uint32_t length = TextBufferLength(buffer);
+    const xPlainFormatResult result = AppendPlainFormatted(buffer, format, args);
+    if (result == xPlainFormatResult::NotPlain)
+        return -1;
+    const int failed =
+        result == xPlainFormatResult::NoRoom || std::uint64_t{TextBufferLength(buffer)} + 2 > kLargestTextNeed;
+    if (failed)
+        (*buffer)->length = length;
+    const int unterminated = TerminateTextBuffer(buffer);
+    return failed ? 1 : unterminated;
+}
+
 }  // namespace
 
 void PrintText(const char* text)
@@ -137,6 +154,9 @@ void PrintText(const char* text)
 
 int AppendFormattedTextV(xTextBuffer buffer, const char* format, va_list args)
 {
+    const int plain = AppendPlainFormattedText(buffer, format, args);
+    if (plain >= 0)
+        return plain;
     va_list again;
     va_copy(again, args);
     const std::uint32_t length = TextBufferLength(buffer);

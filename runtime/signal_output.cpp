@@ -33,9 +33,11 @@ xSignalRecord* SentinelOf(xSignalRecord* record)
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
+// Only entries 0..depth of the path are ever written or read, so the array is left uncleared: clearing it
+// cost more than the rest of an output.
 struct xRoute {
     int found = 1;
-    xSymbolNode* path[xMaxPathLength] = {};
+    xSymbolNode* path[xMaxPathLength];
     int depth = -1;
 };
 

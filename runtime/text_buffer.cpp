@@ -2,6 +2,7 @@
 #include "runtime/text_buffer.h"
 
 #include "runtime/host.h"
+#include "runtime/plain_format.h"
 
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,12 @@ int AppendTextBuffer(xTextBuffer buffer, xTextBuffer other)
 int AppendFormattedWithLimitV(xTextBuffer buffer, std::uint32_t maxLength, const char* format, va_list args)
 {
     if (EnsureRoom(buffer, std::uint64_t{(*buffer)->length} + maxLength + 2) != 0) return 1;
+    // PIds and integers are written here for every trace and MSC line: plain formats skip vsnprintf.
+    const std::uint32_t length = (*buffer)->length;
+    const xPlainFormatResult plain = AppendPlainFormatted(buffer, format, args);
+    if (plain == xPlainFormatResult::Done && (*buffer)->length - length <= maxLength) return 0;
+    (*buffer)->length = length;
+    if (plain != xPlainFormatResult::NotPlain) return 1;
     xTextBlock* block = *buffer;
     const int written = std::vsnprintf(TextOf(block) + block->length, std::size_t{maxLength} + 1, format, args);
     if (written < 0 || static_cast<std::uint64_t>(written) > maxLength) return 1;
