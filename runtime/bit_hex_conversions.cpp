@@ -6,6 +6,7 @@
 
 #include "runtime/bitstring_ops.h"
 #include "runtime/error_reports.h"
+#include "runtime/hex_digits.h"
 #include "runtime/value_ops.h"
 
 namespace {
@@ -32,18 +33,6 @@ public:
 private:
     xCharstringValue value_;
 };
-
-// The digit's value 0..15, or -1 for any other character.
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::int32_t GroupCount(std::size_t characters, std::size_t perGroup)
 {
@@ -79,8 +68,8 @@ xOctet OctetFromHexText(xCharstringValue text)
         ReportOperatorError("HexStr in sort Octet", "An Octet should consist of 2 HEX values.");
         return 0;
     }
-    const int high = HexDigitValue(digits[0]);
-    const int low = HexDigitValue(digits[1]);
+    const int high = HexDigitOf(digits[0]);
+    const int low = HexDigitOf(digits[1]);
     if (high < 0 || low < 0) {
         ReportOperatorError("HexStr in sort Octet", xIllegalHexCharacter);
         return 0;
@@ -107,7 +96,7 @@ xBitStringValue BitStringFromHexText(xCharstringValue text)
     const std::string_view digits = operand.Text();
     xBitStringValue result = NewBitString(static_cast<std::int32_t>(digits.size() * 4));
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        int digit = HexDigitValue(digits[i]);
+        int digit = HexDigitOf(digits[i]);
         if (digit < 0) {
             ReportOperatorError("HexStr in sort Bit_String", xIllegalHexCharacter);
             digit = 0;
@@ -138,7 +127,7 @@ xBitStringValue OctetStringFromHexText(xCharstringValue text)
     const std::string_view digits = operand.Text();
     xBitStringValue result = NewBitString(GroupCount(digits.size(), 2));
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        int digit = HexDigitValue(digits[i]);
+        int digit = HexDigitOf(digits[i]);
         if (digit < 0) {
             ReportOperatorError("HexStr in sort Octet_String", xIllegalHexCharacter);
             digit = 0;

@@ -1,6 +1,8 @@
 // The value reader's entry points: outermost reads, the dispatch by sort kind, component prompts, shared helpers.
 #include "runtime/value_reader.h"
 
+#include "runtime/hex_digits.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -181,10 +183,8 @@ int ReadComponentValue(const xSortDescriptor* sort, const char* prompt, void* va
 
 int HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 255;
+    const int digit = HexDigitOf(c);
+    return digit < 0 ? 255 : digit;
 }
 
 int CompareNamePrefix(const char* text, const char* name, std::size_t n)

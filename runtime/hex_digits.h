@@ -1,0 +1,11 @@
+// The value of one hexadecimal digit, shared by every reader of HEX and address texts.
+#pragma once
+
+// 0..15 for a digit of either case, -1 for any other character.
+constexpr int HexDigitOf(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
