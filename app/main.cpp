@@ -1,107 +1,17 @@
 // quorvex-sim: the simulator of the SDL system Quorvex.
-#include "monitor/breakpoints.h"
-#include "monitor/bus_links.h"
-#include "monitor/coverage.h"
-#include "monitor/diagram_reference.h"
-#include "monitor/help_commands.h"
-#include "monitor/information_requests.h"
-#include "monitor/interactive_msc_command.h"
+#include "app/program_links.h"
 #include "monitor/monitor_install.h"
-#include "monitor/msc_log.h"
-#include "monitor/step_state.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/tool_commands.h"
 #include "monitor/trace.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "system/quorvex_init.h"
-#include "toolbus/coverage_viewer_link.h"
-#include "toolbus/editor_link.h"
-#include "toolbus/environment_ui.h"
-#include "toolbus/link_dispatch.h"
-#include "toolbus/link_install.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/msc_editor_link.h"
-#include "toolbus/organizer_link.h"
-#include "toolbus/reference_conversion.h"
-#include "toolbus/signal_exchange.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_state.h"
-#include "toolbus/tool_requests.h"
-
-namespace {
-
-// The symbol breakpoints' references, for the SDL editor's list.
-const char* NextSymbolBreakpointReference(const void** cursor)
-{
-    const auto* entry = static_cast<const xSymbolBreakpoint*>(*cursor);
-    entry = entry == nullptr ? xBreakpoints.SymbolBreakpoints : entry->next;
-    *cursor = entry;
-    return entry != nullptr ? entry->reference : nullptr;
-}
-
-// The graphical tools: organizer, SDL editor, MSC editor, coverage viewer, and the directory conversion.
-void ConnectToolLinks()
-{
-    ToolLinkPartners.nextSymbolBreakpointReference = NextSymbolBreakpointReference;
-    ToolLinkPartners.isMscLogActive = +[] { return MscLog.active; };
-    BreakpointLinks.sendBreakpointList = SendBreakpointList;
-    SymbolHookLinks.ShowReference = ShowReference;
-    SymbolHookLinks.IsEditorConnected = +[] { return ToolBus.connected; };
-    MscLogLinks.IsEditorAttached = IsMscEditorAttached;
-    MscLogLinks.DrawMscEvent = DrawMscEvent;
-    InteractiveMscLinks.startMscEditorTrace = StartMscEditorTrace;
-    DiagramReferenceLinks.convertReferencePath = +[](int direction, const std::string& path) {
-        return ConvertReferencePath(direction, path);
-    };
-    CoverageLinks.showCoverageInViewer = +[](const char* path) { return static_cast<int>(ShowCoverageInViewer(path)); };
-    HelpLinks.getInstallationDirectory = GetInstallationDirectory;
-    MonitorBusLinks.readGrConversion = ReadGrConversion;
-}
-
-// The monitor's tool commands: environment and QUIM handling, user interfaces, the editor, the conversion.
-void ConnectToolCommands()
-{
-    ToolCommandLinks.isConnected = +[] { return ToolBus.connected; };
-    ToolCommandLinks.isEnvironmentHandlingOn = +[] { return ToolBus.environmentHandling; };
-    ToolCommandLinks.setEnvironmentHandling = +[](int on) { ToolBus.environmentHandling = on; };
-    ToolCommandLinks.isTestToolHandlingOn = +[] { return ToolBus.testToolHandling; };
-    ToolCommandLinks.setTestToolHandling = +[](int on) { ToolBus.testToolHandling = on; };
-    ToolCommandLinks.addQuimChannel = +[](xSymbolNode* channel) {
-        return channel != nullptr && channel->kind == xChannelEC ? AddQuimChannel(NodeAs<xChannelNode>(channel)) : 0;
-    };
-    ToolCommandLinks.startEnvironmentUI = StartEnvironmentUI;
-    ToolCommandLinks.startSimUI = StartSimUI;
-    ToolCommandLinks.connectToEditor = +[] { return CmdConnectToEditor(); };
-    ToolCommandLinks.disconnectEditor = +[](int silent) { CmdDisconnectEditor(silent); };
-    ToolCommandLinks.setGrConversion = +[](int set, const char* from, const char* to) {
-        SetGrConversion(set, from != nullptr ? from : "", to != nullptr ? to : "");
-    };
-}
-
-// The monitor and the bus link do not know each other: they meet here.
-void ConnectMonitorAndBusLink()
-{
-    MonitorBusLinks.sendCapturedOutput = SendCapturedOutputToSource;
-    MonitorBusLinks.sendReadyToUI = SendReadyToUI;
-    MonitorBusLinks.sendCommandDone = SendCommandDone;
-    MonitorBusLinks.getOrganizerDirectory = GetOrganizerDirectory;
-    LinkPartners.answerInformationRequest = AnswerInformationRequest;
-    LinkPartners.stopMscLogByEditor = StopMscLogByEditor;
-    LinkPartners.systemName = +[] { return xMonitor.systemName != nullptr ? xMonitor.systemName : ""; };
-    ConnectToolLinks();
-    ConnectToolCommands();
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
     InstallMonitor();
     InstallTrace();
-    InstallSimulatorLink();
-    ConnectMonitorAndBusLink();
+    InstallBusLinkWithPartners();
     InitSimulator(argc, argv);
     RunMainLoop();
 }

@@ -12,13 +12,15 @@
 #include "child_run.h"
 #include "cost_floor.h"
 #include "simulation_run.h"
+#include "toolbus/test_broker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr xBenchCase kCases[] = {xBenchCase::TraceOff, xBenchCase::TraceToFile, xBenchCase::MscLog};
-constexpr const char* kCaseKeys[] = {"trace0", "trace4", "msc"};
+constexpr xBenchCase kCases[] = {xBenchCase::TraceOff, xBenchCase::TraceToFile, xBenchCase::MscLog,
+                                  xBenchCase::Connected};
+constexpr const char* kCaseKeys[] = {"trace0", "trace4", "msc", "connected"};
 
 struct xOptions {
     std::vector<xBenchCase> cases = {std::begin(kCases), std::end(kCases)};
@@ -35,7 +37,7 @@ struct xMeasurement {
 
 void PrintUsage()
 {
-    std::printf("usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc] [--floor N]\n"
+    std::printf("usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected] [--floor N]\n"
                 "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000)\n"
                 "  --cases        the cases to run (default all)\n"
                 "  --floor        iterations of the cost-floor loop (default 10000000)\n");
@@ -116,12 +118,20 @@ void PrintConsoleTail(const fs::path& directory)
 }
 
 // Each run gets a scratch directory of its own, removed once its output has been counted.
+// The connected case gets an idle broker of its own, listening on loopback for the run's lifetime.
 bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
 {
+    testbus::TestBroker broker;
+    if (benchCase == xBenchCase::Connected && !broker.Start()) {
+        std::printf("%-20s %12lld   run failed (the test broker could not listen on 127.0.0.1)\n",
+                    BenchCaseName(benchCase), static_cast<long long>(count));
+        return false;
+    }
+    const std::uint16_t port = benchCase == xBenchCase::Connected ? broker.Port() : 0;
     char pattern[] = "/tmp/quorvex-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return false;
     const fs::path directory = pattern;
-    const bool ok = RunInChild([&] { return RunQuorvex(benchCase, count, pattern); }, &m->figures);
+    const bool ok = RunInChild([&] { return RunQuorvex(benchCase, count, pattern, port); }, &m->figures);
     m->benchCase = benchCase;
     m->count = count;
     m->outputBytes = ok ? BytesIn(directory) : 0;
@@ -160,6 +170,19 @@ const xMeasurement* Find(const std::vector<xMeasurement>& all, xBenchCase benchC
 
 const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
+// The cost of being on the bus: a poll with a zero time-out in every pass of the main loop. No bound is set.
+void PrintConnectedRatios(const std::vector<xMeasurement>& all, const xOptions& options)
+{
+    for (const std::int64_t count : options.counts) {
+        const xMeasurement* off = Find(all, xBenchCase::TraceOff, count);
+        const xMeasurement* connected = Find(all, xBenchCase::Connected, count);
+        if (off == nullptr || connected == nullptr) continue;
+        const double ratio = NanosecondsPerTransition(*connected) / NanosecondsPerTransition(*off);
+        std::printf("  connected to an idle test broker, %lld transitions: %.2f times trace 0 (reported only)\n",
+                    static_cast<long long>(count), ratio);
+    }
+}
+
 // The targets are reported, never enforced: speed depends on the machine.
 void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options, double floor)
 {
@@ -184,7 +207,7 @@ void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options,
         const double ratio = NanosecondsPerTransition(*traced) / NanosecondsPerTransition(*off);
         std::printf("  trace 4 to a file: within 10 times trace 0: %.1f times, %s\n", ratio, Verdict(ratio <= 10));
     }
-    std::printf("  connected to an idle test broker: not measured (the simulator has no bus link yet)\n");
+    PrintConnectedRatios(all, options);
 }
 
 }  // namespace

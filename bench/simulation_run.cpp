@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "monitor/monitor_install.h"
 #include "monitor/msc_log.h"
@@ -15,7 +16,9 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
+#include "app/program_links.h"
 #include "system/quorvex_init.h"
+#include "toolbus/simulator_link.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ const char* CommandsOf(xBenchCase benchCase)
 {
     switch (benchCase) {
     case xBenchCase::TraceOff:
+    case xBenchCase::Connected:
         return "Set-Trace - 0\nGo\n";
     case xBenchCase::TraceToFile:
         return "Set-Trace - 4\nGo\n";
@@ -52,6 +56,17 @@ void DetachKeyboard()
     close(empty);
 }
 
+// The bus link finds its broker through the environment when it starts: only the connected case is
+// pointed at one, and no broker setting of the shell that runs the benchmark leaks into any case.
+void PointAtBroker(xBenchCase benchCase, std::uint16_t brokerPort)
+{
+    for (const char* name : {"VELOHOST", "VELOPORT", "VELOPID", "zytvelopid", "VELODEBUG"})
+        unsetenv(name);
+    if (benchCase != xBenchCase::Connected) return;
+    setenv("VELOHOST", "127.0.0.1", 1);
+    setenv("VELOPORT", std::to_string(brokerPort).c_str(), 1);
+}
+
 bool PrepareChild(const char* directory)
 {
     DetachKeyboard();
@@ -62,15 +77,22 @@ bool PrepareChild(const char* directory)
     return true;
 }
 
-// The start-up resets the command reader, so the commands are handed over after it.
+// Composed as the program is. Without an argument the simulator connects to the broker, as a user
+// starting it from a tool would; the stand-alone cases are started with "-nozyt", as a user would
+// start it without one. The start-up resets the command reader, so the commands are handed over after it.
 bool StartSimulator(xBenchCase benchCase)
 {
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
     InstallMonitor();
     InstallTrace();
+    InstallBusLinkWithPartners();
+    const bool connect = benchCase == xBenchCase::Connected;
     char name[] = "quorvex-bench";
-    char* argv[] = {name, nullptr};
-    InitSimulator(1, argv);
+    char standAlone[] = "-nozyt";
+    char* argv[] = {name, connect ? nullptr : standAlone, nullptr};
+    InitSimulator(connect ? 1 : 2, argv);
+    // A connected case that fell back to stand-alone would report stand-alone figures under its name.
+    if (connect && !ToolBus.connected) return false;
     std::FILE* commands = StreamWith(CommandsOf(benchCase));
     if (commands == nullptr) return false;
     SetCommandInputStream(commands);
@@ -89,13 +111,20 @@ const char* BenchCaseName(xBenchCase benchCase)
         return "trace 4 to a file";
     case xBenchCase::MscLog:
         return "MSC log level 1";
+    case xBenchCase::Connected:
+        return "connected, idle bus";
     }
     return "?";
 }
 
-xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory)
+xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory,
+                       std::uint16_t brokerPort)
 {
-    if (!PrepareChild(directory) || !StartSimulator(benchCase)) _exit(2);
+    PointAtBroker(benchCase, brokerPort);
+    if (!PrepareChild(directory) || !StartSimulator(benchCase)) {
+        FlushConsole();
+        _exit(2);
+    }
     // The first pass stops in the monitor, which reads the commands and resumes.
     RunMainLoopPass();
 

@@ -9,11 +9,14 @@ enum class xBenchCase {
     TraceOff,     // textual trace level 0, no logs
     TraceToFile,  // textual trace level 4, the console written to a file
     MscLog,       // textual trace level 0, a batch MSC log at MSC trace level 1
+    Connected,    // textual trace level 0, connected to an idle broker that the bus link polls between transitions
 };
 
 const char* BenchCaseName(xBenchCase benchCase);
 
 // Starts the simulator in this process inside `directory` (its console, trace and log files land there),
 // gives the first stop the case's commands and "Go", then times `transitions` transitions and the flush of
-// what they wrote. The simulator's globals start once per process: call it in a fresh child.
-xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory);
+// what they wrote. The connected case connects to the broker listening on 127.0.0.1 at `brokerPort`; the
+// others run stand-alone. The simulator's globals start once per process: call it in a fresh child.
+xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory,
+                       std::uint16_t brokerPort = 0);
