@@ -307,5 +307,6 @@ void InstallBreakpoints()
 {
     RunControlLinks.checkVariableBreakpoints = CheckVariableBreakpoints;
     RunControlLinks.matchSymbolBreakpoint = MatchSymbolBreakpoint;
+    RunControlLinks.lists = &xBreakpoints;
     TraceLinks.MatchOutputBreakpoint = MatchOutputBreakpoint;
 }

@@ -70,6 +70,8 @@ bool IsNextTimerReached()
 // breakpoint at the symbol where it resumes.
 void TestBreakpointsBeforeTransition()
 {
+    // Without transition and symbol breakpoints neither test can stop: the usual run pays nothing here.
+    if (xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr) return;
     xProcessInstance* head = FirstReadyInstance();
     if (head == nullptr || head->InTransition != 0) return;
     if (MatchTransitionBreakpoint(head)) {

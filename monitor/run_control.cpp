@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "monitor/breakpoints.h"
 #include "monitor/monitor_scope.h"
 #include "monitor/step_state.h"
 #include "monitor/symbol_hooks.h"
@@ -41,12 +42,28 @@ bool PollForInterrupt()
     return StepState().keyboardPolling == 1 && PollUserInterrupt() == 1;
 }
 
+// Known to be without symbol and variable breakpoints: neither test can stop.
+bool HasNoSymbolStopBreakpoints()
+{
+    const xBreakpointLists* lists = RunControlLinks.lists;
+    return lists != nullptr && lists->SymbolBreakpoints == nullptr && lists->VariableBreakpoints == nullptr;
+}
+
 bool IsBreakpointHit(int symbolNumber)
 {
+    if (HasNoSymbolStopBreakpoints())
+        return false;
     if (RunControlLinks.checkVariableBreakpoints != nullptr && RunControlLinks.checkVariableBreakpoints() == 1)
         return true;
     return RunControlLinks.matchSymbolBreakpoint != nullptr &&
            RunControlLinks.matchSymbolBreakpoint(FirstReadyInstance(), symbolNumber) == 1;
+}
+
+// One test for all the step commands: with none in force no count moves and no depth is asked.
+bool IsStepRequestPending(const xStepState& step)
+{
+    return (step.stepSymbolCount | step.stepStatementCount | step.nextSymbolCount | step.nextStatementCount |
+            step.finishRequested) != 0;
 }
 
 // Statements inside procedures called after the command are not counted by "Next-Symbol", "Next-Statement"
@@ -87,7 +104,10 @@ void ScopeToTimerReceiver(xTimerRecord* timer)
 
 void ResetRunControlLinks() { RunControlLinks = xRunControlLinks{}; }
 
-int CheckSymbolStop(int symbolNumber, int newSymbol)
+namespace {
+
+// The whole test, in its order; kept out of line so that the usual pass of CheckSymbolStop needs no frame.
+[[gnu::noinline]] int CheckSymbolStopInDetail(int symbolNumber, int newSymbol)
 {
     xStepState& step = StepState();
     if (xKernel.xErrorFlag) {
@@ -105,11 +125,29 @@ int CheckSymbolStop(int symbolNumber, int newSymbol)
         step.enterMonitor = 1;
         return 1;
     }
+    if (!IsStepRequestPending(step))
+        return 0;
     if (newSymbol == 1 && CountDown(step.stepSymbolCount))
         return 1;
     if (CountDown(step.stepStatementCount))
         return 1;
     return IsNextOrFinishStop(step, newSymbol) ? 1 : 0;
+}
+
+}  // namespace
+
+// The usual statement: no error, no interrupt, no poll due, no breakpoint and no step command. Only the poll
+// counter moves, as the whole test would move it.
+int CheckSymbolStop(int symbolNumber, int newSymbol)
+{
+    const xStepState& step = StepState();
+    if (xKernel.xErrorFlag == 0 && step.interruptRequested == 0 &&
+        xMonitor.symbolPollCounter + 1 < kSymbolPollInterval && HasNoSymbolStopBreakpoints() &&
+        !IsStepRequestPending(step)) {
+        ++xMonitor.symbolPollCounter;
+        return 0;
+    }
+    return CheckSymbolStopInDetail(symbolNumber, newSymbol);
 }
 
 xTime GetProceedUntilTime() { return StepState().proceedUntilTime; }

@@ -4,12 +4,17 @@
 #include "runtime/instances.h"
 #include "runtime/time_values.h"
 
+struct xBreakpointLists;
+
 // Breakpoint tests that the stop test asks; each entry may be null (no breakpoints of that kind exist).
 struct xRunControlLinks {
     // 1 when a watched variable changed (or a stale variable breakpoint was removed with its message).
     int (*checkVariableBreakpoints)();
     // 1 when a symbol breakpoint matches the instance at symbol number symbol.
     int (*matchSymbolBreakpoint)(xProcessInstance* instance, int symbol);
+    // The lists the two tests walk, when known: with no symbol and no variable breakpoint in them the
+    // per-statement stop test asks neither. Null: both are always asked.
+    const xBreakpointLists* lists;
 };
 extern xRunControlLinks RunControlLinks;
 void ResetRunControlLinks();

@@ -186,7 +186,7 @@ int EnterSymbol(xProcessInstance* instance, const char* sourceFile, int sourceLi
     SymbolHook.BetweenTransitions = 0;
     AddSymbolDelay(symbolNumber, newSymbol);
     const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
-    if (GetGrTraceLevel(nullptr) == 2)
+    if (xTrace.NoTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
         SymbolHookLinks.ShowReference(SymbolHook.CurrentSymbolRef);
     if (stop == 0)
         return 0;

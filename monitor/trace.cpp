@@ -25,8 +25,11 @@ xProcessInstance* InstanceOf(xPId pid) { return pid.local != nullptr ? pid.local
 xProcessInstance* EnvironmentInstance() { return InstanceOf(xKernel.xEnvPId); }
 bool IsOfThisNode(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 
-bool IsOn(int event, const xProcessInstance* instance) { return IsTraceEventOn(event, instance) != 0; }
-bool IsRunningOn(int event) { return IsTraceEventOn(event, nullptr) != 0; }
+bool IsOn(int event, const xProcessInstance* instance)
+{
+    return !IsTraceSilenced() && IsTraceEventOn(event, instance) != 0;
+}
+bool IsRunningOn(int event) { return !IsTraceSilenced() && IsTraceEventOn(event, nullptr) != 0; }
 
 void PrintName(const char* format, xSymbolNode* node) { PrintFormatted(format, QualifiedSymbolName(node)); }
 void PrintSignalName(const char* format, const xSignalRecord* signal)
@@ -224,12 +227,15 @@ void TraceOutput(xSignalRecord* signal)
 {
     if (IsNullPId(signal->sender) != 0)
         return;
-    if (!IsOfThisNode(signal->sender))
-        TraceOutputFromOtherNode(signal);
-    else if (!IsOfThisNode(signal->receiver))
-        TraceOutputToOtherNode(signal);
-    else
-        TraceLocalOutput(signal);
+    // With every event off no line can be printed; the output breakpoints are tested all the same.
+    if (!IsTraceSilenced()) {
+        if (!IsOfThisNode(signal->sender))
+            TraceOutputFromOtherNode(signal);
+        else if (!IsOfThisNode(signal->receiver))
+            TraceOutputToOtherNode(signal);
+        else
+            TraceLocalOutput(signal);
+    }
     TestOutputBreakpoint(signal);
 }
 

@@ -39,8 +39,6 @@ const xProcessInstance* RunningOr(const xProcessInstance* instance)
     return instance != nullptr ? instance : FirstReadyInstance();
 }
 
-bool IsTraceSilenced() { return xTrace.NoTraceAnywhere == 1 || xKernel.TraceSuppressCount > 0; }
-
 bool IsBlockAncestorOf(const xSymbolNode* block, const xProcessNode* process)
 {
     for (const xSymbolNode* node = process != nullptr ? process->head.parent : nullptr; node != nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/instances.h"
+#include "runtime/scheduler.h"
 
 // Textual (0-6, any number stored), GR (0-2) and MSC (0-3) levels; -1 in a holder means "not set here".
 // Holders are the system, block and process nodes and the process instances, whose fields of these
@@ -29,6 +30,10 @@ extern xTraceGlobals xTrace;
 
 // The start-up values: defaults 4, 0, 1 and NoTraceAnywhere 0.
 void ResetTraceSettings();
+
+// Every textual trace event is off: nothing is traced anywhere, or the kernel suppresses its trace. Inline,
+// so that the event tests made at every output and transition cost a load when all is off.
+inline bool IsTraceSilenced() { return xTrace.NoTraceAnywhere == 1 || xKernel.TraceSuppressCount > 0; }
 
 // Trace events: event k is printed when the effective textual level reaches TraceEventThreshold[k].
 enum xTraceEvent : int {

@@ -88,7 +88,9 @@ int JudgeInState(xSignalDefNode* signal, xProcessInstance* instance, int fromNex
     if (own.states == nullptr || owner.state < 0)
         return xActionDiscard;
     for (xStateNode* state = own.states[owner.state]; state != nullptr; state = state->superState) {
-        const xUnitTables unit = state->head.parent != nullptr ? TablesOf(state->head.parent) : own;
+        // A state of the unit itself (the usual case) uses the tables already at hand.
+        xSymbolNode* parent = state->head.parent;
+        const xUnitTables unit = parent != nullptr && parent != owner.unit ? TablesOf(parent) : own;
         if (fromNextstate == 0 && signal == &xNoneSignalNode && (state->flags & xStateHasSpontaneous) != 0) {
             SetRestart(owner, unit, state->restartAddresses[unit.inputCount + 1]);
             return xActionInput;

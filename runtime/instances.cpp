@@ -101,10 +101,6 @@ xProcedureInstance* StaticFatherAt(xProcedureInstance* caller, int levels)
 
 } // namespace
 
-int IsPIdEqual(xPId a, xPId b) { return a.globalNode == b.globalNode && a.local == b.local; }
-
-int IsNullPId(xPId pid) { return pid.globalNode == 0 && pid.local == nullptr; }
-
 int IsPIdAlive(xPId pid)
 {
     const xLocalPId* local = pid.local;
@@ -155,8 +151,6 @@ void MakeEmptyInstanceList(xProcessInstance* sentinel)
     sentinel->prev = sentinel;
     sentinel->next = sentinel;
 }
-
-int IsInstanceListEmpty(const xProcessInstance* sentinel) { return sentinel->next == sentinel; }
 
 void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* position)
 {

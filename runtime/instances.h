@@ -27,8 +27,9 @@ constexpr xPId xNullPId{0, nullptr};
 // As the receiver of an output: find the receiver by path.
 constexpr xPId xNotDefinedPId{-1, nullptr};
 
-int IsPIdEqual(xPId a, xPId b);
-int IsNullPId(xPId pid);
+// Inline: both are asked several times on every output.
+inline int IsPIdEqual(xPId a, xPId b) { return a.globalNode == b.globalNode && a.local == b.local; }
+inline int IsNullPId(xPId pid) { return pid.globalNode == 0 && pid.local == nullptr; }
 // True when the PId's identity is still the Self of the record it points to (the instance has not stopped).
 int IsPIdAlive(xPId pid);
 // The serial of a PId's identity, 0 for a PId without one.
@@ -133,7 +134,7 @@ inline int IsSignalLinked(const xSignalRecord* signal) { return signal->next != 
 
 // Circular instance lists (ready queue, check list), with an instance header as sentinel.
 void MakeEmptyInstanceList(xProcessInstance* sentinel);
-int IsInstanceListEmpty(const xProcessInstance* sentinel);
+inline int IsInstanceListEmpty(const xProcessInstance* sentinel) { return sentinel->next == sentinel; }
 void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* position);
 void UnlinkInstance(xProcessInstance* instance);
 

@@ -135,12 +135,6 @@ void InitSchedulerState(xSchedulerState* state)
 
 xTime GetNow() { return Scheduler().Now; }
 
-xProcessInstance* FirstReadyInstance()
-{
-    xProcessInstance* sentinel = Scheduler().ReadyQ;
-    return sentinel->next == sentinel ? nullptr : sentinel->next;
-}
-
 xTimerRecord* FirstTimer()
 {
     xTimerRecord* sentinel = Scheduler().timerQueue;

@@ -64,7 +64,12 @@ void ResetKernelGlobals();
 void InitSchedulerState(xSchedulerState* state);
 inline xSchedulerState& Scheduler() { return xKernel.scheduler; }
 xTime GetNow();
-xProcessInstance* FirstReadyInstance();
+// The head of the ready queue, null when it is empty. Inline: the monitor asks it several times a transition.
+inline xProcessInstance* FirstReadyInstance()
+{
+    xProcessInstance* sentinel = Scheduler().ReadyQ;
+    return sentinel->next == sentinel ? nullptr : sentinel->next;
+}
 xTimerRecord* FirstTimer();
 
 void InitSimulator(int argc, char** argv);

@@ -42,14 +42,4 @@ xTime MultiplyDuration(xTime d, double r) { return FromSeconds(ToSeconds(d) * r)
 
 xTime DivideDuration(xTime d, double r) { return FromSeconds(ToSeconds(d) / r); }
 
-int IsTimeLess(xTime a, xTime b)
-{
-    return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
-}
-
-int IsTimeLessOrEqual(xTime a, xTime b)
-{
-    return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds <= b.nanoseconds);
-}
-
 int IsTimeEqual(xTime a, xTime b) { return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds; }

@@ -17,6 +17,13 @@ xTime AddDuration(xTime a, xTime b);
 xTime NegateDuration(xTime a);
 xTime MultiplyDuration(xTime d, double r);
 xTime DivideDuration(xTime d, double r);
-int IsTimeLess(xTime a, xTime b);
-int IsTimeLessOrEqual(xTime a, xTime b);
+// Inline: the scheduler compares the first timer with Now on every pass.
+inline int IsTimeLess(xTime a, xTime b)
+{
+    return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
+}
+inline int IsTimeLessOrEqual(xTime a, xTime b)
+{
+    return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds <= b.nanoseconds);
+}
 int IsTimeEqual(xTime a, xTime b);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "monitor/breakpoints.h"
 #include "monitor/choice_prompts.h"
 #include "monitor/monitor_scope.h"
 #include "monitor/run_commands.h"
@@ -161,6 +162,30 @@ TEST_F(RunControlTest, ToolBusIsPolledOnEvery101stCall)
     for (int call = 0; call < 2 * kSymbolPollInterval; ++call)
         EXPECT_EQ(CheckSymbolStop(3, 1), 1);
     EXPECT_EQ(pollCount, 3);
+}
+
+// With the breakpoint lists known, an empty list answers for its test: the usual statement asks no link, yet
+// the poll cadence, the breakpoints once defined and the step counts behave as before.
+TEST_F(RunControlTest, KnownEmptyBreakpointListsSkipOnlyTheBreakpointTests)
+{
+    ResetBreakpoints();
+    RunControlLinks.lists = &xBreakpoints;
+    RunControlLinks.matchSymbolBreakpoint = [](xProcessInstance*, int symbol) { return symbol == 5 ? 1 : 0; };
+    StepState().enterMonitor = 0;
+    xMonitor.symbolPollCounter = 0;
+    for (int call = 0; call < 3 * kSymbolPollInterval; ++call)
+        ASSERT_EQ(CheckSymbolStop(5, 1), 0) << call;
+    EXPECT_EQ(pollCount, 3);
+
+    AppendSymbolBreakpoint(static_cast<xSymbolBreakpoint*>(AllocZeroed(sizeof(xSymbolBreakpoint))));
+    EXPECT_EQ(CheckSymbolStop(4, 1), 0);
+    EXPECT_EQ(CheckSymbolStop(5, 1), 1);
+    EXPECT_EQ(StepState().enterMonitor, 1);
+    ResetBreakpoints();
+
+    StepState().stepStatementCount = 2;
+    EXPECT_EQ(CheckSymbolStop(5, 0), 0);
+    EXPECT_EQ(CheckSymbolStop(5, 0), 1);
 }
 
 TEST_F(RunControlTest, InterruptIsAskedForWithTheBusPoll)
