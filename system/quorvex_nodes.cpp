@@ -118,9 +118,9 @@ std::int32_t SizeOf(std::size_t size) { return static_cast<std::int32_t>(size); 
 void BuildVariables(std::span<xVariableNode> nodes, xSymbolNode* parent, std::span<const xVariableSpec> specs)
 {
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        const xVariableSpec& spec = specs[i];
-        nodes[i] = xVariableNode{Head(xVariableEC, parent, spec.name), spec.sort->sortNode, spec.sort,
-                                 SizeOf(spec.offset), 0, 0};
+        const xVariableSpec& row = specs[i];
+        nodes[i] = xVariableNode{Head(xVariableEC, parent, row.name), row.sort->sortNode, row.sort,
+                                 SizeOf(row.offset), 0, 0};
     }
 }
 
@@ -138,9 +138,9 @@ struct xProcessSpec {
     xSignalDefNode* inputs[2];
 };
 
-void BuildStates(xProcessGroup& group, const xProcessSpec& spec)
+void BuildStates(xProcessGroup& group, const xProcessSpec& row)
 {
-    const xStateSpec (&states)[2] = StatesOf(spec.family);
+    const xStateSpec (&states)[2] = StatesOf(row.family);
     for (int i = 0; i < 2; ++i) {
         int type = 0;
         group.state[i] = xStateNode{Head(xStateEC, &group.process.head, states[i].name),
@@ -152,29 +152,29 @@ void BuildStates(xProcessGroup& group, const xProcessSpec& spec)
                                     0,
                                     group.transitionCounters[i],
                                     nullptr,
-                                    spec.reference(states[i].nextstateSymbol, &type)};
+                                    row.reference(states[i].nextstateSymbol, &type)};
     }
     group.stateNodes[0] = &xStartStateNode;
     group.stateNodes[1] = &group.state[0];
     group.stateNodes[2] = &group.state[1];
 }
 
-void BuildProcessGroup(xProcessGroup& group, const xProcessSpec& spec)
+void BuildProcessGroup(xProcessGroup& group, const xProcessSpec& row)
 {
-    const char* diagram = DiagramReferenceOf(spec.family, spec.k);
+    const char* diagram = DiagramReferenceOf(row.family, row.k);
     group.process = xProcessNode{
-        Head(xProcessEC, &spec.block->head, spec.name),
+        Head(xProcessEC, &row.block->head, row.name),
         group.stateNodes, group.validInputs, nullptr, group.connections,
-        -1, 1, 1, &group.activeInstances, spec.instanceSize, 100, &group.freeInstances,
-        -1, -1, spec.reference, spec.highestSymbol, 2, -1, group.symbolCounters, 0, 0,
-        spec.transition, spec.freeVariables, nullptr, 0, diagram,
+        -1, 1, 1, &group.activeInstances, row.instanceSize, 100, &group.freeInstances,
+        -1, -1, row.reference, row.highestSymbol, 2, -1, group.symbolCounters, 0, 0,
+        row.transition, row.freeVariables, nullptr, 0, diagram,
     };
     // The start-up signal hangs under the block, behind its process.
-    group.startup = xSignalDefNode{Head(xStartupSignalEC, &spec.block->head, "-"), xSignalRecordSize,
+    group.startup = xSignalDefNode{Head(xStartupSignalEC, &row.block->head, "-"), xSignalRecordSize,
                                    &group.freeStartupSignals, nullptr, nullptr, diagram, 0};
-    group.validInputs[0] = spec.inputs[0];
-    group.validInputs[1] = spec.inputs[1];
-    BuildStates(group, spec);
+    group.validInputs[0] = row.inputs[0];
+    group.validInputs[1] = row.inputs[1];
+    BuildStates(group, row);
 }
 
 void Connect(xProcessGroup& group, std::span<xChannelPair* const> routes)
@@ -337,9 +337,9 @@ void BuildSignals()
                                         &q.consumerXReadItemY, &q.consumerXReadItemY,  &q.producerXWroteItemY,
                                         &q.producerXWroteItemY};
     for (int i = 0; i < 10; ++i) {
-        const xVariableSpec& spec = kSignalParameters[i];
-        q.parameters[i] = xSignalParameterNode{Head(xSignalParameterEC, &owners[i]->head, spec.name),
-                                               spec.sort->sortNode, spec.sort, SizeOf(spec.offset)};
+        const xVariableSpec& row = kSignalParameters[i];
+        q.parameters[i] = xSignalParameterNode{Head(xSignalParameterEC, &owners[i]->head, row.name),
+                                               row.sort->sortNode, row.sort, SizeOf(row.offset)};
     }
 }
 

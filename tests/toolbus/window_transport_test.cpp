@@ -118,8 +118,8 @@ class BrokerSearch : public WindowBus, public ::testing::WithParamInterface<Sear
 TEST_P(BrokerSearch, FindsExactlyOneBrokerOfAnotherProcess)
 {
     std::vector<std::unique_ptr<ForeignWindow>> windows;
-    for (const auto& spec : GetParam().windows) {
-        windows.push_back(std::make_unique<ForeignWindow>(spec.className, spec.title));
+    for (const auto& row : GetParam().windows) {
+        windows.push_back(std::make_unique<ForeignWindow>(row.className, row.title));
         ASSERT_TRUE(windows.back()->IsOpen());
     }
     EXPECT_EQ(FindVelomuxPid(), GetParam().pid);
