@@ -283,15 +283,9 @@ void AddDelayOfComingTransition()
     AddSymbolDelay(-1, 0);
 }
 
-}  // namespace
-
-void RunMonitor()
+// The stop itself: kept out of RunMonitor, so that the pass that does not stop pays for no frame of it.
+[[gnu::noinline]] void StopInMonitor(xMonitorCall& call)
 {
-    xMonitorCall call;
-    if (!DecideStop(call)) {
-        AddDelayOfComingTransition();
-        return;
-    }
     xInterruptedCommand interrupted;
     if (StepState().firstEntryState == 0) FirstStop();
     // What the logs hold is on disk whenever the user can look at it; not per pass, which costs a write each.
@@ -301,6 +295,18 @@ void RunMonitor()
     while (call.stay) RunOneCommandLine(call, word.get());
     AddDelayOfComingTransition();
     // inMonitor is cleared (or given back to an interrupted loop) as the call ends.
+}
+
+}  // namespace
+
+void RunMonitor()
+{
+    xMonitorCall call;
+    if (!DecideStop(call)) {
+        AddDelayOfComingTransition();
+        return;
+    }
+    StopInMonitor(call);
 }
 
 void InitMonitor()

@@ -112,15 +112,19 @@ void AppendMscNow()
 void AppendMscNowAndRef()
 {
     AppendMscNow();
-    if (!StepState().inMonitor)
-        AppendMscFormatted(" %s", SymbolHook.CurrentSymbolRef != nullptr ? SymbolHook.CurrentSymbolRef : "");
+    if (StepState().inMonitor)
+        return;
+    const char* reference = SymbolReferenceText(SymbolHook.CurrentSymbolRef);
+    AppendMscFormatted(" %s", reference != nullptr ? reference : "");
 }
 
 void AppendMscNowAndPreviousRef()
 {
     AppendMscNow();
-    if (!StepState().inMonitor)
-        AppendMscFormatted(" %s", SymbolHook.PreviousSymbolRef != nullptr ? SymbolHook.PreviousSymbolRef : "");
+    if (StepState().inMonitor)
+        return;
+    const char* reference = SymbolReferenceText(SymbolHook.PreviousSymbolRef);
+    AppendMscFormatted(" %s", reference != nullptr ? reference : "");
 }
 
 void AppendMscParamComment(xSignalRecord* timer)

@@ -196,5 +196,5 @@ void InstallRunControl()
     xHooks.GetProceedUntilTime = GetProceedUntilTime;
     SymbolHookLinks.CheckSymbolStop = CheckSymbolStop;
     TimeReaderLinks.entryNow = [] { return StepState().entryNow; };
-    xReports.currentSymbolReference = [] { return SymbolHook.CurrentSymbolRef; };
+    xReports.currentSymbolReference = [] { return SymbolReferenceText(SymbolHook.CurrentSymbolRef); };
 }

@@ -109,22 +109,24 @@ xNextSymbol NextSymbolOf(xProcessInstance* instance)
                             [process] { return HasServiceNodes(process) == 0; });
 }
 
-const char* ReferenceOf(xReferenceFunction function, std::int32_t symbolNumber)
+xSymbolRef ReferenceOf(xReferenceFunction function, std::int32_t symbolNumber)
 {
-    return UnitReference(xRunningUnit{nullptr, function, nullptr, 0, 0}, symbolNumber);
+    return xSymbolRef{nullptr, function, symbolNumber, 1};
 }
 
+const xSymbolRef kNoSymbolRef{kNoReference, nullptr, 0, 0};
+
 // The restart symbol of the input that the instance will consume in its state, or none.
-const char* InputReference(const xNextSymbol& next, const xSignalRecord* signal)
+xSymbolRef InputReference(const xNextSymbol& next, const xSignalRecord* signal)
 {
     if (signal == nullptr || signal->signalNode == &xContSignalNode || next.state == nullptr ||
         next.state->restartAddresses == nullptr || next.validInputs == nullptr)
-        return kNoReference;
+        return kNoSymbolRef;
     int i = 0;
     while (next.validInputs[i] != nullptr && next.validInputs[i] != signal->signalNode)
         ++i;
     const std::int32_t restart = next.state->restartAddresses[i];
-    return restart != 0 ? ReferenceOf(next.referenceFunction, restart) : kNoReference;
+    return restart != 0 ? ReferenceOf(next.referenceFunction, restart) : kNoSymbolRef;
 }
 
 // Kept out of AddSymbolDelay, so that the test made at every symbol does not pay for its frame.
@@ -144,11 +146,41 @@ const char* InputReference(const xNextSymbol& next, const xSignalRecord* signal)
     AddTypeDelay(symbolType);
 }
 
+[[gnu::noinline]] void ComputeNextSymbolReferenceOf(xProcessInstance* first)
+{
+    const xNextSymbol next = NextSymbolOf(first);
+    if (next.resumePoint != 0)
+        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, next.resumePoint);
+    else if (next.stateNumber == xStartStateNumber)
+        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, 0);
+    else
+        SymbolHook.CurrentSymbolRef = InputReference(next, first->signalToConsume);
+}
+
+// Inlined into the per-symbol hooks, which run at every symbol: a call would cost as much as the body.
+[[gnu::always_inline]] inline void NoteSymbol(xProcessInstance* instance, int symbolNumber)
+{
+    SymbolHook.CurrentSymbolNumber = symbolNumber;
+    const xRunningUnit unit = FindRunningUnit(instance);
+    SymbolHook.CurrentSymbolRef = ReferenceOf(unit.referenceFunction, symbolNumber);
+    // A number outside the unit's symbols has no counter.
+    if (unit.symbolCounters != nullptr && symbolNumber >= 0 && symbolNumber <= unit.highestSymbol)
+        ++unit.symbolCounters[symbolNumber];
+}
+
 } // namespace
+
+const char* SymbolReferenceText(xSymbolRef& reference)
+{
+    if (reference.pending != 0)
+        reference = FixedSymbolReference(
+            UnitReference(xRunningUnit{nullptr, reference.function, nullptr, 0, 0}, reference.symbolNumber));
+    return reference.text;
+}
 
 void ResetSymbolHookState()
 {
-    SymbolHook = xSymbolHookState{kNoReference, "", 0, nullptr, 0, 1};
+    SymbolHook = xSymbolHookState{kNoSymbolRef, FixedSymbolReference(""), 0, nullptr, 0, 1};
 }
 
 void ResetSymbolHookLinks()
@@ -167,27 +199,19 @@ void ResetSymbolHookLinks()
     };
 }
 
-void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber)
-{
-    SymbolHook.CurrentSymbolNumber = symbolNumber;
-    const xRunningUnit unit = FindRunningUnit(instance);
-    SymbolHook.CurrentSymbolRef = UnitReference(unit, symbolNumber);
-    // A number outside the unit's symbols has no counter.
-    if (unit.symbolCounters != nullptr && symbolNumber >= 0 && symbolNumber <= unit.highestSymbol)
-        ++unit.symbolCounters[symbolNumber];
-}
+void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber) { NoteSymbol(instance, symbolNumber); }
 
 int EnterSymbol(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber, int newSymbol)
 {
     SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
-    UpdateCurrentSymbol(instance, symbolNumber);
+    NoteSymbol(instance, symbolNumber);
     SymbolHook.CurrentSourceFile = sourceFile;
     SymbolHook.CurrentSourceLine = sourceLine;
     SymbolHook.BetweenTransitions = 0;
     AddSymbolDelay(symbolNumber, newSymbol);
     const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
     if (xTrace.NoTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
-        SymbolHookLinks.ShowReference(SymbolHook.CurrentSymbolRef);
+        SymbolHookLinks.ShowReference(SymbolReferenceText(SymbolHook.CurrentSymbolRef));
     if (stop == 0)
         return 0;
     StopAt(instance, symbolNumber);
@@ -198,14 +222,14 @@ void MarkTransitionBoundary(int symbolNumber)
 {
     SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
     if (symbolNumber < 0) {
-        SymbolHook.CurrentSymbolRef = kNoReference;
+        SymbolHook.CurrentSymbolRef = kNoSymbolRef;
         SymbolHook.BetweenTransitions = 1;
         return;
     }
     xProcessInstance* running = FirstReadyInstance();
     if (running == nullptr)
         return;
-    UpdateCurrentSymbol(running, symbolNumber);
+    NoteSymbol(running, symbolNumber);
     SymbolHookLinks.MscLogInput(running);
 }
 
@@ -219,16 +243,18 @@ void ComputeNextSymbolReference()
 {
     xProcessInstance* first = FirstReadyInstance();
     if (first == nullptr) {
-        SymbolHook.CurrentSymbolRef = kNoReference;
+        SymbolHook.CurrentSymbolRef = kNoSymbolRef;
         return;
     }
-    const xNextSymbol next = NextSymbolOf(first);
-    if (next.resumePoint != 0)
-        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, next.resumePoint);
-    else if (next.stateNumber == xStartStateNumber)
-        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, 0);
-    else
-        SymbolHook.CurrentSymbolRef = InputReference(next, first->signalToConsume);
+    // A plain process that resumes at a symbol (an input already chosen, or a stop inside a transition)
+    // is asked after every output and nextstate: answered here, without the search of NextSymbolOf.
+    xProcessNode* process = first->processNode;
+    if (first->RestartAddress != 0 && first->ActiveSrv == nullptr && first->activeProcedure == nullptr &&
+        process->superType == nullptr) {
+        SymbolHook.CurrentSymbolRef = ReferenceOf(process->referenceFunction, first->RestartAddress);
+        return;
+    }
+    ComputeNextSymbolReferenceOf(first);
 }
 
 std::int32_t GetCurrentSymbolNumber() { return SymbolHook.CurrentSymbolNumber; }

@@ -6,12 +6,29 @@
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 
-// Where the simulation is. The reference texts are the generated code's static texts: kept, never copied.
+// A symbol reference as the hooks keep it: at every symbol only the unit's reference function and the
+// symbol number are noted, and the text is asked of the function when a reader wants it. The texts are the
+// generated code's static texts: kept, never copied.
+struct xSymbolRef {
+    // The text once known (pending 0); null is kept as it was set.
+    const char* text;
+    xReferenceFunction function;
+    std::int32_t symbolNumber;
+    // 1 while the text is still to be asked of function.
+    int pending;
+};
+
+// A reference with a known text.
+inline xSymbolRef FixedSymbolReference(const char* text) { return xSymbolRef{text, nullptr, 0, 0}; }
+// The text of the reference (" " for a symbol without one), worked out at the first call and kept.
+const char* SymbolReferenceText(xSymbolRef& reference);
+
+// Where the simulation is.
 struct xSymbolHookState {
     // Reference of the symbol running or about to run; " " when there is none.
-    const char* CurrentSymbolRef;
+    xSymbolRef CurrentSymbolRef;
     // Reference of the symbol before it; "" at start-up.
-    const char* PreviousSymbolRef;
+    xSymbolRef PreviousSymbolRef;
     std::int32_t CurrentSymbolNumber;
     // Generated source position given to the last EnterSymbol; null and 0 before the first.
     const char* CurrentSourceFile;

@@ -32,17 +32,17 @@ void ShowSymbol(const char* reference, int (*showInEditor)(), const char* nothin
 
 }  // namespace
 
-int ShowNextSymbolInEditor() { return ShowInEditor(SymbolHook.CurrentSymbolRef); }
-int ShowPreviousSymbolInEditor() { return ShowInEditor(SymbolHook.PreviousSymbolRef); }
+int ShowNextSymbolInEditor() { return ShowInEditor(SymbolReferenceText(SymbolHook.CurrentSymbolRef)); }
+int ShowPreviousSymbolInEditor() { return ShowInEditor(SymbolReferenceText(SymbolHook.PreviousSymbolRef)); }
 
 xCommandOutcome CmdShowNextSymbol(const xCommandNode*, const char*)
 {
-    ShowSymbol(SymbolHook.CurrentSymbolRef, ShowNextSymbolInEditor, "No next symbol\n");
+    ShowSymbol(SymbolReferenceText(SymbolHook.CurrentSymbolRef), ShowNextSymbolInEditor, "No next symbol\n");
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdShowPreviousSymbol(const xCommandNode*, const char*)
 {
-    ShowSymbol(SymbolHook.PreviousSymbolRef, ShowPreviousSymbolInEditor, "No previous symbol\n");
+    ShowSymbol(SymbolReferenceText(SymbolHook.PreviousSymbolRef), ShowPreviousSymbolInEditor, "No previous symbol\n");
     return xCommandOutcome::Stay;
 }

@@ -243,7 +243,7 @@ void PrintSignalParameters(xSignalRecord* record, const char* prefix)
     PrintText("\n");
 }
 
-xStateNode* GetStateNode(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t s)
+xStateNode* FindStateNode(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t s)
 {
     const xServiceInstance* service = instance->ActiveSrv;
     const xSignalDefNode* waitedFor = service != nullptr ? service->pREPLY_Waited_For : instance->pREPLY_Waited_For;

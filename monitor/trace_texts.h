@@ -33,7 +33,15 @@ void PrintSignalParameters(xSignalRecord* record, const char* prefix);
 // The state node of state number s of a unit: the RPC-wait node while the unit waits for a reply, the
 // decision error state for -2, the shared start state for 0, else entry s of the table. Null when the
 // number names no node.
-xStateNode* GetStateNode(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t s);
+xStateNode* FindStateNode(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t s);
+// Asked at every transition start: a plain state of an instance that waits for no reply is read inline.
+inline xStateNode* GetStateNode(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table,
+                                std::int32_t s)
+{
+    if (s > 0 && table != nullptr && instance->ActiveSrv == nullptr && instance->pREPLY_Waited_For == nullptr)
+        return table[s];
+    return FindStateNode(instance, frame, table, s);
+}
 
 // The unit whose code an instance runs: its active procedure (in the active service, or in the process),
 // else its active service, else the process; a unit that inherits is followed to the type whose code runs.

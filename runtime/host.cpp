@@ -19,9 +19,6 @@ void FailAllocation(std::size_t size)
     std::_Exit(2);
 }
 
-std::int32_t globalNodeNumber = 0;
-bool globalNodeNumberKnown = false;
-
 constexpr int kMaxExitFlushers = 8;
 void (*exitFlushers[kMaxExitFlushers])() = {};
 int exitFlusherCount = 0;
@@ -89,25 +86,24 @@ void ExitImmediately()
     std::_Exit(0);
 }
 
-std::int32_t GetGlobalNodeNumber()
+xGlobalNode GlobalNode = {0, false};
+
+std::int32_t FindGlobalNodeNumber()
 {
-    if (!globalNodeNumberKnown) {
+    if (!GlobalNode.known) {
         long pid = static_cast<long>(getpid());
-        globalNodeNumber = static_cast<std::int32_t>(pid < 0 ? -pid : pid);
-        globalNodeNumberKnown = true;
+        GlobalNode = xGlobalNode{static_cast<std::int32_t>(pid < 0 ? -pid : pid), true};
     }
-    return globalNodeNumber;
+    return GlobalNode.number;
 }
 
-void SetGlobalNodeNumberForTesting(std::int32_t number)
-{
-    globalNodeNumber = number;
-    globalNodeNumberKnown = true;
-}
+void SetGlobalNodeNumberForTesting(std::int32_t number) { GlobalNode = xGlobalNode{number, true}; }
 
-int WaitForKey(long t)
+namespace {
+
+// Kept out of WaitForKey, so that the key test of every main-loop pass does not pay for this frame.
+[[gnu::noinline]] int WaitForInput(long t)
 {
-    if (t <= 0) return IsKeyPressWaiting() ? 1 : 0;
     if (std::getenv("SIMULATOR_BATCH_MODE") != nullptr) return 1;
 
     using Clock = std::chrono::steady_clock;
@@ -118,6 +114,14 @@ int WaitForKey(long t)
         if (IsInputReadable(static_cast<int>(left))) return 1;
         if (Clock::now() >= deadline) return 0;
     }
+}
+
+}  // namespace
+
+int WaitForKey(long t)
+{
+    if (t <= 0) return IsKeyPressWaiting() ? 1 : 0;
+    return WaitForInput(t);
 }
 
 const char* GetSystemErrorText(int code)

@@ -30,8 +30,14 @@ inline void FreeAndClear(T*& block)
 void RegisterExitFlusher(void (*flusher)());
 
 // The absolute value of the process id, computed once; identifies this simulator
-// among the programs that exchange PIds.
-std::int32_t GetGlobalNodeNumber();
+// among the programs that exchange PIds. Asked at every output, so the kept answer is read inline.
+struct xGlobalNode {
+    std::int32_t number;
+    bool known;
+};
+extern xGlobalNode GlobalNode;
+std::int32_t FindGlobalNodeNumber();
+inline std::int32_t GetGlobalNodeNumber() { return GlobalNode.known ? GlobalNode.number : FindGlobalNodeNumber(); }
 void SetGlobalNodeNumberForTesting(std::int32_t number);
 
 // t = 0: is a key press waiting (never, when standard input is not a terminal). Whether standard input

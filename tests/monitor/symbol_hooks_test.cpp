@@ -48,9 +48,10 @@ TEST_F(SymbolHooksTest, StopBeforeASymbolKeepsItAsRestartAndCountsItOnce)
 TEST_F(SymbolHooksTest, AfterATransitionThePositionNamesItsLastSymbol)
 {
     EXPECT_EQ(SymbolHook.BetweenTransitions, 1);
-    EXPECT_EQ(std::string(SymbolHook.CurrentSymbolRef), ProducerReference(0)) << "the first instance's start";
+    EXPECT_EQ(std::string(SymbolReferenceText(SymbolHook.CurrentSymbolRef)), ProducerReference(0))
+        << "the first instance's start";
     RunMainLoopPass();
-    EXPECT_EQ(std::string(SymbolHook.PreviousSymbolRef), ProducerReference(8));
+    EXPECT_EQ(std::string(SymbolReferenceText(SymbolHook.PreviousSymbolRef)), ProducerReference(8));
     EXPECT_EQ(SymbolHook.CurrentSymbolNumber, 8);
     EXPECT_STREQ(SymbolHook.CurrentSourceFile, xGeneratedSourceFile);
     EXPECT_EQ(SymbolHook.CurrentSourceLine, 3663 + 86);
@@ -73,10 +74,10 @@ TEST_F(SymbolHooksTest, CoverageCountsSymbolsStartsAndInputTransitions)
 TEST_F(SymbolHooksTest, NextReferenceIsWhereTheFirstReadyInstanceContinues)
 {
     RunThrough(999);
-    EXPECT_STREQ(SymbolHook.CurrentSymbolRef, " ") << "nothing ready";
+    EXPECT_STREQ(SymbolReferenceText(SymbolHook.CurrentSymbolRef), " ") << "nothing ready";
     RunMainLoopPass();  // Now moves to 1000 and the timer reaches Producer:1, waiting in SiDLing
     ASSERT_EQ(FirstReadyInstance(), Producer(1));
-    EXPECT_EQ(std::string(SymbolHook.CurrentSymbolRef), ProducerReference(1));
+    EXPECT_EQ(std::string(SymbolReferenceText(SymbolHook.CurrentSymbolRef)), ProducerReference(1));
 }
 
 TEST_F(SymbolHooksTest, GrLevelTwoShowsEveryStatementAndBoundaryCallsTheMscLog)

@@ -47,8 +47,8 @@ TEST_P(SymbolReferenceTest, ShowsTheReferenceWhereTheUserLooks)
 {
     const ReferenceCase& c = GetParam();
     gShown.clear();
-    SymbolHook.CurrentSymbolRef = c.current;
-    SymbolHook.PreviousSymbolRef = c.previous;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference(c.current);
+    SymbolHook.PreviousSymbolRef = FixedSymbolReference(c.previous);
     SymbolHookLinks.ShowReference = [](const char* reference) { gShown = reference; };
     TerminalLinks.isBusConnected = c.connected ? +[] { return 1; } : +[] { return 0; };
     EXPECT_EQ(c.handler(nullptr, ""), xCommandOutcome::Stay);
