@@ -66,16 +66,8 @@ bool DoesEnvironmentConvey(xSignalDefNode* signal)
 // The type an instantiated process or service, or a type that inherits, builds on; null when none.
 xSymbolNode* SuperTypeOf(xSymbolNode* node)
 {
-    switch (node->kind) {
-    case xProcessEC:
-    case xProcessTypeEC:
-        return HeadOf(NodeAs<xProcessNode>(node)->superType);
-    case xServiceEC:
-    case xServiceTypeEC:
-        return HeadOf(NodeAs<xServiceNode>(node)->superType);
-    default:
-        return nullptr;
-    }
+    const bool procedure = node->kind == xProcedureEC || node->kind == xOperatorEC;
+    return procedure ? nullptr : SuperTypeOfUnit(node);
 }
 
 // States and timers of a process or service that is an instance of a type are declared in the type.

@@ -21,15 +21,6 @@ bool IsVariableNode(const xSymbolNode* node)
 
 void* AddressInRecord(void* record, std::int32_t offset) { return ByteAt(record, offset); }
 
-// A frame holds the address of the actual variable for an in/out parameter.
-void* AddressInFrame(xVariableNode* variable, xProcedureInstance* frame)
-{
-    void* slot = AddressInRecord(frame, variable->offset);
-    if (variable->head.kind == xFormalParameterEC && (variable->parameterFlags & xInOutParameter) != 0)
-        return *static_cast<void**>(slot);
-    return slot;
-}
-
 bool IsFullMatch(const char* text, const xSymbolNode* node) { return MatchName(text, node->name) == xNameMatch::Full; }
 
 // Merges the finding of one super type into what the levels below found.
@@ -53,6 +44,14 @@ void MergeSuperLevel(const char* text, xLookupResult& found, const xLookupResult
 
 }  // namespace
 
+void* AddressInFrame(const xVariableNode* variable, xProcedureInstance* frame)
+{
+    void* slot = AddressInRecord(frame, variable->offset);
+    if (variable->head.kind == xFormalParameterEC && (variable->parameterFlags & xInOutParameter) != 0)
+        return *static_cast<void**>(slot);
+    return slot;
+}
+
 xScopeUnit CurrentScopeUnit()
 {
     if (MonitorScope.procedure != nullptr)
@@ -60,23 +59,6 @@ xScopeUnit CurrentScopeUnit()
     if (MonitorScope.service != nullptr)
         return {&MonitorScope.service->serviceNode->head, MonitorScope.service, nullptr};
     return {&MonitorScope.process->processNode->head, MonitorScope.process, nullptr};
-}
-
-xSymbolNode* SuperUnitOf(xSymbolNode* unit)
-{
-    switch (unit->kind) {
-    case xProcessEC:
-    case xProcessTypeEC:
-        return HeadOf(NodeAs<xProcessNode>(unit)->superType);
-    case xServiceEC:
-    case xServiceTypeEC:
-        return HeadOf(NodeAs<xServiceNode>(unit)->superType);
-    case xProcedureEC:
-    case xOperatorEC:
-        return HeadOf(NodeAs<xProcedureNode>(unit)->superProcedure);
-    default:
-        return nullptr;
-    }
 }
 
 xInstancePrefix ReadInstancePrefix(bool allInstances)
@@ -141,7 +123,7 @@ xToken ReadVariableName(const char* prompt, char* text, int* all, int defaultAll
 
 void ListVariableNames(xSymbolNode* unit, const char* text)
 {
-    for (; unit != nullptr; unit = SuperUnitOf(unit))
+    for (; unit != nullptr; unit = SuperTypeOfUnit(unit))
         for (xSymbolNode* child = unit->firstChild; child != nullptr; child = child->nextSibling)
             if (IsVariableNode(child) && (text == nullptr || MatchName(text, child->name) == xNameMatch::Abbreviation))
                 PrintFormatted("%s ", child->name);
@@ -150,8 +132,8 @@ void ListVariableNames(xSymbolNode* unit, const char* text)
 xLookupResult FindVariableNode(const char* text, xSymbolNode* unit)
 {
     xLookupResult found = SearchScopeLevel(text, unit, kVariableMask, nullptr);
-    for (xSymbolNode* super = SuperUnitOf(unit); super != nullptr && found.status != xLookupStatus::Ambiguous;
-         super = SuperUnitOf(super))
+    for (xSymbolNode* super = SuperTypeOfUnit(unit); super != nullptr && found.status != xLookupStatus::Ambiguous;
+         super = SuperTypeOfUnit(super))
         MergeSuperLevel(text, found, SearchScopeLevel(text, super, kVariableMask, nullptr));
     if (found.status != xLookupStatus::Found) found.node = nullptr;
     return found;
@@ -200,14 +182,14 @@ void PrintScopeVariable(xVariableNode* variable, const xScopeUnit& unit)
 
 void PrintAllInstanceVariables(xSymbolNode* unit, void* record)
 {
-    for (; unit != nullptr; unit = SuperUnitOf(unit))
+    for (; unit != nullptr; unit = SuperTypeOfUnit(unit))
         for (xSymbolNode* child = unit->firstChild; child != nullptr; child = child->nextSibling)
             if (IsVariableNode(child)) PrintInstanceVariable(NodeAs<xVariableNode>(child), record);
 }
 
 void PrintAllProcedureVariables(xProcedureInstance* frame)
 {
-    for (xSymbolNode* unit = &frame->procedureNode->head; unit != nullptr; unit = SuperUnitOf(unit))
+    for (xSymbolNode* unit = &frame->procedureNode->head; unit != nullptr; unit = SuperTypeOfUnit(unit))
         for (xSymbolNode* child = unit->firstChild; child != nullptr; child = child->nextSibling)
             if (IsVariableNode(child)) PrintLocalVariable(NodeAs<xVariableNode>(child), frame);
 }

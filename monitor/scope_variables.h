@@ -16,8 +16,8 @@ struct xScopeUnit {
 // Requires a scope process instance.
 xScopeUnit CurrentScopeUnit();
 
-// The inherited unit of a process (type), service (type) or procedure: its super type; null at the top.
-xSymbolNode* SuperUnitOf(xSymbolNode* unit);
+// The value of a variable of a procedure frame; for an IN/OUT parameter the frame holds the actual's address.
+void* AddressInFrame(const xVariableNode* variable, xProcedureInstance* frame);
 
 // How a command's optional "(" process instance ")" turned out.
 enum class xInstancePrefix {

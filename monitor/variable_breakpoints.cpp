@@ -57,13 +57,8 @@ bool IsVariableBreakpointStale(const xVariableBreakpoint* entry)
 void* VariableValueAddress(const xVariableBreakpoint* entry)
 {
     const xVariableNode* variable = entry->variableNode;
-    if (entry->frame != nullptr) {
-        void* slot = ByteAt(entry->frame, variable->offset);
-        // An IN/OUT parameter's frame slot holds the address of the actual variable.
-        if (variable->head.kind == xFormalParameterEC && (variable->parameterFlags & xInOutParameter) != 0)
-            return *static_cast<void**>(slot);
-        return slot;
-    }
+    if (entry->frame != nullptr)
+        return AddressInFrame(variable, entry->frame);
     void* record = entry->service != nullptr ? static_cast<void*>(entry->service) : entry->process;
     return ByteAt(record, variable->offset);
 }

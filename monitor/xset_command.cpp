@@ -66,7 +66,7 @@ bool XSetExportedValue()
 // The state nodes a unit may be in: its own and those of the types it inherits.
 bool HasStateNumber(xSymbolNode* unit, std::int32_t state)
 {
-    for (; unit != nullptr; unit = SuperUnitOf(unit))
+    for (; unit != nullptr; unit = SuperTypeOfUnit(unit))
         for (xSymbolNode* child = unit->firstChild; child != nullptr; child = child->nextSibling)
             if (child->kind == xStateEC && NodeAs<xStateNode>(child)->stateNumber == state) return true;
     return false;
@@ -213,7 +213,7 @@ bool XSetSyntVariable()
     std::int32_t n = 0;
     if (!ReadXSetNumber("Number : ", &n) || n < 1) return false;
     const xScopeUnit unit = CurrentScopeUnit();
-    for (xSymbolNode* node = unit.node; node != nullptr; node = SuperUnitOf(node))
+    for (xSymbolNode* node = unit.node; node != nullptr; node = SuperTypeOfUnit(node))
         for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
             if (child->kind != xSyntVariableEC || --n > 0) continue;
             auto* variable = NodeAs<xVariableNode>(child);

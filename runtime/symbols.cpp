@@ -100,7 +100,8 @@ void ResetRunTimeData(xSymbolNode* node)
     }
 }
 
-// The unit a node of a scope kind is an instance of or inherits from; null for other kinds.
+// The unit a node of a scope kind is an instance of or inherits from; null for other kinds. An operator is
+// not a scope of its own here.
 xSymbolNode* InheritedUnit(xSymbolNode* node)
 {
     switch (node->kind) {
@@ -110,16 +111,10 @@ xSymbolNode* InheritedUnit(xSymbolNode* node)
     case xBlockEC:
     case xBlockTypeEC:
         return HeadOf(NodeAs<xBlockNode>(node)->blockType);
-    case xProcessEC:
-    case xProcessTypeEC:
-        return HeadOf(NodeAs<xProcessNode>(node)->superType);
-    case xServiceEC:
-    case xServiceTypeEC:
-        return HeadOf(NodeAs<xServiceNode>(node)->superType);
-    case xProcedureEC:
-        return HeadOf(NodeAs<xProcedureNode>(node)->superProcedure);
-    default:
+    case xOperatorEC:
         return nullptr;
+    default:
+        return SuperTypeOfUnit(node);
     }
 }
 
@@ -263,3 +258,20 @@ xProcessNode xNullProcessNode = {
     -1, -1, nullptr, 0, 0, -1, nullptr, 0, 0,
     nullptr, nullptr, nullptr, 0, "",
 };
+
+xSymbolNode* SuperTypeOfUnit(xSymbolNode* node)
+{
+    switch (node->kind) {
+    case xProcessEC:
+    case xProcessTypeEC:
+        return HeadOf(NodeAs<xProcessNode>(node)->superType);
+    case xServiceEC:
+    case xServiceTypeEC:
+        return HeadOf(NodeAs<xServiceNode>(node)->superType);
+    case xProcedureEC:
+    case xOperatorEC:
+        return HeadOf(NodeAs<xProcedureNode>(node)->superProcedure);
+    default:
+        return nullptr;
+    }
+}

@@ -311,6 +311,10 @@ int IsSignalInSet(const xSignalDefNode* signal, xSignalDefNode* const* set);
 void AddRemoteVariableExporter(xRemoteExporter* entry, xRemoteVariableNode* node);
 void AddRemoteProcedureExporter(xRemoteExporter* entry, xRemoteProcedureNode* node);
 
+// The process, service or procedure (operator too) that a node of those kinds inherits from or is an
+// instance of; null at the top and for other kinds.
+xSymbolNode* SuperTypeOfUnit(xSymbolNode* node);
+
 // The innermost unit, from scope outwards, that is type or inherits from it; null when none.
 xSymbolNode* FindScopeForType(xSymbolNode* scope, xSymbolNode* type);
 // Entry index of the found unit's binding table (systems, blocks) or valid input set (other units).
