@@ -8,7 +8,6 @@
 #include "monitor/port_timer_commands.h"
 #include "monitor/prompts.h"
 #include "monitor/qualified_names.h"
-#include "monitor/quiet_kernel_work.h"
 #include "monitor/run_control.h"
 #include "monitor/scope_commands.h"
 #include "monitor/signal_parameters.h"
@@ -67,7 +66,7 @@ bool MayExceedLimit(xProcessNode* process, std::int32_t live)
 // The kernel's create with the record; the monitor's create is not held to the instance limit.
 void CreateForMonitor(xSignalRecord* startup, xProcessNode* process, xProcessInstance* parent)
 {
-    xQuietKernelWork quiet;
+    xSuppressedEvents quiet;
     xKernel.xMonitorCreateFlag = 1;
     CreateProcessInstance(startup, process, parent != nullptr ? parent->BlockInstNumber : 1);
     xKernel.xMonitorCreateFlag = 0;
@@ -171,7 +170,7 @@ void EnterState(xStateNode* state)
 {
     xProcessInstance* instance = MonitorScope.process;
     xServiceInstance* service = MonitorScope.service;
-    xQuietKernelWork quiet;
+    xSuppressedEvents quiet;
     // A service that is not the active one only changes its state: the instance keeps the signal that its
     // active service is about to consume, and stays where it is in the ready queue.
     if (service != nullptr && service != instance->ActiveSrv) {
@@ -291,7 +290,7 @@ void StopInstance()
     if (one != nullptr) PrintFormatted("Service %s in process ", one->serviceNode->head.name);
     PrintFormatted("%s stopped\n", PIdToText(instance->Self));
     {
-        xQuietKernelWork quiet;
+        xSuppressedEvents quiet;
         if (services)
             StopServices(instance, one);
         else

@@ -5,7 +5,6 @@
 #include "monitor/monitor_scope.h"
 #include "monitor/name_prompts.h"
 #include "monitor/qualified_names.h"
-#include "monitor/quiet_kernel_work.h"
 #include "monitor/scope_commands.h"
 #include "monitor/signal_parameters.h"
 #include "monitor/time_prompts.h"
@@ -146,7 +145,7 @@ xCommandOutcome CmdRemoveSignalInstance(const xCommandNode*, const char*)
     ClearTimerVariable(record);
     if (instance->signalToConsume == record) {
         instance->signalToConsume = nullptr;
-        xQuietKernelWork quiet;
+        xSuppressedEvents quiet;
         NextState(instance, StateToRescan(instance));
     }
     PrintFormatted("Signal %s removed\n", SignalName(record));
@@ -183,7 +182,7 @@ xCommandOutcome CmdSetTimer(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     }
     {
-        xQuietKernelWork quiet;
+        xSuppressedEvents quiet;
         if (HasTimerParameters(timer.node)) {
             SetTimerWithParameters(time, timer.record, timer.word);
         } else {
@@ -205,7 +204,7 @@ xCommandOutcome CmdResetTimer(const xCommandNode*, const char*)
                         &timer))
         return xCommandOutcome::Stay;
     {
-        xQuietKernelWork quiet;
+        xSuppressedEvents quiet;
         if (HasTimerParameters(timer.node))
             ResetTimerWithParameters(&timer.record, timer.word);
         else

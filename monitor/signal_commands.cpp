@@ -97,11 +97,10 @@ xSignalRecord** TimerVariableFor(xSignalRecord* record, xProcessInstance* sender
 void ResetReplacedTimer(xSignalRecord** word, xSignalDefNode* node)
 {
     if (HasTimerParameters(node) || *word == nullptr) return;
-    ++xKernel.TraceSuppressCount;
-    ++xKernel.MscSuppressCount;
-    ResetTimer(word, node);
-    --xKernel.MscSuppressCount;
-    --xKernel.TraceSuppressCount;
+    {
+        xSuppressedEvents quiet;
+        ResetTimer(word, node);
+    }
     PrintFormatted("Implicit reset action performed for timer %s\n", node->head.name);
 }
 

@@ -5,7 +5,6 @@
 #include "monitor/log_commands.h"
 #include "monitor/monitor_scope.h"
 #include "monitor/name_prompts.h"
-#include "monitor/quiet_kernel_work.h"
 #include "monitor/state_file.h"
 #include "monitor/xset_command.h"
 #include "runtime/command_input.h"
@@ -104,7 +103,7 @@ int EndsWithRestoreDone(std::FILE* file)
 int StopAllInstances(xSymbolNode* node)
 {
     if (!MayStopAll(node)) return 0;
-    xQuietKernelWork quiet;
+    xSuppressedEvents quiet;
     ForEachProcessBelow(node, [](xProcessNode* process) {
         xProcessInstance* next = nullptr;
         for (xProcessInstance* at = FirstActiveInstance(&process->head); at != nullptr; at = next) {

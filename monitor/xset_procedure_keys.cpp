@@ -3,7 +3,6 @@
 #include "monitor/monitor_scope.h"
 #include "monitor/name_prompts.h"
 #include "monitor/prompts.h"
-#include "monitor/quiet_kernel_work.h"
 #include "monitor/scope_commands.h"
 #include "monitor/scope_variables.h"
 #include "monitor/state_file.h"
@@ -11,6 +10,7 @@
 #include "runtime/command_input.h"
 #include "runtime/output_sink.h"
 #include "runtime/value_reader.h"
+#include "runtime/scheduler.h"
 
 #include <cstdint>
 #include <cstring>
@@ -137,7 +137,7 @@ bool XSetCallProcedure()
     if (service != nullptr) instance->ActiveSrv = service;
     xProcedureInstance* frame = AllocateProcedureInstance(NodeAs<xProcedureNode>(node));
     {
-        xQuietKernelWork quiet;
+        xSuppressedEvents quiet;
         CallProcedure(frame, instance, -1, CurrentRestartAddress(instance, service));
     }
     MonitorScope = {instance, frame, service};

@@ -15,21 +15,6 @@ namespace {
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
-// Kernel work done on behalf of another operation is neither traced nor drawn.
-struct xSuppressedEvents {
-    xSuppressedEvents()
-    {
-        ++xKernel.TraceSuppressCount;
-        ++xKernel.MscSuppressCount;
-    }
-    ~xSuppressedEvents()
-    {
-        --xKernel.TraceSuppressCount;
-        --xKernel.MscSuppressCount;
-    }
-    xSuppressedEvents(const xSuppressedEvents&) = delete;
-    xSuppressedEvents& operator=(const xSuppressedEvents&) = delete;
-};
 
 bool IsOverLimit(xProcessNode* node, std::int32_t block)
 {

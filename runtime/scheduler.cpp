@@ -191,15 +191,12 @@ void RunMainLoop()
 
 void RecheckCheckList(xProcessInstance* sentinel)
 {
-    ++xKernel.TraceSuppressCount;
-    ++xKernel.MscSuppressCount;
+    xSuppressedEvents quiet;
     xProcessInstance* next = nullptr;
     for (xProcessInstance* instance = sentinel->next; instance != sentinel; instance = next) {
         next = instance->next;
         NextState(instance, CurrentStateOf(instance));
     }
-    --xKernel.TraceSuppressCount;
-    --xKernel.MscSuppressCount;
 }
 
 void OutputExpiredTimer(xTimerRecord* timer)

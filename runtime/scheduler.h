@@ -57,6 +57,24 @@ struct xKernelGlobals {
 
 extern xKernelGlobals xKernel;
 
+// Kernel work done on behalf of another operation or of a monitor command: while one lives, nothing is
+// traced, drawn in the MSC log or tested for breakpoints.
+class xSuppressedEvents {
+public:
+    xSuppressedEvents()
+    {
+        ++xKernel.TraceSuppressCount;
+        ++xKernel.MscSuppressCount;
+    }
+    ~xSuppressedEvents()
+    {
+        --xKernel.TraceSuppressCount;
+        --xKernel.MscSuppressCount;
+    }
+    xSuppressedEvents(const xSuppressedEvents&) = delete;
+    xSuppressedEvents& operator=(const xSuppressedEvents&) = delete;
+};
+
 // Back to the state before start-up: empty queues and pools, Now 0, counters 0. Records handed out before
 // stay where they are (identities are never freed, so old PIds stay safe to follow).
 void ResetKernelGlobals();
