@@ -131,22 +131,12 @@ void FetchQuimSignals(std::int32_t count)
     }
 }
 
-bool FindQuim()
-{
-    if (ToolBus.quimClient == 0) ToolBus.quimClient = FindToolClient(kQuimToolType);
-    if (ToolBus.quimClient != 0) return true;
-    PrintText("\nNo contact with QUIM.\n");
-    PrintText("Continuing without QUIM communication.\n");
-    ToolBus.testToolHandling = 0;
-    return false;
-}
-
 void SynchroniseWithQuim()
 {
     xTime next = NextEventTime();
     xTextBuffer text = NewTextBuffer(kTimeTextSize);
     WriteValue(text, &next, xTimeSortNode.sortDescriptor);
-    if (!FindQuim()) return FreeTextBuffer(&text);
+    if (!FindQuimClient()) return FreeTextBuffer(&text);
     char* reply = nullptr;
     const int status = SendRequestAndWait(ToolBus.quimClient, kSchedulingRequest, TextBufferText(text), &reply);
     FreeTextBuffer(&text);

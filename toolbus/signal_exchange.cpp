@@ -142,16 +142,6 @@ xTextBuffer MakeSignalText(xSignalRecord* signal, const xSymbolNode* channel, bo
     return text;
 }
 
-bool FindQuimClient()
-{
-    if (ToolBus.quimClient == 0) ToolBus.quimClient = FindToolClient(kQuimToolType);
-    if (ToolBus.quimClient != 0) return true;
-    PrintText("\nNo contact with QUIM.\n");
-    PrintText("Continuing without QUIM communication.\n");
-    ToolBus.testToolHandling = 0;
-    return false;
-}
-
 void SendToQuim(const char* text, const char* signalName)
 {
     if (!FindQuimClient()) return;

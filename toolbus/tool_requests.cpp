@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/host.h"
+#include "runtime/output_sink.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/link_requests.h"
@@ -96,4 +97,14 @@ char* GetInstallationDirectory()
     const std::int32_t broker = FindToolClient(kBrokerToolType);
     if (broker == 0) return nullptr;
     return RequestDirectory(broker, kInstallDirectoryRequest, "");
+}
+
+bool FindQuimClient()
+{
+    if (ToolBus.quimClient == 0) ToolBus.quimClient = FindToolClient(kQuimToolType);
+    if (ToolBus.quimClient != 0) return true;
+    PrintText("\nNo contact with QUIM.\n");
+    PrintText("Continuing without QUIM communication.\n");
+    ToolBus.testToolHandling = 0;
+    return false;
 }

@@ -6,6 +6,8 @@
 // Each answers 0 when the request fails, the status is not 0 or the reply does not read as expected.
 std::int32_t StartTool(std::int32_t toolType);
 std::int32_t FindToolClient(std::int32_t toolType);
+// The test tool's client, found once; without it the user is told and test-tool handling is switched off.
+bool FindQuimClient();
 // Nonzero while the client is on the bus.
 std::int32_t GetToolOfClient(std::int32_t clientId);
 // Asks the client to stop; its reply is not looked at.
