@@ -25,6 +25,18 @@
 
 namespace {
 
+// No run command in force: no proceed mode, no step counts, no finish, no visible-transition wait.
+void ClearRunRequests(xStepState& step)
+{
+    step.proceedMode = xProceedMode::None;
+    step.goForever = 0;
+    step.stepSymbolCount = step.stepStatementCount = 0;
+    step.nextSymbolCount = step.nextStatementCount = 0;
+    step.finishRequested = 0;
+    step.stepCallDepth = 0;
+    step.nextVisibleTransition = 0;
+}
+
 // What one call of RunMonitor knows about its own stop.
 struct xMonitorCall {
     bool fromInterrupt = false;  // this stop was caused by an interrupt
@@ -126,13 +138,7 @@ void PrepareStop()
     step.entryNow = GetNow();
     if (!xMonitor.continuePending) {
         step.proceedUntilTime = xMaxTime;
-        step.proceedMode = xProceedMode::None;
-        step.goForever = 0;
-        step.stepSymbolCount = step.stepStatementCount = 0;
-        step.nextSymbolCount = step.nextStatementCount = 0;
-        step.finishRequested = 0;
-        step.stepCallDepth = 0;
-        step.nextVisibleTransition = 0;
+        ClearRunRequests(step);
     }
     step.inMonitor = 1;
     SetDefaultScope();
@@ -313,14 +319,8 @@ void InitMonitor()
 {
     xStepState& step = StepState();
     step.interruptRequested = 0;
-    step.proceedMode = xProceedMode::None;
-    step.goForever = 0;
     step.inMonitor = 0;
-    step.stepSymbolCount = step.stepStatementCount = 0;
-    step.nextSymbolCount = step.nextStatementCount = 0;
-    step.finishRequested = 0;
-    step.stepCallDepth = 0;
-    step.nextVisibleTransition = 0;
+    ClearRunRequests(step);
     step.firstEntryState = 0;
     xKernel.xErrorFlag = 0;
     MonitorSettings.stateSaveActive = 0;
