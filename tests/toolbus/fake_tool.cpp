@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "toolbus/frame_waits.h"
 #include "toolbus/socket_frame.h"
 
 namespace testbus {
@@ -157,33 +158,18 @@ std::vector<BusFrame> FakeTool::Received() const
 bool FakeTool::WaitForFrame(const std::function<bool(const BusFrame&)>& match, int timeoutMs, BusFrame* found)
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        for (const auto& frame : impl_->received) {
-            if (!match(frame)) continue;
-            if (found != nullptr) *found = frame;
-            return true;
-        }
-        return false;
-    });
+    return WaitForMatches(lock, impl_->changed, impl_->received, match, 1, timeoutMs, found);
 }
 
 bool FakeTool::WaitForMessage(std::int32_t messageId, int timeoutMs, BusFrame* found)
 {
-    return WaitForFrame([messageId](const BusFrame& frame) { return frame.messageId == messageId; }, timeoutMs,
-                        found);
+    return WaitForFrame(IsMessage(messageId), timeoutMs, found);
 }
 
 bool FakeTool::WaitForMessages(std::int32_t messageId, std::size_t count, int timeoutMs, BusFrame* last)
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        std::size_t seen = 0;
-        for (const auto& frame : impl_->received) {
-            if (frame.messageId != messageId) continue;
-            if (++seen == count && last != nullptr) *last = frame;
-        }
-        return seen >= count;
-    });
+    return WaitForMatches(lock, impl_->changed, impl_->received, IsMessage(messageId), count, timeoutMs, last);
 }
 
 std::string FakeTool::OutputText() const

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "toolbus/frame_waits.h"
 #include "toolbus/socket_frame.h"
 #include "toolbus/socket_handle.h"
 
@@ -409,20 +410,12 @@ std::vector<BusFrame> TestBroker::Received() const
 bool TestBroker::WaitForFrame(const std::function<bool(const BusFrame&)>& match, int timeoutMs, BusFrame* found)
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        for (const auto& frame : impl_->received) {
-            if (!match(frame)) continue;
-            if (found != nullptr) *found = frame;
-            return true;
-        }
-        return false;
-    });
+    return WaitForMatches(lock, impl_->changed, impl_->received, match, 1, timeoutMs, found);
 }
 
 bool TestBroker::WaitForMessage(std::int32_t messageId, int timeoutMs, BusFrame* found)
 {
-    return WaitForFrame([messageId](const BusFrame& frame) { return frame.messageId == messageId; }, timeoutMs,
-                        found);
+    return WaitForFrame(IsMessage(messageId), timeoutMs, found);
 }
 
 void TestBroker::Send(std::int32_t clientId, const BusFrame& frame, int delayMs)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "toolbus/client_receive.h"
 #include "toolbus/test_broker.h"
 
 namespace {
@@ -71,27 +72,8 @@ protected:
         return id;
     }
 
-    struct Received {
-        int result = -1;
-        std::int32_t sender = 0;
-        std::int32_t messageId = 0;
-        std::int32_t length = -1;
-        std::string data;
-        bool terminated = false;
-    };
-
-    static Received Receive(int timeoutMs)
-    {
-        Received r;
-        char* data = nullptr;
-        r.result = VeloReceive(timeoutMs, &r.sender, &r.messageId, &data, &r.length);
-        if (data != nullptr) {
-            r.data.assign(data, static_cast<std::size_t>(r.length));
-            r.terminated = data[r.length] == '\0';
-        }
-        VeloFreeData(data);
-        return r;
-    }
+    using Received = testbus::ClientReceived;
+    static Received Receive(int timeoutMs) { return testbus::ReceiveFromClient(timeoutMs); }
 
     // The client has given up its channel and the broker has seen it go.
     void ExpectChannelGone()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/host.h"
+#include "toolbus/client_receive.h"
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/velo_client.h"
 
@@ -42,27 +43,8 @@ void ResetAll()
     ResetLocalWindows();
 }
 
-struct Received {
-    int result = -1;
-    std::int32_t sender = 0;
-    std::int32_t messageId = 0;
-    std::int32_t length = -1;
-    std::string data;
-    bool terminated = false;
-};
-
-Received Receive(int timeoutMs)
-{
-    Received r;
-    char* data = nullptr;
-    r.result = VeloReceive(timeoutMs, &r.sender, &r.messageId, &data, &r.length);
-    if (data != nullptr) {
-        r.data.assign(data, static_cast<std::size_t>(r.length));
-        r.terminated = data[r.length] == '\0';
-    }
-    VeloFreeData(data);
-    return r;
-}
+using Received = testbus::ClientReceived;
+Received Receive(int timeoutMs) { return testbus::ReceiveFromClient(timeoutMs); }
 
 // A fresh window directory and client for every test; the broker is started by the tests that need one.
 class WindowBus : public ::testing::Test {
