@@ -6,9 +6,10 @@
 #include "monitor/symbol_hooks.h"
 #include "runtime/host.h"
 
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/file_text.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ protected:
         ResetBreakpointLinks();
         ResetSymbolHookLinks();
         UnitTreeTest::TearDown();
-    }
-
-    static std::string ReadFile(const std::string& name)
-    {
-        std::ifstream file(name);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
     }
 
     std::string At(const std::string& arguments) { return RunCommand(CmdBreakpointAt, arguments + "\n"); }
@@ -235,7 +228,7 @@ TEST_F(BreakpointNumberingTest, TheBreakpointFileDefinesTheSameBreakpointsAgain)
 {
     RunCommand(CmdBreakpointTransition, "P 2 - S1 sigA - - 4 Examine-Variable x\n");
     EXPECT_EQ(RunCommand(CmdSaveBreakpoints, "bp.com\n"), "Breakpoints saved on file bp.com\n");
-    const std::string saved = ReadFile("bp.com");
+    const std::string saved = FileText("bp.com");
     EXPECT_EQ(saved, std::string("Breakpoint-At ") + kNextstateReference +
                          " -\n"
                          "Breakpoint-Transition P 2 - S1 sigA - - 4 Examine-Variable x\n"

@@ -6,9 +6,9 @@
 #include "runtime/host.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/file_text.h"
 
 namespace {
 
@@ -21,14 +21,6 @@ protected:
         ResetCoverageLinks();
         unsetenv("TEMP");
         UnitTreeTest::TearDown();
-    }
-
-    static std::string ReadFile(const std::string& name)
-    {
-        std::ifstream file(name);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
     }
 
     const std::int32_t nodeNumber_ = GetGlobalNodeNumber();
@@ -87,7 +79,7 @@ TEST_F(CoverageTest, TableGoesToTheNamedFileAndAFailedWriteIsReported)
 {
     SetRunCounts();
     EXPECT_EQ(RunCommand(CmdPrintCoverage, "table.cov\n"), "Test coverage table printed on file table.cov\n");
-    EXPECT_EQ(ReadFile("table.cov"), kTableAfterRun);
+    EXPECT_EQ(FileText("table.cov"), kTableAfterRun);
     EXPECT_EQ(RunCommand(CmdPrintCoverage, "/dev/full\n"),
               "Error closing Test coverage file\nTest coverage table printed on file /dev/full\n");
 }
@@ -143,7 +135,7 @@ TEST_F(CoverageTest, ViewerGetsTheTableInTheTemporaryDirectory)
     EXPECT_EQ(RunCommand(CmdShowCoverageViewer, ""),
               "\nSymbol coverage :  91.67\n\nUnable to start coverage viewer.\n");
     const std::string path = directory_ + "/zytsim42.cov";
-    EXPECT_EQ(ReadFile(path), kTableAfterRun) << "the file stays for the viewer";
+    EXPECT_EQ(FileText(path), kTableAfterRun) << "the file stays for the viewer";
 
     gViewerCalls = 0;
     CoverageLinks.showCoverageInViewer = +[](const char* file) {
@@ -155,7 +147,7 @@ TEST_F(CoverageTest, ViewerGetsTheTableInTheTemporaryDirectory)
     EXPECT_EQ(RunCommand(CmdShowCoverageViewer, ""), "\nSymbol coverage :  91.67\n");
     EXPECT_EQ(gViewerCalls, 1);
     EXPECT_EQ(gViewerPath, "zytsim42.cov");
-    EXPECT_EQ(ReadFile("zytsim42.cov"), kTableAfterRun);
+    EXPECT_EQ(FileText("zytsim42.cov"), kTableAfterRun);
 }
 
 TEST_F(CoverageTest, ViewerFigureOfATreeWithoutSymbolsIsZero)

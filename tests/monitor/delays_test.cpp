@@ -6,10 +6,11 @@
 #include "monitor/symbol_hooks.h"
 #include "monitor/trace_settings.h"
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/file_text.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ protected:
         ResetDelays();
         ResetSymbolHookLinks();
         UnitTreeTest::TearDown();
-    }
-
-    static std::string ReadFile(const std::string& name)
-    {
-        std::ifstream file(name);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
     }
 
     // The at-delays as "owner:symbol:delay" in list order.
@@ -165,7 +158,7 @@ TEST_F(DelaysTest, SavedDelayFileRestoresTheTableAndAddsItsAtDelaysAfterTheExist
     RunCommand(CmdDefineAtDelay, std::string(kEndReference) + " 5\n");
     RunCommand(CmdDefineAtDelay, "12 3\n");
     EXPECT_EQ(RunCommand(CmdSaveDelay, "delays.com\n"), "Delays saved on file delays.com\n");
-    const std::string file = ReadFile("delays.com");
+    const std::string file = FileText("delays.com");
     EXPECT_EQ(file, "Define-Delay" + Values(1, 36) + "\nDefine-At-Delay " + kEndReference +
                         " 5\nDefine-At-Delay 12 3\n");
 

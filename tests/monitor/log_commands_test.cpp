@@ -10,15 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace {
+#include "support/file_text.h"
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+namespace {
 
 class LogCommandsTest : public MonitorTest {
 protected:

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/file_text.h"
 
 inline xSystemNode gTestSystem = {{xSystemEC, nullptr, nullptr, &SymbolTableRoot.head, "TestSystem"},
                                   nullptr, nullptr, -1, -1, -1};
@@ -74,10 +74,7 @@ protected:
                 std::fprintf(stderr, "the monitor returned");
             },
             ::testing::ExitedWithCode(0), "^$");
-        std::ifstream file(output);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
+        return FileText(output);
     }
 
     static std::string Welcome() { return "\nWelcome to the SDL SIMULATOR. Simulating system TestSystem.\n"; }

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "support/file_text.h"
+
 namespace msc_test {
 
 class MscQuorvexTest : public trace_test::TracedQuorvexTest {
@@ -50,13 +52,10 @@ protected:
         const std::string path = MscLog.batchFileName;
         CloseMscLog();
         MscLog.active = 0;
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::vector<std::string> faults = CheckMscText(text.str());
-        for (const std::string& fault : faults)
+        const std::string text = FileText(path);
+        for (const std::string& fault : CheckMscText(text))
             ADD_FAILURE() << path << ": " << fault;
-        return text.str();
+        return text;
     }
 
     std::string directory_;

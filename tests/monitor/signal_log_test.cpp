@@ -12,15 +12,9 @@
 
 #include <map>
 
-namespace {
+#include "support/file_text.h"
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+namespace {
 
 class SignalLogTest : public trace_test::TracedQuorvexTest {
 protected:

@@ -3,9 +3,9 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/file_text.h"
 
 namespace {
 
@@ -133,14 +133,6 @@ TEST_F(CommandInputTest, TypedLinesGoToTheLogsButAreNotEchoed)
     EXPECT_EQ(Console(), "");
     EXPECT_EQ(interactionLog_.Text(), "Go\nExit\n");
     EXPECT_EQ(commandLog_.Text(), "Go\nExit\n");
-}
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // The end of standard input ends the program in order, exit code 0, with everything
