@@ -43,18 +43,19 @@ struct xMonitorCall {
     bool stay = true;            // the command loop goes on
 };
 
-void TakeInterrupt(xMonitorCall& call)
+// Answers that the coming stop is caused by an interrupt.
+[[gnu::noinline]] bool TakeInterrupt()
 {
     xStepState& step = StepState();
     step.enterMonitor = 1;
     step.interruptRequested = 0;
-    call.fromInterrupt = true;
     if (xMonitor.continueMode)
         xMonitor.continuePending = 1;
     else
         PrintText("\nExecution interrupted by user\n");
     if (TopIncludeFile() != nullptr && !xMonitor.decisionBreak) CloseIncludeFiles();
     // The status block of the instance at the head of the ready queue joins here with the trace texts.
+    return true;
 }
 
 bool IsProceedUntilReached()
@@ -70,8 +71,10 @@ bool IsProceedUntilReached()
 bool IsNextTimerReached()
 {
     xStepState& step = StepState();
+    if (step.proceedMode != xProceedMode::ToTimer || FirstReadyInstance() != nullptr)
+        return false;
     xTimerRecord* timer = FirstTimer();
-    if (step.proceedMode != xProceedMode::ToTimer || FirstReadyInstance() != nullptr || timer == nullptr)
+    if (timer == nullptr)
         return false;
     Scheduler().Now = timer->expiry;
     step.proceedMode = xProceedMode::None;
@@ -80,10 +83,8 @@ bool IsNextTimerReached()
 
 // The instance about to start a transition stops for a transition breakpoint, and for a symbol
 // breakpoint at the symbol where it resumes.
-void TestBreakpointsBeforeTransition()
+[[gnu::noinline]] void TestBreakpointsOfComingTransition()
 {
-    // Without transition and symbol breakpoints neither test can stop: the usual run pays nothing here.
-    if (xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr) return;
     xProcessInstance* head = FirstReadyInstance();
     if (head == nullptr || head->InTransition != 0) return;
     if (MatchTransitionBreakpoint(head)) {
@@ -93,12 +94,37 @@ void TestBreakpointsBeforeTransition()
     if (MatchSymbolBreakpoint(head, InnermostRestartAddress(head))) StepState().enterMonitor = 1;
 }
 
-// Every condition is tested, in this order, even after one has asked for a stop.
-bool DecideStop(xMonitorCall& call)
+void TestBreakpointsBeforeTransition()
+{
+    // Without transition and symbol breakpoints neither test can stop: the usual run pays nothing here.
+    if (xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr) return;
+    TestBreakpointsOfComingTransition();
+}
+
+// What DecideStop found; returned in registers, so that the pass that does not stop needs no frame.
+struct xStopDecision {
+    bool stop;
+    bool fromInterrupt;
+};
+
+// The usual pass after the poll: no interrupt, no proceed mode, no error, an instance ready and no
+// transition or symbol breakpoint. Then none of the conditions below can ask for a stop.
+bool IsPassQuiet(const xStepState& step)
+{
+    return (step.interruptRequested | static_cast<std::int32_t>(step.proceedMode) | xKernel.xErrorFlag) == 0 &&
+           FirstReadyInstance() != nullptr && xBreakpoints.TransitionBreakpoints == nullptr &&
+           xBreakpoints.SymbolBreakpoints == nullptr;
+}
+
+// Every condition is tested, in this order, even after one has asked for a stop; the quiet pass skips only
+// conditions that cannot hold.
+xStopDecision DecideStop()
 {
     xStepState& step = StepState();
+    bool fromInterrupt = false;
     if (!step.interruptRequested && step.keyboardPolling && PollUserInterrupt()) step.interruptRequested = 1;
-    if (step.interruptRequested) TakeInterrupt(call);
+    if (IsPassQuiet(step)) return xStopDecision{step.enterMonitor == 1, false};
+    if (step.interruptRequested) fromInterrupt = TakeInterrupt();
     if (!step.goForever && FirstReadyInstance() == nullptr && FirstTimer() == nullptr) step.enterMonitor = 1;
     if (IsProceedUntilReached()) step.enterMonitor = 1;
     if (IsNextTimerReached()) step.enterMonitor = 1;
@@ -107,7 +133,7 @@ bool DecideStop(xMonitorCall& call)
         step.enterMonitor = 1;
     }
     TestBreakpointsBeforeTransition();
-    return step.enterMonitor == 1;
+    return xStopDecision{step.enterMonitor == 1, fromInterrupt};
 }
 
 void EnterOrganizerDirectory()
@@ -283,6 +309,8 @@ private:
 // The START or INPUT symbol of the coming transition gets its execution delay before it runs.
 void AddDelayOfComingTransition()
 {
+    // Asked first: in the usual run there is no delay to add, whatever instance comes next.
+    if (IsSymbolDelayOff()) return;
     const xProcessInstance* head = FirstReadyInstance();
     if (head == nullptr || head->InTransition != 0) return;
     if (head->ActiveSrv != nullptr && head->ActiveSrv->InTransition != 0) return;
@@ -299,6 +327,8 @@ void AddDelayOfComingTransition()
     PrepareStop();
     auto word = std::make_unique<char[]>(kTokenTextSize);
     while (call.stay) RunOneCommandLine(call, word.get());
+    // The commands may have set breakpoints, step requests, delays or trace levels.
+    RefreshQuietStatements();
     AddDelayOfComingTransition();
     // inMonitor is cleared (or given back to an interrupted loop) as the call ends.
 }
@@ -307,11 +337,13 @@ void AddDelayOfComingTransition()
 
 void RunMonitor()
 {
-    xMonitorCall call;
-    if (!DecideStop(call)) {
+    const xStopDecision decision = DecideStop();
+    if (!decision.stop) {
         AddDelayOfComingTransition();
         return;
     }
+    xMonitorCall call;
+    call.fromInterrupt = decision.fromInterrupt;
     StopInMonitor(call);
 }
 
@@ -331,4 +363,5 @@ void InitMonitor()
     step.enterMonitor = 1;
     step.proceedUntilTime = xMaxTime;
     BuildCommandTable();
+    RefreshQuietStatements();
 }

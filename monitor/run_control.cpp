@@ -42,13 +42,6 @@ bool PollForInterrupt()
     return StepState().keyboardPolling == 1 && PollUserInterrupt() == 1;
 }
 
-// Known to be without symbol and variable breakpoints: neither test can stop.
-bool HasNoSymbolStopBreakpoints()
-{
-    const xBreakpointLists* lists = RunControlLinks.lists;
-    return lists != nullptr && lists->SymbolBreakpoints == nullptr && lists->VariableBreakpoints == nullptr;
-}
-
 bool IsBreakpointHit(int symbolNumber)
 {
     if (HasNoSymbolStopBreakpoints())
@@ -57,13 +50,6 @@ bool IsBreakpointHit(int symbolNumber)
         return true;
     return RunControlLinks.matchSymbolBreakpoint != nullptr &&
            RunControlLinks.matchSymbolBreakpoint(FirstReadyInstance(), symbolNumber) == 1;
-}
-
-// One test for all the step commands: with none in force no count moves and no depth is asked.
-bool IsStepRequestPending(const xStepState& step)
-{
-    return (step.stepSymbolCount | step.stepStatementCount | step.nextSymbolCount | step.nextStatementCount |
-            step.finishRequested) != 0;
 }
 
 // Statements inside procedures called after the command are not counted by "Next-Symbol", "Next-Statement"
@@ -102,7 +88,12 @@ void ScopeToTimerReceiver(xTimerRecord* timer)
 
 }  // namespace
 
-void ResetRunControlLinks() { RunControlLinks = xRunControlLinks{}; }
+void ResetRunControlLinks()
+{
+    RunControlLinks = xRunControlLinks{};
+    // The breakpoint lists are no longer known: neither are quiet statements.
+    xMonitor.statementsQuiet = 0;
+}
 
 namespace {
 
@@ -136,15 +127,10 @@ namespace {
 
 }  // namespace
 
-// The usual statement: no error, no interrupt, no poll due, no breakpoint and no step command. Only the poll
-// counter moves, as the whole test would move it.
 int CheckSymbolStop(int symbolNumber, int newSymbol)
 {
-    const xStepState& step = StepState();
-    if (xKernel.xErrorFlag == 0 && step.interruptRequested == 0 &&
-        xMonitor.symbolPollCounter + 1 < kSymbolPollInterval && HasNoSymbolStopBreakpoints() &&
-        !IsStepRequestPending(step)) {
-        ++xMonitor.symbolPollCounter;
+    if (IsSymbolStopQuiet()) {
+        CountQuietStatement();
         return 0;
     }
     return CheckSymbolStopInDetail(symbolNumber, newSymbol);

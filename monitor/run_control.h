@@ -1,10 +1,11 @@
 // Run control: the per-statement stop test, the Proceed-Until limit, step counts and the default scope.
 #pragma once
 
+#include "monitor/breakpoints.h"
+#include "monitor/step_state.h"
 #include "runtime/instances.h"
+#include "runtime/scheduler.h"
 #include "runtime/time_values.h"
-
-struct xBreakpointLists;
 
 // Breakpoint tests that the stop test asks; each entry may be null (no breakpoints of that kind exist).
 struct xRunControlLinks {
@@ -27,6 +28,32 @@ constexpr int kSymbolPollInterval = 101;
 // newSymbol is 1 when a new diagram symbol begins, 0 for a further statement of the same symbol. Answers 1
 // when the transition is to stop before that statement.
 int CheckSymbolStop(int symbolNumber, int newSymbol);
+
+// Known to be without symbol and variable breakpoints: neither breakpoint test of CheckSymbolStop can stop.
+inline bool HasNoSymbolStopBreakpoints()
+{
+    const xBreakpointLists* lists = RunControlLinks.lists;
+    return lists != nullptr && lists->SymbolBreakpoints == nullptr && lists->VariableBreakpoints == nullptr;
+}
+
+// One test for all the step commands: with none in force no count moves and no depth is asked.
+inline bool IsStepRequestPending(const xStepState& step)
+{
+    return (step.stepSymbolCount | step.stepStatementCount | step.nextSymbolCount | step.nextStatementCount |
+            step.finishRequested) != 0;
+}
+
+// The usual statement: no error, no interrupt, no poll due, no symbol or variable breakpoint and no step
+// command. CheckSymbolStop would then only move the poll counter, as CountQuietStatement does. Inline, so
+// that the per-symbol hook asks it without a call.
+inline bool IsSymbolStopQuiet()
+{
+    const xStepState& step = StepState();
+    return xKernel.xErrorFlag == 0 && step.interruptRequested == 0 &&
+           xMonitor.symbolPollCounter + 1 < kSymbolPollInterval && HasNoSymbolStopBreakpoints() &&
+           !IsStepRequestPending(step);
+}
+inline void CountQuietStatement() { ++xMonitor.symbolPollCounter; }
 
 // The Proceed-Until limit, xMaxTime when none: the main loop never advances Now past it.
 xTime GetProceedUntilTime();

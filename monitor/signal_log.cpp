@@ -114,6 +114,14 @@ void WriteEntry(std::FILE* file, xSignalRecord* signal)
     WriteParameters(file, signal);
 }
 
+// Kept out of line so that an output without any log defined pays for one test only.
+[[gnu::noinline]] void OfferToEveryLog(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
+{
+    if (IsNullPId(signal->sender) || IsNullPId(signal->receiver)) return;
+    for (xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next)
+        WriteSignalLogEntry(signal, pathResult, path, pathCount, log);
+}
+
 }  // namespace
 
 void ResetSignalLogs()
@@ -172,9 +180,7 @@ void CloseSignalLogs()
 
 void LogSignalOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
 {
-    if (SignalLogs.first == nullptr || IsNullPId(signal->sender) || IsNullPId(signal->receiver)) return;
-    for (xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next)
-        WriteSignalLogEntry(signal, pathResult, path, pathCount, log);
+    if (SignalLogs.first != nullptr) OfferToEveryLog(signal, pathResult, path, pathCount);
 }
 
 void WriteSignalLogEntry(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount, xSignalLog* log)

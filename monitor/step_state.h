@@ -38,6 +38,9 @@ struct xMonitorGlobals {
     std::int32_t continuePending;   // an interrupt came in continue mode: one command, then go on
     std::int32_t decisionBreak;     // "break" typed at a decision path: command files stay open
     std::int32_t symbolPollCounter;
+    // 1 while no breakpoint, step request, performance simulation or trace asks anything of a statement,
+    // as worked out by RefreshQuietStatements; 0 when not known.
+    std::int32_t statementsQuiet;
     const char* systemName;         // the simulated system's name, known from the first stop on
 };
 

@@ -1,6 +1,7 @@
 // The per-symbol hooks of the transition functions: where the simulation is, symbol coverage, delays, the stop test.
 #include "monitor/symbol_hooks.h"
 
+#include "monitor/run_control.h"
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
 #include "runtime/output_sink.h"
@@ -158,14 +159,67 @@ xSymbolRef InputReference(const xNextSymbol& next, const xSignalRecord* signal)
 }
 
 // Inlined into the per-symbol hooks, which run at every symbol: a call would cost as much as the body.
-[[gnu::always_inline]] inline void NoteSymbol(xProcessInstance* instance, int symbolNumber)
+[[gnu::always_inline]] inline void NoteSymbolOf(const xRunningUnit& unit, int symbolNumber)
 {
     SymbolHook.CurrentSymbolNumber = symbolNumber;
-    const xRunningUnit unit = FindRunningUnit(instance);
     SymbolHook.CurrentSymbolRef = ReferenceOf(unit.referenceFunction, symbolNumber);
     // A number outside the unit's symbols has no counter.
     if (unit.symbolCounters != nullptr && symbolNumber >= 0 && symbolNumber <= unit.highestSymbol)
         ++unit.symbolCounters[symbolNumber];
+}
+
+// The search for the running unit kept out of line, so that a plain process pays for no frame of it.
+[[gnu::noinline]] void NoteSymbolOfAnyUnit(xProcessInstance* instance, int symbolNumber)
+{
+    NoteSymbolOf(FindRunningUnit(instance), symbolNumber);
+}
+
+// What EnterSymbol notes before anything else: the previous and current symbol and the source position.
+[[gnu::always_inline]] inline void NoteEnteredSymbol(const xRunningUnit& unit, const char* sourceFile,
+                                                     int sourceLine, int symbolNumber)
+{
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    NoteSymbolOf(unit, symbolNumber);
+    SymbolHook.CurrentSourceFile = sourceFile;
+    SymbolHook.CurrentSourceLine = sourceLine;
+    SymbolHook.BetweenTransitions = 0;
+}
+
+// By the monitor's settings nothing is asked of a statement: the stop test is run control's own and finds
+// no symbol or variable breakpoint and no step request, performance simulation is off and no trace is on
+// anywhere (so no GR trace).
+bool AreStatementsQuietBySettings()
+{
+    return SymbolHookLinks.CheckSymbolStop == CheckSymbolStop && HasNoSymbolStopBreakpoints() &&
+           !IsStepRequestPending(StepState()) && IsSymbolDelayOff() && xTrace.NoTraceAnywhere == 1;
+}
+
+// The usual symbol: run control's own stop test would only move its poll counter, performance simulation
+// is off and no GR trace can show the symbol. The settings are read from the word that sums them up; what
+// changes during a run (the error flag, an interrupt, the poll counter) is read itself. So the full hook
+// and its calls are made only while one of them is on.
+bool IsQuietSymbol()
+{
+    return xMonitor.statementsQuiet == 1 && xKernel.xErrorFlag == 0 && StepState().interruptRequested == 0 &&
+           xMonitor.symbolPollCounter + 1 < kSymbolPollInterval;
+}
+
+// The whole hook for any instance: the symbol noted, then its delays, the stop test and the GR trace, in
+// this order. Kept out of line, so that the quiet symbol of a plain process pays for no frame of it.
+[[gnu::noinline]] int EnterSymbolInDetail(xProcessInstance* instance, const char* sourceFile, int sourceLine,
+                                          int symbolNumber, int newSymbol)
+{
+    NoteEnteredSymbol(FindRunningUnit(instance), sourceFile, sourceLine, symbolNumber);
+    AddSymbolDelay(symbolNumber, newSymbol);
+    const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
+    if (xTrace.NoTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
+        SymbolHookLinks.ShowReference(SymbolReferenceText(SymbolHook.CurrentSymbolRef));
+    // The settings word is worked out again here, so that a word not yet known costs one full hook.
+    RefreshQuietStatements();
+    if (stop == 0)
+        return 0;
+    StopAt(instance, symbolNumber);
+    return 1;
 }
 
 } // namespace
@@ -185,6 +239,7 @@ void ResetSymbolHookState()
 
 void ResetSymbolHookLinks()
 {
+    xMonitor.statementsQuiet = 0;
     SymbolHookLinks = xSymbolHookLinks{
         .CheckSymbolStop = +[](int, int) { return 0; },
         .ShowReference = +[](const char*) {},
@@ -199,23 +254,16 @@ void ResetSymbolHookLinks()
     };
 }
 
-void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber) { NoteSymbol(instance, symbolNumber); }
+void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber) { NoteSymbolOfAnyUnit(instance, symbolNumber); }
 
 int EnterSymbol(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber, int newSymbol)
 {
-    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
-    NoteSymbol(instance, symbolNumber);
-    SymbolHook.CurrentSourceFile = sourceFile;
-    SymbolHook.CurrentSourceLine = sourceLine;
-    SymbolHook.BetweenTransitions = 0;
-    AddSymbolDelay(symbolNumber, newSymbol);
-    const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
-    if (xTrace.NoTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
-        SymbolHookLinks.ShowReference(SymbolReferenceText(SymbolHook.CurrentSymbolRef));
-    if (stop == 0)
+    if (IsPlainProcessInstance(instance) && IsQuietSymbol()) {
+        NoteEnteredSymbol(PlainProcessUnit(instance), sourceFile, sourceLine, symbolNumber);
+        CountQuietStatement();
         return 0;
-    StopAt(instance, symbolNumber);
-    return 1;
+    }
+    return EnterSymbolInDetail(instance, sourceFile, sourceLine, symbolNumber, newSymbol);
 }
 
 void MarkTransitionBoundary(int symbolNumber)
@@ -229,7 +277,10 @@ void MarkTransitionBoundary(int symbolNumber)
     xProcessInstance* running = FirstReadyInstance();
     if (running == nullptr)
         return;
-    NoteSymbol(running, symbolNumber);
+    if (IsPlainProcessInstance(running))
+        NoteSymbolOf(PlainProcessUnit(running), symbolNumber);
+    else
+        NoteSymbolOfAnyUnit(running, symbolNumber);
     SymbolHookLinks.MscLogInput(running);
 }
 
@@ -256,6 +307,8 @@ void ComputeNextSymbolReference()
     }
     ComputeNextSymbolReferenceOf(first);
 }
+
+void RefreshQuietStatements() { xMonitor.statementsQuiet = AreStatementsQuietBySettings() ? 1 : 0; }
 
 std::int32_t GetCurrentSymbolNumber() { return SymbolHook.CurrentSymbolNumber; }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "monitor/delays.h"
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 
@@ -77,6 +78,18 @@ void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber);
 // Performance simulation: advances Now by the delays of symbol n of the running unit (n = -1: its resume
 // point). Nothing while performance simulation is off.
 void AddSymbolDelay(int symbolNumber, int newSymbol);
+// Performance simulation is known to be off (the delay link is the monitor's own and reads "off"):
+// AddSymbolDelay would add nothing.
+inline bool IsSymbolDelayOff()
+{
+    return SymbolHookLinks.IsPerformanceSimulationOn == IsPerformanceSimulationOn &&
+           xDelays.performanceSimulationOn == 0;
+}
 // Sets the current reference to the symbol at which the first instance of the ready queue will continue.
 void ComputeNextSymbolReference();
+// Works out xMonitor.statementsQuiet from the settings it sums up. Their changes are made by monitor
+// commands, so the monitor calls this as every stop ends; whatever sets a step request between stops, or
+// puts another function into the stop or delay link once the monitor runs, calls it too (the resets of the
+// links clear the word). A word left at 0 only costs the full hook, which calls this again.
+void RefreshQuietStatements();
 std::int32_t GetCurrentSymbolNumber();

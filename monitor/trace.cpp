@@ -107,6 +107,7 @@ void TestOutputBreakpoint(xSignalRecord* signal)
         return;
     StepState().enterMonitor = 1;
     StepState().stepStatementCount = 1;
+    RefreshQuietStatements();
 }
 
 void TestVisibleTransition(const xProcessInstance* instance)
@@ -223,19 +224,28 @@ void ResetTraceLinks()
     };
 }
 
+namespace {
+
+// Kept out of TraceOutput, so that an output with every event off pays for no frame of the lines.
+[[gnu::noinline]] void TraceOutputLines(xSignalRecord* signal)
+{
+    if (!IsOfThisNode(signal->sender))
+        TraceOutputFromOtherNode(signal);
+    else if (!IsOfThisNode(signal->receiver))
+        TraceOutputToOtherNode(signal);
+    else
+        TraceLocalOutput(signal);
+}
+
+} // namespace
+
 void TraceOutput(xSignalRecord* signal)
 {
     if (IsNullPId(signal->sender) != 0)
         return;
     // With every event off no line can be printed; the output breakpoints are tested all the same.
-    if (!IsTraceSilenced()) {
-        if (!IsOfThisNode(signal->sender))
-            TraceOutputFromOtherNode(signal);
-        else if (!IsOfThisNode(signal->receiver))
-            TraceOutputToOtherNode(signal);
-        else
-            TraceLocalOutput(signal);
-    }
+    if (!IsTraceSilenced())
+        TraceOutputLines(signal);
     TestOutputBreakpoint(signal);
 }
 
@@ -324,7 +334,11 @@ void TraceTimerRemoved(int code, xSignalRecord* timer)
         PrintText("*   No timer was removed\n");
 }
 
-void TraceNextstate(xProcessInstance* instance, std::int32_t state)
+namespace {
+
+// Kept out of TraceNextstate, so that with every event off and no visible transition awaited it pays for no
+// frame of them.
+[[gnu::noinline]] void TraceNextstateInDetail(xProcessInstance* instance, std::int32_t state)
 {
     TestVisibleTransition(nullptr);
     if (!IsRunningOn(xEventNextstate))
@@ -333,6 +347,14 @@ void TraceNextstate(xProcessInstance* instance, std::int32_t state)
     xStateNode** table = StateTableOfRunningUnit(instance, &frame);
     xStateNode* node = GetStateNode(instance, frame, table, state);
     PrintFormatted("*** NEXTSTATE  %s\n", node != nullptr ? QualifiedSymbolName(HeadOf(node)) : "-");
+}
+
+} // namespace
+
+void TraceNextstate(xProcessInstance* instance, std::int32_t state)
+{
+    if (StepState().nextVisibleTransition == 1 || !IsTraceSilenced())
+        TraceNextstateInDetail(instance, state);
 }
 
 void TraceNullTransition(xProcessInstance* instance, xSignalRecord* signal)
@@ -360,7 +382,11 @@ void TraceStop(xProcessInstance* instance)
     TraceRemovedTimers(instance);
 }
 
-void TraceTransitionStart(xProcessInstance* instance)
+namespace {
+
+// The count and the lines; kept out of TraceTransitionStart, so that with every event off it pays for no
+// frame of the lines.
+[[gnu::noinline]] void TraceTransitionStartInDetail(xProcessInstance* instance)
 {
     CountTransitionStart(instance);
     if (IsOn(xEventTransitionStart, instance)) {
@@ -378,6 +404,18 @@ void TraceTransitionStart(xProcessInstance* instance)
     } else {
         PrintSignalParameters(signal, kLinePrefix);
     }
+}
+
+} // namespace
+
+void TraceTransitionStart(xProcessInstance* instance)
+{
+    if (!IsTraceSilenced()) {
+        TraceTransitionStartInDetail(instance);
+        return;
+    }
+    // Coverage is counted also when nothing is traced.
+    CountTransitionStart(instance);
 }
 
 void TraceStartService(xServiceInstance* service)

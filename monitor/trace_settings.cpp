@@ -1,6 +1,7 @@
 // Trace levels: the defaults, their inheritance from system to instance, the event thresholds and the level-1 rule.
 #include "monitor/trace_settings.h"
 
+#include "monitor/step_state.h"
 #include "monitor/trace_text.h"
 #include "runtime/scheduler.h"
 
@@ -65,7 +66,12 @@ bool IsSystemAtLevelOne(xProcessNode* process)
 
 } // namespace
 
-void ResetTraceSettings() { xTrace = xTraceGlobals{xStartTraceDefaults, 0}; }
+void ResetTraceSettings()
+{
+    xTrace = xTraceGlobals{xStartTraceDefaults, 0};
+    // Trace is on again: the statements are no longer known to be quiet.
+    xMonitor.statementsQuiet = 0;
+}
 
 std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)
 {

@@ -56,13 +56,22 @@ struct xRunningUnit {
 // The search through services, procedure frames and super types; FindRunningUnit answers the common case
 // of a plain process itself, as it is asked at every symbol.
 xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance);
-inline xRunningUnit FindRunningUnit(xProcessInstance* instance)
+// A plain process instance: no service, no procedure frame, no super type; it runs its own process's code.
+inline bool IsPlainProcessInstance(const xProcessInstance* instance)
+{
+    return instance->ActiveSrv == nullptr && instance->activeProcedure == nullptr &&
+           instance->processNode->superType == nullptr;
+}
+// The running unit of a plain process instance.
+inline xRunningUnit PlainProcessUnit(xProcessInstance* instance)
 {
     xProcessNode* process = instance->processNode;
-    if (instance->ActiveSrv != nullptr || instance->activeProcedure != nullptr || process->superType != nullptr)
-        return FindRunningUnitOfTypes(instance);
     return xRunningUnit{&process->head, process->referenceFunction, process->symbolCounters, process->highestSymbol,
                         instance->RestartAddress};
+}
+inline xRunningUnit FindRunningUnit(xProcessInstance* instance)
+{
+    return IsPlainProcessInstance(instance) ? PlainProcessUnit(instance) : FindRunningUnitOfTypes(instance);
 }
 // The symbol type a reference function answers for a number that names no symbol.
 constexpr int kNoSymbolType = 36;

@@ -44,10 +44,9 @@ xCountedState CountedStateOf(xProcessInstance* instance, std::int32_t s)
     return CountedStateOfUnit(instance, instance->processNode, s, instance->RestartPAD);
 }
 
-void CountInputTransition(xProcessInstance* instance, std::int32_t s)
+// Inlined into the counting of the usual input, made at every transition.
+[[gnu::always_inline]] inline void CountInput(const xCountedState& counted, const xSignalRecord* signal)
 {
-    const xCountedState counted = CountedStateOf(instance, s);
-    const xSignalRecord* signal = instance->signalToConsume;
     if (counted.state == nullptr || counted.state == &xRpcWaitStateNode || counted.state->transitionCounters == nullptr ||
         signal == nullptr)
         return;
@@ -63,6 +62,11 @@ void CountInputTransition(xProcessInstance* instance, std::int32_t s)
         ++counted.state->transitionCounters[i];
 }
 
+void CountInputTransition(xProcessInstance* instance, std::int32_t s)
+{
+    CountInput(CountedStateOf(instance, s), instance->signalToConsume);
+}
+
 std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
 {
     const xServiceInstance* service = instance->ActiveSrv;
@@ -72,13 +76,28 @@ std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
     return service != nullptr ? service->state : instance->state;
 }
 
-} // namespace
-
-void CountTransitionStart(xProcessInstance* instance)
+// Any instance: its running unit found through services, procedure frames and super types. Kept out of
+// line, so that the plain process pays for no frame of it.
+[[gnu::noinline]] void CountTransitionStartOfAnyUnit(xProcessInstance* instance)
 {
     const std::int32_t s = StateOfRunningUnit(instance);
     if (s == xStartStateNumber)
         CountStartTransition(instance);
     else
         CountInputTransition(instance, s);
+}
+
+} // namespace
+
+void CountTransitionStart(xProcessInstance* instance)
+{
+    // The usual input: a plain process, waiting for no reply in a state of its own table, counts there.
+    xProcessNode* process = instance->processNode;
+    if (IsPlainProcessInstance(instance) && instance->state > 0 && instance->pREPLY_Waited_For == nullptr &&
+        process->stateNodes != nullptr) {
+        CountInput(xCountedState{process->validInputs, process->inputCount, process->stateNodes[instance->state]},
+                   instance->signalToConsume);
+        return;
+    }
+    CountTransitionStartOfAnyUnit(instance);
 }

@@ -34,21 +34,20 @@ bool IsInputReadable(int timeoutMs)
 // terminal each time cost more than the transition itself. The answer is kept and asked again every
 // kKeyboardKindInterval tests, so that a terminal that takes a pipe's place is noticed; a kept "yes" is
 // asked again whenever input is there, so that a pipe in a terminal's place never counts as a key.
-int stdinIsTerminal = 0;
-int testsUntilAskingAgain = 0;
-
 bool IsStdinTerminal()
 {
-    if (--testsUntilAskingAgain < 0) {
-        stdinIsTerminal = isatty(0) ? 1 : 0;
-        testsUntilAskingAgain = kKeyboardKindInterval - 1;
+    if (--KeyboardKind.testsUntilAskingAgain < 0) {
+        KeyboardKind.stdinIsTerminal = isatty(0) ? 1 : 0;
+        KeyboardKind.testsUntilAskingAgain = kKeyboardKindInterval - 1;
     }
-    return stdinIsTerminal == 1;
+    return KeyboardKind.stdinIsTerminal == 1;
 }
 
 bool IsKeyPressWaiting() { return IsStdinTerminal() && IsInputReadable(0) && isatty(0); }
 
 }  // namespace
+
+xKeyboardKind KeyboardKind = {0, 0};
 
 void* AllocZeroed(std::size_t size)
 {
@@ -118,7 +117,7 @@ namespace {
 
 }  // namespace
 
-int WaitForKey(long t)
+int WaitForKeyInDetail(long t)
 {
     if (t <= 0) return IsKeyPressWaiting() ? 1 : 0;
     return WaitForInput(t);

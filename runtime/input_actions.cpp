@@ -75,10 +75,7 @@ void SetRestart(const xStateOwner& owner, const xUnitTables& unit, std::int32_t 
 
 std::int32_t InputIndex(const xSignalDefNode* signal, const xUnitTables& unit)
 {
-    for (std::int32_t i = 0; unit.validInputs != nullptr && unit.validInputs[i] != nullptr; ++i)
-        if (unit.validInputs[i] == signal)
-            return i;
-    return unit.inputCount;
+    return IndexInInputs(signal, unit.validInputs, unit.inputCount);
 }
 
 // Walks the state and its super states; the first action other than discard decides.
@@ -128,7 +125,7 @@ int SelectService(xSignalDefNode* signal, xProcessInstance* instance)
 
 } // namespace
 
-int FindInputAction(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate)
+int FindInputActionGenerally(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate)
 {
     xStateOwner owner{};
     if (instance->ActiveSrv != nullptr) {

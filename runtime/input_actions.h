@@ -6,7 +6,56 @@
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 
+// The judgement for every case, through services, RPC waits, procedure frames, super states, enabling
+// conditions, priority inputs and spontaneous transitions; FindInputAction asks it when its usual case fails.
+int FindInputActionGenerally(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate);
+
+// Position of the signal in a unit's valid input set; inputCount (the column of every other signal) when absent.
+inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* const* validInputs,
+                                  std::int32_t inputCount)
+{
+    for (std::int32_t i = 0; validInputs != nullptr && validInputs[i] != nullptr; ++i)
+        if (validInputs[i] == signal)
+            return i;
+    return inputCount;
+}
+
+// The state that alone judges an instance's signals in the usual case: a process without services,
+// procedure frames or RPC wait, in a state of its own without a super state. Null for every other case.
+inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
+{
+    if (instance->ActiveSrv != nullptr || instance->pREPLY_Waited_For != nullptr ||
+        instance->activeProcedure != nullptr || instance->state <= 0)
+        return nullptr;
+    const xProcessNode* node = instance->processNode;
+    if (node->head.kind != xProcessEC || node->stateNodes == nullptr)
+        return nullptr;
+    const xStateNode* state = node->stateNodes[instance->state];
+    if (state == nullptr || state->superState != nullptr)
+        return nullptr;
+    const xSymbolNode* parent = state->head.parent;
+    return parent == nullptr || parent == &node->head ? state : nullptr;
+}
+
 // The input action (xActionDiscard, xActionInput, xActionSave, xActionPriorityInput) of the instance's state,
 // or of the service that takes the signal (which becomes ActiveSrv). Sets the restart of an input chosen
-// while fromNextstate is 0, and of a priority input.
-int FindInputAction(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate);
+// while fromNextstate is 0, and of a priority input. Inline for the usual case, a plain state that inputs,
+// saves or discards the signal outright, which every output and nextstate asks.
+inline int FindInputAction(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate)
+{
+    const xStateNode* state = PlainStateOf(instance);
+    if (state == nullptr || signal == &xNoneSignalNode)
+        return FindInputActionGenerally(signal, instance, fromNextstate);
+    const xProcessNode* node = instance->processNode;
+    const std::int32_t i = IndexInInputs(signal, node->validInputs, node->inputCount);
+    const int action = state->inputActions[i];
+    if (action == xActionSave || action == xActionDiscard)
+        return action;
+    if (action != xActionInput)
+        return FindInputActionGenerally(signal, instance, fromNextstate);
+    if (fromNextstate == 0) {
+        instance->RestartAddress = state->restartAddresses[i];
+        instance->RestartPAD = node->PAD;
+    }
+    return action;
+}

@@ -20,6 +20,57 @@ void ZeroRecord(void* record, std::int32_t size)
         std::memset(record, 0, static_cast<std::size_t>(size));
 }
 
+constexpr std::int32_t xWordSize = 8;
+
+// A record of a usual length (the header and up to three words of parameters or timer fields) is cleared with
+// plain stores, which cost less than a call of memset. Answers false, having touched nothing, for any other
+// length.
+bool ClearByStores(xSignalRecord* signal, std::int32_t size)
+{
+    char* rest = reinterpret_cast<char*>(signal) + xSignalRecordSize;
+    switch (size) {
+    case xSignalRecordSize + 3 * xWordSize:
+        std::memset(rest + 2 * xWordSize, 0, xWordSize);
+        [[fallthrough]];
+    case xSignalRecordSize + 2 * xWordSize:
+        std::memset(rest + xWordSize, 0, xWordSize);
+        [[fallthrough]];
+    case xSignalRecordSize + xWordSize:
+        std::memset(rest, 0, xWordSize);
+        [[fallthrough]];
+    case xSignalRecordSize:
+        std::memset(signal, 0, xSignalRecordSize);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What AllocateSignal is asked to fill in; the rest of the record is zero.
+xSignalRecord* Addressed(xSignalRecord* signal, xSignalDefNode* node, xPId receiver, xPId sender)
+{
+    signal->receiver = receiver;
+    signal->sender = sender;
+    signal->signalNode = node;
+    return signal;
+}
+
+// A new record, or one of an unusual length taken from the pool and cleared through a call. Kept apart so
+// that the usual allocation calls nothing and saves no registers.
+[[gnu::noinline]] xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node,
+                                                            xPId receiver, xPId sender)
+{
+    xSignalRecord* signal = nullptr;
+    if (pool != nullptr && *pool != nullptr) {
+        signal = *pool;
+        *pool = signal->next;
+        ZeroRecord(signal, node->recordSize);
+    } else {
+        signal = static_cast<xSignalRecord*>(AllocRecord(node->recordSize));
+    }
+    return Addressed(signal, node, receiver, sender);
+}
+
 void RememberIdentity(xLocalPId* local)
 {
     xPIdTable& table = xKernel.pids;
@@ -42,16 +93,22 @@ xLocalPId* NewIdentity(xProcessInstance* instance)
 }
 
 // The free list a signal record of this node returns to: the shared pools take plain signals and plain
-// timers, everything else keeps its own list (null when the node has none).
+// timers, everything else keeps its own list (null when the node has none). The length is tested first:
+// most records with parameters are then settled by one comparison.
 xSignalRecord** PoolOf(const xSignalDefNode* node)
 {
+    const std::int32_t size = node->recordSize;
     const xSymbolKind kind = node->head.kind;
-    if ((kind == xSignalEC || kind == xRPCSignalEC) && node->recordSize == xSignalRecordSize)
+    if (size == xSignalRecordSize && (kind == xSignalEC || kind == xRPCSignalEC))
         return &xKernel.xSignalPool;
-    if (kind == xTimerEC && node->recordSize == xTimerRecordSize)
+    if (size == xTimerRecordSize && kind == xTimerEC)
         return &xKernel.xTimerPool;
     return node->freeSignals;
 }
+
+// A record of a node without a free list of its own: nothing will take it again. Apart, so that returning
+// a record to a pool calls nothing.
+[[gnu::noinline]] void DropRecord(xSignalRecord* signal) { FreeAndClear(signal); }
 
 void UnlinkFromActiveList(xProcessInstance* instance)
 {
@@ -118,56 +175,6 @@ xLocalPId* LocalPIdFromSerial(std::int32_t serial)
     // A released record already carries the identity of its next instance, numbered only when reused.
     const bool handedOut = local->instanceNumber > 0;
     return handedOut && IsPIdAlive(xPId{GetGlobalNodeNumber(), local}) ? local : nullptr;
-}
-
-void MakeEmptySignalList(xSignalRecord* sentinel)
-{
-    sentinel->prev = sentinel;
-    sentinel->next = sentinel;
-}
-
-int IsSignalListEmpty(const xSignalRecord* sentinel) { return sentinel->next == sentinel; }
-
-void LinkSignalBefore(xSignalRecord* signal, xSignalRecord* position)
-{
-    signal->next = position;
-    signal->prev = position->prev;
-    position->prev->next = signal;
-    position->prev = signal;
-}
-
-void UnlinkSignal(xSignalRecord* signal)
-{
-    if (signal->next == nullptr)
-        return;
-    signal->prev->next = signal->next;
-    signal->next->prev = signal->prev;
-    signal->prev = nullptr;
-    signal->next = nullptr;
-}
-
-void MakeEmptyInstanceList(xProcessInstance* sentinel)
-{
-    sentinel->prev = sentinel;
-    sentinel->next = sentinel;
-}
-
-void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* position)
-{
-    instance->next = position;
-    instance->prev = position->prev;
-    position->prev->next = instance;
-    position->prev = instance;
-}
-
-void UnlinkInstance(xProcessInstance* instance)
-{
-    if (instance->next == nullptr)
-        return;
-    instance->prev->next = instance->next;
-    instance->next->prev = instance->prev;
-    instance->prev = nullptr;
-    instance->next = nullptr;
 }
 
 xPId AllocateProcessInstance(xProcessNode* node, xPId parent)
@@ -268,18 +275,14 @@ void ReleaseServiceInstance(xServiceInstance** reference)
 xSignalRecord* AllocateSignal(xSignalDefNode* node, xPId receiver, xPId sender)
 {
     xSignalRecord** pool = PoolOf(node);
-    xSignalRecord* signal = nullptr;
-    if (pool != nullptr && *pool != nullptr) {
-        signal = *pool;
-        *pool = signal->next;
-        ZeroRecord(signal, node->recordSize);
-    } else {
-        signal = static_cast<xSignalRecord*>(AllocRecord(node->recordSize));
-    }
-    signal->receiver = receiver;
-    signal->sender = sender;
-    signal->signalNode = node;
-    return signal;
+    xSignalRecord* signal = pool != nullptr ? *pool : nullptr;
+    if (signal == nullptr)
+        return AllocateSignalThroughCalls(pool, node, receiver, sender);
+    xSignalRecord* next = signal->next;
+    if (!ClearByStores(signal, node->recordSize))
+        return AllocateSignalThroughCalls(pool, node, receiver, sender);
+    *pool = next;
+    return Addressed(signal, node, receiver, sender);
 }
 
 void ReturnSignalToPool(xSignalRecord** reference)
@@ -287,15 +290,14 @@ void ReturnSignalToPool(xSignalRecord** reference)
     xSignalRecord* signal = *reference;
     if (signal == nullptr)
         return;
-    xSignalRecord** pool = PoolOf(signal->signalNode);
-    if (pool != nullptr) {
-        signal->next = *pool;
-        *pool = signal;
-    } else {
-        // A node without a free list of its own: nothing will take the record again.
-        FreeAndClear(signal);
-    }
     *reference = nullptr;
+    xSignalRecord** pool = PoolOf(signal->signalNode);
+    if (pool == nullptr) {
+        DropRecord(signal);
+        return;
+    }
+    signal->next = *pool;
+    *pool = signal;
 }
 
 void FreeSignal(xSignalRecord** reference)

@@ -122,21 +122,59 @@ constexpr std::int32_t xProcessInstanceSize = sizeof(xProcessInstance);
 constexpr std::int32_t xServiceInstanceSize = sizeof(xServiceInstance);
 constexpr std::int32_t xProcedureInstanceSize = sizeof(xProcedureInstance);
 
-// Circular signal lists (input ports, the timer queue): a sentinel linked to itself is an empty list.
+// Circular signal lists (input ports, the timer queue): a sentinel linked to itself is an empty list. The
+// links are inline: every output, expiry and nextstate links and unlinks records several times.
 inline xSignalRecord* InputPortOf(xProcessInstance* instance) { return &instance->inputPort; }
-void MakeEmptySignalList(xSignalRecord* sentinel);
-int IsSignalListEmpty(const xSignalRecord* sentinel);
+inline void MakeEmptySignalList(xSignalRecord* sentinel)
+{
+    sentinel->prev = sentinel;
+    sentinel->next = sentinel;
+}
+inline int IsSignalListEmpty(const xSignalRecord* sentinel) { return sentinel->next == sentinel; }
 // Links signal just before position (before the sentinel: at the end).
-void LinkSignalBefore(xSignalRecord* signal, xSignalRecord* position);
+inline void LinkSignalBefore(xSignalRecord* signal, xSignalRecord* position)
+{
+    signal->next = position;
+    signal->prev = position->prev;
+    position->prev->next = signal;
+    position->prev = signal;
+}
 // Unlinks a signal from whatever list holds it and clears its links; nothing when it is in none.
-void UnlinkSignal(xSignalRecord* signal);
+inline void UnlinkSignal(xSignalRecord* signal)
+{
+    if (signal->next == nullptr)
+        return;
+    signal->prev->next = signal->next;
+    signal->next->prev = signal->prev;
+    signal->prev = nullptr;
+    signal->next = nullptr;
+}
 inline int IsSignalLinked(const xSignalRecord* signal) { return signal->next != nullptr; }
 
-// Circular instance lists (ready queue, check list), with an instance header as sentinel.
-void MakeEmptyInstanceList(xProcessInstance* sentinel);
+// Circular instance lists (ready queue, check list), with an instance header as sentinel; inline as above.
+inline void MakeEmptyInstanceList(xProcessInstance* sentinel)
+{
+    sentinel->prev = sentinel;
+    sentinel->next = sentinel;
+}
 inline int IsInstanceListEmpty(const xProcessInstance* sentinel) { return sentinel->next == sentinel; }
-void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* position);
-void UnlinkInstance(xProcessInstance* instance);
+inline void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* position)
+{
+    instance->next = position;
+    instance->prev = position->prev;
+    position->prev->next = instance;
+    position->prev = instance;
+}
+// Unlinks an instance from the ready queue or check list and clears its links; nothing when it is in none.
+inline void UnlinkInstance(xProcessInstance* instance)
+{
+    if (instance->next == nullptr)
+        return;
+    instance->prev->next = instance->next;
+    instance->next->prev = instance->prev;
+    instance->prev = nullptr;
+    instance->next = nullptr;
+}
 
 xPId AllocateProcessInstance(xProcessNode* node, xPId parent);
 // Recycles the instance and gives its record a fresh identity; answers the new Self's global node number.

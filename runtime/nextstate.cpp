@@ -197,11 +197,44 @@ xSignalRecord* ChooseServiceContinuousSignal(xProcessInstance* instance, bool* c
     return StartContinuousSignal(instance, best.priority);
 }
 
-xStateNode* ProcessStateNode(const xProcessInstance* instance)
+inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
 {
     xProcedureInstance* frame = instance->activeProcedure;
     const std::int32_t state = frame != nullptr ? frame->state : instance->state;
     return StateAt(StatesOfFrameOr(frame, instance->processNode->stateNodes), state);
+}
+
+// A state that judges its port by input actions alone: no priority inputs, enabling conditions, continuous
+// signals or super states. A missing state judges the same way.
+bool IsPlainState(const xStateNode* state)
+{
+    return state == nullptr ||
+           ((state->flags & (xStateHasPriorityInputs | xStateHasConditions)) == 0 && state->superState == nullptr &&
+            state->enablingCondition == nullptr && state->continuousSignals == nullptr);
+}
+
+// The usual choice of a process without services in a plain state: the first signal that is not saved is
+// taken when it is an input. No code of the instance runs and nothing is discarded, so this needs neither
+// the instance's scope nor the general walk. Answers false, having changed nothing, when a signal would be
+// discarded or the state is not plain: the general choice then decides.
+bool ChooseInPlainState(xProcessInstance* instance)
+{
+    if (instance->ActiveSrv != nullptr || !IsPlainState(ProcessStateNode(instance)))
+        return false;
+    xSignalRecord* port = InputPortOf(instance);
+    xSignalRecord* signal = port->next;
+    for (; signal != port; signal = signal->next) {
+        const int action = FindInputAction(signal->signalNode, instance, 0);
+        if (action == xActionInput)
+            break;
+        if (action != xActionSave)
+            return false;
+    }
+    if (signal == port)
+        return true;
+    instance->signalToConsume = signal;
+    InsertInReadyQueue(instance, 0);
+    return true;
 }
 
 void ChooseNext(xProcessInstance* instance)
@@ -222,6 +255,23 @@ void ChooseNext(xProcessInstance* instance)
         InsertInReadyQueue(instance, 0);
     else if (check)
         InsertInListAfter(instance, Scheduler().checkList);
+}
+
+// Enabling conditions and continuous signals run as code of this instance, whoever asked. Apart from
+// NextState, as is the service case below, so that the usual nextstate stays small.
+[[gnu::noinline]] void ChooseNextAsInstance(xProcessInstance* instance)
+{
+    xCurrentInstanceScope evaluated(instance);
+    ChooseNext(instance);
+}
+
+// The active service's transition ends; answers true when a following service starts up instead.
+[[gnu::noinline]] bool EndServiceTransition(xProcessInstance* instance, xServiceInstance* service,
+                                            std::int32_t stateNumber)
+{
+    service->InTransition = 0;
+    SetState(service->activeProcedure, &service->state, stateNumber);
+    return StartNextService(instance);
 }
 
 } // namespace
@@ -247,9 +297,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     if (IsMscOn())
         xHooks.MscLogNextState(instance, stateNumber);
     if (service != nullptr) {
-        service->InTransition = 0;
-        SetState(service->activeProcedure, &service->state, stateNumber);
-        if (StartNextService(instance))
+        if (EndServiceTransition(instance, service, stateNumber))
             return 0;
     } else {
         instance->InTransition = 0;
@@ -260,11 +308,8 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     // An instance in the decision error state waits in no queue; only the monitor moves it on.
     if (stateNumber == xDecisionErrorStateNumber)
         return 0;
-    {
-        // Enabling conditions and continuous signals run as code of this instance, whoever asked.
-        xCurrentInstanceScope evaluated(instance);
-        ChooseNext(instance);
-    }
+    if (!ChooseInPlainState(instance))
+        ChooseNextAsInstance(instance);
     xHooks.ComputeNextSymbolReference();
     return 0;
 }

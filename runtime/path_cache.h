@@ -5,7 +5,9 @@
 
 #include "runtime/symbols.h"
 
-constexpr int kPathCacheSize = 128;
+// A power of two, several times the number of (signal, sender unit, receiver unit) triples a system uses, so
+// that neighbouring keys do not push each other out.
+constexpr int kPathCacheSize = 256;
 // Longer paths are searched every time; the generated systems' paths are far shorter.
 constexpr int kCachedPathLength = 8;
 
@@ -25,9 +27,12 @@ struct xPathCache {
     xCachedPath entries[kPathCacheSize];
 };
 
-// A path found before from `from` to `to` for the signal: path entries 0..depth and *depth are filled and
-// the answer is true. Only successful searches without a via list are remembered.
+// A path found before from `from` to `to` for the signal: *depth is set, entries 0..depth of path hold the
+// path and the answer is true. As for the search, path holds xMaxPathLength nodes; the first
+// kCachedPathLength are written. Only successful searches without a via list are remembered.
 bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
                         int* depth);
+// Forgets every remembered path; the environment's current routes are noted as those of the paths to come.
+void ForgetEveryPath();
 void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path,
                   int depth);

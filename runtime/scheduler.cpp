@@ -133,15 +133,6 @@ void InitSchedulerState(xSchedulerState* state)
     state->decisionErrorState = &xDecisionErrorStateNode;
 }
 
-xTime GetNow() { return Scheduler().Now; }
-
-xTimerRecord* FirstTimer()
-{
-    xTimerRecord* sentinel = Scheduler().timerQueue;
-    xSignalRecord* first = sentinel->signal.next;
-    return first == &sentinel->signal ? nullptr : AsTimer(first);
-}
-
 void InitSimulator(int argc, char** argv)
 {
     xHooks.StartToolBus(argc, argv);

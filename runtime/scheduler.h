@@ -81,14 +81,20 @@ void ResetKernelGlobals();
 
 void InitSchedulerState(xSchedulerState* state);
 inline xSchedulerState& Scheduler() { return xKernel.scheduler; }
-xTime GetNow();
+inline xTime GetNow() { return Scheduler().Now; }
 // The head of the ready queue, null when it is empty. Inline: the monitor asks it several times a transition.
 inline xProcessInstance* FirstReadyInstance()
 {
     xProcessInstance* sentinel = Scheduler().ReadyQ;
     return sentinel->next == sentinel ? nullptr : sentinel->next;
 }
-xTimerRecord* FirstTimer();
+// The first timer of the timer queue, null when it is empty. Inline, as FirstReadyInstance.
+inline xTimerRecord* FirstTimer()
+{
+    xTimerRecord* sentinel = Scheduler().timerQueue;
+    xSignalRecord* first = sentinel->signal.next;
+    return first == &sentinel->signal ? nullptr : AsTimer(first);
+}
 
 void InitSimulator(int argc, char** argv);
 

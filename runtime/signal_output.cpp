@@ -8,6 +8,7 @@
 #include "runtime/input_actions.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/output_warnings.h"
+#include "runtime/path_lookup.h"
 #include "runtime/scheduler.h"
 #include "runtime/signal_routing.h"
 #include "runtime/timers.h"
@@ -33,8 +34,8 @@ xSignalRecord* SentinelOf(xSignalRecord* record)
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
-// Only entries 0..depth of the path are ever written or read, so the array is left uncleared: clearing it
-// cost more than the rest of an output.
+// Only entries 0..depth of the path are ever read, so the array is left uncleared: clearing it cost more
+// than the rest of an output.
 struct xRoute {
     int found = 1;
     xSymbolNode* path[xMaxPathLength];
@@ -58,8 +59,39 @@ bool IsForEnvironment(xPId receiver)
     return !IsLocalPId(receiver) || receiver.local == xKernel.xEnvPId.local;
 }
 
+// The local instance record a PId points at, stopped or not; null for another program's PId or one without a
+// record or process node.
+const xProcessInstance* LocalInstanceOf(xPId pid)
+{
+    if (pid.local == nullptr || pid.globalNode != GetGlobalNodeNumber())
+        return nullptr;
+    const xProcessInstance* instance = pid.local->instance;
+    return instance != nullptr && instance->processNode != nullptr ? instance : nullptr;
+}
+
+// The usual output, a plain signal from a process without an active service to a local process along a path
+// remembered before, is routed without asking the general search; false when that search must decide.
+bool TakeRememberedRoute(xSignalRecord* signal, xRoute& route)
+{
+    xSignalDefNode* node = signal->signalNode;
+    if (node->head.kind != xSignalEC)
+        return false;
+    const xProcessInstance* sender = LocalInstanceOf(signal->sender);
+    const xProcessInstance* receiver = LocalInstanceOf(signal->receiver);
+    if (sender == nullptr || receiver == nullptr || sender->ActiveSrv != nullptr ||
+        sender->processNode == receiver->processNode)
+        return false;
+    if (!LookUpRememberedPath(node, HeadOf(sender->processNode), HeadOf(receiver->processNode), route.path,
+                              &route.depth))
+        return false;
+    route.found = 1;
+    return true;
+}
+
 void DecideRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
 {
+    if (via == nullptr && xKernel.xMonitorOutputFlag == 0 && TakeRememberedRoute(signal, route))
+        return;
     xSignalDefNode* node = signal->signalNode;
     if (IsPIdEqual(signal->receiver, xNotDefinedPId)) {
         signal->receiver = FindReceiver(node, signal->sender, via, &route.found, route.path, &route.depth);

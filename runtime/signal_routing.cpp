@@ -185,6 +185,18 @@ xProcessInstance* LocalInstance(xPId pid)
     return pid.local->instance;
 }
 
+// Kept out of line so that a remembered path does not pay for the search's registers and frame.
+[[gnu::noinline]] int SearchPathToReceiver(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to,
+                                           xSymbolNode** via, xSymbolNode** path, int* depth)
+{
+    const xPathSearch search{signal, from, via != nullptr ? via : ConnectionsOf(from), via != nullptr, false, to,
+                             path};
+    const int found = RunSearch(search, depth);
+    if (via == nullptr && found == 1)
+        RememberPath(signal, from, to, path, *depth);
+    return found;
+}
+
 } // namespace
 
 xSymbolNode* SenderUnitNode(xPId sender)
@@ -214,12 +226,7 @@ int FindPathToReceiver(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* t
         return 1;
     if (via == nullptr && FindRememberedPath(signal, from, to, path, depth))
         return 1;
-    const xPathSearch search{signal, from, via != nullptr ? via : ConnectionsOf(from), via != nullptr, false, to,
-                             path};
-    const int found = RunSearch(search, depth);
-    if (via == nullptr && found == 1)
-        RememberPath(signal, from, to, path, *depth);
-    return found;
+    return SearchPathToReceiver(signal, from, to, via, path, depth);
 }
 
 xPId FindReceiver(xSignalDefNode* signal, xPId sender, xSymbolNode** via, int* found, xSymbolNode** path,

@@ -9,7 +9,7 @@ constexpr int xMaxPathLength = 50;
 
 // Depth-first search for a path from `from` to the process node `to`: 1 found, -1 none (also when the path
 // would outgrow xMaxPathLength or runs in a cycle). *depth is the last path entry used, untouched when from
-// already is to.
+// already is to. path holds xMaxPathLength nodes; only entries 0..depth mean anything afterwards.
 int FindPathToReceiver(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** via,
                        xSymbolNode** path, int* depth);
 // The receiver of an output without one: the first process reached that takes the signal; NULL when none

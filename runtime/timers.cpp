@@ -74,11 +74,12 @@ int HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > x
 void InsertInTimerQueue(xTimerRecord* timer)
 {
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
-    xSignalRecord* position = sentinel->next;
-    // The sentinel's own expiry is the maximum time: a timer set at or beyond it still goes before it.
-    while (position != sentinel && IsTimeLessOrEqual(AsTimer(position)->expiry, timer->expiry))
-        position = position->next;
-    LinkSignalBefore(&timer->signal, position);
+    // A new timer mostly expires after those set before it, so its place is sought from the end. The walk
+    // stops at the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it.
+    xSignalRecord* after = sentinel->prev;
+    while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry))
+        after = after->prev;
+    LinkSignalBefore(&timer->signal, after->next);
 }
 
 xServiceInstance* FindServiceForSignal(xProcessInstance* instance, xSignalDefNode* node)

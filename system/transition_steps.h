@@ -5,9 +5,13 @@
 
 #include "runtime/instances.h"
 #include "runtime/kernel_hooks.h"
+#include "runtime/nextstate.h"
+#include "runtime/scheduler.h"
 #include "runtime/sort_descriptors.h"
 #include "runtime/symbols.h"
 #include "runtime/time_values.h"
+#include "runtime/timers.h"
+#include "system/system_state.h"
 
 // The generated source file that every hook call names.
 constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQuorvex";
@@ -19,22 +23,45 @@ inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int n
     return xHooks.EnterSymbol(instance, xGeneratedSourceFile, sourceLine, n, newSymbol) != 0;
 }
 
+// The steps below run in every transition: inline, so that each costs its body and not a call and frame.
+
 // The trace and MSC entries after a task assignment; text is the variable's name followed by " := ".
-void TraceAssignment(xProcessInstance* instance, const char* text, void* variable, const xSortDescriptor* sort);
+inline void TraceAssignment(xProcessInstance* instance, const char* text, void* variable,
+                            const xSortDescriptor* sort)
+{
+    xSystem.TraceAssign(text, variable, sort);
+    xSystem.MscLogTaskAssignment(instance, text, variable, sort);
+}
 
 // Self of the most recently created live instance of node, or the NULL PId when none lives.
-xPId FirstActiveInstanceOf(const xProcessNode* node);
+inline xPId FirstActiveInstanceOf(const xProcessNode* node)
+{
+    if (node->activeInstances == nullptr || *node->activeInstances == nullptr)
+        return xNullPId;
+    return (*node->activeInstances)->Self;
+}
 
 // SET of a timer without parameters at Now + duration.
-void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSignalRecord** timerWord,
-                   xSignalDefNode* timer);
+inline void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSignalRecord** timerWord,
+                          xSignalDefNode* timer)
+{
+    SetTimer(AddDuration(GetNow(), duration), timerWord, timer, instance);
+}
 
 // The nextstate that ends a transition; answers NextState's result.
-int EndTransition(xProcessInstance* instance, std::int32_t state);
+inline int EndTransition(xProcessInstance* instance, std::int32_t state)
+{
+    xHooks.MarkTransitionBoundary(-1);
+    return NextState(instance, state);
+}
 
 // The signal being consumed when it is a signal of node, else null: a transition that reads the
 // parameters of node must not read another record.
-xSignalRecord* ConsumedSignalOf(xProcessInstance* instance, const xSignalDefNode* node);
+inline xSignalRecord* ConsumedSignalOf(xProcessInstance* instance, const xSignalDefNode* node)
+{
+    xSignalRecord* signal = instance->signalToConsume;
+    return signal != nullptr && signal->signalNode == node ? signal : nullptr;
+}
 
 // A transition function asked to run from a symbol it cannot run from (an unknown restart symbol, or an
 // input whose signal is not the one being consumed): reported as a run-time error, so that the monitor

@@ -1,0 +1,66 @@
+// The lookup of remembered paths, inline because every output of a plain signal asks it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/path_cache.h"
+#include "runtime/scheduler.h"
+#include "runtime/signal_routing.h"
+
+// A key is looked for in a few slots from its home slot on, so that keys whose hashes meet do not push each
+// other out.
+constexpr int kPathCacheProbes = 8;
+static_assert(kCachedPathLength <= xMaxPathLength, "a remembered path is copied whole");
+static_assert((kPathCacheSize & (kPathCacheSize - 1)) == 0, "slots are chosen by masking");
+
+inline std::size_t PathCacheHomeSlot(const xSignalDefNode* signal, const xSymbolNode* from,
+                                     const xSymbolNode* to)
+{
+    std::uint64_t key = reinterpret_cast<std::uintptr_t>(signal);
+    key += reinterpret_cast<std::uintptr_t>(from) * 0x9E3779B97F4A7C15ull;
+    key += reinterpret_cast<std::uintptr_t>(to) * 0xC2B2AE3D27D4EB4Full;
+    key *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(key >> 40);
+}
+
+inline xCachedPath& PathCacheSlot(std::size_t home, int probe)
+{
+    return xKernel.pathCache.entries[(home + probe) & (kPathCacheSize - 1)];
+}
+
+inline bool IsCachedPathOf(const xCachedPath& entry, const xSignalDefNode* signal, const xSymbolNode* from,
+                      const xSymbolNode* to)
+{
+    return entry.signal == signal && entry.from == from && entry.to == to;
+}
+
+// A change of the environment's routes makes every remembered path doubtful.
+inline void ForgetPathsIfEnvChanged()
+{
+    const xPathCache& cache = xKernel.pathCache;
+    if (cache.envConnections != xEnvNode.connections || cache.envConnectionsSpare != xKernel.envConnectionsSpare)
+        ForgetEveryPath();
+}
+
+// FindRememberedPath's work (see there).
+inline bool LookUpRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
+                                 int* depth)
+{
+    ForgetPathsIfEnvChanged();
+    const std::size_t home = PathCacheHomeSlot(signal, from, to);
+    for (int probe = 0; probe < kPathCacheProbes; ++probe) {
+        const xCachedPath& entry = PathCacheSlot(home, probe);
+        if (entry.signal == nullptr)
+            return false;
+        if (!IsCachedPathOf(entry, signal, from, to))
+            continue;
+        // The whole entry in one go of fixed length, cheaper than a copy of depth + 1 nodes; the caller's path
+        // holds xMaxPathLength nodes and reads only 0..depth.
+        std::memcpy(path, entry.path, sizeof entry.path);
+        *depth = entry.depth;
+        return true;
+    }
+    return false;
+}

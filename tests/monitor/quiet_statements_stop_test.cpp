@@ -1,0 +1,50 @@
+// The quiet-statements word across a stop of the monitor: the commands of the stop set it for the run that follows.
+#include "monitor_fixture.h"
+
+#include "monitor/breakpoints.h"
+#include "monitor/delays.h"
+#include "monitor/run_control.h"
+#include "monitor/symbol_hooks.h"
+#include "monitor/trace_settings.h"
+
+namespace {
+
+class QuietStatementsStopTest : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        InstallRunControl();
+        InstallDelays();
+        RunControlLinks.lists = &xBreakpoints;
+        xTrace.NoTraceAnywhere = 1;
+        RefreshQuietStatements();
+        MakeInstanceReady();
+    }
+    void TearDown() override
+    {
+        ResetRunControlLinks();
+        ResetSymbolHookLinks();
+        ResetDelays();
+        ResetTraceSettings();
+        MonitorTest::TearDown();
+    }
+};
+
+TEST_F(QuietStatementsStopTest, AStepCommandClearsTheWordAndTheNextStopSetsItAgain)
+{
+    ASSERT_EQ(xMonitor.statementsQuiet, 1);
+    StepState().enterMonitor = 1;
+    TypeInput("Step-Statement\n");
+    RunMonitor();
+    EXPECT_EQ(StepState().stepStatementCount, 1);
+    EXPECT_EQ(xMonitor.statementsQuiet, 0) << "the statement after the stop must ask the full stop test";
+
+    StepState().enterMonitor = 1;
+    TypeInput("Go\n");
+    RunMonitor();
+    EXPECT_EQ(StepState().stepStatementCount, 0);
+    EXPECT_EQ(xMonitor.statementsQuiet, 1);
+}
+
+}  // namespace

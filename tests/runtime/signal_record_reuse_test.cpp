@@ -1,0 +1,78 @@
+// Signal and timer records taken again from a pool: zero-filled at every record length, apart from receiver,
+// sender and node, whether the length is cleared by plain stores or through a call.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "kernel_fixture.h"
+#include "runtime/host.h"
+
+namespace kernel_test {
+namespace {
+
+struct ReuseCase {
+    const char* name;
+    xSymbolKind kind;
+    std::int32_t size;
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os) { *os << c.name; }
+
+class ReusedRecord : public KernelTest, public ::testing::WithParamInterface<ReuseCase> {};
+
+// The bytes from receiver to signalNode are the ones AllocateSignal sets (the padding inside a PId is
+// whatever the copy left there); every other byte of the record must be zero.
+std::vector<std::size_t> NonZeroBytesOutsideTheAddress(const xSignalRecord* signal, std::int32_t size)
+{
+    const std::size_t from = offsetof(xSignalRecord, receiver);
+    const std::size_t to = offsetof(xSignalRecord, signalNode) + sizeof signal->signalNode;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(signal);
+    std::vector<std::size_t> nonZero;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i)
+        if ((i < from || i >= to) && bytes[i] != 0)
+            nonZero.push_back(i);
+    return nonZero;
+}
+
+TEST_P(ReusedRecord, IsZeroFilledApartFromReceiverSenderAndNode)
+{
+    const ReuseCase& c = GetParam();
+    xSignalRecord* ownList = nullptr;
+    xSignalDefNode node{{c.kind, nullptr, nullptr, nullptr, c.name}, c.size, &ownList, nullptr, nullptr, "", 0};
+    const xPId first{7, nullptr};
+    const xPId second{8, nullptr};
+    xSignalRecord* signal = AllocateSignal(&node, first, first);
+    xSignalRecord* const record = signal;
+    // Every byte used, as a record is after a run; only the node stays, for the return to its pool.
+    std::memset(signal, 0xA5, static_cast<std::size_t>(c.size));
+    signal->signalNode = &node;
+    ReturnSignalToPool(&signal);
+
+    signal = AllocateSignal(&node, second, first);
+    ASSERT_EQ(signal, record) << c.name;
+    EXPECT_EQ(NonZeroBytesOutsideTheAddress(signal, c.size), std::vector<std::size_t>{}) << c.name;
+    EXPECT_TRUE(IsPIdEqual(signal->receiver, second));
+    EXPECT_TRUE(IsPIdEqual(signal->sender, first));
+    EXPECT_EQ(signal->signalNode, &node);
+    FreeAndClear(signal);
+    EXPECT_EQ(ownList, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLength, ReusedRecord,
+    ::testing::Values(ReuseCase{"plain signal (shared pool)", xSignalEC, xSignalRecordSize},
+                      ReuseCase{"one parameter word", xSignalEC, xSignalRecordSize + 8},
+                      ReuseCase{"two parameter words", xSignalEC, xSignalRecordSize + 16},
+                      ReuseCase{"three parameter words", xSignalEC, xSignalRecordSize + 24},
+                      ReuseCase{"four parameter words", xSignalEC, xSignalRecordSize + 32},
+                      ReuseCase{"parameters not a whole word", xSignalEC, xSignalRecordSize + 4},
+                      ReuseCase{"plain timer (shared pool)", xTimerEC, xTimerRecordSize},
+                      ReuseCase{"timer with a parameter", xTimerEC, xTimerRecordSize + 8},
+                      ReuseCase{"start-up signal", xStartupSignalEC, xSignalRecordSize}));
+
+} // namespace
+} // namespace kernel_test

@@ -1,0 +1,70 @@
+// The timer queue's order whatever the order of setting: by expiry, first in first out among equal times,
+// wherever in the queue a new timer belongs (the front, the middle, the end, before the sentinel).
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <algorithm>
+#include <vector>
+
+#include "kernel_fixture.h"
+#include "runtime/host.h"
+#include "runtime/timers.h"
+
+namespace kernel_test {
+namespace {
+
+std::vector<xTimerRecord*> TimerQueue()
+{
+    std::vector<xTimerRecord*> queue;
+    xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
+    for (xSignalRecord* t = sentinel->next; t != sentinel; t = t->next)
+        queue.push_back(AsTimer(t));
+    return queue;
+}
+
+struct OrderCase {
+    const char* name;
+    std::vector<xTime> expiries;  // in the order of setting
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class TimerQueueOrder : public KernelTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(TimerQueueOrder, IsByExpiryAndThenByOrderOfSetting)
+{
+    TestSystem sys;
+    std::vector<xTimerRecord*> set;
+    for (const xTime& expiry : GetParam().expiries) {
+        xTimerRecord* timer = AsTimer(AllocateSignal(&sys.timer, xNullPId, xNullPId));
+        timer->expiry = expiry;
+        InsertInTimerQueue(timer);
+        set.push_back(timer);
+    }
+    std::vector<xTimerRecord*> expected = set;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const xTimerRecord* a, const xTimerRecord* b) { return IsTimeLess(a->expiry, b->expiry); });
+    EXPECT_EQ(TimerQueue(), expected) << GetParam().name;
+    EXPECT_EQ(Scheduler().timerQueue->signal.prev, &expected.back()->signal);
+    for (xTimerRecord* timer : set) {
+        UnlinkSignal(&timer->signal);
+        FreeAndClear(timer);
+    }
+}
+
+const xTime t1 = MakeTime(1, 0);
+const xTime t1half = MakeTime(1, 500000000);
+const xTime t2 = MakeTime(2, 0);
+const xTime t3 = MakeTime(3, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TimerQueueOrder,
+    ::testing::Values(OrderCase{"rising", {t1, t2, t3}}, OrderCase{"falling", {t3, t2, t1}},
+                      OrderCase{"into the middle", {t1, t3, t2, t1half}},
+                      OrderCase{"equal times among others", {t2, t1, t2, t3, t2, t1}},
+                      OrderCase{"by nanoseconds", {t1half, t1, t1half, t2}},
+                      OrderCase{"at the maximum time", {xMaxTime, t2, xMaxTime, t1}}));
+
+} // namespace
+} // namespace kernel_test
