@@ -4,6 +4,7 @@
 #include "monitor/breakpoints.h"
 #include "monitor/bus_links.h"
 #include "monitor/command_table.h"
+#include "monitor/event_hooks_quiet.h"
 #include "monitor/log_commands.h"
 #include "monitor/run_control.h"
 #include "monitor/scope_commands.h"
@@ -107,13 +108,14 @@ struct xStopDecision {
     bool fromInterrupt;
 };
 
-// The usual pass after the poll: no interrupt, no proceed mode, no error, an instance ready and no
-// transition or symbol breakpoint. Then none of the conditions below can ask for a stop.
+// The usual pass after the poll: no interrupt, no proceed mode, no error, something to run (an instance
+// ready, or a timer to wait for) and no transition or symbol breakpoint. Then none of the conditions below
+// can ask for a stop: the breakpoint tests find no instance or no breakpoint, the empty-queue stop finds work.
 bool IsPassQuiet(const xStepState& step)
 {
     return (step.interruptRequested | static_cast<std::int32_t>(step.proceedMode) | xKernel.xErrorFlag) == 0 &&
-           FirstReadyInstance() != nullptr && xBreakpoints.TransitionBreakpoints == nullptr &&
-           xBreakpoints.SymbolBreakpoints == nullptr;
+           (FirstReadyInstance() != nullptr || FirstTimer() != nullptr) &&
+           xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr;
 }
 
 // Every condition is tested, in this order, even after one has asked for a stop; the quiet pass skips only
@@ -327,8 +329,9 @@ void AddDelayOfComingTransition()
     PrepareStop();
     auto word = std::make_unique<char[]>(kTokenTextSize);
     while (call.stay) RunOneCommandLine(call, word.get());
-    // The commands may have set breakpoints, step requests, delays or trace levels.
+    // The commands may have set breakpoints, step requests, delays, trace levels or logs.
     RefreshQuietStatements();
+    RefreshEventHooksQuiet();
     AddDelayOfComingTransition();
     // inMonitor is cleared (or given back to an interrupted loop) as the call ends.
 }
@@ -364,4 +367,5 @@ void InitMonitor()
     step.proceedUntilTime = xMaxTime;
     BuildCommandTable();
     RefreshQuietStatements();
+    RefreshEventHooksQuiet();
 }

@@ -2,6 +2,7 @@
 #include "monitor/run_commands.h"
 
 #include "monitor/choice_prompts.h"
+#include "monitor/event_hooks_quiet.h"
 #include "monitor/run_control.h"
 #include "monitor/step_state.h"
 #include "monitor/time_prompts.h"
@@ -60,6 +61,7 @@ xCommandOutcome CmdNextVisibleTransition(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     xStepState& step = StepState();
     step.nextVisibleTransition = 1;
+    RefreshEventHooksQuiet();
     step.enterMonitor = 0;
     return xCommandOutcome::Resume;
 }

@@ -281,7 +281,9 @@ void MarkTransitionBoundary(int symbolNumber)
         NoteSymbolOf(PlainProcessUnit(running), symbolNumber);
     else
         NoteSymbolOfAnyUnit(running, symbolNumber);
-    SymbolHookLinks.MscLogInput(running);
+    // The MSC input line is an event of the MSC log: nothing to draw while the event hooks are idle.
+    if (xKernel.eventHooksQuiet == 0)
+        SymbolHookLinks.MscLogInput(running);
 }
 
 void AddSymbolDelay(int symbolNumber, int)

@@ -1,6 +1,7 @@
 // The trace-level commands: setting and resetting the textual, GR and MSC levels of the defaults, systems, blocks, processes and instances.
 #include "monitor/trace_commands.h"
 
+#include "monitor/event_hooks_quiet.h"
 #include "monitor/instance_readers.h"
 #include "monitor/msc_log.h"
 #include "monitor/name_prompts.h"
@@ -209,6 +210,7 @@ xCommandOutcome CmdSetOrResetTrace(const xCommandNode* node, const char*)
     else
         SetUnitLevel(*command, unit, value);
     xTrace.NoTraceAnywhere = IsAllTraceOff(&SymbolTableRoot.head);
+    RefreshEventHooksQuiet();
     return xCommandOutcome::Stay;
 }
 

@@ -69,8 +69,9 @@ bool IsSystemAtLevelOne(xProcessNode* process)
 void ResetTraceSettings()
 {
     xTrace = xTraceGlobals{xStartTraceDefaults, 0};
-    // Trace is on again: the statements are no longer known to be quiet.
+    // Trace is on again: the statements and the event hooks are no longer known to be quiet.
     xMonitor.statementsQuiet = 0;
+    xKernel.eventHooksQuiet = 0;
 }
 
 std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)

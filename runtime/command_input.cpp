@@ -1,4 +1,4 @@
-// The command reader: command files with their $n arguments, queued remote commands, standard input.
+// The command reader: command files with their $n arguments, queued remote commands, standard CommandSources.
 #include "runtime/command_input.h"
 
 #include "runtime/host.h"
@@ -11,27 +11,12 @@
 #include <cstring>
 
 xCommandLine CommandLine = {{}, CommandLine.buffer, CommandLine.buffer, {}};
+xCommandSources CommandSources = {};
 
 namespace {
 
 constexpr std::size_t kMaxLineLength = kCommandLineSize - 1;
 constexpr long kKeyWaitTime = 100000;  // 10 ms between polls of the tool bus
-
-struct xRemoteQueue {
-    char text[kCommandLineSize];
-    std::size_t length;
-    int pending;     // a whole command line waits to be read
-    int fromRemote;  // the last command line came from the tool bus
-};
-
-struct xCommandInput {
-    xIncludeFile* top;
-    xRemoteQueue remote;
-    int restoreEndPending;      // the replayed state file is closed; its last line is still being read
-    std::FILE* standardInput;   // null: stdin
-};
-
-xCommandInput input = {};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -44,15 +29,15 @@ void CopyToLog(const xLogSetting& log, const char* text)
 
 void EndRestoreMode()
 {
-    input.restoreEndPending = 0;
+    CommandSources.restoreEndPending = 0;
     MonitorSettings.stateRestoreActive = 0;
 }
 
 void PopIncludeFile()
 {
-    xIncludeFile* entry = input.top;
-    input.top = entry->previous;
-    if (entry->endsRestore) input.restoreEndPending = 1;
+    xIncludeFile* entry = CommandSources.top;
+    CommandSources.top = entry->previous;
+    if (entry->endsRestore) CommandSources.restoreEndPending = 1;
     std::fclose(entry->file);
     for (char*& argument : entry->arguments) FreeAndClear(argument);
     FreeAndClear(entry);
@@ -60,7 +45,7 @@ void PopIncludeFile()
 
 bool AnyOpenFileEndsRestore()
 {
-    for (const xIncludeFile* entry = input.top; entry != nullptr; entry = entry->previous)
+    for (const xIncludeFile* entry = CommandSources.top; entry != nullptr; entry = entry->previous)
         if (entry->endsRestore) return true;
     return false;
 }
@@ -124,7 +109,7 @@ bool IsAtEndOfFile(std::FILE* file)
 void ReadFromIncludeFile()
 {
     bool atEnd = false;
-    std::size_t length = ReadRawLine(input.top->file, atEnd);
+    std::size_t length = ReadRawLine(CommandSources.top->file, atEnd);
     if (std::memchr(CommandLine.buffer, '$', length) != nullptr)
         length = static_cast<std::size_t>(SubstituteIncludeArguments());
     length = DropCarriageReturn(length);
@@ -136,14 +121,14 @@ void ReadFromIncludeFile()
     if (closed) PopIncludeFile();
     PrintText(CommandLine.buffer);
     CopyToLog(MonitorSettings.commandLog, CommandLine.buffer);
-    if (!closed && IsAtEndOfFile(input.top->file)) {
+    if (!closed && IsAtEndOfFile(CommandSources.top->file)) {
         PopIncludeFile();
         closed = true;
     }
     if (closed) MakeBlankLineDefault();
 }
 
-std::FILE* StandardInput() { return input.standardInput != nullptr ? input.standardInput : stdin; }
+std::FILE* StandardInput() { return CommandSources.standardInput != nullptr ? CommandSources.standardInput : stdin; }
 
 [[noreturn]] void EndOfStandardInput()
 {
@@ -162,16 +147,16 @@ void ReadFromStandardInput()
 
 void EmptyRemoteQueue()
 {
-    input.remote.length = 0;
-    input.remote.text[0] = '\0';
-    input.remote.pending = 0;
+    CommandSources.remote.length = 0;
+    CommandSources.remote.text[0] = '\0';
+    CommandSources.remote.pending = 0;
 }
 
 void TakeRemoteCommand()
 {
-    std::memcpy(CommandLine.buffer, input.remote.text, input.remote.length + 1);
+    std::memcpy(CommandLine.buffer, CommandSources.remote.text, CommandSources.remote.length + 1);
     EmptyRemoteQueue();
-    input.remote.fromRemote = 1;
+    CommandSources.remote.fromRemote = 1;
 }
 
 // $n (1-9) or $nn (10-99) followed by a non-digit: the argument it names, or null when
@@ -186,12 +171,12 @@ const char* ReferencedArgument(const char* dollar, std::size_t& referenceLength)
         n = n * 10 + (dollar[2] - '0');
         referenceLength = 3;
     }
-    return input.top->arguments[n - 1];
+    return CommandSources.top->arguments[n - 1];
 }
 
 void AppendRemoteText(const char* text, std::size_t count)
 {
-    xRemoteQueue& remote = input.remote;
+    xRemoteQueue& remote = CommandSources.remote;
     std::memcpy(remote.text + remote.length, text, count);
     remote.length += count;
     remote.text[remote.length] = '\0';
@@ -199,7 +184,7 @@ void AppendRemoteText(const char* text, std::size_t count)
 
 void StoreTooLongRemoteCommand(const char* text, std::size_t count)
 {
-    xRemoteQueue& remote = input.remote;
+    xRemoteQueue& remote = CommandSources.remote;
     PrintText("******* Command too long\n");
     PrintFormatted("%.*s", static_cast<int>(count), text);
     AppendRemoteText(text, std::min(count, kMaxLineLength - remote.length));
@@ -211,22 +196,22 @@ void StoreTooLongRemoteCommand(const char* text, std::size_t count)
 
 void ReadCommandLine()
 {
-    if (input.restoreEndPending) EndRestoreMode();
+    if (CommandSources.restoreEndPending) EndRestoreMode();
     for (;;) {
-        if (input.top != nullptr) {
+        if (CommandSources.top != nullptr) {
             ReadFromIncludeFile();
             return;
         }
-        if (input.remote.pending) {
+        if (CommandSources.remote.pending) {
             TakeRemoteCommand();
             break;
         }
-        if (!input.remote.fromRemote) {
+        if (!CommandSources.remote.fromRemote) {
             ReadFromStandardInput();
             break;
         }
         if (MonitorSettings.waitForBusInput) WaitForInput();
-        if (!input.remote.pending) input.remote.fromRemote = 0;
+        if (!CommandSources.remote.pending) CommandSources.remote.fromRemote = 0;
     }
     SetCursor();
     CopyToLog(MonitorSettings.interactionLog, CommandLine.buffer);
@@ -236,7 +221,7 @@ void ReadCommandLine()
 int SubstituteIncludeArguments()
 {
     const std::size_t lineLength = std::strlen(CommandLine.buffer);
-    if (input.top == nullptr) return static_cast<int>(lineLength);
+    if (CommandSources.top == nullptr) return static_cast<int>(lineLength);
     char result[kCommandLineSize];
     std::size_t length = 0;
     for (const char* p = CommandLine.buffer; *p != '\0' && length < kMaxLineLength;) {
@@ -260,12 +245,12 @@ xIncludeFile* PushIncludeFile(std::FILE* file)
 {
     auto* entry = static_cast<xIncludeFile*>(AllocZeroed(sizeof(xIncludeFile)));
     entry->file = file;
-    entry->previous = input.top;
+    entry->previous = CommandSources.top;
     if (MonitorSettings.stateRestoreActive && !AnyOpenFileEndsRestore()) {
         entry->endsRestore = 1;
-        input.restoreEndPending = 0;  // a new restore started on the last line of the old one
+        CommandSources.restoreEndPending = 0;  // a new restore started on the last line of the old one
     }
-    input.top = entry;
+    CommandSources.top = entry;
     return entry;
 }
 
@@ -280,24 +265,24 @@ int SetIncludeArgument(xIncludeFile* entry, int n, const char* text)
     return 0;
 }
 
-xIncludeFile* TopIncludeFile() { return input.top; }
+xIncludeFile* TopIncludeFile() { return CommandSources.top; }
 
 int CountIncludeFiles()
 {
     int count = 0;
-    for (const xIncludeFile* entry = input.top; entry != nullptr; entry = entry->previous) ++count;
+    for (const xIncludeFile* entry = CommandSources.top; entry != nullptr; entry = entry->previous) ++count;
     return count;
 }
 
 void CloseIncludeFiles()
 {
-    while (input.top != nullptr) PopIncludeFile();
-    if (input.restoreEndPending) EndRestoreMode();
+    while (CommandSources.top != nullptr) PopIncludeFile();
+    if (CommandSources.restoreEndPending) EndRestoreMode();
 }
 
 int EndRestoreAfterItsFile()
 {
-    if (!input.restoreEndPending || CommandLine.textInput.on || *CommandLine.cursor != '\0') return 0;
+    if (!CommandSources.restoreEndPending || CommandLine.textInput.on || *CommandLine.cursor != '\0') return 0;
     EndRestoreMode();
     return 1;
 }
@@ -307,7 +292,7 @@ void QueueRemoteCommand(int source, const char* text, int length)
     // The text is never read past its length, whether or not it is terminated there.
     const std::size_t count = text != nullptr && length > 0 ? strnlen(text, static_cast<std::size_t>(length)) : 0;
     if (text == nullptr) text = "";
-    xRemoteQueue& remote = input.remote;
+    xRemoteQueue& remote = CommandSources.remote;
     if (remote.pending) {
         PrintText("******* Previous command is lost:\n");
         PrintText(remote.text);
@@ -329,19 +314,17 @@ void QueueRemoteCommand(int source, const char* text, int length)
     remote.pending = 1;
 }
 
-int IsRemoteCommandPending() { return input.remote.pending; }
-
-int IsFromRemote() { return input.remote.fromRemote; }
+int IsFromRemote() { return CommandSources.remote.fromRemote; }
 
 void WaitForInput()
 {
     FlushConsole();
     if (!TerminalLinks.isBusConnected()) return;
     if (TerminalLinks.isUserInterfaceAttached()) {
-        if (!input.remote.pending) TerminalLinks.waitForRemoteCommand();
+        if (!CommandSources.remote.pending) TerminalLinks.waitForRemoteCommand();
         return;
     }
-    while (!WaitForKey(kKeyWaitTime) && !input.remote.pending) TerminalLinks.pollToolBus();
+    while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) TerminalLinks.pollToolBus();
 }
 
 void BeginTextInput(const char* text)
@@ -362,15 +345,15 @@ void EndTextInput()
     textInput = {};
 }
 
-void SetCommandInputStream(std::FILE* stream) { input.standardInput = stream; }
+void SetCommandInputStream(std::FILE* stream) { CommandSources.standardInput = stream; }
 
 void ResetCommandInput()
 {
-    while (input.top != nullptr) PopIncludeFile();
-    input.restoreEndPending = 0;
-    input.standardInput = nullptr;
+    while (CommandSources.top != nullptr) PopIncludeFile();
+    CommandSources.restoreEndPending = 0;
+    CommandSources.standardInput = nullptr;
     EmptyRemoteQueue();
-    input.remote.fromRemote = TerminalLinks.isUserInterfaceAttached();
+    CommandSources.remote.fromRemote = TerminalLinks.isUserInterfaceAttached();
     CommandLine.buffer[0] = '\0';
     CommandLine.textInput = {};
     SetCursor();

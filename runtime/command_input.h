@@ -1,6 +1,7 @@
 // The command reader: command lines from the stack of command files, the queue of remote commands, or standard input.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 constexpr int kCommandLineSize = 10000;                // a line holds at most 9999 characters and its NUL
@@ -34,6 +35,24 @@ struct xCommandLine {
 
 extern xCommandLine CommandLine;
 
+// A command line received over the tool bus, waiting to be read.
+struct xRemoteQueue {
+    char text[kCommandLineSize];
+    std::size_t length;
+    int pending;     // a whole command line waits to be read
+    int fromRemote;  // the last command line came from the tool bus
+};
+
+// Where command lines come from: the stack of command files, the remote queue, standard input.
+struct xCommandSources {
+    xIncludeFile* top;
+    xRemoteQueue remote;
+    int restoreEndPending;      // the replayed state file is closed; its last line is still being read
+    std::FILE* standardInput;   // null: stdin
+};
+
+extern xCommandSources CommandSources;
+
 // Fills the line buffer with the next command line and sets the cursor to its start. At
 // the end of standard input it prints "End-Of-File found, terminating ...\n\n" and ends
 // the program in order; it never returns then.
@@ -61,7 +80,8 @@ int EndRestoreAfterItsFile();
 // A command line received over the tool bus; `length` counts the terminating NUL. A second
 // command arriving before the first was read replaces it, with a message.
 void QueueRemoteCommand(int source, const char* text, int length);
-int IsRemoteCommandPending();
+// Asked in every main-loop pass: inline, a load.
+inline int IsRemoteCommandPending() { return CommandSources.remote.pending; }
 // The last command line came from the tool bus.
 int IsFromRemote();
 

@@ -119,13 +119,6 @@ void ResetReportState() { xReports = xReportState{}; }
 
 xProcessInstance* CurrentInstance() { return xReports.currentInstance; }
 
-xProcessInstance* SetCurrentInstance(xProcessInstance* instance)
-{
-    xProcessInstance* previous = xReports.currentInstance;
-    xReports.currentInstance = instance;
-    return previous;
-}
-
 xProcessInstance* RunningInstance()
 {
     if (xReports.currentInstance != nullptr)

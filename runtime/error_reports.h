@@ -32,8 +32,14 @@ extern xReportState xReports;
 void ResetReportState();
 
 xProcessInstance* CurrentInstance();
-// Makes instance the current one and answers the one before, to be given back with the next call.
-xProcessInstance* SetCurrentInstance(xProcessInstance* instance);
+// Makes instance the current one and answers the one before, to be given back with the next call. Inline:
+// every transition sets it and gives it back.
+inline xProcessInstance* SetCurrentInstance(xProcessInstance* instance)
+{
+    xProcessInstance* previous = xReports.currentInstance;
+    xReports.currentInstance = instance;
+    return previous;
+}
 
 // The current instance for the lifetime of the object; the one before is given back at its end.
 class xCurrentInstanceScope {

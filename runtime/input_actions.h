@@ -24,8 +24,12 @@ inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* 
 // procedure frames or RPC wait, in a state of its own without a super state. Null for every other case.
 inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
 {
-    if (instance->ActiveSrv != nullptr || instance->pREPLY_Waited_For != nullptr ||
-        instance->activeProcedure != nullptr || instance->state <= 0)
+    // A service, an RPC wait or a procedure frame would judge instead: tested in one go, as every output and
+    // nextstate asks.
+    const std::uintptr_t elsewhere = reinterpret_cast<std::uintptr_t>(instance->ActiveSrv) |
+                                     reinterpret_cast<std::uintptr_t>(instance->pREPLY_Waited_For) |
+                                     reinterpret_cast<std::uintptr_t>(instance->activeProcedure);
+    if (elsewhere != 0 || instance->state <= 0)
         return nullptr;
     const xProcessNode* node = instance->processNode;
     if (node->head.kind != xProcessEC || node->stateNodes == nullptr)
@@ -37,6 +41,29 @@ inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
     return parent == nullptr || parent == &node->head ? state : nullptr;
 }
 
+// The action of a plain state (from PlainStateOf) on the signal, as FindInputAction answers it, when the state's
+// action table alone decides: input, save or discard outright. Sets the restart of an input chosen while
+// fromNextstate is 0. kUndecidedInPlainState for the NONE signal, enabling conditions and priority inputs.
+constexpr int kUndecidedInPlainState = -1;
+inline int PlainStateAction(const xStateNode* state, xSignalDefNode* signal, xProcessInstance* instance,
+                            int fromNextstate)
+{
+    if (signal == &xNoneSignalNode)
+        return kUndecidedInPlainState;
+    const xProcessNode* node = instance->processNode;
+    const std::int32_t i = IndexInInputs(signal, node->validInputs, node->inputCount);
+    const int action = state->inputActions[i];
+    if (action == xActionSave || action == xActionDiscard)
+        return action;
+    if (action != xActionInput)
+        return kUndecidedInPlainState;
+    if (fromNextstate == 0) {
+        instance->RestartAddress = state->restartAddresses[i];
+        instance->RestartPAD = node->PAD;
+    }
+    return action;
+}
+
 // The input action (xActionDiscard, xActionInput, xActionSave, xActionPriorityInput) of the instance's state,
 // or of the service that takes the signal (which becomes ActiveSrv). Sets the restart of an input chosen
 // while fromNextstate is 0, and of a priority input. Inline for the usual case, a plain state that inputs,
@@ -44,18 +71,7 @@ inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
 inline int FindInputAction(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate)
 {
     const xStateNode* state = PlainStateOf(instance);
-    if (state == nullptr || signal == &xNoneSignalNode)
-        return FindInputActionGenerally(signal, instance, fromNextstate);
-    const xProcessNode* node = instance->processNode;
-    const std::int32_t i = IndexInInputs(signal, node->validInputs, node->inputCount);
-    const int action = state->inputActions[i];
-    if (action == xActionSave || action == xActionDiscard)
-        return action;
-    if (action != xActionInput)
-        return FindInputActionGenerally(signal, instance, fromNextstate);
-    if (fromNextstate == 0) {
-        instance->RestartAddress = state->restartAddresses[i];
-        instance->RestartPAD = node->PAD;
-    }
-    return action;
+    const int action =
+        state != nullptr ? PlainStateAction(state, signal, instance, fromNextstate) : kUndecidedInPlainState;
+    return action != kUndecidedInPlainState ? action : FindInputActionGenerally(signal, instance, fromNextstate);
 }

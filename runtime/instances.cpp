@@ -1,11 +1,13 @@
 // PIds, instance, signal and frame records: allocation from free lists and pools, release, calls and returns.
 #include "runtime/instances.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
+#include "runtime/signal_pools.h"
 
 namespace {
 
@@ -22,9 +24,9 @@ void ZeroRecord(void* record, std::int32_t size)
 
 constexpr std::int32_t xWordSize = 8;
 
-// A record of a usual length (the header and up to three words of parameters or timer fields) is cleared with
-// plain stores, which cost less than a call of memset. Answers false, having touched nothing, for any other
-// length.
+// The words after the header of a record of a usual length (up to three words of parameters or timer
+// fields) are cleared with plain stores, which cost less than a call of memset; Addressed writes the whole
+// header. Answers false, having touched nothing, for any other length.
 bool ClearByStores(xSignalRecord* signal, std::int32_t size)
 {
     char* rest = reinterpret_cast<char*>(signal) + xSignalRecordSize;
@@ -39,19 +41,20 @@ bool ClearByStores(xSignalRecord* signal, std::int32_t size)
         std::memset(rest, 0, xWordSize);
         [[fallthrough]];
     case xSignalRecordSize:
-        std::memset(signal, 0, xSignalRecordSize);
         return true;
     default:
         return false;
     }
 }
 
-// What AllocateSignal is asked to fill in; the rest of the record is zero.
+// The header of a new record: what AllocateSignal is asked to fill in, zero around it (padding too).
 xSignalRecord* Addressed(xSignalRecord* signal, xSignalDefNode* node, xPId receiver, xPId sender)
 {
+    std::memset(signal, 0, offsetof(xSignalRecord, receiver));
     signal->receiver = receiver;
     signal->sender = sender;
     signal->signalNode = node;
+    std::memset(&signal->mscEvent, 0, xSignalRecordSize - offsetof(xSignalRecord, mscEvent));
     return signal;
 }
 
@@ -91,24 +94,6 @@ xLocalPId* NewIdentity(xProcessInstance* instance)
     RememberIdentity(local);
     return local;
 }
-
-// The free list a signal record of this node returns to: the shared pools take plain signals and plain
-// timers, everything else keeps its own list (null when the node has none). The length is tested first:
-// most records with parameters are then settled by one comparison.
-xSignalRecord** PoolOf(const xSignalDefNode* node)
-{
-    const std::int32_t size = node->recordSize;
-    const xSymbolKind kind = node->head.kind;
-    if (size == xSignalRecordSize && (kind == xSignalEC || kind == xRPCSignalEC))
-        return &xKernel.xSignalPool;
-    if (size == xTimerRecordSize && kind == xTimerEC)
-        return &xKernel.xTimerPool;
-    return node->freeSignals;
-}
-
-// A record of a node without a free list of its own: nothing will take it again. Apart, so that returning
-// a record to a pool calls nothing.
-[[gnu::noinline]] void DropRecord(xSignalRecord* signal) { FreeAndClear(signal); }
 
 void UnlinkFromActiveList(xProcessInstance* instance)
 {
@@ -274,7 +259,7 @@ void ReleaseServiceInstance(xServiceInstance** reference)
 
 xSignalRecord* AllocateSignal(xSignalDefNode* node, xPId receiver, xPId sender)
 {
-    xSignalRecord** pool = PoolOf(node);
+    xSignalRecord** pool = SignalPoolOf(node);
     xSignalRecord* signal = pool != nullptr ? *pool : nullptr;
     if (signal == nullptr)
         return AllocateSignalThroughCalls(pool, node, receiver, sender);
@@ -285,19 +270,16 @@ xSignalRecord* AllocateSignal(xSignalDefNode* node, xPId receiver, xPId sender)
     return Addressed(signal, node, receiver, sender);
 }
 
+// Apart, so that returning a record to a pool calls nothing.
+[[gnu::noinline]] void DropSignalRecord(xSignalRecord* signal) { FreeAndClear(signal); }
+
 void ReturnSignalToPool(xSignalRecord** reference)
 {
     xSignalRecord* signal = *reference;
     if (signal == nullptr)
         return;
     *reference = nullptr;
-    xSignalRecord** pool = PoolOf(signal->signalNode);
-    if (pool == nullptr) {
-        DropRecord(signal);
-        return;
-    }
-    signal->next = *pool;
-    *pool = signal;
+    RecycleSignal(signal);
 }
 
 void FreeSignal(xSignalRecord** reference)

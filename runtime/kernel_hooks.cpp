@@ -5,6 +5,7 @@
 #include "runtime/output_sink.h"
 #include "runtime/own_data.h"
 #include "runtime/predefined_sorts.h"
+#include "runtime/scheduler.h"
 #include "runtime/value_writer.h"
 
 
@@ -88,6 +89,8 @@ void ResetKernelHooks()
 
         .ReportNothingToConsume = PrintNothingToConsume,
     };
+    // The hooks are no longer the monitor's: none may be skipped.
+    xKernel.eventHooksQuiet = 0;
 }
 
 namespace {

@@ -7,11 +7,22 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
+#include "runtime/signal_pools.h"
 #include "runtime/timers.h"
 
 namespace {
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
+
+// The trace and MSC entries of a nextstate. Its callers leave it uncalled while the monitor knows that both
+// would do nothing (no trace, no MSC log, no Next-Visible-Transition wait): apart, so that the quiet case
+// costs that one test.
+[[gnu::noinline]] void TraceAndLogNextstate(xProcessInstance* instance, std::int32_t stateNumber)
+{
+    xHooks.TraceNextstate(instance, stateNumber);
+    if (IsMscOn())
+        xHooks.MscLogNextState(instance, stateNumber);
+}
 
 xStateNode* StateAt(xStateNode** states, std::int32_t number)
 {
@@ -39,17 +50,17 @@ void SetState(xProcedureInstance* frame, std::int32_t* unitState, std::int32_t s
 
 // The consumed signal is returned without its parameters being freed: the input transition took them over
 // by plain copies. A timer's parameters are not taken over, so a timer record is freed whole. A record
-// still in the port was never consumed: it stays there to be judged again.
-void ReleaseConsumedSignal(xProcessInstance* instance)
+// still in the port was never consumed: it stays there to be judged again. Inline: every nextstate passes here.
+inline void ReleaseConsumedSignal(xProcessInstance* instance)
 {
     xSignalRecord* signal = instance->signalToConsume;
     instance->signalToConsume = nullptr;
     if (signal == nullptr || IsSignalLinked(signal))
         return;
     if (signal->signalNode->head.kind == xTimerEC)
-        FreeSignal(&signal);
+        FreeAndRecycleSignal(signal);
     else
-        ReturnSignalToPool(&signal);
+        RecycleSignal(signal);
 }
 
 // Services still starting up run their start transitions one after another with the same start-up signal.
@@ -204,36 +215,35 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
     return StateAt(StatesOfFrameOr(frame, instance->processNode->stateNodes), state);
 }
 
-// A state that judges its port by input actions alone: no priority inputs, enabling conditions, continuous
-// signals or super states. A missing state judges the same way.
-bool IsPlainState(const xStateNode* state)
+// A state that judges its port by input actions alone: no priority inputs, enabling conditions or
+// continuous signals (PlainStateOf has ruled out super states, services, frames and the RPC wait).
+bool JudgesByInputsAlone(const xStateNode* state)
 {
-    return state == nullptr ||
-           ((state->flags & (xStateHasPriorityInputs | xStateHasConditions)) == 0 && state->superState == nullptr &&
-            state->enablingCondition == nullptr && state->continuousSignals == nullptr);
+    return (state->flags & (xStateHasPriorityInputs | xStateHasConditions)) == 0 &&
+           state->enablingCondition == nullptr && state->continuousSignals == nullptr;
 }
 
-// The usual choice of a process without services in a plain state: the first signal that is not saved is
-// taken when it is an input. No code of the instance runs and nothing is discarded, so this needs neither
-// the instance's scope nor the general walk. Answers false, having changed nothing, when a signal would be
-// discarded or the state is not plain: the general choice then decides.
+// The usual choice of a process in a plain state: the first signal that is not saved is taken when it is
+// an input. No code of the instance runs and nothing is discarded, so this needs neither the instance's
+// scope nor the general walk; the state is found once for the whole port. Answers false, having changed
+// nothing, when a signal would be discarded or asks more than its input action: the general choice then
+// decides.
 bool ChooseInPlainState(xProcessInstance* instance)
 {
-    if (instance->ActiveSrv != nullptr || !IsPlainState(ProcessStateNode(instance)))
+    const xStateNode* state = PlainStateOf(instance);
+    if (state == nullptr || !JudgesByInputsAlone(state))
         return false;
     xSignalRecord* port = InputPortOf(instance);
-    xSignalRecord* signal = port->next;
-    for (; signal != port; signal = signal->next) {
-        const int action = FindInputAction(signal->signalNode, instance, 0);
-        if (action == xActionInput)
-            break;
-        if (action != xActionSave)
+    for (xSignalRecord* signal = port->next; signal != port; signal = signal->next) {
+        const int action = PlainStateAction(state, signal->signalNode, instance, 0);
+        if (action == xActionSave)
+            continue;
+        if (action != xActionInput)
             return false;
-    }
-    if (signal == port)
+        instance->signalToConsume = signal;
+        InsertInReadyQueue(instance, 0);
         return true;
-    instance->signalToConsume = signal;
-    InsertInReadyQueue(instance, 0);
+    }
     return true;
 }
 
@@ -293,9 +303,8 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
         else
             instance->pREPLY_Waited_For = nullptr;
     }
-    xHooks.TraceNextstate(instance, stateNumber);
-    if (IsMscOn())
-        xHooks.MscLogNextState(instance, stateNumber);
+    if (xKernel.eventHooksQuiet == 0)
+        TraceAndLogNextstate(instance, stateNumber);
     if (service != nullptr) {
         if (EndServiceTransition(instance, service, stateNumber))
             return 0;
@@ -332,9 +341,8 @@ void WaitForReply(xProcessInstance* instance, std::int32_t restartAddress, xSign
     else
         instance->RestartAddress = restartAddress;
     instance->pREPLY_Waited_For = reply;
-    xHooks.TraceNextstate(instance, instance->state);
-    if (IsMscOn())
-        xHooks.MscLogNextState(instance, instance->state);
+    if (xKernel.eventHooksQuiet == 0)
+        TraceAndLogNextstate(instance, instance->state);
     ReleaseConsumedSignal(instance);
     UnlinkInstance(instance);
     xHooks.ComputeNextSymbolReference();

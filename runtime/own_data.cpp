@@ -360,10 +360,11 @@ std::int32_t GetDataAreaSize(const xSymbolNode* node)
     return size;
 }
 
-void CheckOwnDataLoops()
+namespace {
+
+// Apart from CheckOwnDataLoops, so that the usual transition, which leaves no own data, pays for no frame.
+[[gnu::noinline]] void CheckListedOwnData()
 {
-    if (xOwnData.list == nullptr)
-        return;
     for (xOwnListEntry* entry = xOwnData.list; entry != nullptr; entry = entry->next) {
         if (entry->mark != xOwnLoopReported)
             entry->mark = xOwnUnvisited;
@@ -380,6 +381,14 @@ void CheckOwnDataLoops()
                 e->mark = xOwnNoLoop;
         }
     }
+}
+
+}  // namespace
+
+void CheckOwnDataLoops()
+{
+    if (xOwnData.list != nullptr)
+        CheckListedOwnData();
 }
 
 void MarkOwnData(void* location, const xSortDescriptor* sort) { MarkReachable(location, sort, nullptr); }

@@ -2,6 +2,7 @@
 #include "runtime/path_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/path_lookup.h"
 
@@ -16,7 +17,14 @@ void ForgetEveryPath()
 bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
                         int* depth)
 {
-    return LookUpRememberedPath(signal, from, to, path, depth);
+    const xCachedPath* entry = RememberedPathEntry(signal, from, to);
+    if (entry == nullptr)
+        return false;
+    // The whole entry in one go of fixed length, cheaper than a copy of depth + 1 nodes; the caller's path
+    // holds xMaxPathLength nodes and reads only 0..depth.
+    std::memcpy(path, entry->path, sizeof entry->path);
+    *depth = entry->depth;
+    return true;
 }
 
 void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path,

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "runtime/path_cache.h"
 #include "runtime/scheduler.h"
@@ -44,23 +43,19 @@ inline void ForgetPathsIfEnvChanged()
         ForgetEveryPath();
 }
 
-// FindRememberedPath's work (see there).
-inline bool LookUpRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
-                                 int* depth)
+// The entry remembered for the key, null when there is none. The entry's path stays valid until the next
+// path is remembered, so an output may read it in place instead of copying it.
+inline xCachedPath* RememberedPathEntry(const xSignalDefNode* signal, const xSymbolNode* from,
+                                        const xSymbolNode* to)
 {
     ForgetPathsIfEnvChanged();
     const std::size_t home = PathCacheHomeSlot(signal, from, to);
     for (int probe = 0; probe < kPathCacheProbes; ++probe) {
-        const xCachedPath& entry = PathCacheSlot(home, probe);
+        xCachedPath& entry = PathCacheSlot(home, probe);
         if (entry.signal == nullptr)
-            return false;
-        if (!IsCachedPathOf(entry, signal, from, to))
-            continue;
-        // The whole entry in one go of fixed length, cheaper than a copy of depth + 1 nodes; the caller's path
-        // holds xMaxPathLength nodes and reads only 0..depth.
-        std::memcpy(path, entry.path, sizeof entry.path);
-        *depth = entry.depth;
-        return true;
+            return nullptr;
+        if (IsCachedPathOf(entry, signal, from, to))
+            return &entry;
     }
-    return false;
+    return nullptr;
 }

@@ -53,7 +53,8 @@ struct xKernelGlobals {
     // Set by the monitor's "Create" command around its create: the instance limit is not applied.
     std::int32_t xMonitorCreateFlag;
     // 1 while the monitor knows that its event hooks (textual trace, MSC log, signal logs, and what waits on
-    // them) would do nothing: the kernel may then leave them uncalled. 0, the safe value, calls them all.
+    // them) would do nothing: the kernel and the generated code may then leave them uncalled. 0, the safe
+    // value, calls them all. TraceTransitionStart, which also counts coverage, is called either way.
     std::int32_t eventHooksQuiet;
     xPathCache pathCache;
 };

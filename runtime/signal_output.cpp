@@ -3,6 +3,7 @@
 #include "runtime/signal_output.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "runtime/host.h"
 #include "runtime/input_actions.h"
@@ -10,6 +11,7 @@
 #include "runtime/output_warnings.h"
 #include "runtime/path_lookup.h"
 #include "runtime/scheduler.h"
+#include "runtime/signal_pools.h"
 #include "runtime/signal_routing.h"
 #include "runtime/timers.h"
 
@@ -32,14 +34,29 @@ xSignalRecord* SentinelOf(xSignalRecord* record)
     return at == record ? nullptr : at;
 }
 
-bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
+// While the monitor knows its event hooks to be idle (no trace, no output breakpoint, no MSC log, no signal
+// log), they are not called at all.
+bool AreEventHooksQuiet() { return xKernel.eventHooksQuiet != 0; }
+bool IsMscOn() { return !AreEventHooksQuiet() && xKernel.MscSuppressCount <= 0; }
 
-// Only entries 0..depth of the path are ever read, so the array is left uncleared: clearing it cost more
-// than the rest of an output.
+// The textual trace of an output, which also tests the output breakpoints.
+void TraceOutputEvent(xSignalRecord* signal)
+{
+    if (!AreEventHooksQuiet())
+        xHooks.TraceOutput(signal);
+}
+
+// Only entries 0..depth of the path are ever read, so the searched array is left uncleared: clearing it cost
+// more than the rest of an output. path points at the searched array, or at a remembered path read in place.
 struct xRoute {
     int found = 1;
-    xSymbolNode* path[xMaxPathLength];
     int depth = -1;
+    xSymbolNode** path = searched;
+    xSymbolNode* searched[xMaxPathLength];
+
+    xRoute() = default;
+    xRoute(const xRoute&) = delete;
+    xRoute& operator=(const xRoute&) = delete;
 };
 
 bool IsLocalPId(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
@@ -54,44 +71,60 @@ bool IsWithoutReceiver(xPId receiver)
     return receiver.local == nullptr || receiver.local->instance == nullptr;
 }
 
+// A timer's owner: an instance record of this program other than the environment.
+bool IsOwnerHere(xPId owner)
+{
+    return owner.local != nullptr && owner.local->instance != nullptr && IsLocalPId(owner) &&
+           owner.local != xKernel.xEnvPId.local;
+}
+
 bool IsForEnvironment(xPId receiver)
 {
     return !IsLocalPId(receiver) || receiver.local == xKernel.xEnvPId.local;
 }
 
-// The local instance record a PId points at, stopped or not; null for another program's PId or one without a
-// record or process node.
-const xProcessInstance* LocalInstanceOf(xPId pid)
+// The instance record a PId of this program (thisNode) points at, stopped or not; null for another program's
+// PId or one without a record or process node.
+const xProcessInstance* LocalInstanceOf(xPId pid, std::int32_t thisNode)
 {
-    if (pid.local == nullptr || pid.globalNode != GetGlobalNodeNumber())
+    if (pid.local == nullptr || pid.globalNode != thisNode)
         return nullptr;
     const xProcessInstance* instance = pid.local->instance;
     return instance != nullptr && instance->processNode != nullptr ? instance : nullptr;
 }
 
-// The usual output, a plain signal from a process without an active service to a local process along a path
-// remembered before, is routed without asking the general search; false when that search must decide.
-bool TakeRememberedRoute(xSignalRecord* signal, xRoute& route)
+// The usual output, a plain signal without a via list from a process without an active service to a local
+// process along a path remembered before, is routed without asking the general search; false when that
+// search must decide. Such a receiver has an identity, so none of the receiver tests before the search apply.
+bool TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
 {
     xSignalDefNode* node = signal->signalNode;
-    if (node->head.kind != xSignalEC)
+    if (via != nullptr || node->head.kind != xSignalEC || xKernel.xMonitorOutputFlag != 0)
         return false;
-    const xProcessInstance* sender = LocalInstanceOf(signal->sender);
-    const xProcessInstance* receiver = LocalInstanceOf(signal->receiver);
+    const std::int32_t thisNode = GetGlobalNodeNumber();
+    const xProcessInstance* sender = LocalInstanceOf(signal->sender, thisNode);
+    const xProcessInstance* receiver = LocalInstanceOf(signal->receiver, thisNode);
     if (sender == nullptr || receiver == nullptr || sender->ActiveSrv != nullptr ||
         sender->processNode == receiver->processNode)
         return false;
-    if (!LookUpRememberedPath(node, HeadOf(sender->processNode), HeadOf(receiver->processNode), route.path,
-                              &route.depth))
+    xCachedPath* remembered =
+        RememberedPathEntry(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
+    if (remembered == nullptr)
         return false;
+    // With the hooks quiet only this output reads the path, before any other can be remembered, so it is read
+    // where it is kept; hooks get a copy, since a signal log's channel filter may search paths itself.
+    if (AreEventHooksQuiet())
+        route.path = remembered->path;
+    else
+        std::memcpy(route.searched, remembered->path, sizeof remembered->path);
+    route.depth = remembered->depth;
     route.found = 1;
     return true;
 }
 
+// The general search (or none, for the monitor's own outputs and for timers); a remembered route was tried.
 void DecideRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
 {
-    if (via == nullptr && xKernel.xMonitorOutputFlag == 0 && TakeRememberedRoute(signal, route))
-        return;
     xSignalDefNode* node = signal->signalNode;
     if (IsPIdEqual(signal->receiver, xNotDefinedPId)) {
         signal->receiver = FindReceiver(node, signal->sender, via, &route.found, route.path, &route.depth);
@@ -128,7 +161,7 @@ xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute& route)
         xHooks.MscLogOutput(signal, route.found, route.path, route.depth);
         xHooks.MscLogEnvInput(signal);
     }
-    xHooks.TraceOutput(signal);
+    TraceOutputEvent(signal);
     if (xHooks.IsEnvironmentOnBus() != 0) {
         xSymbolNode* channel = route.depth >= 1 ? route.path[route.depth - 1] : nullptr;
         xHooks.SendSignalToEnvironment(signal, channel);
@@ -139,7 +172,7 @@ xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute& route)
     if (InputPortLength(environment) > xEnvironmentPortSize) {
         xSignalRecord* oldest = InputPortOf(environment)->next;
         RemoveFromInputPort(environment, oldest);
-        FreeSignal(&oldest);
+        FreeAndRecycleSignal(oldest);
     }
     return xOutputFate::Environment;
 }
@@ -150,7 +183,8 @@ bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* recei
            signal->sender.local->instance == receiver;
 }
 
-xOutputFate DeliverLocally(xSignalRecord* signal, xRoute& route)
+// Inline in both outputs, the general one and the timer's.
+[[gnu::always_inline]] inline xOutputFate DeliverLocally(xSignalRecord* signal, xRoute& route)
 {
     if (signal->signalNode->head.kind == xStartupSignalEC)
         signal->sender = xNullPId;
@@ -168,43 +202,48 @@ xOutputFate DeliverLocally(xSignalRecord* signal, xRoute& route)
         receiver->signalToConsume = signal;
         InsertInReadyQueue(receiver, 1);
         LogOutput(signal, route);
-        xHooks.TraceOutput(signal);
+        TraceOutputEvent(signal);
         xHooks.ComputeNextSymbolReference();
         return xOutputFate::Chosen;
     }
     if (action == xActionSave || IsOwnPlainSignal(signal, receiver)) {
         AppendToInputPort(receiver, signal);
         LogOutput(signal, route);
-        xHooks.TraceOutput(signal);
+        TraceOutputEvent(signal);
         return xOutputFate::Saved;
     }
     if (IsMscOn()) {
         LogOutput(signal, route);
         xHooks.MscLogLostInput(signal);
     }
-    xHooks.TraceOutput(signal);
-    xHooks.TraceImmediateNullTransition(signal);
+    TraceOutputEvent(signal);
+    if (!AreEventHooksQuiet())
+        xHooks.TraceImmediateNullTransition(signal);
     if (signal->signalNode->head.kind == xTimerEC)
         ClearTimerVariable(signal);
     return xOutputFate::Discarded;
 }
 
-void LinkAfter(xProcessInstance* record, xProcessInstance* after) { LinkInstanceBefore(record, after->next); }
-
-} // namespace
-
-xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
+// An output to the NULL PId. Kept apart, so that the usual output does not pay for its frame.
+[[gnu::noinline]] xOutputFate LoseWithoutReceiver(xSignalRecord* signal)
 {
-    if (IsWithoutReceiver(signal->receiver)) {
-        signal->receiver = xNullPId;
-        ReportOutputWarning(xNullReceiverWarning, signal, 0);
-        if (IsMscOn())
-            xHooks.MscLogOutput(signal, xLostToNull, nullptr, -1);
-        return Lose(signal);
-    }
-    xRoute route;
-    DecideRoute(signal, via, route);
-    xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
+    signal->receiver = xNullPId;
+    ReportOutputWarning(xNullReceiverWarning, signal, 0);
+    if (IsMscOn())
+        xHooks.MscLogOutput(signal, xLostToNull, nullptr, -1);
+    return Lose(signal);
+}
+
+void OfferToSignalLogs(xSignalRecord* signal, xRoute& route)
+{
+    if (!AreEventHooksQuiet())
+        xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
+}
+
+// The signal logs, then delivery along the route decided.
+xOutputFate Deliver(xSignalRecord* signal, xRoute& route)
+{
+    OfferToSignalLogs(signal, route);
     if (route.found <= 0) {
         LogOutput(signal, route);
         ReportOutputWarning(xNoPathWarning, signal, route.found);
@@ -215,12 +254,17 @@ xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
     return DeliverLocally(signal, route);
 }
 
-xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
+} // namespace
+
+xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
 {
-    const xOutputFate fate = OutputSignalKeepingLost(signal, via);
-    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)
-        FreeSignal(&signal);
-    return fate;
+    xRoute route;
+    if (!TakeRememberedRoute(signal, via, route)) {
+        if (IsWithoutReceiver(signal->receiver))
+            return LoseWithoutReceiver(signal);
+        DecideRoute(signal, via, route);
+    }
+    return Deliver(signal, route);
 }
 
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
@@ -242,19 +286,6 @@ void RemoveFromInputPort(xProcessInstance* instance, xSignalRecord* signal)
         return;
     UnlinkSignal(signal);
     --ListLength(InputPortOf(instance));
-}
-
-void InsertInReadyQueue(xProcessInstance* instance, int notAhead)
-{
-    UnlinkInstance(instance);
-    xProcessInstance* sentinel = Scheduler().ReadyQ;
-    const std::int32_t priority = instance->processNode->priority;
-    xProcessInstance* after = sentinel->prev;
-    while (after != sentinel && priority < after->processNode->priority)
-        after = after->prev;
-    if (notAhead && after == sentinel)
-        after = sentinel->next;
-    LinkAfter(instance, after);
 }
 
 void UnlinkFromList(xSignalRecord* record)
@@ -281,5 +312,16 @@ void UnlinkFromList(xProcessInstance* record) { UnlinkInstance(record); }
 void InsertInListAfter(xProcessInstance* record, xProcessInstance* after)
 {
     UnlinkInstance(record);
-    LinkAfter(record, after);
+    LinkInstanceBefore(record, after->next);
+}
+
+xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer)
+{
+    if (timer->signalNode->head.kind != xTimerEC || xKernel.xMonitorOutputFlag != 0 ||
+        !IsOwnerHere(timer->receiver))
+        return OutputSignalKeepingLost(timer, nullptr);
+    // What the general output decides for a timer to a local owner: routed, without a path.
+    xRoute route;
+    OfferToSignalLogs(timer, route);
+    return DeliverLocally(timer, route);
 }

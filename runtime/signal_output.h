@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/instances.h"
+#include "runtime/scheduler.h"
 #include "runtime/symbols.h"
 
 // What became of a signal handed to OutputSignal.
@@ -15,20 +16,41 @@ enum class xOutputFate {
     Lost,          // no receiver, no path, or a stopped receiver: reported as a warning
 };
 
-// Takes the record over and delivers it, or reports and frees it when nobody can take it; the record must not
-// be touched afterwards unless the answer is Chosen or Saved. via: null-terminated array of channel, route
-// or gate nodes, or null.
-xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via);
 // As OutputSignal, except that a Discarded or Lost record is not freed: the caller still reads it for its
 // own reports and then frees it with FreeSignal.
 xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via);
+// OutputSignalKeepingLost(timer, nullptr) for an expired timer, without the receiver tests and the path
+// decision when its owner is an instance of this program, as it is unless the owner has gone.
+xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer);
+// Takes the record over and delivers it, or reports and frees it when nobody can take it; the record must not
+// be touched afterwards unless the answer is Chosen or Saved. via: null-terminated array of channel, route
+// or gate nodes, or null. Inline, so that every output costs one call less.
+inline xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
+{
+    const xOutputFate fate = OutputSignalKeepingLost(signal, via);
+    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)
+        FreeSignal(&signal);
+    return fate;
+}
 
 // Links the signal at the tail of the instance's port and keeps the node's largest port length.
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal);
 // The number of signals in the instance's port, kept as the port changes.
 std::int32_t InputPortLength(const xProcessInstance* instance);
 // Behind every instance of equal or higher priority; with notAhead never before the running instance.
-void InsertInReadyQueue(xProcessInstance* instance, int notAhead);
+// Inline: every output that chooses a signal and every nextstate that finds one queues its receiver.
+inline void InsertInReadyQueue(xProcessInstance* instance, int notAhead)
+{
+    UnlinkInstance(instance);
+    xProcessInstance* sentinel = Scheduler().ReadyQ;
+    const std::int32_t priority = instance->processNode->priority;
+    xProcessInstance* after = sentinel->prev;
+    while (after != sentinel && priority < after->processNode->priority)
+        after = after->prev;
+    if (notAhead && after == sentinel)
+        after = sentinel->next;
+    LinkInstanceBefore(instance, after->next);
+}
 
 // Input ports keep their length only when signals enter and leave them through the functions below (and
 // AppendToInputPort / RemoveFromInputPort), never through the bare list links.

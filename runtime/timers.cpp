@@ -10,6 +10,9 @@ namespace {
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
+// The SET trace and its MSC entry are left uncalled while the monitor knows that both would do nothing.
+bool AreSetEventsQuiet() { return xKernel.eventHooksQuiet != 0; }
+
 xProcessInstance* OwnerInstance(const xSignalRecord* timer)
 {
     return timer->receiver.local != nullptr ? timer->receiver.local->instance : nullptr;
@@ -140,14 +143,15 @@ void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProc
     if (*timerWord == nullptr)
         *timerWord = AllocateSignal(node, owner->Self, owner->Self);
     xSignalRecord* timer = *timerWord;
-    xHooks.TraceSet(time, timer);
+    if (!AreSetEventsQuiet())
+        xHooks.TraceSet(time, timer);
     time = NotBeforeNow(time);
     if (IsSignalLinked(timer)) {
         xHooks.TraceTimerRemoved(3, timer);
         ResetMsc(timer, false);
         TakeOutActiveTimer(timer);
     }
-    if (IsMscOn())
+    if (!AreSetEventsQuiet() && IsMscOn())
         xHooks.MscLogSetTimer(time, timer);
     AsTimer(timer)->expiry = time;
     InsertInTimerQueue(AsTimer(timer));

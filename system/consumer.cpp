@@ -2,6 +2,7 @@
 #include "system/consumer.h"
 
 #include "runtime/signal_output.h"
+#include "system/family_steps.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"
 
@@ -23,8 +24,7 @@ constexpr std::int32_t kStateForcedWait = 2;
 
 void OutputRequestRead(xProcessInstance* instance, const xConsumerInstance* consumer)
 {
-    xSignalRecord* signal =
-        AllocateSignal(&xQuorvex.requestRead, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
+    xSignalRecord* signal = NewRequestToIo(&xQuorvex.requestRead, instance);
     auto* request = reinterpret_cast<xRequestReadSignal*>(signal);
     request->id = consumer->myID;
     request->reader = consumer->mahPID;
@@ -79,9 +79,7 @@ int RunConsumer(xProcessInstance* instance, int k)
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
-        xHooks.MarkTransitionBoundary(1);
-        // The timer signal is being consumed: the timer is no longer active.
-        consumer->coolTimes = nullptr;
+        BeginTimerInput(1, &consumer->coolTimes);
         if (StopsBefore(instance, base + 107, 9, 1))
             return 1;
         [[fallthrough]];

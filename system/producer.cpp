@@ -4,6 +4,7 @@
 #include "runtime/error_reports.h"
 #include "runtime/random_source.h"
 #include "runtime/signal_output.h"
+#include "system/family_steps.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"
 
@@ -29,8 +30,7 @@ std::int32_t DrawNumberToWrite() { return DrawRandom() % 101; }
 
 void OutputRequestWrite(xProcessInstance* instance, const xProducerInstance* producer)
 {
-    xSignalRecord* signal =
-        AllocateSignal(&xQuorvex.requestWrite, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
+    xSignalRecord* signal = NewRequestToIo(&xQuorvex.requestWrite, instance);
     auto* request = reinterpret_cast<xRequestWriteSignal*>(signal);
     request->id = producer->myID;
     request->number = producer->numberToWrite;
@@ -86,9 +86,7 @@ int RunProducer(xProcessInstance* instance, int k)
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
-        xHooks.MarkTransitionBoundary(1);
-        // The timer signal is being consumed: the timer is no longer active.
-        producer->walkingTime = nullptr;
+        BeginTimerInput(1, &producer->walkingTime);
         if (StopsBefore(instance, base + 107, 9, 1))
             return 1;
         [[fallthrough]];

@@ -26,9 +26,12 @@ inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int n
 // The steps below run in every transition: inline, so that each costs its body and not a call and frame.
 
 // The trace and MSC entries after a task assignment; text is the variable's name followed by " := ".
+// Both are event hooks of the monitor: while it knows them idle, nothing is asked.
 inline void TraceAssignment(xProcessInstance* instance, const char* text, void* variable,
                             const xSortDescriptor* sort)
 {
+    if (xKernel.eventHooksQuiet != 0)
+        return;
     xSystem.TraceAssign(text, variable, sort);
     xSystem.MscLogTaskAssignment(instance, text, variable, sort);
 }

@@ -1,0 +1,23 @@
+// Steps that the producers' and the consumers' transition functions share: a request to Io and the input
+// of the process's own timer.
+#pragma once
+
+#include "runtime/instances.h"
+#include "runtime/kernel_hooks.h"
+#include "system/quorvex_nodes.h"
+#include "system/transition_steps.h"
+
+// A new signal of node from instance to the first active Io instance (the NULL PId when none lives, which
+// the output reports); the caller stores the parameters and outputs it.
+inline xSignalRecord* NewRequestToIo(xSignalDefNode* node, const xProcessInstance* instance)
+{
+    return AllocateSignal(node, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
+}
+
+// The input symbol of the process's own timer: the timer signal is being consumed, so the timer is no
+// longer active.
+inline void BeginTimerInput(int symbol, xSignalRecord** timerWord)
+{
+    xHooks.MarkTransitionBoundary(symbol);
+    *timerWord = nullptr;
+}

@@ -1,0 +1,334 @@
+// Shortcuts of the output give the general output's results: with the kernel's word for idle event hooks set,
+// only the trace, MSC and signal-log hooks are left uncalled; a remembered path reaches the hooks and the bus
+// as the search found it; an expired timer's own entry delivers as the general output does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <regex>
+
+#include "kernel_fixture_system.h"
+#include "runtime/path_cache.h"
+
+namespace kernel_test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The hooks the word silences at an output; ComputeNextSymbolReference and the warnings must remain.
+bool IsSilencedHook(const std::string& entry)
+{
+    for (const char* hook : {"TraceOutput", "TraceImmediateNullTransition", "MscLogOutput", "MscLogEnvInput",
+                             "MscLogLostInput", "LogSignalOutput"})
+        if (entry.rfind(hook, 0) == 0)
+            return true;
+    return false;
+}
+
+// Each run has instances of its own: the warnings name them by other numbers.
+std::string WithoutInstanceNumbers(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(":[0-9]+"), ":n");
+}
+
+Log WithoutSilencedHooks(Log log)
+{
+    log.erase(std::remove_if(log.begin(), log.end(), IsSilencedHook), log.end());
+    return log;
+}
+
+// Sets up fresh instances and answers the signal to output.
+using xPrepare = xSignalRecord* (*)(SignalSystem& sys);
+
+struct QuietOutputCase {
+    const char* name;
+    xPrepare prepare;
+    xOutputFate fate;
+};
+
+void PrintTo(const QuietOutputCase& c, std::ostream* os) { *os << c.name; }
+
+xSignalRecord* Chosen(SignalSystem& sys)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    return sys.Signal(&sys.sigA, SignalSystem::InState(&sys.pong, 1), ping);
+}
+
+xSignalRecord* Saved(SignalSystem& sys)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    xProcessInstance* pong = SignalSystem::InState(&sys.pong, 1);
+    EXPECT_EQ(OutputSignal(sys.Signal(&sys.sigA, pong, ping), nullptr), xOutputFate::Chosen);
+    return sys.Signal(&sys.sigA, pong, ping);
+}
+
+xSignalRecord* Discarded(SignalSystem& sys)
+{
+    xProcessInstance* pong = SignalSystem::InState(&sys.pong, 1);
+    return sys.Signal(&sys.sigA, SignalSystem::InState(&sys.ping, 2), pong);
+}
+
+xSignalRecord* ToEnvironment(SignalSystem& sys)
+{
+    return AllocateSignal(&sys.sigOut, xKernel.xEnvPId, SignalSystem::InState(&sys.ping, 1)->Self);
+}
+
+xSignalRecord* WithoutPath(SignalSystem& sys)
+{
+    xProcessInstance* loop = SignalSystem::InState(&sys.loop, 0);
+    return sys.Signal(&sys.sigA, SignalSystem::InState(&sys.ping, 1), loop);
+}
+
+xSignalRecord* ToStoppedReceiver(SignalSystem& sys)
+{
+    xProcessInstance* pong = SignalSystem::InState(&sys.pong, 1);
+    const xPId old = pong->Self;
+    StopProcessInstance(pong);
+    return AllocateSignal(&sys.sigA, old, SignalSystem::InState(&sys.ping, 1)->Self);
+}
+
+xSignalRecord* ToNull(SignalSystem& sys) { return sys.Signal(&sys.sigA, nullptr, SignalSystem::InState(&sys.ping, 1)); }
+
+// What an output leaves behind, apart from the silenced hooks.
+struct Outcome {
+    xSignalRecord* signal = nullptr;
+    xOutputFate fate = xOutputFate::Lost;
+    std::int32_t portGrowth = 0;
+    bool lastInPort = false;
+    bool chosen = false;
+    bool ready = false;
+    bool inPool = false;
+    std::int32_t errorFlag = 0;
+    std::string console;
+    Log calls;
+};
+
+using xOutput = xOutputFate (*)(xSignalRecord* signal);
+
+xOutputFate Output(xSignalRecord* signal) { return OutputSignal(signal, nullptr); }
+
+// Runs of the cases compared: each has instances of its own, so that two runs do not meet.
+class OutputRuns : public SignalKernelTest {
+protected:
+    void SetUp() override
+    {
+        SignalKernelTest::SetUp();
+        xHooks.ComputeNextSymbolReference = [] { Record("ComputeNextSymbolReference"); };
+    }
+
+    Outcome Run(xPrepare prepare, xOutput output, std::int32_t quiet)
+    {
+        xSignalRecord* signal = prepare(*sys);
+        xProcessInstance* receiver = signal->receiver.local != nullptr ? signal->receiver.local->instance : nullptr;
+        const std::int32_t portBefore = receiver != nullptr ? InputPortLength(receiver) : 0;
+        const std::size_t consoleBefore = Console().size();
+        CallLog().clear();
+        xKernel.xErrorFlag = 0;
+        xKernel.eventHooksQuiet = quiet;
+        Outcome outcome;
+        outcome.signal = signal;
+        outcome.fate = output(signal);
+        xKernel.eventHooksQuiet = 0;
+        if (receiver != nullptr) {
+            outcome.portGrowth = InputPortLength(receiver) - portBefore;
+            outcome.lastInPort = InputPortOf(receiver)->prev == signal;
+            outcome.chosen = receiver->signalToConsume == signal;
+            const std::vector<xProcessInstance*> ready = ReadyQueue();
+            outcome.ready = std::find(ready.begin(), ready.end(), receiver) != ready.end();
+        }
+        outcome.inPool = IsInPool(xKernel.xSignalPool, signal);
+        outcome.errorFlag = xKernel.xErrorFlag;
+        outcome.console = WithoutInstanceNumbers(Console().substr(consoleBefore));
+        outcome.calls = CallLog();
+        return outcome;
+    }
+};
+
+class QuietOutput : public OutputRuns, public ::testing::WithParamInterface<QuietOutputCase> {};
+
+TEST_P(QuietOutput, SkipsOnlyTheIdleHooks)
+{
+    const Outcome loud = Run(GetParam().prepare, Output, 0);
+    const Outcome quiet = Run(GetParam().prepare, Output, 1);
+    EXPECT_EQ(loud.fate, GetParam().fate);
+    EXPECT_EQ(quiet.fate, loud.fate);
+    EXPECT_EQ(quiet.portGrowth, loud.portGrowth);
+    EXPECT_EQ(quiet.lastInPort, loud.lastInPort);
+    EXPECT_EQ(quiet.chosen, loud.chosen);
+    EXPECT_EQ(quiet.ready, loud.ready);
+    EXPECT_EQ(quiet.inPool, loud.inPool);
+    EXPECT_EQ(quiet.errorFlag, loud.errorFlag);
+    EXPECT_EQ(quiet.console, loud.console);
+    EXPECT_EQ(quiet.calls, WithoutSilencedHooks(loud.calls));
+    // The loud run did call them: the word, not the case, silenced them.
+    EXPECT_NE(quiet.calls, loud.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuietOutput,
+                         ::testing::Values(QuietOutputCase{"chosen", Chosen, xOutputFate::Chosen},
+                                           QuietOutputCase{"saved", Saved, xOutputFate::Saved},
+                                           QuietOutputCase{"discarded", Discarded, xOutputFate::Discarded},
+                                           QuietOutputCase{"environment", ToEnvironment, xOutputFate::Environment},
+                                           QuietOutputCase{"no path", WithoutPath, xOutputFate::Lost},
+                                           QuietOutputCase{"stopped", ToStoppedReceiver, xOutputFate::Lost},
+                                           QuietOutputCase{"null", ToNull, xOutputFate::Lost}));
+
+// A remembered path is copied for the hooks and read where it is kept while they are quiet: either way the
+// hooks see the path the search found, and the bus gets the channel at its end.
+class RememberedPathShown : public SignalKernelTest {
+protected:
+    static std::vector<xSymbolNode*>& Shown()
+    {
+        static std::vector<xSymbolNode*> shown;
+        return shown;
+    }
+    void SetUp() override
+    {
+        SignalKernelTest::SetUp();
+        Shown().clear();
+        xHooks.LogSignalOutput = [](xSignalRecord*, int, xSymbolNode** path, int depth) {
+            Shown().assign(path, path + depth + 1);
+        };
+    }
+};
+
+TEST_F(RememberedPathShown, IsThePathTheSearchFound)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
+    ASSERT_EQ(OutputSignal(sys->Signal(&sys->sigA, pong, ping), nullptr), xOutputFate::Chosen);
+    const std::vector<xSymbolNode*> searched = Shown();
+    ASSERT_EQ(searched.size(), 3u);
+    pong->signalToConsume = nullptr;
+    Shown().clear();
+    EXPECT_EQ(OutputSignal(sys->Signal(&sys->sigA, pong, ping), nullptr), xOutputFate::Chosen);
+    EXPECT_EQ(Shown(), searched);
+}
+
+TEST_F(RememberedPathShown, GivesTheBusTheChannelTheSearchFound)
+{
+    static std::vector<xSymbolNode*> channels;
+    channels.clear();
+    xHooks.IsEnvironmentOnBus = [] { return 1; };
+    xHooks.SendSignalToEnvironment = [](xSignalRecord* s, xSymbolNode* channel) {
+        channels.push_back(channel);
+        FreeSignal(&s);
+    };
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    // Searched, then remembered with the hooks called, then remembered with them quiet.
+    for (std::int32_t quiet : {0, 0, 1}) {
+        xKernel.eventHooksQuiet = quiet;
+        EXPECT_EQ(OutputSignal(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self), nullptr),
+                  xOutputFate::Environment);
+    }
+    xKernel.eventHooksQuiet = 0;
+    EXPECT_EQ(channels, (std::vector<xSymbolNode*>(3, &sys->cEnv.head)));
+}
+
+// The environment's port drops its oldest signal back into the pool, quiet or not.
+TEST_F(SignalKernelTest, EnvironmentPortReturnsTheOldestToThePool)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    std::vector<xSignalRecord*> sent;
+    for (int i = 0; i < 22; ++i) {
+        xKernel.eventHooksQuiet = i % 2;
+        sent.push_back(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self));
+        ASSERT_EQ(OutputSignal(sent.back(), nullptr), xOutputFate::Environment);
+    }
+    xKernel.eventHooksQuiet = 0;
+    EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 20);
+    // The first dropped record was taken again by the last output; the second waits at the pool's head.
+    EXPECT_EQ(sent[21], sent[0]);
+    EXPECT_EQ(xKernel.xSignalPool, sent[1]);
+}
+
+
+// An expired timer, to its owner Ping (Idle takes it, Busy discards it).
+xSignalRecord* TimerToIdle(SignalSystem& sys)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    return AllocateSignal(&sys.tick, ping->Self, ping->Self);
+}
+
+xSignalRecord* TimerToBusy(SignalSystem& sys)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 2);
+    return AllocateSignal(&sys.tick, ping->Self, ping->Self);
+}
+
+xSignalRecord* TimerBehindAChosenSignal(SignalSystem& sys)
+{
+    xSignalRecord* first = TimerToIdle(sys);
+    xProcessInstance* ping = first->receiver.local->instance;
+    EXPECT_EQ(OutputSignal(first, nullptr), xOutputFate::Chosen);
+    return AllocateSignal(&sys.tick, ping->Self, ping->Self);
+}
+
+xSignalRecord* ParameterTimer(SignalSystem& sys) { return sys.ParamTimer(SignalSystem::InState(&sys.ping, 1), 3); }
+
+xSignalRecord* TimerOfStoppedOwner(SignalSystem& sys)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    const xPId owner = ping->Self;
+    StopProcessInstance(ping);
+    return AllocateSignal(&sys.tick, owner, owner);
+}
+
+// Not a timer: the entry hands it to the general output.
+xSignalRecord* PlainSignal(SignalSystem& sys) { return Chosen(sys); }
+
+struct TimerCase {
+    const char* name;
+    xPrepare prepare;
+    xOutputFate fate;
+    std::int32_t monitorOutput;
+};
+
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
+
+xOutputFate GeneralTimerOutput(xSignalRecord* timer) { return OutputSignalKeepingLost(timer, nullptr); }
+xOutputFate TimerEntry(xSignalRecord* timer) { return OutputTimerSignalKeepingLost(timer); }
+
+class TimerOutput : public OutputRuns, public ::testing::WithParamInterface<TimerCase> {
+protected:
+    Outcome RunWith(xOutput output, std::int32_t quiet)
+    {
+        xKernel.xMonitorOutputFlag = GetParam().monitorOutput;
+        Outcome outcome = Run(GetParam().prepare, output, quiet);
+        xKernel.xMonitorOutputFlag = 0;
+        // Both outputs keep a record nobody took.
+        if (outcome.fate == xOutputFate::Discarded || outcome.fate == xOutputFate::Lost)
+            FreeSignal(&outcome.signal);
+        return outcome;
+    }
+};
+
+TEST_P(TimerOutput, DeliversAsTheGeneralOutput)
+{
+    for (std::int32_t quiet : {0, 1}) {
+        const Outcome general = RunWith(GeneralTimerOutput, quiet);
+        const Outcome entry = RunWith(TimerEntry, quiet);
+        EXPECT_EQ(general.fate, GetParam().fate) << "word " << quiet;
+        EXPECT_EQ(entry.fate, general.fate) << "word " << quiet;
+        EXPECT_EQ(entry.portGrowth, general.portGrowth) << "word " << quiet;
+        EXPECT_EQ(entry.lastInPort, general.lastInPort) << "word " << quiet;
+        EXPECT_EQ(entry.chosen, general.chosen) << "word " << quiet;
+        EXPECT_EQ(entry.ready, general.ready) << "word " << quiet;
+        EXPECT_EQ(entry.errorFlag, general.errorFlag) << "word " << quiet;
+        EXPECT_EQ(entry.console, general.console) << "word " << quiet;
+        EXPECT_EQ(entry.calls, general.calls) << "word " << quiet;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimerOutput,
+    ::testing::Values(TimerCase{"chosen", TimerToIdle, xOutputFate::Chosen, 0},
+                      TimerCase{"discarded", TimerToBusy, xOutputFate::Discarded, 0},
+                      TimerCase{"saved", TimerBehindAChosenSignal, xOutputFate::Saved, 0},
+                      TimerCase{"with a parameter", ParameterTimer, xOutputFate::Chosen, 0},
+                      TimerCase{"owner stopped", TimerOfStoppedOwner, xOutputFate::Lost, 0},
+                      TimerCase{"monitor's output", TimerToIdle, xOutputFate::Chosen, 1},
+                      TimerCase{"plain signal", PlainSignal, xOutputFate::Chosen, 0}));
+
+} // namespace
+} // namespace kernel_test
