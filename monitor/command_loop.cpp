@@ -49,7 +49,7 @@ struct xMonitorCall {
 {
     xStepState& step = StepState();
     step.enterMonitor = 1;
-    step.interruptRequested = 0;
+    xQuietSymbols.interruptRequested = 0;
     if (xMonitor.continueMode)
         xMonitor.continuePending = 1;
     else
@@ -113,7 +113,8 @@ struct xStopDecision {
 // can ask for a stop: the breakpoint tests find no instance or no breakpoint, the empty-queue stop finds work.
 bool IsPassQuiet(const xStepState& step)
 {
-    return (step.interruptRequested | static_cast<std::int32_t>(step.proceedMode) | xKernel.xErrorFlag) == 0 &&
+    const std::int32_t mode = static_cast<std::int32_t>(step.proceedMode);
+    return (xQuietSymbols.interruptRequested | mode | xKernel.xErrorFlag) == 0 &&
            (FirstReadyInstance() != nullptr || FirstTimer() != nullptr) &&
            xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr;
 }
@@ -124,9 +125,10 @@ xStopDecision DecideStop()
 {
     xStepState& step = StepState();
     bool fromInterrupt = false;
-    if (!step.interruptRequested && step.keyboardPolling && PollUserInterrupt()) step.interruptRequested = 1;
+    std::int32_t& interrupt = xQuietSymbols.interruptRequested;
+    if (!interrupt && step.keyboardPolling && PollUserInterrupt()) interrupt = 1;
     if (IsPassQuiet(step)) return xStopDecision{step.enterMonitor == 1, false};
-    if (step.interruptRequested) fromInterrupt = TakeInterrupt();
+    if (interrupt) fromInterrupt = TakeInterrupt();
     if (!step.goForever && FirstReadyInstance() == nullptr && FirstTimer() == nullptr) step.enterMonitor = 1;
     if (IsProceedUntilReached()) step.enterMonitor = 1;
     if (IsNextTimerReached()) step.enterMonitor = 1;
@@ -353,7 +355,7 @@ void RunMonitor()
 void InitMonitor()
 {
     xStepState& step = StepState();
-    step.interruptRequested = 0;
+    xQuietSymbols.interruptRequested = 0;
     step.inMonitor = 0;
     ClearRunRequests(step);
     step.firstEntryState = 0;

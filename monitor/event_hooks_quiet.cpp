@@ -59,4 +59,7 @@ bool AreLogsIdle()
 void RefreshEventHooksQuiet()
 {
     xKernel.eventHooksQuiet = IsTraceIdle() && AreLogsIdle() && AreTraceHooksOwn() && AreMscHooksOwn() ? 1 : 0;
+    // With the trace idle, the monitor's transition-start hook only counts coverage.
+    xKernel.transitionStartCountsOnly =
+        xKernel.eventHooksQuiet == 1 && xHooks.TraceTransitionStart == TraceTransitionStart ? 1 : 0;
 }

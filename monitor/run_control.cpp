@@ -35,9 +35,9 @@ bool CountDown(std::int32_t& count)
 // The bus and the keyboard are asked on every kSymbolPollInterval-th call only.
 bool PollForInterrupt()
 {
-    if (++xMonitor.symbolPollCounter < kSymbolPollInterval)
+    if (++xQuietSymbols.symbolPollCounter < kSymbolPollInterval)
         return false;
-    xMonitor.symbolPollCounter = 0;
+    xQuietSymbols.symbolPollCounter = 0;
     xHooks.PollToolBus();
     return StepState().keyboardPolling == 1 && PollUserInterrupt() == 1;
 }
@@ -92,7 +92,7 @@ void ResetRunControlLinks()
 {
     RunControlLinks = xRunControlLinks{};
     // The breakpoint lists are no longer known: neither are quiet statements.
-    xMonitor.statementsQuiet = 0;
+    xQuietSymbols.statementsQuiet = 0;
 }
 
 namespace {
@@ -106,10 +106,10 @@ namespace {
         step.enterMonitor = 1;
         return 1;
     }
-    if (step.interruptRequested)
+    if (xQuietSymbols.interruptRequested)
         return 1;
     if (PollForInterrupt()) {
-        step.interruptRequested = 1;
+        xQuietSymbols.interruptRequested = 1;
         return 1;
     }
     if (IsBreakpointHit(symbolNumber)) {

@@ -5,6 +5,7 @@
 #include "monitor/step_state.h"
 #include "runtime/instances.h"
 #include "runtime/scheduler.h"
+#include "runtime/symbol_position.h"
 #include "runtime/time_values.h"
 
 // Breakpoint tests that the stop test asks; each entry may be null (no breakpoints of that kind exist).
@@ -19,10 +20,6 @@ struct xRunControlLinks {
 };
 extern xRunControlLinks RunControlLinks;
 void ResetRunControlLinks();
-
-// The tool bus is polled, and the keyboard asked for an interrupt, on every this many calls of the stop test:
-// often enough to notice a Return at once, rarely enough to keep system calls off the per-statement path.
-constexpr int kSymbolPollInterval = 101;
 
 // Asked by the per-symbol hook before the statement with number symbolNumber of the running instance;
 // newSymbol is 1 when a new diagram symbol begins, 0 for a further statement of the same symbol. Answers 1
@@ -49,11 +46,11 @@ inline bool IsStepRequestPending(const xStepState& step)
 inline bool IsSymbolStopQuiet()
 {
     const xStepState& step = StepState();
-    return xKernel.xErrorFlag == 0 && step.interruptRequested == 0 &&
-           xMonitor.symbolPollCounter + 1 < kSymbolPollInterval && HasNoSymbolStopBreakpoints() &&
+    return xKernel.xErrorFlag == 0 && xQuietSymbols.interruptRequested == 0 &&
+           xQuietSymbols.symbolPollCounter + 1 < kSymbolPollInterval && HasNoSymbolStopBreakpoints() &&
            !IsStepRequestPending(step);
 }
-inline void CountQuietStatement() { ++xMonitor.symbolPollCounter; }
+inline void CountQuietStatement() { ++xQuietSymbols.symbolPollCounter; }
 
 // The Proceed-Until limit, xMaxTime when none: the main loop never advances Now past it.
 xTime GetProceedUntilTime();

@@ -1,11 +1,14 @@
 // The monitor's global state and its start values.
 #include "monitor/step_state.h"
 
+#include "runtime/symbol_position.h"
+
 xMonitorGlobals xMonitor;
 
 void ResetMonitorGlobals()
 {
     xMonitor = xMonitorGlobals{};
+    xQuietSymbols = xQuietSymbolWords{};
     xMonitor.stepState.enterMonitor = 1;
     xMonitor.stepState.proceedUntilTime = xMaxTime;
     ResetMonitorOwnedSettings();

@@ -1,6 +1,7 @@
 // The monitor's global state: run control and entry state (xStepState) and the other monitor-wide flags.
 #pragma once
 
+#include "runtime/symbol_position.h"
 #include "runtime/symbols.h"
 #include "runtime/time_values.h"
 
@@ -13,7 +14,6 @@ enum class xProceedMode : std::int32_t {
 };
 
 struct xStepState {
-    std::int32_t interruptRequested;  // a user interrupt waits to be taken by the monitor
     xProceedMode proceedMode;
     std::int32_t goForever;           // empty queues do not stop the simulation
     std::int32_t enterMonitor;        // stop at the next call of RunMonitor
@@ -32,15 +32,13 @@ struct xStepState {
     std::int32_t keyboardPolling;     // a Return typed while the simulation runs interrupts it
 };
 
+// The interrupt request, the symbol poll counter and the quiet-statements word are the monitor's too, kept
+// in xQuietSymbols (runtime/symbol_position.h) so that the generated code reads them without a call.
 struct xMonitorGlobals {
     xStepState stepState;
     std::int32_t continueMode;      // "Define-Continue-Mode"
     std::int32_t continuePending;   // an interrupt came in continue mode: one command, then go on
     std::int32_t decisionBreak;     // "break" typed at a decision path: command files stay open
-    std::int32_t symbolPollCounter;
-    // 1 while no breakpoint, step request, performance simulation or trace asks anything of a statement,
-    // as worked out by RefreshQuietStatements; 0 when not known.
-    std::int32_t statementsQuiet;
     const char* systemName;         // the simulated system's name, known from the first stop on
 };
 

@@ -4,15 +4,13 @@
 #include "monitor/run_control.h"
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
 
-xSymbolHookState SymbolHook;
 xSymbolHookLinks SymbolHookLinks;
 
 namespace {
-
-constexpr const char* kNoReference = " ";
 
 void AddSeconds(std::int32_t seconds)
 {
@@ -110,12 +108,7 @@ xNextSymbol NextSymbolOf(xProcessInstance* instance)
                             [process] { return HasServiceNodes(process) == 0; });
 }
 
-xSymbolRef ReferenceOf(xReferenceFunction function, std::int32_t symbolNumber)
-{
-    return xSymbolRef{nullptr, function, symbolNumber, 1};
-}
-
-const xSymbolRef kNoSymbolRef{kNoReference, nullptr, 0, 0};
+const xSymbolRef kNoSymbolRef{kNoSymbolReferenceText, nullptr, 0, 0};
 
 // The restart symbol of the input that the instance will consume in its state, or none.
 xSymbolRef InputReference(const xNextSymbol& next, const xSignalRecord* signal)
@@ -127,7 +120,7 @@ xSymbolRef InputReference(const xNextSymbol& next, const xSignalRecord* signal)
     while (next.validInputs[i] != nullptr && next.validInputs[i] != signal->signalNode)
         ++i;
     const std::int32_t restart = next.state->restartAddresses[i];
-    return restart != 0 ? ReferenceOf(next.referenceFunction, restart) : kNoSymbolRef;
+    return restart != 0 ? PendingSymbolReference(next.referenceFunction, restart) : kNoSymbolRef;
 }
 
 // Kept out of AddSymbolDelay, so that the test made at every symbol does not pay for its frame.
@@ -151,9 +144,9 @@ xSymbolRef InputReference(const xNextSymbol& next, const xSignalRecord* signal)
 {
     const xNextSymbol next = NextSymbolOf(first);
     if (next.resumePoint != 0)
-        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, next.resumePoint);
+        SymbolHook.CurrentSymbolRef = PendingSymbolReference(next.referenceFunction, next.resumePoint);
     else if (next.stateNumber == xStartStateNumber)
-        SymbolHook.CurrentSymbolRef = ReferenceOf(next.referenceFunction, 0);
+        SymbolHook.CurrentSymbolRef = PendingSymbolReference(next.referenceFunction, 0);
     else
         SymbolHook.CurrentSymbolRef = InputReference(next, first->signalToConsume);
 }
@@ -161,11 +154,7 @@ xSymbolRef InputReference(const xNextSymbol& next, const xSignalRecord* signal)
 // Inlined into the per-symbol hooks, which run at every symbol: a call would cost as much as the body.
 [[gnu::always_inline]] inline void NoteSymbolOf(const xRunningUnit& unit, int symbolNumber)
 {
-    SymbolHook.CurrentSymbolNumber = symbolNumber;
-    SymbolHook.CurrentSymbolRef = ReferenceOf(unit.referenceFunction, symbolNumber);
-    // A number outside the unit's symbols has no counter.
-    if (unit.symbolCounters != nullptr && symbolNumber >= 0 && symbolNumber <= unit.highestSymbol)
-        ++unit.symbolCounters[symbolNumber];
+    NoteSymbolOfUnit(unit.referenceFunction, unit.symbolCounters, unit.highestSymbol, symbolNumber);
 }
 
 // The search for the running unit kept out of line, so that a plain process pays for no frame of it.
@@ -192,16 +181,6 @@ bool AreStatementsQuietBySettings()
 {
     return SymbolHookLinks.CheckSymbolStop == CheckSymbolStop && HasNoSymbolStopBreakpoints() &&
            !IsStepRequestPending(StepState()) && IsSymbolDelayOff() && xTrace.NoTraceAnywhere == 1;
-}
-
-// The usual symbol: run control's own stop test would only move its poll counter, performance simulation
-// is off and no GR trace can show the symbol. The settings are read from the word that sums them up; what
-// changes during a run (the error flag, an interrupt, the poll counter) is read itself. So the full hook
-// and its calls are made only while one of them is on.
-bool IsQuietSymbol()
-{
-    return xMonitor.statementsQuiet == 1 && xKernel.xErrorFlag == 0 && StepState().interruptRequested == 0 &&
-           xMonitor.symbolPollCounter + 1 < kSymbolPollInterval;
 }
 
 // The whole hook for any instance: the symbol noted, then its delays, the stop test and the GR trace, in
@@ -239,7 +218,7 @@ void ResetSymbolHookState()
 
 void ResetSymbolHookLinks()
 {
-    xMonitor.statementsQuiet = 0;
+    xQuietSymbols.statementsQuiet = 0;
     SymbolHookLinks = xSymbolHookLinks{
         .CheckSymbolStop = +[](int, int) { return 0; },
         .ShowReference = +[](const char*) {},
@@ -259,8 +238,7 @@ void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber) { NoteSym
 int EnterSymbol(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber, int newSymbol)
 {
     if (IsPlainProcessInstance(instance) && IsQuietSymbol()) {
-        NoteEnteredSymbol(PlainProcessUnit(instance), sourceFile, sourceLine, symbolNumber);
-        CountQuietStatement();
+        NoteQuietSymbolOfProcess(instance, sourceFile, sourceLine, symbolNumber);
         return 0;
     }
     return EnterSymbolInDetail(instance, sourceFile, sourceLine, symbolNumber, newSymbol);
@@ -268,17 +246,16 @@ int EnterSymbol(xProcessInstance* instance, const char* sourceFile, int sourceLi
 
 void MarkTransitionBoundary(int symbolNumber)
 {
-    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
     if (symbolNumber < 0) {
-        SymbolHook.CurrentSymbolRef = kNoSymbolRef;
-        SymbolHook.BetweenTransitions = 1;
+        NoteTransitionEnd();
         return;
     }
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
     xProcessInstance* running = FirstReadyInstance();
     if (running == nullptr)
         return;
     if (IsPlainProcessInstance(running))
-        NoteSymbolOf(PlainProcessUnit(running), symbolNumber);
+        NoteSymbolOfProcess(running->processNode, symbolNumber);
     else
         NoteSymbolOfAnyUnit(running, symbolNumber);
     // The MSC input line is an event of the MSC log: nothing to draw while the event hooks are idle.
@@ -304,13 +281,19 @@ void ComputeNextSymbolReference()
     xProcessNode* process = first->processNode;
     if (first->RestartAddress != 0 && first->ActiveSrv == nullptr && first->activeProcedure == nullptr &&
         process->superType == nullptr) {
-        SymbolHook.CurrentSymbolRef = ReferenceOf(process->referenceFunction, first->RestartAddress);
+        SymbolHook.CurrentSymbolRef = PendingSymbolReference(process->referenceFunction, first->RestartAddress);
         return;
     }
     ComputeNextSymbolReferenceOf(first);
 }
 
-void RefreshQuietStatements() { xMonitor.statementsQuiet = AreStatementsQuietBySettings() ? 1 : 0; }
+void RefreshQuietStatements()
+{
+    xQuietSymbols.statementsQuiet = AreStatementsQuietBySettings() ? 1 : 0;
+    // The generated code notes a quiet symbol, and the end of a transition, itself only for these hooks.
+    xQuietSymbols.monitorHooksInstalled =
+        xHooks.EnterSymbol == EnterSymbol && xHooks.MarkTransitionBoundary == MarkTransitionBoundary ? 1 : 0;
+}
 
 std::int32_t GetCurrentSymbolNumber() { return SymbolHook.CurrentSymbolNumber; }
 

@@ -5,41 +5,13 @@
 
 #include "monitor/delays.h"
 #include "runtime/instances.h"
+#include "runtime/symbol_position.h"
 #include "runtime/symbols.h"
 
-// A symbol reference as the hooks keep it: at every symbol only the unit's reference function and the
-// symbol number are noted, and the text is asked of the function when a reader wants it. The texts are the
-// generated code's static texts: kept, never copied.
-struct xSymbolRef {
-    // The text once known (pending 0); null is kept as it was set.
-    const char* text;
-    xReferenceFunction function;
-    std::int32_t symbolNumber;
-    // 1 while the text is still to be asked of function.
-    int pending;
-};
-
-// A reference with a known text.
-inline xSymbolRef FixedSymbolReference(const char* text) { return xSymbolRef{text, nullptr, 0, 0}; }
 // The text of the reference (" " for a symbol without one), worked out at the first call and kept.
 const char* SymbolReferenceText(xSymbolRef& reference);
 
-// Where the simulation is.
-struct xSymbolHookState {
-    // Reference of the symbol running or about to run; " " when there is none.
-    xSymbolRef CurrentSymbolRef;
-    // Reference of the symbol before it; "" at start-up.
-    xSymbolRef PreviousSymbolRef;
-    std::int32_t CurrentSymbolNumber;
-    // Generated source position given to the last EnterSymbol; null and 0 before the first.
-    const char* CurrentSourceFile;
-    int CurrentSourceLine;
-    // 1 after the nextstate or stop that ended a transition (and at start-up), 0 inside a transition.
-    int BetweenTransitions;
-};
-
-extern xSymbolHookState SymbolHook;
-
+// The hook state SymbolHook back to its start-up value.
 void ResetSymbolHookState();
 
 // What the hooks ask of run control, performance simulation, the MSC log and the SDL editor; each entry
@@ -87,7 +59,7 @@ inline bool IsSymbolDelayOff()
 }
 // Sets the current reference to the symbol at which the first instance of the ready queue will continue.
 void ComputeNextSymbolReference();
-// Works out xMonitor.statementsQuiet from the settings it sums up. Their changes are made by monitor
+// Works out xQuietSymbols.statementsQuiet from the settings it sums up. Their changes are made by monitor
 // commands, so the monitor calls this as every stop ends; whatever sets a step request between stops, or
 // puts another function into the stop or delay link once the monitor runs, calls it too (the resets of the
 // links clear the word). A word left at 0 only costs the full hook, which calls this again.

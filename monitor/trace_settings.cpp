@@ -4,6 +4,7 @@
 #include "monitor/step_state.h"
 #include "monitor/trace_text.h"
 #include "runtime/scheduler.h"
+#include "runtime/symbol_position.h"
 
 xTraceGlobals xTrace = {xStartTraceDefaults, 0};
 
@@ -70,8 +71,9 @@ void ResetTraceSettings()
 {
     xTrace = xTraceGlobals{xStartTraceDefaults, 0};
     // Trace is on again: the statements and the event hooks are no longer known to be quiet.
-    xMonitor.statementsQuiet = 0;
+    xQuietSymbols.statementsQuiet = 0;
     xKernel.eventHooksQuiet = 0;
+    xKernel.transitionStartCountsOnly = 0;
 }
 
 std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)

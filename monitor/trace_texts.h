@@ -7,6 +7,7 @@
 #include "monitor/trace_text.h"
 #include "runtime/instances.h"
 #include "runtime/sort_descriptors.h"
+#include "runtime/symbol_position.h"
 #include "runtime/symbols.h"
 
 // Each of these three answers a text that its next call overwrites: print it (or copy it) before calling
@@ -56,12 +57,6 @@ struct xRunningUnit {
 // The search through services, procedure frames and super types; FindRunningUnit answers the common case
 // of a plain process itself, as it is asked at every symbol.
 xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance);
-// A plain process instance: no service, no procedure frame, no super type; it runs its own process's code.
-inline bool IsPlainProcessInstance(const xProcessInstance* instance)
-{
-    return instance->ActiveSrv == nullptr && instance->activeProcedure == nullptr &&
-           instance->processNode->superType == nullptr;
-}
 // The running unit of a plain process instance.
 inline xRunningUnit PlainProcessUnit(xProcessInstance* instance)
 {

@@ -2,6 +2,7 @@
 #include "monitor/transition_coverage.h"
 
 #include "monitor/trace_texts.h"
+#include "runtime/transition_counts.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ void CountStartTransition(xProcessInstance* instance)
     if (service != nullptr && service->activeProcedure == nullptr)
         ++StartTypeOf(service->serviceNode)->startCount;
 }
-
-// The unit whose valid inputs index the state's counters, and the state node that counts.
-struct xCountedState {
-    xSignalDefNode** validInputs;
-    std::int32_t inputCount;
-    xStateNode* state;
-};
 
 template <typename Unit>
 xCountedState CountedStateOfUnit(xProcessInstance* instance, Unit* unit, std::int32_t s, xPADFunction pad)
@@ -42,24 +36,6 @@ xCountedState CountedStateOf(xProcessInstance* instance, std::int32_t s)
     if (service != nullptr)
         return CountedStateOfUnit(instance, service->serviceNode, s, service->RestartPAD);
     return CountedStateOfUnit(instance, instance->processNode, s, instance->RestartPAD);
-}
-
-// Inlined into the counting of the usual input, made at every transition.
-[[gnu::always_inline]] inline void CountInput(const xCountedState& counted, const xSignalRecord* signal)
-{
-    if (counted.state == nullptr || counted.state == &xRpcWaitStateNode || counted.state->transitionCounters == nullptr ||
-        signal == nullptr)
-        return;
-    if (signal->signalNode == &xContSignalNode) {
-        ++counted.state->transitionCounters[counted.inputCount];
-        return;
-    }
-    std::int32_t i = 0;
-    while (counted.validInputs != nullptr && counted.validInputs[i] != nullptr &&
-           counted.validInputs[i] != signal->signalNode)
-        ++i;
-    if (counted.validInputs != nullptr && i < counted.inputCount)
-        ++counted.state->transitionCounters[i];
 }
 
 void CountInputTransition(xProcessInstance* instance, std::int32_t s)
@@ -91,13 +67,6 @@ std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
 
 void CountTransitionStart(xProcessInstance* instance)
 {
-    // The usual input: a plain process, waiting for no reply in a state of its own table, counts there.
-    xProcessNode* process = instance->processNode;
-    if (IsPlainProcessInstance(instance) && instance->state > 0 && instance->pREPLY_Waited_For == nullptr &&
-        process->stateNodes != nullptr) {
-        CountInput(xCountedState{process->validInputs, process->inputCount, process->stateNodes[instance->state]},
-                   instance->signalToConsume);
-        return;
-    }
-    CountTransitionStartOfAnyUnit(instance);
+    if (!CountPlainInput(instance))
+        CountTransitionStartOfAnyUnit(instance);
 }

@@ -6,6 +6,7 @@
 #include "runtime/own_data.h"
 #include "runtime/predefined_sorts.h"
 #include "runtime/scheduler.h"
+#include "runtime/symbol_position.h"
 #include "runtime/value_writer.h"
 
 
@@ -26,6 +27,9 @@ void PrintNothingToConsume(xProcessInstance* instance)
 
 void ResetKernelHooks()
 {
+    // The per-symbol hooks are no longer the monitor's: the generated code must call them until the monitor
+    // has found them its own again.
+    xQuietSymbols.monitorHooksInstalled = 0;
     xHooks = xKernelHooks{
         .StartToolBus = +[](int, char**) {},
         .ResetSymbolHookState = +[] {},
@@ -91,6 +95,7 @@ void ResetKernelHooks()
     };
     // The hooks are no longer the monitor's: none may be skipped.
     xKernel.eventHooksQuiet = 0;
+    xKernel.transitionStartCountsOnly = 0;
 }
 
 namespace {

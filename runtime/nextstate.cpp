@@ -247,6 +247,23 @@ bool ChooseInPlainState(xProcessInstance* instance)
     return true;
 }
 
+// The usual choice of a process without services whose port is empty: nothing can be input, so only its
+// state's continuous signals and conditions could move it. Without continuous signals that is settled here,
+// as ChooseNext would settle it, without the instance's scope; answers false when they must be asked.
+bool ChooseWithEmptyPort(xProcessInstance* instance)
+{
+    if (instance->ActiveSrv != nullptr || !IsSignalListEmpty(InputPortOf(instance)))
+        return false;
+    const xStateNode* state = ProcessStateNode(instance);
+    if (state == nullptr)
+        return true;
+    if (state->continuousSignals != nullptr)
+        return false;
+    if ((state->flags & xStateHasConditions) != 0)
+        InsertInListAfter(instance, Scheduler().checkList);
+    return true;
+}
+
 void ChooseNext(xProcessInstance* instance)
 {
     const bool services = instance->ActiveSrv != nullptr;
@@ -317,7 +334,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     // An instance in the decision error state waits in no queue; only the monitor moves it on.
     if (stateNumber == xDecisionErrorStateNumber)
         return 0;
-    if (!ChooseInPlainState(instance))
+    if (!ChooseWithEmptyPort(instance) && !ChooseInPlainState(instance))
         ChooseNextAsInstance(instance);
     xHooks.ComputeNextSymbolReference();
     return 0;

@@ -360,10 +360,7 @@ std::int32_t GetDataAreaSize(const xSymbolNode* node)
     return size;
 }
 
-namespace {
-
-// Apart from CheckOwnDataLoops, so that the usual transition, which leaves no own data, pays for no frame.
-[[gnu::noinline]] void CheckListedOwnData()
+void CheckListedOwnData()
 {
     for (xOwnListEntry* entry = xOwnData.list; entry != nullptr; entry = entry->next) {
         if (entry->mark != xOwnLoopReported)
@@ -381,14 +378,6 @@ namespace {
                 e->mark = xOwnNoLoop;
         }
     }
-}
-
-}  // namespace
-
-void CheckOwnDataLoops()
-{
-    if (xOwnData.list != nullptr)
-        CheckListedOwnData();
 }
 
 void MarkOwnData(void* location, const xSortDescriptor* sort) { MarkReachable(location, sort, nullptr); }

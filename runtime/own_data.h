@@ -71,8 +71,15 @@ int IsInCurrentProcessData(const void* address);
 // Largest offset + size of the unit's variables and formal parameters, through its super types.
 std::int32_t GetDataAreaSize(const xSymbolNode* node);
 
-// After each transition: a cycle of Own pointers is reported once.
-void CheckOwnDataLoops();
+// The walk of CheckOwnDataLoops over the listed own data.
+void CheckListedOwnData();
+// After each transition: a cycle of Own pointers is reported once. Inline: the usual transition leaves no
+// own data, and then this is one test.
+inline void CheckOwnDataLoops()
+{
+    if (xOwnData.list != nullptr)
+        CheckListedOwnData();
+}
 void MarkOwnData(void* location, const xSortDescriptor* sort);
 
 // New zero-filled data of the Own sort's element size, traced and registered.

@@ -8,6 +8,7 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
 #include "runtime/signal_output.h"
+#include "runtime/transition_counts.h"
 
 xKernelGlobals xKernel;
 
@@ -59,6 +60,14 @@ void RecheckIfWaiting()
         RecheckCheckList(Scheduler().checkList);
 }
 
+// The transition-start hook; while it would only count coverage, the usual input is counted here.
+void ReportTransitionStart(xProcessInstance* instance)
+{
+    if (xKernel.transitionStartCountsOnly != 0 && CountPlainInput(instance))
+        return;
+    xHooks.TraceTransitionStart(instance);
+}
+
 xPassResult RunTransition(xProcessInstance* instance)
 {
     xSignalRecord* signal = instance->signalToConsume;
@@ -69,7 +78,7 @@ xPassResult RunTransition(xProcessInstance* instance)
         return xPassResult::NothingToConsume;
     }
     if (IsSignalLinked(signal))
-        xHooks.TraceTransitionStart(instance);
+        ReportTransitionStart(instance);
     RemoveFromInputPort(instance, signal);
     instance->Sender = signal->sender;
     {

@@ -56,6 +56,9 @@ struct xKernelGlobals {
     // them) would do nothing: the kernel and the generated code may then leave them uncalled. 0, the safe
     // value, calls them all. TraceTransitionStart, which also counts coverage, is called either way.
     std::int32_t eventHooksQuiet;
+    // 1 while, besides, the transition-start hook is the monitor's own, which then only counts coverage:
+    // the kernel counts the usual input itself and calls the hook for the rest. 0 calls it always.
+    std::int32_t transitionStartCountsOnly;
     xPathCache pathCache;
 };
 

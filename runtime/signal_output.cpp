@@ -3,7 +3,6 @@
 #include "runtime/signal_output.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "runtime/host.h"
 #include "runtime/input_actions.h"
@@ -46,17 +45,13 @@ void TraceOutputEvent(xSignalRecord* signal)
         xHooks.TraceOutput(signal);
 }
 
-// Only entries 0..depth of the path are ever read, so the searched array is left uncleared: clearing it cost
-// more than the rest of an output. path points at the searched array, or at a remembered path read in place.
+// The route decided for an output. path points at an array the general search writes into (xMaxPathLength
+// nodes), or at a remembered path read in place; only entries 0..depth are ever read, so a searched array is
+// left uncleared: clearing it cost more than the rest of an output.
 struct xRoute {
-    int found = 1;
-    int depth = -1;
-    xSymbolNode** path = searched;
-    xSymbolNode* searched[xMaxPathLength];
-
-    xRoute() = default;
-    xRoute(const xRoute&) = delete;
-    xRoute& operator=(const xRoute&) = delete;
+    int found;
+    int depth;
+    xSymbolNode** path;
 };
 
 bool IsLocalPId(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
@@ -85,41 +80,37 @@ bool IsForEnvironment(xPId receiver)
 
 // The instance record a PId of this program (thisNode) points at, stopped or not; null for another program's
 // PId or one without a record or process node.
-const xProcessInstance* LocalInstanceOf(xPId pid, std::int32_t thisNode)
+xProcessInstance* LocalInstanceOf(xPId pid, std::int32_t thisNode)
 {
     if (pid.local == nullptr || pid.globalNode != thisNode)
         return nullptr;
-    const xProcessInstance* instance = pid.local->instance;
+    xProcessInstance* instance = pid.local->instance;
     return instance != nullptr && instance->processNode != nullptr ? instance : nullptr;
 }
 
-// The usual output, a plain signal without a via list from a process without an active service to a local
-// process along a path remembered before, is routed without asking the general search; false when that
-// search must decide. Such a receiver has an identity, so none of the receiver tests before the search apply.
-bool TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
+// The usual output while the event hooks are quiet, a plain signal without a via list from a process without
+// an active service to a local process along a path remembered before, is routed without asking the general
+// search: answers the receiver's instance record, or null when that search must decide. Such a receiver has
+// an identity, so none of the receiver tests before the search apply. Only this output reads the path, before
+// any other can be remembered, so it is read where it is kept. With hooks to call, the general search finds
+// the same path remembered and copies it, since a signal log's channel filter may search paths itself.
+xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
 {
     xSignalDefNode* node = signal->signalNode;
     if (via != nullptr || node->head.kind != xSignalEC || xKernel.xMonitorOutputFlag != 0)
-        return false;
+        return nullptr;
     const std::int32_t thisNode = GetGlobalNodeNumber();
     const xProcessInstance* sender = LocalInstanceOf(signal->sender, thisNode);
-    const xProcessInstance* receiver = LocalInstanceOf(signal->receiver, thisNode);
+    xProcessInstance* receiver = LocalInstanceOf(signal->receiver, thisNode);
     if (sender == nullptr || receiver == nullptr || sender->ActiveSrv != nullptr ||
         sender->processNode == receiver->processNode)
-        return false;
+        return nullptr;
     xCachedPath* remembered =
         RememberedPathEntry(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
     if (remembered == nullptr)
-        return false;
-    // With the hooks quiet only this output reads the path, before any other can be remembered, so it is read
-    // where it is kept; hooks get a copy, since a signal log's channel filter may search paths itself.
-    if (AreEventHooksQuiet())
-        route.path = remembered->path;
-    else
-        std::memcpy(route.searched, remembered->path, sizeof remembered->path);
-    route.depth = remembered->depth;
-    route.found = 1;
-    return true;
+        return nullptr;
+    route = xRoute{1, remembered->depth, remembered->path};
+    return receiver;
 }
 
 // The general search (or none, for the monitor's own outputs and for timers); a remembered route was tried.
@@ -183,12 +174,11 @@ bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* recei
            signal->sender.local->instance == receiver;
 }
 
-// Inline in both outputs, the general one and the timer's.
-[[gnu::always_inline]] inline xOutputFate DeliverLocally(xSignalRecord* signal, xRoute& route)
+// Delivery to the instance record the receiver PId points at. Inline in the usual outputs, the remembered
+// one and the timer's.
+[[gnu::always_inline]] inline xOutputFate DeliverToInstance(xSignalRecord* signal, xRoute& route,
+                                                            xProcessInstance* receiver)
 {
-    if (signal->signalNode->head.kind == xStartupSignalEC)
-        signal->sender = xNullPId;
-    xProcessInstance* receiver = signal->receiver.local->instance;
     if (receiver->Self.local != signal->receiver.local) {
         LogOutput(signal, route);
         ReportOutputWarning(xStoppedReceiverWarning, signal, route.found);
@@ -224,6 +214,13 @@ bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* recei
     return xOutputFate::Discarded;
 }
 
+xOutputFate DeliverLocally(xSignalRecord* signal, xRoute& route)
+{
+    if (signal->signalNode->head.kind == xStartupSignalEC)
+        signal->sender = xNullPId;
+    return DeliverToInstance(signal, route, signal->receiver.local->instance);
+}
+
 // An output to the NULL PId. Kept apart, so that the usual output does not pay for its frame.
 [[gnu::noinline]] xOutputFate LoseWithoutReceiver(xSignalRecord* signal)
 {
@@ -240,7 +237,7 @@ void OfferToSignalLogs(xSignalRecord* signal, xRoute& route)
         xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
 }
 
-// The signal logs, then delivery along the route decided.
+// The signal logs, then delivery along the route decided by the general search.
 xOutputFate Deliver(xSignalRecord* signal, xRoute& route)
 {
     OfferToSignalLogs(signal, route);
@@ -254,17 +251,32 @@ xOutputFate Deliver(xSignalRecord* signal, xRoute& route)
     return DeliverLocally(signal, route);
 }
 
+// Every output but the usual quiet one: kept apart with the room its search writes a path into.
+[[gnu::noinline]] xOutputFate OutputBySearch(xSignalRecord* signal, xSymbolNode** via)
+{
+    xSymbolNode* searched[xMaxPathLength];
+    xRoute route{1, -1, searched};
+    if (IsWithoutReceiver(signal->receiver))
+        return LoseWithoutReceiver(signal);
+    DecideRoute(signal, via, route);
+    return Deliver(signal, route);
+}
+
 } // namespace
 
 xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
 {
+    if (!AreEventHooksQuiet())
+        return OutputBySearch(signal, via);
     xRoute route;
-    if (!TakeRememberedRoute(signal, via, route)) {
-        if (IsWithoutReceiver(signal->receiver))
-            return LoseWithoutReceiver(signal);
-        DecideRoute(signal, via, route);
-    }
-    return Deliver(signal, route);
+    xProcessInstance* receiver = TakeRememberedRoute(signal, via, route);
+    if (receiver == nullptr)
+        return OutputBySearch(signal, via);
+    // A remembered route was found for a plain signal to an instance of this program: of the general
+    // delivery's tests only the environment's remains, and the signal logs are quiet.
+    if (signal->receiver.local == xKernel.xEnvPId.local)
+        return DeliverToEnvironment(signal, route);
+    return DeliverToInstance(signal, route, receiver);
 }
 
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
@@ -276,16 +288,6 @@ void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
     xProcessNode* statistics = node->superType != nullptr ? node->superType : node;
     if (length > statistics->maxPortLength)
         statistics->maxPortLength = length;
-}
-
-std::int32_t InputPortLength(const xProcessInstance* instance) { return instance->inputPort.priority; }
-
-void RemoveFromInputPort(xProcessInstance* instance, xSignalRecord* signal)
-{
-    if (!IsSignalLinked(signal))
-        return;
-    UnlinkSignal(signal);
-    --ListLength(InputPortOf(instance));
 }
 
 void UnlinkFromList(xSignalRecord* record)
@@ -321,7 +323,8 @@ xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer)
         !IsOwnerHere(timer->receiver))
         return OutputSignalKeepingLost(timer, nullptr);
     // What the general output decides for a timer to a local owner: routed, without a path.
-    xRoute route;
+    xSymbolNode* none[1] = {nullptr};
+    xRoute route{1, -1, none};
     OfferToSignalLogs(timer, route);
-    return DeliverLocally(timer, route);
+    return DeliverToInstance(timer, route, timer->receiver.local->instance);
 }

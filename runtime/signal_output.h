@@ -35,8 +35,8 @@ inline xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
 
 // Links the signal at the tail of the instance's port and keeps the node's largest port length.
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal);
-// The number of signals in the instance's port, kept as the port changes.
-std::int32_t InputPortLength(const xProcessInstance* instance);
+// The number of signals in the instance's port, kept as the port changes in the sentinel's priority word.
+inline std::int32_t InputPortLength(const xProcessInstance* instance) { return instance->inputPort.priority; }
 // Behind every instance of equal or higher priority; with notAhead never before the running instance.
 // Inline: every output that chooses a signal and every nextstate that finds one queues its receiver.
 inline void InsertInReadyQueue(xProcessInstance* instance, int notAhead)
@@ -61,5 +61,12 @@ void InsertInListAfter(xProcessInstance* record, xProcessInstance* after);
 void UnlinkFromList(xSignalRecord* record);
 void UnlinkFromList(xProcessInstance* record);
 
-// Takes a signal that is known to sit in the instance's port out of it (the port keeps its length).
-void RemoveFromInputPort(xProcessInstance* instance, xSignalRecord* signal);
+// Takes a signal that is known to sit in the instance's port out of it (the port keeps its length). Inline:
+// every transition takes its signal out of the port.
+inline void RemoveFromInputPort(xProcessInstance* instance, xSignalRecord* signal)
+{
+    if (!IsSignalLinked(signal))
+        return;
+    UnlinkSignal(signal);
+    --InputPortOf(instance)->priority;
+}

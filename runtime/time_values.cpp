@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr std::int64_t kNanosPerSecond = 1000000000;
-
-std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-
 xTime FromSeconds(double x)
 {
     // Beyond the range the result is the zero Duration, as for large products.
@@ -22,21 +18,10 @@ double ToSeconds(xTime d) { return d.seconds + d.nanoseconds * 1e-9; }
 
 }  // namespace
 
-xTime AddDuration(xTime a, xTime b)
+xTime NegateDuration(xTime a)
 {
-    std::int64_t s = std::int64_t{a.seconds} + b.seconds;
-    std::int64_t n = std::int64_t{a.nanoseconds} + b.nanoseconds;
-    if ((s >= 0 && n >= kNanosPerSecond) || (s < 0 && n > 0)) {
-        s += 1;
-        n -= kNanosPerSecond;
-    } else if ((s > 0 && n < 0) || (s <= 0 && n <= -kNanosPerSecond)) {
-        s -= 1;
-        n += kNanosPerSecond;
-    }
-    return xTime{Wrap(s), Wrap(n)};
+    return xTime{WrapToInt32(-std::int64_t{a.seconds}), WrapToInt32(-std::int64_t{a.nanoseconds})};
 }
-
-xTime NegateDuration(xTime a) { return xTime{Wrap(-std::int64_t{a.seconds}), Wrap(-std::int64_t{a.nanoseconds})}; }
 
 xTime MultiplyDuration(xTime d, double r) { return FromSeconds(ToSeconds(d) * r); }
 

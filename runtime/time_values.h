@@ -13,7 +13,27 @@ using xDuration = xTime;
 constexpr xTime xMaxTime{2147483647, 0};
 
 constexpr xTime MakeTime(std::int32_t seconds, std::int32_t nanoseconds) { return xTime{seconds, nanoseconds}; }
-xTime AddDuration(xTime a, xTime b);
+// A 64-bit intermediate brought back to 32 bits by wrapping.
+inline std::int32_t WrapToInt32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+// Inline: every SET and every pass of the scheduler adds a duration to Now. Intermediates are 64-bit so no sum
+// overflows; a result outside the 32-bit range wraps instead of stopping the program.
+inline xTime AddDuration(xTime a, xTime b)
+{
+    constexpr std::int64_t kNanosPerSecond = 1000000000;
+    std::int64_t s = std::int64_t{a.seconds} + b.seconds;
+    std::int64_t n = std::int64_t{a.nanoseconds} + b.nanoseconds;
+    if ((s >= 0 && n >= kNanosPerSecond) || (s < 0 && n > 0)) {
+        s += 1;
+        n -= kNanosPerSecond;
+    } else if ((s > 0 && n < 0) || (s <= 0 && n <= -kNanosPerSecond)) {
+        s -= 1;
+        n += kNanosPerSecond;
+    }
+    return xTime{WrapToInt32(s), WrapToInt32(n)};
+}
 xTime NegateDuration(xTime a);
 xTime MultiplyDuration(xTime d, double r);
 xTime DivideDuration(xTime d, double r);

@@ -8,6 +8,7 @@
 #include "runtime/nextstate.h"
 #include "runtime/scheduler.h"
 #include "runtime/sort_descriptors.h"
+#include "runtime/symbol_position.h"
 #include "runtime/symbols.h"
 #include "runtime/time_values.h"
 #include "runtime/timers.h"
@@ -17,9 +18,14 @@
 constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQuorvex";
 
 // The hook before symbol n (newSymbol 0 for a further line of the same task symbol): true when the
-// transition function must return at once; it resumes at n later.
+// transition function must return at once; it resumes at n later. The quiet symbol of a plain process,
+// the usual one, is noted here as the monitor's hook would note it, without the call.
 inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int newSymbol)
 {
+    if (IsQuietSymbolOfMonitor() && IsPlainProcessInstance(instance)) {
+        NoteQuietSymbolOfProcess(instance, xGeneratedSourceFile, sourceLine, n);
+        return false;
+    }
     return xHooks.EnterSymbol(instance, xGeneratedSourceFile, sourceLine, n, newSymbol) != 0;
 }
 
@@ -54,7 +60,11 @@ inline void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSigna
 // The nextstate that ends a transition; answers NextState's result.
 inline int EndTransition(xProcessInstance* instance, std::int32_t state)
 {
-    xHooks.MarkTransitionBoundary(-1);
+    // The monitor's boundary hook only notes the end.
+    if (xQuietSymbols.monitorHooksInstalled == 1)
+        NoteTransitionEnd();
+    else
+        xHooks.MarkTransitionBoundary(-1);
     return NextState(instance, state);
 }
 

@@ -159,11 +159,11 @@ TEST_F(CommandLoopTest, InterruptClosesEveryCommandFileAndReadsTheKeyboard)
     StepState().enterMonitor = 0;
     StepState().firstEntryState = 2;
     for (int i = 0; i < 3; ++i) PushIncludeFile(StreamWith("Exit\n"));
-    StepState().interruptRequested = 1;
+    xQuietSymbols.interruptRequested = 1;
     RunOneCommand("@\n");
     EXPECT_EQ(Console(), std::string("\nExecution interrupted by user\n") + kPrompt + kPollingOn);
     EXPECT_EQ(TopIncludeFile(), nullptr);
-    EXPECT_EQ(StepState().interruptRequested, 0);
+    EXPECT_EQ(xQuietSymbols.interruptRequested, 0);
 }
 
 TEST_F(CommandLoopTest, ContinueModeRunsOneCommandAndKeepsTheRun)
@@ -174,7 +174,7 @@ TEST_F(CommandLoopTest, ContinueModeRunsOneCommandAndKeepsTheRun)
     step.firstEntryState = 2;
     step.goForever = 1;
     xMonitor.continueMode = 1;
-    step.interruptRequested = 1;
+    xQuietSymbols.interruptRequested = 1;
     TypeInput("@;@\n");
     RunMonitor();
     EXPECT_EQ(Console(), std::string(kPrompt) + kPollingOn) << "no interrupt message in continue mode";

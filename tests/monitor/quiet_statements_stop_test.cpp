@@ -33,18 +33,18 @@ protected:
 
 TEST_F(QuietStatementsStopTest, AStepCommandClearsTheWordAndTheNextStopSetsItAgain)
 {
-    ASSERT_EQ(xMonitor.statementsQuiet, 1);
+    ASSERT_EQ(xQuietSymbols.statementsQuiet, 1);
     StepState().enterMonitor = 1;
     TypeInput("Step-Statement\n");
     RunMonitor();
     EXPECT_EQ(StepState().stepStatementCount, 1);
-    EXPECT_EQ(xMonitor.statementsQuiet, 0) << "the statement after the stop must ask the full stop test";
+    EXPECT_EQ(xQuietSymbols.statementsQuiet, 0) << "the statement after the stop must ask the full stop test";
 
     StepState().enterMonitor = 1;
     TypeInput("Go\n");
     RunMonitor();
     EXPECT_EQ(StepState().stepStatementCount, 0);
-    EXPECT_EQ(xMonitor.statementsQuiet, 1);
+    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
 }
 
 }  // namespace

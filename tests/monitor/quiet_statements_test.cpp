@@ -79,22 +79,22 @@ const NoisySetting kNoisySettings[] = {
 
 TEST_F(QuietStatementsTest, EverySettingThatAsksSomethingOfAStatementClearsTheWord)
 {
-    EXPECT_EQ(xMonitor.statementsQuiet, 1);
+    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
     for (const NoisySetting& setting : kNoisySettings) {
         setting.set();
         RefreshQuietStatements();
-        EXPECT_EQ(xMonitor.statementsQuiet, 0) << setting.title;
+        EXPECT_EQ(xQuietSymbols.statementsQuiet, 0) << setting.title;
         setting.undo();
         RefreshQuietStatements();
-        EXPECT_EQ(xMonitor.statementsQuiet, 1) << setting.title;
+        EXPECT_EQ(xQuietSymbols.statementsQuiet, 1) << setting.title;
     }
 }
 
 TEST_F(QuietStatementsTest, AWordNotYetKnownCostsOneFullHook)
 {
-    xMonitor.statementsQuiet = 0;
+    xQuietSymbols.statementsQuiet = 0;
     RunMainLoopPass();
-    EXPECT_EQ(xMonitor.statementsQuiet, 1);
+    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
     EXPECT_EQ(xQuorvex.producer[0].group.symbolCounters[8], 1);
 }
 
@@ -102,11 +102,11 @@ TEST_F(QuietStatementsTest, AWordNotYetKnownCostsOneFullHook)
 // statement is the 101st call: the full test polls the bus there and the count starts again.
 TEST_F(QuietStatementsTest, QuietStatementsMoveThePollCounterAsTheFullTestDoes)
 {
-    xMonitor.symbolPollCounter = 98;
+    xQuietSymbols.symbolPollCounter = 98;
     RunMainLoopPass();
     EXPECT_EQ(busPolls, 2) << "one poll of the main-loop pass, one of the 101st statement";
-    EXPECT_EQ(xMonitor.symbolPollCounter, 3);
-    EXPECT_EQ(xMonitor.statementsQuiet, 1);
+    EXPECT_EQ(xQuietSymbols.symbolPollCounter, 3);
+    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
     for (int n = 3; n <= 8; ++n)
         EXPECT_EQ(xQuorvex.producer[0].group.symbolCounters[n], 1) << "symbol " << n;
 }
@@ -119,7 +119,7 @@ TEST_F(QuietStatementsTest, ErrorFlagAndInterruptStopTheNextStatementAlthoughThe
     EXPECT_EQ(xKernel.xErrorFlag, 0);
     EXPECT_EQ(StepState().enterMonitor, 1);
 
-    StepState().interruptRequested = 1;
+    xQuietSymbols.interruptRequested = 1;
     RunMainLoopPass();
     EXPECT_EQ(Producer(1)->RestartAddress, 4) << "resumed at 3, stopped again before the next statement";
 }
@@ -135,7 +135,7 @@ TEST_F(QuietStatementsTest, OutputBreakpointHitInAQuietRunStopsAtTheNextStatemen
     ASSERT_NE(stopped, nullptr);
     EXPECT_EQ(stopped->RestartAddress, 10) << "the statement after the output of requestWrite";
     EXPECT_EQ(StepState().stepStatementCount, 1);
-    EXPECT_EQ(xMonitor.statementsQuiet, 0);
+    EXPECT_EQ(xQuietSymbols.statementsQuiet, 0);
 }
 
 }  // namespace

@@ -153,12 +153,12 @@ TEST_F(RunControlTest, BreakpointLinksStopTheTransition)
 
 TEST_F(RunControlTest, ToolBusIsPolledOnEvery101stCall)
 {
-    xMonitor.symbolPollCounter = 0;
+    xQuietSymbols.symbolPollCounter = 0;
     for (int call = 0; call < 3 * kSymbolPollInterval; ++call)
         CheckSymbolStop(3, 1);
     EXPECT_EQ(pollCount, 3);
     // An interrupt stops before the counter is reached.
-    StepState().interruptRequested = 1;
+    xQuietSymbols.interruptRequested = 1;
     for (int call = 0; call < 2 * kSymbolPollInterval; ++call)
         EXPECT_EQ(CheckSymbolStop(3, 1), 1);
     EXPECT_EQ(pollCount, 3);
@@ -172,7 +172,7 @@ TEST_F(RunControlTest, KnownEmptyBreakpointListsSkipOnlyTheBreakpointTests)
     RunControlLinks.lists = &xBreakpoints;
     RunControlLinks.matchSymbolBreakpoint = [](xProcessInstance*, int symbol) { return symbol == 5 ? 1 : 0; };
     StepState().enterMonitor = 0;
-    xMonitor.symbolPollCounter = 0;
+    xQuietSymbols.symbolPollCounter = 0;
     for (int call = 0; call < 3 * kSymbolPollInterval; ++call)
         ASSERT_EQ(CheckSymbolStop(5, 1), 0) << call;
     EXPECT_EQ(pollCount, 3);
@@ -194,11 +194,11 @@ TEST_F(RunControlTest, InterruptIsAskedForWithTheBusPoll)
     StepState().keyboardPolling = 1;
     const char command[] = "Now";
     QueueRemoteCommand(1, command, sizeof command);
-    xMonitor.symbolPollCounter = 0;
+    xQuietSymbols.symbolPollCounter = 0;
     for (int call = 1; call < kSymbolPollInterval; ++call)
         ASSERT_EQ(CheckSymbolStop(3, 1), 0) << call;
     EXPECT_EQ(CheckSymbolStop(3, 1), 1);
-    EXPECT_EQ(StepState().interruptRequested, 1);
+    EXPECT_EQ(xQuietSymbols.interruptRequested, 1);
 }
 
 TEST_F(RunControlTest, GoWithBothQueuesEmptyStaysAtThePrompt)

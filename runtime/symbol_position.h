@@ -1,0 +1,123 @@
+// Where the running transition is (the per-symbol hooks' state) and the words that let a quiet symbol be noted inline.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/instances.h"
+#include "runtime/scheduler.h"
+#include "runtime/symbols.h"
+
+// A symbol reference as the hooks keep it: at every symbol only the unit's reference function and the
+// symbol number are noted, and the text is asked of the function when a reader wants it. The texts are the
+// generated code's static texts: kept, never copied.
+struct xSymbolRef {
+    // The text once known (pending 0); null is kept as it was set.
+    const char* text;
+    xReferenceFunction function;
+    std::int32_t symbolNumber;
+    // 1 while the text is still to be asked of function.
+    int pending;
+};
+
+// A reference with a known text.
+inline xSymbolRef FixedSymbolReference(const char* text) { return xSymbolRef{text, nullptr, 0, 0}; }
+// The reference of symbol n of a unit, its text asked later.
+inline xSymbolRef PendingSymbolReference(xReferenceFunction function, std::int32_t symbolNumber)
+{
+    return xSymbolRef{nullptr, function, symbolNumber, 1};
+}
+// The reference of no symbol.
+constexpr const char* kNoSymbolReferenceText = " ";
+
+// Where the simulation is. The monitor owns it; it lives here so that the generated code can note a quiet
+// symbol without a call.
+struct xSymbolHookState {
+    // Reference of the symbol running or about to run; " " when there is none.
+    xSymbolRef CurrentSymbolRef;
+    // Reference of the symbol before it; "" at start-up.
+    xSymbolRef PreviousSymbolRef;
+    std::int32_t CurrentSymbolNumber;
+    // Generated source position given to the last EnterSymbol; null and 0 before the first.
+    const char* CurrentSourceFile;
+    int CurrentSourceLine;
+    // 1 after the nextstate or stop that ended a transition (and at start-up), 0 inside a transition.
+    int BetweenTransitions;
+};
+
+extern xSymbolHookState SymbolHook;
+
+// The monitor's words that the per-symbol hook reads at every symbol, kept beside the hook state for the
+// same reason. The monitor resets them with its own globals.
+struct xQuietSymbolWords {
+    // 1 while no breakpoint, step request, performance simulation or trace asks anything of a statement;
+    // 0 when not known.
+    std::int32_t statementsQuiet;
+    // 1 when the per-symbol hooks in xHooks (EnterSymbol, MarkTransitionBoundary) were last found to be the
+    // monitor's own: only then may the generated code do their quiet work itself. Worked out with
+    // statementsQuiet; ResetKernelHooks clears it.
+    std::int32_t monitorHooksInstalled;
+    // Calls of the per-symbol stop test since the tool bus and the keyboard were last polled.
+    std::int32_t symbolPollCounter;
+    // A user interrupt waits to be taken by the monitor.
+    std::int32_t interruptRequested;
+};
+
+extern xQuietSymbolWords xQuietSymbols;
+
+// The tool bus is polled, and the keyboard asked for an interrupt, on every this many calls of the stop test:
+// often enough to notice a Return at once, rarely enough to keep system calls off the per-statement path.
+constexpr int kSymbolPollInterval = 101;
+
+// The usual symbol: the settings ask nothing of it, no error and no interrupt wait, and no poll is due. The
+// settings are read from the word that sums them up; what changes during a run is read itself.
+inline bool IsQuietSymbol()
+{
+    return xQuietSymbols.statementsQuiet == 1 && xKernel.xErrorFlag == 0 && xQuietSymbols.interruptRequested == 0 &&
+           xQuietSymbols.symbolPollCounter + 1 < kSymbolPollInterval;
+}
+// The usual symbol, and the hook that would take it is the monitor's: the caller may note it itself.
+inline bool IsQuietSymbolOfMonitor() { return xQuietSymbols.monitorHooksInstalled == 1 && IsQuietSymbol(); }
+
+// A plain process instance: no service, no procedure frame, no super type; it runs its own process's code.
+inline bool IsPlainProcessInstance(const xProcessInstance* instance)
+{
+    return instance->ActiveSrv == nullptr && instance->activeProcedure == nullptr &&
+           instance->processNode->superType == nullptr;
+}
+
+// Symbol n of a unit (its reference function, symbol counters and highest symbol number) becomes the
+// current one and is counted; a number outside the unit's symbols has no counter.
+[[gnu::always_inline]] inline void NoteSymbolOfUnit(xReferenceFunction function, std::int32_t* counters,
+                                                    std::int32_t highestSymbol, int symbolNumber)
+{
+    SymbolHook.CurrentSymbolNumber = symbolNumber;
+    SymbolHook.CurrentSymbolRef = PendingSymbolReference(function, symbolNumber);
+    if (counters != nullptr && symbolNumber >= 0 && symbolNumber <= highestSymbol)
+        ++counters[symbolNumber];
+}
+[[gnu::always_inline]] inline void NoteSymbolOfProcess(const xProcessNode* process, int symbolNumber)
+{
+    NoteSymbolOfUnit(process->referenceFunction, process->symbolCounters, process->highestSymbol, symbolNumber);
+}
+
+// What the per-symbol hook does with a quiet symbol of a plain process: the previous and current symbol,
+// the source position, the count, and the poll counter moved as the full stop test would move it.
+[[gnu::always_inline]] inline void NoteQuietSymbolOfProcess(const xProcessInstance* instance,
+                                                            const char* sourceFile, int sourceLine,
+                                                            int symbolNumber)
+{
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    NoteSymbolOfProcess(instance->processNode, symbolNumber);
+    SymbolHook.CurrentSourceFile = sourceFile;
+    SymbolHook.CurrentSourceLine = sourceLine;
+    SymbolHook.BetweenTransitions = 0;
+    ++xQuietSymbols.symbolPollCounter;
+}
+
+// The end of a transition as the boundary hook notes it: no current symbol, between transitions.
+inline void NoteTransitionEnd()
+{
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
+    SymbolHook.BetweenTransitions = 1;
+}

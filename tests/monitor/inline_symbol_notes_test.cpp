@@ -1,0 +1,167 @@
+// What the generated code and the kernel note themselves for the monitor's hooks (quiet symbols, the end of a
+// transition, the coverage count of the usual input) equals what the hooks note, and stops once a hook is another's.
+#include "trace_fixture.h"
+
+#include <array>
+#include <vector>
+
+#include "monitor/breakpoints.h"
+#include "monitor/delays.h"
+#include "monitor/event_hooks_quiet.h"
+#include "monitor/msc_log.h"
+#include "monitor/run_control.h"
+#include "monitor/signal_log.h"
+#include "runtime/symbol_position.h"
+
+namespace {
+
+using trace_test::TracedQuorvexTest;
+
+// Everything the notes touch: every symbol and transition counter, the hook state and the poll counter.
+struct xNotes {
+    std::vector<std::int32_t> counters;
+    std::array<std::int32_t, 4> current;
+    std::array<std::int32_t, 4> previous;
+    const void* currentFunction;
+    const void* previousFunction;
+    int sourceLine;
+    int betweenTransitions;
+    std::int32_t pollCounter;
+
+    bool operator==(const xNotes&) const = default;
+};
+
+std::array<std::int32_t, 4> Fields(const xSymbolRef& reference)
+{
+    return {reference.symbolNumber, reference.pending, reference.text == nullptr ? 0 : 1,
+            reference.text == nullptr ? 0 : static_cast<std::int32_t>(reference.text[0])};
+}
+
+void AddCounters(const xProcessGroup& group, std::vector<std::int32_t>& counters)
+{
+    counters.insert(counters.end(), std::begin(group.symbolCounters), std::end(group.symbolCounters));
+    for (const auto& state : group.transitionCounters)
+        counters.insert(counters.end(), std::begin(state), std::end(state));
+}
+
+xNotes TakeNotes()
+{
+    xNotes notes{};
+    for (const xProducerNodes& producer : xQuorvex.producer)
+        AddCounters(producer.group, notes.counters);
+    AddCounters(xQuorvex.io.group, notes.counters);
+    for (const xConsumerNodes& consumer : xQuorvex.consumer)
+        AddCounters(consumer.group, notes.counters);
+    notes.current = Fields(SymbolHook.CurrentSymbolRef);
+    notes.previous = Fields(SymbolHook.PreviousSymbolRef);
+    notes.currentFunction = reinterpret_cast<const void*>(SymbolHook.CurrentSymbolRef.function);
+    notes.previousFunction = reinterpret_cast<const void*>(SymbolHook.PreviousSymbolRef.function);
+    notes.sourceLine = SymbolHook.CurrentSourceLine;
+    notes.betweenTransitions = SymbolHook.BetweenTransitions;
+    notes.pollCounter = xQuietSymbols.symbolPollCounter;
+    return notes;
+}
+
+// Hooks that are not the monitor's own (as a recorder or another tool would put in), doing what it does.
+void InstallForwardingHooks()
+{
+    xHooks.EnterSymbol = [](xProcessInstance* instance, const char* file, int line, int n, int newSymbol) {
+        return EnterSymbol(instance, file, line, n, newSymbol);
+    };
+    xHooks.MarkTransitionBoundary = [](int n) { MarkTransitionBoundary(n); };
+    xHooks.TraceTransitionStart = [](xProcessInstance* instance) { TraceTransitionStart(instance); };
+}
+
+// Quorvex at trace level 0 with the monitor's own stop test, delays, MSC log, signal logs and breakpoints:
+// every word quiet.
+class InlineSymbolNotesTest : public TracedQuorvexTest {
+protected:
+    void SetUp() override
+    {
+        TracedQuorvexTest::SetUp();
+        InstallRunControl();
+        InstallDelays();
+        InstallMscLog();
+        InstallSignalLog();
+        InstallBreakpoints();
+        RunControlLinks.lists = &xBreakpoints;
+        xTrace.defaults.traceLevel = 0;
+        xTrace.NoTraceAnywhere = 1;
+        RefreshWords();
+    }
+    void TearDown() override
+    {
+        ResetRunControlLinks();
+        ResetDelays();
+        ResetSignalLogs();
+        ResetMscLogState();
+        ResetBreakpoints();
+        ResetMonitorGlobals();
+        TracedQuorvexTest::TearDown();
+    }
+
+    static void RefreshWords()
+    {
+        RefreshQuietStatements();
+        RefreshEventHooksQuiet();
+    }
+
+    // The notes after a number of passes, run with the monitor's hooks or with forwarding ones.
+    xNotes NotesAfterPasses(bool forwarding)
+    {
+        TearDown();
+        SetUp();
+        if (forwarding) {
+            InstallForwardingHooks();
+            RefreshWords();
+        }
+        EXPECT_EQ(xQuietSymbols.monitorHooksInstalled, forwarding ? 0 : 1);
+        EXPECT_EQ(xKernel.transitionStartCountsOnly, forwarding ? 0 : 1);
+        for (int pass = 0; pass < 400; ++pass)
+            RunMainLoopPass();
+        return TakeNotes();
+    }
+};
+
+TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreTheHooksOwn)
+{
+    const xNotes inlineNotes = NotesAfterPasses(false);
+    const xNotes hookNotes = NotesAfterPasses(true);
+    EXPECT_EQ(inlineNotes.counters, hookNotes.counters);
+    EXPECT_EQ(inlineNotes.current, hookNotes.current);
+    EXPECT_EQ(inlineNotes.previous, hookNotes.previous);
+    EXPECT_EQ(inlineNotes.currentFunction, hookNotes.currentFunction);
+    EXPECT_EQ(inlineNotes.previousFunction, hookNotes.previousFunction);
+    EXPECT_EQ(inlineNotes.sourceLine, hookNotes.sourceLine);
+    EXPECT_EQ(inlineNotes.betweenTransitions, hookNotes.betweenTransitions);
+    EXPECT_EQ(inlineNotes.pollCounter, hookNotes.pollCounter);
+    EXPECT_GT(xQuorvex.io.group.transitionCounters[1][0] + xQuorvex.io.group.transitionCounters[1][1], 0)
+        << "the run must have counted inputs";
+}
+
+int enteredSymbols = 0;
+int startedTransitions = 0;
+
+TEST_F(InlineSymbolNotesTest, AHookPutInByAnotherIsCalledAtEverySymbolAndTransition)
+{
+    ResetKernelHooks();
+    EXPECT_EQ(xQuietSymbols.monitorHooksInstalled, 0) << "the hooks are no longer known to be the monitor's";
+    EXPECT_EQ(xKernel.transitionStartCountsOnly, 0);
+
+    TearDown();
+    SetUp();
+    enteredSymbols = startedTransitions = 0;
+    xHooks.EnterSymbol = [](xProcessInstance*, const char*, int, int, int) {
+        ++enteredSymbols;
+        return 0;
+    };
+    xHooks.TraceTransitionStart = [](xProcessInstance*) { ++startedTransitions; };
+    RefreshWords();
+    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1) << "the settings alone still ask nothing of a statement";
+    RunMainLoopPass();
+    EXPECT_EQ(enteredSymbols, 6) << "producer 1's start transition: symbols 3 to 8";
+    RunThrough(0);
+    EXPECT_GT(startedTransitions, 0);
+}
+
+} // namespace
