@@ -124,4 +124,14 @@ protected:
     }
 };
 
+// The timer queue from its first timer to its last.
+inline std::vector<xTimerRecord*> TimerQueue()
+{
+    std::vector<xTimerRecord*> queue;
+    xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
+    for (xSignalRecord* t = sentinel->next; t != sentinel; t = t->next)
+        queue.push_back(AsTimer(t));
+    return queue;
+}
+
 } // namespace kernel_test

@@ -2,9 +2,8 @@
 // wherever in the queue a new timer belongs (the front, the middle, the end, before the sentinel).
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "kernel_fixture.h"
@@ -13,15 +12,6 @@
 
 namespace kernel_test {
 namespace {
-
-std::vector<xTimerRecord*> TimerQueue()
-{
-    std::vector<xTimerRecord*> queue;
-    xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
-    for (xSignalRecord* t = sentinel->next; t != sentinel; t = t->next)
-        queue.push_back(AsTimer(t));
-    return queue;
-}
 
 struct OrderCase {
     const char* name;

@@ -8,15 +8,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-std::vector<xTimerRecord*> TimerQueue()
-{
-    std::vector<xTimerRecord*> queue;
-    xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
-    for (xSignalRecord* t = sentinel->next; t != sentinel; t = t->next)
-        queue.push_back(AsTimer(t));
-    return queue;
-}
-
 class TimerTest : public SignalKernelTest {
 protected:
     void SetUp() override
