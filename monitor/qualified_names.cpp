@@ -230,6 +230,15 @@ const char* QualifiedSymbolName(xSymbolNode* node)
     return TextBufferText(buffer);
 }
 
+std::string_view QualifiedSymbolNameView(xSymbolNode* node)
+{
+    if (NeedsPath(node) && IsNameNotUnique(node) != 0) {
+        const char* text = QualifiedSymbolName(node);
+        return std::string_view(text, TextBufferLength(Names().qualifiedName));
+    }
+    return node->name != nullptr ? std::string_view(node->name) : std::string_view();
+}
+
 const char* StackedEntryName(xProcedureInstance* frame)
 {
     xSymbolNode* procedure = HeadOf(frame->procedureNode);

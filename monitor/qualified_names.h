@@ -1,6 +1,8 @@
 // Names written so that they are unique: the path of enclosing units between "<<" and ">>" where a name alone is not.
 #pragma once
 
+#include <string_view>
+
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 #include "runtime/text_buffer.h"
@@ -9,6 +11,9 @@
 // (never for states, timers, variables, formal parameters and literals). The text lives in a buffer that
 // the next call reuses: print it before asking for another.
 const char* QualifiedSymbolName(xSymbolNode* node);
+// The same text with its length; the node's own name where it needs no path, so nothing is copied. A
+// qualified text lives in the reused buffer, as above.
+std::string_view QualifiedSymbolNameView(xSymbolNode* node);
 
 // "<<" path ">>" of the units enclosing the node; nothing for a node directly under the root. key picks
 // the block instance of blocks with several instances.

@@ -4,6 +4,7 @@
 #include "monitor/qualified_names.h"
 #include "monitor/step_state.h"
 #include "monitor/symbol_hooks.h"
+#include "monitor/trace_line.h"
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
 #include "monitor/transition_coverage.h"
@@ -25,11 +26,8 @@ xProcessInstance* InstanceOf(xPId pid) { return pid.local != nullptr ? pid.local
 xProcessInstance* EnvironmentInstance() { return InstanceOf(xKernel.xEnvPId); }
 bool IsOfThisNode(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 
-bool IsOn(int event, const xProcessInstance* instance)
-{
-    return !IsTraceSilenced() && IsTraceEventOn(event, instance) != 0;
-}
-bool IsRunningOn(int event) { return !IsTraceSilenced() && IsTraceEventOn(event, nullptr) != 0; }
+bool IsOn(int event, const xProcessInstance* instance) { return IsEventAtLevel(event, TraceLevelOf(instance)); }
+bool IsRunningOn(int event) { return IsOn(event, nullptr); }
 
 void PrintName(const char* format, xSymbolNode* node) { PrintFormatted(format, QualifiedSymbolName(node)); }
 void PrintSignalName(const char* format, const xSignalRecord* signal)
@@ -40,20 +38,28 @@ void PrintSignalName(const char* format, const xSignalRecord* signal)
 // Either end of the signal at level 1 shows it, asked in both directions.
 bool IsShownByLevelOne(xPId a, xPId b) { return IsEnvironmentTraceOn(a, b) != 0 || IsEnvironmentTraceOn(b, a) != 0; }
 
+// "*   OUTPUT of s to r from s".
+void PrintOutputWithSender(const xSignalRecord* signal)
+{
+    xTraceLine line;
+    line.Append("*   OUTPUT of ").AppendSymbolName(HeadOf(signal->signalNode));
+    line.Append(" to ").AppendPId(signal->receiver).Append(" from ").AppendPId(signal->sender).Append('\n');
+    line.Print();
+}
+
 // "*   OUTPUT of s to r from s" with its parameters, as the level-1 rule shows a signal of this node.
 void PrintLocalOutputWithSender(xSignalRecord* signal)
 {
-    PrintSignalName("*   OUTPUT of %s", signal);
-    PrintFormatted(" to %s", PIdToText(signal->receiver));
-    PrintFormatted(" from %s\n", PIdToText(signal->sender));
+    PrintOutputWithSender(signal);
     PrintSignalParameters(signal, kLinePrefix);
 }
 
 void PrintOutputFromOtherNode(xSignalRecord* signal)
 {
-    PrintFormatted("\n*** OUTPUT of %s", QualifiedSymbolName(HeadOf(signal->signalNode)));
-    PrintFormatted(" to %s from ", PIdToText(signal->receiver));
-    PrintFormatted("%s\n", PIdToText(signal->sender));
+    xTraceLine line;
+    line.Append("\n*** OUTPUT of ").AppendSymbolName(HeadOf(signal->signalNode));
+    line.Append(" to ").AppendPId(signal->receiver).Append(" from ").AppendPId(signal->sender).Append('\n');
+    line.Print();
 }
 
 // A signal that came from another node (the environment over the tool bus), traced at the level of the
@@ -80,9 +86,7 @@ void TraceOutputToOtherNode(xSignalRecord* signal)
         PrintLocalOutputWithSender(signal);
     if (!IsOn(xEventOutput, senderInstance))
         return;
-    PrintSignalName("*   OUTPUT of %s", signal);
-    PrintFormatted(" to %s", PIdToText(signal->receiver));
-    PrintFormatted(" from %s\n", PIdToText(sender));
+    PrintOutputWithSender(signal);
     if (IsOn(xEventOutputParameters, senderInstance))
         PrintSignalParameters(signal, kLinePrefix);
 }
@@ -94,8 +98,9 @@ void TraceLocalOutput(xSignalRecord* signal)
         PrintLocalOutputWithSender(signal);
     if (!IsOn(xEventOutput, senderInstance))
         return;
-    PrintSignalName("*   OUTPUT of %s", signal);
-    PrintFormatted(" to %s\n", PIdToText(signal->receiver));
+    xTraceLine line;
+    line.Append("*   OUTPUT of ").AppendSymbolName(HeadOf(signal->signalNode));
+    line.Append(" to ").AppendPId(signal->receiver).Append('\n').Print();
     if (IsOn(xEventOutputParameters, senderInstance))
         PrintSignalParameters(signal, kLinePrefix);
 }
@@ -263,10 +268,10 @@ void TraceTimerOutput(xSignalRecord* timer)
 {
     const xProcessInstance* receiver = InstanceOf(timer->receiver);
     if (IsOn(xEventTimerOutput, receiver)) {
-        PrintText("\n*** TIMER signal was sent\n");
-        PrintSignalName("*   Timer    : %s\n", timer);
-        PrintFormatted("*   Receiver : %s\n", PIdToText(timer->receiver));
-        PrintFormatted("*** Now      : %s\n", TimeToText(GetNow()));
+        xTraceLine line;
+        line.Append("\n*** TIMER signal was sent\n*   Timer    : ").AppendSymbolName(HeadOf(timer->signalNode));
+        line.Append("\n*   Receiver : ").AppendPId(timer->receiver);
+        line.Append("\n*** Now      : ").AppendTime(GetNow()).Append('\n').Print();
     }
     if (IsOn(xEventTimerParameters, receiver))
         PrintSignalParameters(timer, kLinePrefix);
@@ -302,8 +307,9 @@ void TraceCreateFailed(xProcessNode* node)
 void TraceSet(xTime time, xSignalRecord* timer)
 {
     if (IsRunningOn(xEventSet)) {
-        PrintSignalName("*   SET on timer %s", timer);
-        PrintFormatted(" at %s\n", TimeToText(time));
+        xTraceLine line;
+        line.Append("*   SET on timer ").AppendSymbolName(HeadOf(timer->signalNode));
+        line.Append(" at ").AppendTime(time).Append('\n').Print();
     }
     if (IsRunningOn(xEventSetParameters))
         PrintSignalParameters(timer, kLinePrefix);
@@ -346,7 +352,13 @@ namespace {
     xProcedureInstance* frame = nullptr;
     xStateNode** table = StateTableOfRunningUnit(instance, &frame);
     xStateNode* node = GetStateNode(instance, frame, table, state);
-    PrintFormatted("*** NEXTSTATE  %s\n", node != nullptr ? QualifiedSymbolName(HeadOf(node)) : "-");
+    xTraceLine line;
+    line.Append("*** NEXTSTATE  ");
+    if (node != nullptr)
+        line.AppendSymbolName(HeadOf(node));
+    else
+        line.Append('-');
+    line.Append('\n').Print();
 }
 
 } // namespace
@@ -390,8 +402,10 @@ namespace {
 {
     CountTransitionStart(instance);
     if (IsOn(xEventTransitionStart, instance)) {
-        PrintText("\n*** TRANSITION START\n");
-        PrintInstanceStatus(instance, kLinePrefix);
+        xTraceLine line;
+        line.Append("\n*** TRANSITION START\n");
+        AppendInstanceStatus(line, instance, kLinePrefix);
+        line.Print();
     }
     xSignalRecord* signal = instance->signalToConsume;
     if (signal == nullptr || !IsOn(xEventTransitionParameters, instance))
@@ -453,12 +467,18 @@ void TraceProcedureReturn(xProcedureInstance* frame)
 
 void TraceAssign(const char* text, void* value, const xSortDescriptor* sort)
 {
-    if (!IsRunningOn(xEventTask))
+    // Both events are asked before anything is printed: one level answers both.
+    const std::int32_t level = TraceLevelOf(nullptr);
+    if (!IsEventAtLevel(xEventTask, level))
         return;
-    PrintFormatted("*   ASSIGN  %s", text);
-    if (sort != nullptr && IsRunningOn(xEventTaskValue))
+    xTraceLine line;
+    line.Append("*   ASSIGN  ").Append(text);
+    if (sort != nullptr && IsEventAtLevel(xEventTaskValue, level)) {
+        // The value keeps a piece of its own, as every traced value does.
+        line.Print();
         PrintTraceValue(value, sort);
-    PrintText("\n");
+    }
+    line.Append('\n').Print();
 }
 
 void TraceTask(const char* text)

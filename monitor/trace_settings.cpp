@@ -94,13 +94,19 @@ std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)
     return xTrace.defaults.traceLevel;
 }
 
+std::int32_t TraceLevelOf(const xProcessInstance* instance)
+{
+    if (IsTraceSilenced())
+        return xLevelNotSet;
+    instance = RunningOr(instance);
+    return instance != nullptr ? EffectiveTraceLevel(instance) : xTrace.defaults.traceLevel;
+}
+
 int IsTraceEventOn(int k, const xProcessInstance* instance)
 {
-    if (IsTraceSilenced() || k < 0 || k >= xTraceEventCount)
+    if (k < 0 || k >= xTraceEventCount)
         return 0;
-    instance = RunningOr(instance);
-    const std::int32_t level = instance != nullptr ? EffectiveTraceLevel(instance) : xTrace.defaults.traceLevel;
-    return level >= TraceEventThreshold[k] ? 1 : 0;
+    return IsEventAtLevel(k, TraceLevelOf(instance)) ? 1 : 0;
 }
 
 int IsRunningTraceEventOn(int k) { return IsTraceEventOn(k, nullptr); }

@@ -84,6 +84,13 @@ inline constexpr std::int32_t TraceEventThreshold[xTraceEventCount] = {
 // set, its system's, else the default. The instance's own value wins even when it is 0.
 std::int32_t EffectiveTraceLevel(const xProcessInstance* instance);
 
+// The textual level that the events of the instance are measured against: the running one's when null,
+// the default when none runs, and xLevelNotSet while NoTraceAnywhere is 1 or TraceSuppressCount is above
+// 0 (below every threshold). Worked out once for events asked together.
+std::int32_t TraceLevelOf(const xProcessInstance* instance);
+// Event k (a number of the table) at that level.
+inline bool IsEventAtLevel(int k, std::int32_t level) { return level >= TraceEventThreshold[k]; }
+
 // 1 when event k is printed for the instance; a null instance means the running one (the first of the
 // ready queue), or the default level when none runs. 0 while NoTraceAnywhere is 1 or TraceSuppressCount
 // is above 0, and for an event number outside the table. Allocates nothing and prints nothing.

@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 
 #include "monitor/qualified_names.h"
 #include "monitor/symbol_hooks.h"
@@ -88,29 +89,26 @@ bool IsTypeOfType(const Unit* unit)
     return unit->superType != nullptr && unit->superType->superType != nullptr;
 }
 
-void PrintTypeLine(const char* prefix, xSymbolNode* type)
+void AppendTypeLine(xTraceLine& line, std::string_view prefix, xSymbolNode* type)
 {
-    PrintFormatted("%sIn type: ", prefix);
-    PrintText(QualifiedSymbolName(type));
-    PrintText("\n");
+    line.Append(prefix).Append("In type: ").AppendSymbolName(type).Append('\n');
 }
 
-void PrintProcedureLines(const char* prefix, xProcedureInstance* frame)
+void AppendProcedureLines(xTraceLine& line, std::string_view prefix, xProcedureInstance* frame)
 {
-    PrintFormatted("%sPrd    : %s\n", prefix, StackedEntryName(frame));
+    line.Append(prefix).Append("Prd    : ").Append(StackedEntryName(frame)).Append('\n');
     xProcedureNode* running = ProcedureRunning(frame);
     if (running != frame->procedureNode)
-        PrintTypeLine(prefix, HeadOf(running));
+        AppendTypeLine(line, prefix, HeadOf(running));
 }
 
-void PrintStateLine(const char* prefix, const xStateNode* unitState, const xStateNode* procedureState,
-                    std::int32_t inTransition)
+void AppendStateLine(xTraceLine& line, std::string_view prefix, const xStateNode* unitState,
+                     const xStateNode* procedureState, std::int32_t inTransition)
 {
+    line.Append(prefix).Append("State  : ").Append(StateName(unitState));
     if (procedureState != nullptr)
-        PrintFormatted("%sState  : %s*, %s%c\n", prefix, StateName(unitState), StateName(procedureState),
-                       TransitionMark(inTransition));
-    else
-        PrintFormatted("%sState  : %s%c\n", prefix, StateName(unitState), TransitionMark(inTransition));
+        line.Append("*, ").Append(StateName(procedureState));
+    line.Append(TransitionMark(inTransition)).Append('\n');
 }
 
 xStateNode* FrameState(xProcessInstance* instance, xProcedureInstance* frame)
@@ -118,32 +116,32 @@ xStateNode* FrameState(xProcessInstance* instance, xProcedureInstance* frame)
     return GetStateNode(instance, frame, frame->procedureNode->stateNodes, frame->state);
 }
 
-void PrintServiceLines(xProcessInstance* instance, xServiceInstance* service, const char* prefix)
+void AppendServiceLines(xTraceLine& line, xProcessInstance* instance, xServiceInstance* service,
+                        std::string_view prefix)
 {
     xServiceNode* node = service->serviceNode;
-    PrintFormatted("%sService: ", prefix);
-    PrintText(QualifiedSymbolName(HeadOf(node)));
-    PrintText("\n");
+    line.Append(prefix).Append("Service: ").AppendSymbolName(HeadOf(node)).Append('\n');
     if (IsTypeOfType(node))
-        PrintTypeLine(prefix, HeadOf(service->state == xStartStateNumber ? StartTypeOf(node)
-                                                                           : TypeRunning(node, service->RestartPAD)));
+        AppendTypeLine(line, prefix,
+                       HeadOf(service->state == xStartStateNumber ? StartTypeOf(node)
+                                                                  : TypeRunning(node, service->RestartPAD)));
     xStateNode* serviceState = GetStateNode(instance, nullptr, node->stateNodes, service->state);
     xProcedureInstance* frame = service->activeProcedure;
     if (frame != nullptr)
-        PrintProcedureLines(prefix, frame);
-    PrintStateLine(prefix, serviceState, frame != nullptr ? FrameState(instance, frame) : nullptr,
-                   service->InTransition);
+        AppendProcedureLines(line, prefix, frame);
+    AppendStateLine(line, prefix, serviceState, frame != nullptr ? FrameState(instance, frame) : nullptr,
+                    service->InTransition);
 }
 
-void PrintProcessLines(xProcessInstance* instance, const char* prefix)
+void AppendProcessLines(xTraceLine& line, xProcessInstance* instance, std::string_view prefix)
 {
     xProcessNode* process = instance->processNode;
     xStateNode* processState = GetStateNode(instance, nullptr, process->stateNodes, instance->state);
     xProcedureInstance* frame = instance->activeProcedure;
     if (frame != nullptr)
-        PrintProcedureLines(prefix, frame);
-    PrintStateLine(prefix, processState, frame != nullptr ? FrameState(instance, frame) : nullptr,
-                   instance->InTransition);
+        AppendProcedureLines(line, prefix, frame);
+    AppendStateLine(line, prefix, processState, frame != nullptr ? FrameState(instance, frame) : nullptr,
+                    instance->InTransition);
 }
 
 // The state of the unit that runs, and whether that unit waits for an RPC reply.
@@ -157,21 +155,19 @@ std::int32_t RunningState(const xProcessInstance* instance, bool* waitsForReply)
     return service != nullptr ? service->state : instance->state;
 }
 
-void PrintInputLines(xProcessInstance* instance, const char* prefix)
+void AppendInputLines(xTraceLine& line, xProcessInstance* instance, std::string_view prefix)
 {
     xSignalRecord* signal = instance->signalToConsume;
     bool waitsForReply = false;
     const std::int32_t state = RunningState(instance, &waitsForReply);
     if (signal == nullptr || (state == xStartStateNumber && !waitsForReply))
         return;
-    PrintFormatted("%sInput  : ", prefix);
-    PrintText(QualifiedSymbolName(HeadOf(signal->signalNode)));
+    line.Append(prefix).Append("Input  : ").AppendSymbolName(HeadOf(signal->signalNode));
     if (signal->signalNode == &xContSignalNode) {
-        PrintFormatted(" Prio %d\n", static_cast<int>(signal->priority));
+        line.Append(" Prio ").AppendNumber(static_cast<int>(signal->priority)).Append('\n');
         return;
     }
-    PrintText("\n");
-    PrintFormatted("%sSender : %s\n", prefix, PIdToText(signal->sender));
+    line.Append('\n').Append(prefix).Append("Sender : ").AppendPId(signal->sender).Append('\n');
 }
 
 } // namespace
@@ -310,20 +306,29 @@ xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance)
     return RunningUnitOf(TypeRunning(instance->processNode, instance->RestartPAD), instance->RestartAddress);
 }
 
-void PrintInstanceStatus(xProcessInstance* instance, const char* prefix)
+void AppendInstanceStatus(xTraceLine& line, xProcessInstance* instance, const char* prefixText)
 {
-    PrintFormatted("%sPId    : %s\n", prefix, PIdToText(instance->Self));
+    // Measured once: it begins every line of the block.
+    const std::string_view prefix(prefixText);
+    line.Append(prefix).Append("PId    : ").AppendPId(instance->Self).Append('\n');
     xProcessNode* process = instance->processNode;
     if (IsTypeOfType(process) && HasServiceNodes(process) == 0)
-        PrintTypeLine(prefix, HeadOf(instance->state == xStartStateNumber
-                                         ? StartTypeOf(process)
-                                         : TypeRunning(process, instance->RestartPAD)));
+        AppendTypeLine(line, prefix,
+                       HeadOf(instance->state == xStartStateNumber ? StartTypeOf(process)
+                                                                   : TypeRunning(process, instance->RestartPAD)));
     if (instance->ActiveSrv != nullptr)
-        PrintServiceLines(instance, instance->ActiveSrv, prefix);
+        AppendServiceLines(line, instance, instance->ActiveSrv, prefix);
     else
-        PrintProcessLines(instance, prefix);
-    PrintInputLines(instance, prefix);
-    PrintFormatted("%sNow    : %s\n", prefix, TimeToText(GetNow()));
+        AppendProcessLines(line, instance, prefix);
+    AppendInputLines(line, instance, prefix);
+    line.Append(prefix).Append("Now    : ").AppendTime(GetNow()).Append('\n');
+}
+
+void PrintInstanceStatus(xProcessInstance* instance, const char* prefix)
+{
+    xTraceLine line;
+    AppendInstanceStatus(line, instance, prefix);
+    line.Print();
 }
 
 void ShowSymbolReference(int symbolNumber)
@@ -346,4 +351,5 @@ void ResetTraceTexts()
         FreeTextBuffer(&Texts.timeText);
     if (Texts.valueText != nullptr)
         FreeTextBuffer(&Texts.valueText);
+    ResetTraceLine();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 // FindSystemNode, the system node of a unit, is shared from here.
+#include "monitor/trace_line.h"
 #include "monitor/trace_text.h"
 #include "runtime/instances.h"
 #include "runtime/sort_descriptors.h"
@@ -102,6 +103,8 @@ int HasServiceNodes(const xProcessNode* process);
 // The status block of an instance: PId, type, service, procedure, state, input and sender, Now; every
 // line begins with the prefix.
 void PrintInstanceStatus(xProcessInstance* instance, const char* prefix);
+// The same block added to a line being assembled.
+void AppendInstanceStatus(xTraceLine& line, xProcessInstance* instance, const char* prefix);
 
 // Shows symbol n of the unit the running instance runs: in the SDL editor when the tool bus is connected,
 // else as "ZYT reference: %s\n".

@@ -47,10 +47,9 @@ std::FILE* ConsoleStream()
     return stdout;
 }
 
-void AddToCapture(const char* text)
+void AddToCapture(const char* text, std::size_t count)
 {
     xCapture& capture = sink.capture;
-    const std::size_t count = std::strlen(text);
     if (capture.length + count < kCaptureSize) {
         std::memcpy(capture.text + capture.length, text, count);
         capture.length += count;
@@ -69,20 +68,22 @@ bool IsConsoleEchoOff()
     return log.on && std::strcmp(log.name, kNoEchoLogName) == 0;
 }
 
-void ShowText(const char* text)
+void ShowText(const char* text, std::size_t length)
 {
     if (IsConsoleEchoOff() && std::strcmp(text, kPrompt) != 0) return;
     if (MonitorSettings.stateSaveActive) return;
     if (TerminalLinks.isUserInterfaceAttached())
         TerminalLinks.sendOutputToUI(text);
     else
-        std::fputs(text, ConsoleStream());
+        // Only the sink writes the console stream and the program has one thread: the length is known
+        // and the stream's lock guards nothing.
+        fwrite_unlocked(text, 1, length, ConsoleStream());
 }
 
-void CopyToInteractionLog(const char* text)
+void CopyToInteractionLog(const char* text, std::size_t length)
 {
     const xLogSetting& log = MonitorSettings.interactionLog;
-    if (log.on && log.file != nullptr) std::fputs(text, log.file);
+    if (log.on && log.file != nullptr) std::fwrite(text, 1, length, log.file);
 }
 
 // PrintFormatted reuses one buffer; a print made while that buffer is being shown (the
@@ -141,15 +142,17 @@ int AppendPlainFormattedText(xTextBuffer buffer, const char* format, va_list arg
 
 }  // namespace
 
-void PrintText(const char* text)
+void PrintText(const char* text) { PrintTextOfLength(text, std::strlen(text)); }
+
+void PrintTextOfLength(const char* text, std::size_t length)
 {
     if (MonitorSettings.stateRestoreActive && !EndRestoreAfterItsFile()) return;
     if (sink.capture.on) {
-        AddToCapture(text);
+        AddToCapture(text, length);
         return;
     }
-    ShowText(text);
-    CopyToInteractionLog(text);
+    ShowText(text, length);
+    CopyToInteractionLog(text, length);
 }
 
 int AppendFormattedTextV(xTextBuffer buffer, const char* format, va_list args)
@@ -214,7 +217,7 @@ void StartCapture()
 {
     sink.capture.on = 1;
     sink.capture.length = 0;
-    AddToCapture("0 ");
+    AddToCapture("0 ", 2);
 }
 
 int IsCapturing() { return sink.capture.on; }

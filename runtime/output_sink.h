@@ -4,6 +4,7 @@
 #include "runtime/text_buffer.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 constexpr int kCaptureSize = 5000;  // an answer to a tool holds at most 4999 characters
@@ -13,6 +14,8 @@ constexpr int kCaptureSize = 5000;  // an answer to a tool holds at most 4999 ch
 // is saved; only the prompt "\nCommand : " while the interaction log is "xNoEcho.log"),
 // and a copy into the interaction log when it is on.
 void PrintText(const char* text);
+// PrintText for a text whose length is known: text[length] is its terminating NUL and no NUL comes before.
+void PrintTextOfLength(const char* text, std::size_t length);
 
 // Formats as the standard formatted print does and prints the whole text through PrintText.
 void PrintFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -10,12 +10,11 @@ constexpr int kIntegerTextSize = 12;
 
 bool IsPlainConversion(char c) { return c == 's' || c == 'd' || c == 'c' || c == '%'; }
 
-// Decimal text of an int as "%d" writes it; the most negative value has no positive twin, so the
-// magnitude is taken unsigned.
-std::uint32_t IntegerText(int value, char (&text)[kIntegerTextSize])
+// Decimal text of an int as "%d" writes it, made backwards so that it ends at end; answers its first
+// character. The most negative value has no positive twin, so the magnitude is taken unsigned.
+const char* IntegerText(int value, char* end)
 {
     std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    char* end = text + kIntegerTextSize;
     char* at = end;
     do {
         *--at = static_cast<char>('0' + magnitude % 10);
@@ -23,23 +22,17 @@ std::uint32_t IntegerText(int value, char (&text)[kIntegerTextSize])
     } while (magnitude != 0);
     if (value < 0)
         *--at = '-';
-    const auto length = static_cast<std::uint32_t>(end - at);
-    std::memmove(text, at, length);
-    return length;
+    return at;
 }
 
-// Pieces are short: while the block has room they are copied in place, as AppendText would.
+// A piece of 0 bytes appends nothing, where AppendText would measure the text.
 int AppendPiece(xTextBuffer buffer, const char* text, std::size_t count)
 {
-    xTextBlock* block = *buffer;
-    if (std::uint64_t{block->length} + count + 1 < block->capacity) {
-        std::memcpy(TextOf(block) + block->length, text, count);
-        block->length += static_cast<std::uint32_t>(count);
+    if (count == 0)
         return 0;
-    }
     if (count > UINT32_MAX)
         return 1;
-    return count == 0 ? 0 : AppendText(buffer, text, static_cast<std::uint32_t>(count));
+    return AppendText(buffer, text, static_cast<std::uint32_t>(count));
 }
 
 int AppendConversion(xTextBuffer buffer, char conversion, va_list& args)
@@ -53,7 +46,9 @@ int AppendConversion(xTextBuffer buffer, char conversion, va_list& args)
     }
     case 'd': {
         char text[kIntegerTextSize];
-        return AppendPiece(buffer, text, IntegerText(va_arg(args, int), text));
+        char* end = text + kIntegerTextSize;
+        const char* begin = IntegerText(va_arg(args, int), end);
+        return AppendPiece(buffer, begin, static_cast<std::size_t>(end - begin));
     }
     case 'c': {
         const char c = static_cast<char>(va_arg(args, int));

@@ -5,6 +5,7 @@
 #include "runtime/plain_format.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -76,7 +77,7 @@ int EnsureRoom(xTextBuffer buffer, std::uint64_t needed)
 
 }  // namespace
 
-int AppendChar(xTextBuffer buffer, char c)
+int GrowAndAppendChar(xTextBuffer buffer, char c)
 {
     xTextBlock* block = *buffer;
     if (block->length >= block->capacity &&
@@ -87,15 +88,20 @@ int AppendChar(xTextBuffer buffer, char c)
     return 0;
 }
 
-int AppendText(xTextBuffer buffer, const char* text, std::uint32_t count)
+int GrowAndAppendText(xTextBuffer buffer, const char* text, std::uint32_t count)
 {
     if (count == 0) {
         const std::size_t whole = std::strlen(text);
         if (!FitsInBlock(whole)) return 1;
         count = static_cast<std::uint32_t>(whole);
     }
+    // A piece of this very buffer's text moves with the block when it grows.
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(TextOf(*buffer));
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(text);
+    const bool own = at >= start && at < start + (*buffer)->capacity;
     if (EnsureRoom(buffer, std::uint64_t{(*buffer)->length} + count + 1) != 0) return 1;
     xTextBlock* block = *buffer;
+    if (own) text = TextOf(block) + (at - start);
     std::memmove(TextOf(block) + block->length, text, count);
     block->length += count;
     return 0;
@@ -136,7 +142,7 @@ int AppendFormattedWithLimit(xTextBuffer buffer, std::uint32_t maxLength, const 
     return answer;
 }
 
-int TerminateTextBuffer(xTextBuffer buffer)
+int GrowAndTerminateTextBuffer(xTextBuffer buffer)
 {
     if (EnsureRoom(buffer, std::uint64_t{(*buffer)->length} + 2) != 0) return 1;
     TextOf(*buffer)[(*buffer)->length] = '\0';

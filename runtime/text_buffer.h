@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 // Block layout: capacity, length, then the text bytes (not kept terminated).
 struct xTextBlock {
@@ -26,11 +27,45 @@ xTextBuffer NewTextBuffer(std::uint32_t initialSize);
 xTextBlock* ResizeTextBuffer(xTextBlock* old, std::uint32_t needed);
 void FreeTextBuffer(xTextBuffer* buffer);
 int GrowTextBuffer(xTextBuffer buffer, std::uint32_t size);
-int AppendChar(xTextBuffer buffer, char c);
-int AppendText(xTextBuffer buffer, const char* text, std::uint32_t count);
+// AppendChar and AppendText when the block must grow first (or AppendText must measure the text).
+int GrowAndAppendChar(xTextBuffer buffer, char c);
+int GrowAndAppendText(xTextBuffer buffer, const char* text, std::uint32_t count);
+
+// Trace and MSC lines are made of many short pieces: while the block has room they are copied in place.
+inline int AppendChar(xTextBuffer buffer, char c)
+{
+    xTextBlock* block = *buffer;
+    if (block->length >= block->capacity) return GrowAndAppendChar(buffer, c);
+    TextOf(block)[block->length++] = c;
+    return 0;
+}
+
+// Appends count bytes of text; a count of 0 appends the whole terminated text. The text may lie in the
+// buffer itself.
+inline int AppendText(xTextBuffer buffer, const char* text, std::uint32_t count)
+{
+    xTextBlock* block = *buffer;
+    if (count == 0 || std::uint64_t{block->length} + count + 1 >= block->capacity)
+        return GrowAndAppendText(buffer, text, count);
+    std::memmove(TextOf(block) + block->length, text, count);
+    block->length += count;
+    return 0;
+}
 int AppendTextBuffer(xTextBuffer buffer, xTextBuffer other);
 int AppendFormattedWithLimit(xTextBuffer buffer, std::uint32_t maxLength, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 int AppendFormattedWithLimitV(xTextBuffer buffer, std::uint32_t maxLength, const char* format, va_list args);
-// Writes a NUL after the text; the length is unchanged. Answers 0 or 1.
-int TerminateTextBuffer(xTextBuffer buffer);
+// TerminateTextBuffer when the block must grow first.
+int GrowAndTerminateTextBuffer(xTextBuffer buffer);
+
+// Writes a NUL after the text; the length is unchanged. Answers 0 or 1. Every printed text ends here, so
+// the common case, a block with room to spare, is written in place.
+inline int TerminateTextBuffer(xTextBuffer buffer)
+{
+    xTextBlock* block = *buffer;
+    if (std::uint64_t{block->length} + 2 < block->capacity) {
+        TextOf(block)[block->length] = '\0';
+        return 0;
+    }
+    return GrowAndTerminateTextBuffer(buffer);
+}

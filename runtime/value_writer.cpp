@@ -119,4 +119,10 @@ const char* FindLiteralName(int value, const xEnumLiteral* literals, int count, 
     return defaultText;
 }
 
-void FreeWrittenRefs() { FreePointerList(&ValueWriter.WrittenRefs); }
+void FreeWrittenRefs()
+{
+    // Nearly every value written holds no reference: then there is nothing to give back.
+    const xPointerList& refs = ValueWriter.WrittenRefs;
+    if (refs.entries != nullptr || refs.slots != nullptr || refs.count != 0)
+        FreePointerList(&ValueWriter.WrittenRefs);
+}

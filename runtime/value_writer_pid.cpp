@@ -1,4 +1,6 @@
 // PId texts of the value writer: process and instance number, stale and null PIds, other nodes, the bus form.
+#include <charconv>
+
 #include "runtime/host.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/pointer_text.h"
@@ -16,6 +18,19 @@ void WriteForeignPId(xTextBuffer buffer, xPId pid)
 {
     AppendFormattedWithLimit(buffer, kNumberLimit, "%d ", pid.globalNode);
     AppendPointerText(buffer, pid.local);
+}
+
+// ":" and the instance number, "+" after it for a stale PId. Made here as one piece: a PId is on nearly
+// every trace line, and the formatted append was the dearest step of writing one.
+void WriteInstanceNumber(xTextBuffer buffer, std::int32_t number, bool alive)
+{
+    char text[kInstanceLimit];
+    char* end = text;
+    *end++ = ':';
+    end = std::to_chars(end, text + sizeof text, number).ptr;
+    if (!alive)
+        *end++ = '+';
+    AppendText(buffer, text, static_cast<std::uint32_t>(end - text));
 }
 
 }  // namespace
@@ -44,5 +59,5 @@ void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor*, xWrit
         xWriterLinks.AppendProcessQualifier(buffer, instance);
     AppendString(buffer, instance->processNode->head.name);
     // A stopped instance's record serves a new identity: the old PId is stale.
-    AppendFormattedWithLimit(buffer, kInstanceLimit, IsPIdAlive(p) ? ":%d" : ":%d+", p.local->instanceNumber);
+    WriteInstanceNumber(buffer, p.local->instanceNumber, IsPIdAlive(p) != 0);
 }

@@ -99,9 +99,11 @@ void WriteTime(xTextBuffer buffer, xTime time)
         *end++ = '-';
     end = std::to_chars(end, text + sizeof text, total / kNanosecondsPerSecond).ptr;
     *end++ = '.';
-    const std::int64_t decimals = total % kNanosecondsPerSecond / kNanosecondsPerDecimal;
-    for (std::int64_t unit = 1000; unit > 0; unit /= 10)
-        *end++ = static_cast<char>('0' + decimals / unit % 10);
+    // Four decimals below 10000, written from the last: constant divisors cost no division.
+    auto decimals = static_cast<int>(total % kNanosecondsPerSecond / kNanosecondsPerDecimal);
+    for (int place = 3; place >= 0; --place, decimals /= 10)
+        end[place] = static_cast<char>('0' + decimals % 10);
+    end += 4;
     const auto length = static_cast<std::uint32_t>(end - text);
     if (length <= kTimeLimit)
         AppendText(buffer, text, length);

@@ -77,6 +77,20 @@ TEST_F(QualifiedNamesTest, NamesDifferingOnlyInCaseAreWrittenWithTheirPaths)
         EXPECT_STREQ(QualifiedSymbolName(c.node), c.expected) << c.node->name;
 }
 
+// The measured form copies nothing for a name that needs no path, and must still read the same.
+TEST_F(QualifiedNamesTest, MeasuredNameReadsAsTheQualifiedName)
+{
+    xStateNode unnamed = {};
+    unnamed.head = Head(xStateEC, &alpha_.head, nullptr);
+    xProcessNode unnamedProcess = {};
+    unnamedProcess.head = Head(xProcessEC, &b1_.head, nullptr);
+    for (xSymbolNode* node : {&alpha_.head, &upperAlpha_.head, &solo_.head, &idle1_.head, &plusT_.head,
+                              &channel_[1].head, &system_.head, &unnamed.head, &unnamedProcess.head}) {
+        const std::string measured(QualifiedSymbolNameView(node));
+        EXPECT_EQ(measured, QualifiedSymbolName(node)) << measured;
+    }
+}
+
 TEST_F(QualifiedNamesTest, NamesakeTestIgnoresCaseAndTheChannelTwin)
 {
     EXPECT_EQ(HasNamesake(&alpha_.head, &SymbolTableRoot.head), 1);
@@ -146,6 +160,18 @@ TEST_F(TracedQuorvexTest, UniquenessIndexAgreesWithTheTreeWalkEverywhere)
     EXPECT_GT(nodes, 200);
     EXPECT_STREQ(QualifiedSymbolName(&xQuorvex.producer[0].group.startup.head), "<<Block Producers>> -");
     EXPECT_STREQ(QualifiedSymbolName(&xQuorvex.requestWrite.head), "requestWrite");
+}
+
+TEST_F(TracedQuorvexTest, MeasuredNameAgreesWithTheQualifiedNameEverywhere)
+{
+    std::function<void(xSymbolNode*)> visit = [&](xSymbolNode* node) {
+        const std::string measured(QualifiedSymbolNameView(node));
+        EXPECT_EQ(measured, QualifiedSymbolName(node));
+        for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
+            visit(child);
+    };
+    visit(&SymbolTableRoot.head);
+    EXPECT_EQ(QualifiedSymbolNameView(&xQuorvex.producer[0].group.startup.head), "<<Block Producers>> -");
 }
 
 } // namespace
