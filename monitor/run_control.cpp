@@ -127,10 +127,12 @@ namespace {
 
 }  // namespace
 
+// The usual statement: nothing due, no symbol or variable breakpoint and no step command. Only the poll
+// counter moves, as the whole test would move it.
 int CheckSymbolStop(int symbolNumber, int newSymbol)
 {
-    if (IsSymbolStopQuiet()) {
-        CountQuietStatement();
+    if (IsNothingDueAtSymbol() && HasNoSymbolStopBreakpoints() && !IsStepRequestPending(StepState())) {
+        ++xQuietSymbols.symbolPollCounter;
         return 0;
     }
     return CheckSymbolStopInDetail(symbolNumber, newSymbol);

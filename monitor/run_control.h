@@ -40,17 +40,6 @@ inline bool IsStepRequestPending(const xStepState& step)
             step.finishRequested) != 0;
 }
 
-// The usual statement: no error, no interrupt, no poll due, no symbol or variable breakpoint and no step
-// command. CheckSymbolStop would then only move the poll counter, as CountQuietStatement does. Inline, so
-// that the per-symbol hook asks it without a call.
-inline bool IsSymbolStopQuiet()
-{
-    const xStepState& step = StepState();
-    return xKernel.xErrorFlag == 0 && xQuietSymbols.interruptRequested == 0 &&
-           xQuietSymbols.symbolPollCounter + 1 < kSymbolPollInterval && HasNoSymbolStopBreakpoints() &&
-           !IsStepRequestPending(step);
-}
-inline void CountQuietStatement() { ++xQuietSymbols.symbolPollCounter; }
 
 // The Proceed-Until limit, xMaxTime when none: the main loop never advances Now past it.
 xTime GetProceedUntilTime();

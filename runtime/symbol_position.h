@@ -68,13 +68,14 @@ extern xQuietSymbolWords xQuietSymbols;
 // often enough to notice a Return at once, rarely enough to keep system calls off the per-statement path.
 constexpr int kSymbolPollInterval = 101;
 
-// The usual symbol: the settings ask nothing of it, no error and no interrupt wait, and no poll is due. The
-// settings are read from the word that sums them up; what changes during a run is read itself.
-inline bool IsQuietSymbol()
+// What changes during a run and can stop at any symbol: no error and no interrupt wait, and no poll is due.
+inline bool IsNothingDueAtSymbol()
 {
-    return xQuietSymbols.statementsQuiet == 1 && xKernel.xErrorFlag == 0 && xQuietSymbols.interruptRequested == 0 &&
+    return xKernel.xErrorFlag == 0 && xQuietSymbols.interruptRequested == 0 &&
            xQuietSymbols.symbolPollCounter + 1 < kSymbolPollInterval;
 }
+// The usual symbol: the settings ask nothing of it (read from the word that sums them up) and nothing is due.
+inline bool IsQuietSymbol() { return xQuietSymbols.statementsQuiet == 1 && IsNothingDueAtSymbol(); }
 // The usual symbol, and the hook that would take it is the monitor's: the caller may note it itself.
 inline bool IsQuietSymbolOfMonitor() { return xQuietSymbols.monitorHooksInstalled == 1 && IsQuietSymbol(); }
 
