@@ -15,6 +15,7 @@
 #include "monitor/user_interrupt.h"
 #include "runtime/command_input.h"
 #include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/lexer.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
@@ -334,11 +335,22 @@ void AddDelayOfComingTransition()
     // The commands may have set breakpoints, step requests, delays, trace levels or logs.
     RefreshQuietStatements();
     RefreshEventHooksQuiet();
+    RefreshQuietPasses();
     AddDelayOfComingTransition();
     // inMonitor is cleared (or given back to an interrupted loop) as the call ends.
 }
 
 }  // namespace
+
+void RefreshQuietPasses()
+{
+    const xStepState& step = StepState();
+    const bool quiet = xHooks.RunMonitor == RunMonitor && step.enterMonitor == 0 &&
+                       step.proceedMode == xProceedMode::None && xBreakpoints.TransitionBreakpoints == nullptr &&
+                       xBreakpoints.SymbolBreakpoints == nullptr && IsSymbolDelayOff();
+    xQuietSymbols.passesQuiet = quiet ? 1 : 0;
+    xQuietSymbols.keyboardPolled = step.keyboardPolling != 0 ? 1 : 0;
+}
 
 void RunMonitor()
 {
@@ -370,4 +382,5 @@ void InitMonitor()
     BuildCommandTable();
     RefreshQuietStatements();
     RefreshEventHooksQuiet();
+    RefreshQuietPasses();
 }

@@ -103,7 +103,7 @@ namespace {
     xStepState& step = StepState();
     if (xKernel.xErrorFlag) {
         xKernel.xErrorFlag = 0;
-        step.enterMonitor = 1;
+        AskForStop();
         return 1;
     }
     if (xQuietSymbols.interruptRequested)
@@ -113,7 +113,7 @@ namespace {
         return 1;
     }
     if (IsBreakpointHit(symbolNumber)) {
-        step.enterMonitor = 1;
+        AskForStop();
         return 1;
     }
     if (!IsStepRequestPending(step))

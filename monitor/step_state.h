@@ -46,6 +46,14 @@ extern xMonitorGlobals xMonitor;
 
 inline xStepState& StepState() { return xMonitor.stepState; }
 
+// A stop at the next pass of the main loop, asked for during a run (an error or breakpoint at a symbol, an
+// output breakpoint, a visible transition): the kernel may no longer leave the pass to itself.
+inline void AskForStop()
+{
+    StepState().enterMonitor = 1;
+    xQuietSymbols.passesQuiet = 0;
+}
+
 // Everything back to its program-start value: the first call of RunMonitor stops, keyboard
 // polling is on, no system name yet.
 void ResetMonitorGlobals();

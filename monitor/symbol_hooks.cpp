@@ -250,14 +250,15 @@ void MarkTransitionBoundary(int symbolNumber)
         NoteTransitionEnd();
         return;
     }
-    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
     xProcessInstance* running = FirstReadyInstance();
+    if (running != nullptr && !IsPlainProcessInstance(running)) {
+        SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+        NoteSymbolOfAnyUnit(running, symbolNumber);
+    } else {
+        NoteTransitionStartOfPlainProcess(running, symbolNumber);
+    }
     if (running == nullptr)
         return;
-    if (IsPlainProcessInstance(running))
-        NoteSymbolOfProcess(running->processNode, symbolNumber);
-    else
-        NoteSymbolOfAnyUnit(running, symbolNumber);
     // The MSC input line is an event of the MSC log: nothing to draw while the event hooks are idle.
     if (xKernel.eventHooksQuiet == 0)
         SymbolHookLinks.MscLogInput(running);
@@ -278,10 +279,8 @@ void ComputeNextSymbolReference()
     }
     // A plain process that resumes at a symbol (an input already chosen, or a stop inside a transition)
     // is asked after every output and nextstate: answered here, without the search of NextSymbolOf.
-    xProcessNode* process = first->processNode;
-    if (first->RestartAddress != 0 && first->ActiveSrv == nullptr && first->activeProcedure == nullptr &&
-        process->superType == nullptr) {
-        SymbolHook.CurrentSymbolRef = PendingSymbolReference(process->referenceFunction, first->RestartAddress);
+    if (IsResumingPlainProcess(first)) {
+        NoteResumeOfPlainProcess(first);
         return;
     }
     ComputeNextSymbolReferenceOf(first);
@@ -291,8 +290,11 @@ void RefreshQuietStatements()
 {
     xQuietSymbols.statementsQuiet = AreStatementsQuietBySettings() ? 1 : 0;
     // The generated code notes a quiet symbol, and the end of a transition, itself only for these hooks.
-    xQuietSymbols.monitorHooksInstalled =
-        xHooks.EnterSymbol == EnterSymbol && xHooks.MarkTransitionBoundary == MarkTransitionBoundary ? 1 : 0;
+    xQuietSymbols.monitorHooksInstalled = xHooks.EnterSymbol == EnterSymbol &&
+                                                  xHooks.MarkTransitionBoundary == MarkTransitionBoundary &&
+                                                  xHooks.ComputeNextSymbolReference == ComputeNextSymbolReference
+                                              ? 1
+                                              : 0;
 }
 
 std::int32_t GetCurrentSymbolNumber() { return SymbolHook.CurrentSymbolNumber; }

@@ -110,7 +110,7 @@ void TestOutputBreakpoint(xSignalRecord* signal)
 {
     if (xKernel.TraceSuppressCount != 0 || TraceLinks.MatchOutputBreakpoint(signal) == 0)
         return;
-    StepState().enterMonitor = 1;
+    AskForStop();
     StepState().stepStatementCount = 1;
     RefreshQuietStatements();
 }
@@ -118,7 +118,7 @@ void TestOutputBreakpoint(xSignalRecord* signal)
 void TestVisibleTransition(const xProcessInstance* instance)
 {
     if (StepState().nextVisibleTransition == 1 && IsOn(xEventVisibleTransition, instance))
-        StepState().enterMonitor = 1;
+        AskForStop();
 }
 
 int CountSignals(const xSignalRecord* sentinel)

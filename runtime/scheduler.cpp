@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "runtime/command_input.h"
 #include "runtime/error_reports.h"
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
 #include "runtime/signal_output.h"
+#include "runtime/symbol_position.h"
 #include "runtime/transition_counts.h"
 
 xKernelGlobals xKernel;
@@ -52,6 +54,29 @@ void AdvanceTime(xTime limit)
         limit = first;
     if (IsTimeLess(limit, xMaxTime))
         s.Now = limit;
+}
+
+// The monitor's keyboard test when its answer is known without a call: no remote command waits, and standard
+// input is known to be no terminal. The count moves as the test moves it; with a user interface attached the
+// test would leave the keyboard alone, and the count only comes round a little sooner.
+bool IsKeyboardSurelyQuiet()
+{
+    if (IsRemoteCommandPending() != 0 || KeyboardKind.stdinIsTerminal != 0 || KeyboardKind.testsUntilAskingAgain <= 0)
+        return false;
+    --KeyboardKind.testsUntilAskingAgain;
+    return true;
+}
+
+// The monitor's pass hook would return at once: it says its settings ask nothing of a pass, and nothing it
+// watches during a run is due. There is something to run (else the hook decides whether to stop), and the
+// keyboard is tested last, as the hook would test it, only once the pass is known quiet otherwise.
+bool IsPassLeftToKernel()
+{
+    if (xQuietSymbols.passesQuiet != 1 || (xQuietSymbols.interruptRequested | xKernel.xErrorFlag) != 0)
+        return false;
+    if (FirstReadyInstance() == nullptr && FirstTimer() == nullptr)
+        return false;
+    return xQuietSymbols.keyboardPolled == 0 || IsKeyboardSurelyQuiet();
 }
 
 void RecheckIfWaiting()
@@ -181,7 +206,8 @@ void BeginMainLoop() { xHooks.ComputeNextSymbolReference(); }
 xPassResult RunMainLoopPass()
 {
     xHooks.PollToolBus();
-    xHooks.RunMonitor();
+    if (!IsPassLeftToKernel())
+        xHooks.RunMonitor();
     AdvanceTime(xHooks.GetProceedUntilTime());
     xTimerRecord* timer = FirstTimer();
     if (timer != nullptr && IsTimeLessOrEqual(timer->expiry, GetNow())) {

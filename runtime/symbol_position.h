@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/instances.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "runtime/symbols.h"
 
@@ -52,14 +53,22 @@ struct xQuietSymbolWords {
     // 1 while no breakpoint, step request, performance simulation or trace asks anything of a statement;
     // 0 when not known.
     std::int32_t statementsQuiet;
-    // 1 when the per-symbol hooks in xHooks (EnterSymbol, MarkTransitionBoundary) were last found to be the
-    // monitor's own: only then may the generated code do their quiet work itself. Worked out with
+    // 1 when the per-symbol hooks in xHooks (EnterSymbol, MarkTransitionBoundary, ComputeNextSymbolReference)
+    // were last found to be the monitor's own: only then may the generated code and the kernel do their quiet
+    // work themselves. Worked out with
     // statementsQuiet; ResetKernelHooks clears it.
     std::int32_t monitorHooksInstalled;
     // Calls of the per-symbol stop test since the tool bus and the keyboard were last polled.
     std::int32_t symbolPollCounter;
     // A user interrupt waits to be taken by the monitor.
     std::int32_t interruptRequested;
+    // 1 while the monitor's pass hook would only return on a pass with something to run, no error and no
+    // interrupt waiting: no stop asked for, no run mode to watch, no transition or symbol breakpoint, no
+    // execution delay, and the hook is the monitor's own. The monitor clears it wherever it asks for a stop
+    // during a run, and works it out again as every stop ends. 0 when not known.
+    std::int32_t passesQuiet;
+    // 1 while a Return typed during the run interrupts it: the quiet pass still tests the keyboard.
+    std::int32_t keyboardPolled;
 };
 
 extern xQuietSymbolWords xQuietSymbols;
@@ -86,33 +95,83 @@ inline bool IsPlainProcessInstance(const xProcessInstance* instance)
            instance->processNode->superType == nullptr;
 }
 
-// Symbol n of a unit (its reference function, symbol counters and highest symbol number) becomes the
-// current one and is counted; a number outside the unit's symbols has no counter.
-[[gnu::always_inline]] inline void NoteSymbolOfUnit(xReferenceFunction function, std::int32_t* counters,
-                                                    std::int32_t highestSymbol, int symbolNumber)
+// Symbol n of a unit becomes the current one (its reference asked of the unit's reference function later).
+[[gnu::always_inline]] inline void NoteCurrentSymbol(xReferenceFunction function, int symbolNumber)
 {
     SymbolHook.CurrentSymbolNumber = symbolNumber;
     SymbolHook.CurrentSymbolRef = PendingSymbolReference(function, symbolNumber);
+}
+// A number outside the unit's symbols has no counter.
+[[gnu::always_inline]] inline void CountSymbol(std::int32_t* counters, std::int32_t highestSymbol, int symbolNumber)
+{
     if (counters != nullptr && symbolNumber >= 0 && symbolNumber <= highestSymbol)
         ++counters[symbolNumber];
+}
+// Symbol n of a unit (its reference function, symbol counters and highest symbol number) becomes the
+// current one and is counted.
+[[gnu::always_inline]] inline void NoteSymbolOfUnit(xReferenceFunction function, std::int32_t* counters,
+                                                    std::int32_t highestSymbol, int symbolNumber)
+{
+    NoteCurrentSymbol(function, symbolNumber);
+    CountSymbol(counters, highestSymbol, symbolNumber);
 }
 [[gnu::always_inline]] inline void NoteSymbolOfProcess(const xProcessNode* process, int symbolNumber)
 {
     NoteSymbolOfUnit(process->referenceFunction, process->symbolCounters, process->highestSymbol, symbolNumber);
 }
 
-// What the per-symbol hook does with a quiet symbol of a plain process: the previous and current symbol,
-// the source position, the count, and the poll counter moved as the full stop test would move it.
-[[gnu::always_inline]] inline void NoteQuietSymbolOfProcess(const xProcessInstance* instance,
-                                                            const char* sourceFile, int sourceLine,
-                                                            int symbolNumber)
+// What the per-symbol hook notes of a quiet symbol of a plain process besides its count: the previous and
+// current symbol, the source position, and the poll counter moved as the full stop test would move it.
+[[gnu::always_inline]] inline void NoteQuietSymbolPosition(const xProcessNode* process, const char* sourceFile,
+                                                           int sourceLine, int symbolNumber)
 {
     SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
-    NoteSymbolOfProcess(instance->processNode, symbolNumber);
+    NoteCurrentSymbol(process->referenceFunction, symbolNumber);
     SymbolHook.CurrentSourceFile = sourceFile;
     SymbolHook.CurrentSourceLine = sourceLine;
     SymbolHook.BetweenTransitions = 0;
     ++xQuietSymbols.symbolPollCounter;
+}
+// What the per-symbol hook does with a quiet symbol of a plain process: its position and its count.
+[[gnu::always_inline]] inline void NoteQuietSymbolOfProcess(const xProcessInstance* instance,
+                                                            const char* sourceFile, int sourceLine,
+                                                            int symbolNumber)
+{
+    const xProcessNode* process = instance->processNode;
+    NoteQuietSymbolPosition(process, sourceFile, sourceLine, symbolNumber);
+    CountSymbol(process->symbolCounters, process->highestSymbol, symbolNumber);
+}
+
+// The START or INPUT symbol n of the transition that the running instance (the head of the ready queue, or
+// none) starts, as the boundary hook notes it for a plain process, or for none: the MSC input line is the
+// caller's, while the MSC log is not idle.
+[[gnu::always_inline]] inline void NoteTransitionStartOfPlainProcess(const xProcessInstance* running,
+                                                                     int symbolNumber)
+{
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    if (running != nullptr)
+        NoteSymbolOfProcess(running->processNode, symbolNumber);
+}
+
+// After every output that chose a signal and every nextstate: the reference of the symbol where the first
+// ready instance goes on. A plain process that resumes at a symbol (an input already chosen, or a stop inside
+// a transition), the usual case, is answered here when the hook is the monitor's; the hook answers the rest.
+inline bool IsResumingPlainProcess(const xProcessInstance* first)
+{
+    return first != nullptr && first->RestartAddress != 0 && IsPlainProcessInstance(first);
+}
+inline void NoteResumeOfPlainProcess(const xProcessInstance* first)
+{
+    SymbolHook.CurrentSymbolRef = PendingSymbolReference(first->processNode->referenceFunction, first->RestartAddress);
+}
+inline void NoteNextSymbolReference()
+{
+    const xProcessInstance* first = FirstReadyInstance();
+    if (xQuietSymbols.monitorHooksInstalled == 1 && IsResumingPlainProcess(first)) {
+        NoteResumeOfPlainProcess(first);
+        return;
+    }
+    xHooks.ComputeNextSymbolReference();
 }
 
 // The end of a transition as the boundary hook notes it: no current symbol, between transitions.

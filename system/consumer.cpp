@@ -41,7 +41,7 @@ int RunConsumer(xProcessInstance* instance, int k)
     const int base = constants.baseLine;
     switch (instance->RestartAddress) {
     case 0:
-        xHooks.MarkTransitionBoundary(0);
+        BeginTransitionAt(0);
         consumer->mahPID = xNullPId;
         if (StopsBefore(instance, base, 3, 1))
             return 1;
@@ -96,7 +96,7 @@ int RunConsumer(xProcessInstance* instance, int k)
             ConsumedSignalOf(instance, &xQuorvex.approveRead));
         if (approval == nullptr)
             return RefuseTransition(instance);
-        xHooks.MarkTransitionBoundary(2);
+        BeginTransitionAt(2);
         consumer->stuffRead = approval->number;
         if (StopsBefore(instance, base + 149, 11, 1))
             return 1;

@@ -18,6 +18,6 @@ inline xSignalRecord* NewRequestToIo(xSignalDefNode* node, const xProcessInstanc
 // longer active.
 inline void BeginTimerInput(int symbol, xSignalRecord** timerWord)
 {
-    xHooks.MarkTransitionBoundary(symbol);
+    BeginTransitionAt(symbol);
     *timerWord = nullptr;
 }

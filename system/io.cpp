@@ -30,7 +30,7 @@ int RunIo(xProcessInstance* instance)
     xIoInstance* io = AsIo(instance);
     switch (instance->RestartAddress) {
     case 0:
-        xHooks.MarkTransitionBoundary(0);
+        BeginTransitionAt(0);
         io->writePID = xNullPId;
         io->readPID = xNullPId;
         if (StopsBefore(instance, 8515, 3, 1))
@@ -44,7 +44,7 @@ int RunIo(xProcessInstance* instance)
             ConsumedSignalOf(instance, &xQuorvex.requestWrite));
         if (request == nullptr)
             return RefuseTransition(instance);
-        xHooks.MarkTransitionBoundary(1);
+        BeginTransitionAt(1);
         io->writeID = request->id;
         io->numberWritten = request->number;
         io->writePID = request->writer;
@@ -70,7 +70,7 @@ int RunIo(xProcessInstance* instance)
             ConsumedSignalOf(instance, &xQuorvex.requestRead));
         if (request == nullptr)
             return RefuseTransition(instance);
-        xHooks.MarkTransitionBoundary(2);
+        BeginTransitionAt(2);
         io->readID = request->id;
         io->readPID = request->reader;
         if (StopsBefore(instance, 8600, 7, 1))

@@ -48,7 +48,7 @@ int RunProducer(xProcessInstance* instance, int k)
     const int base = constants.baseLine;
     switch (instance->RestartAddress) {
     case 0:
-        xHooks.MarkTransitionBoundary(0);
+        BeginTransitionAt(0);
         producer->mahPID = xNullPId;
         if (StopsBefore(instance, base, 3, 1))
             return 1;
@@ -99,7 +99,7 @@ int RunProducer(xProcessInstance* instance, int k)
         return EndTransition(instance, kStateForcedToWait);
 
     case 2:
-        xHooks.MarkTransitionBoundary(2);
+        BeginTransitionAt(2);
         if (StopsBefore(instance, base + 149, 11, 1))
             return 1;
         [[fallthrough]];

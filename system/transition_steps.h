@@ -18,12 +18,16 @@
 constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQuorvex";
 
 // The hook before symbol n (newSymbol 0 for a further line of the same task symbol): true when the
-// transition function must return at once; it resumes at n later. The quiet symbol of a plain process,
-// the usual one, is noted here as the monitor's hook would note it, without the call.
+// transition function must return at once; it resumes at n later. The quiet symbol, the usual one, is noted
+// here as the monitor's hook would note it, without the call: Quorvex's processes have no services,
+// procedures or super types, so every instance that runs this code is a plain process instance.
 inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int newSymbol)
 {
-    if (IsQuietSymbolOfMonitor() && IsPlainProcessInstance(instance)) {
-        NoteQuietSymbolOfProcess(instance, xGeneratedSourceFile, sourceLine, n);
+    if (IsQuietSymbolOfMonitor()) {
+        // The generated symbol numbers of a process lie within the counters its node always has.
+        const xProcessNode* process = instance->processNode;
+        NoteQuietSymbolPosition(process, xGeneratedSourceFile, sourceLine, n);
+        ++process->symbolCounters[n];
         return false;
     }
     return xHooks.EnterSymbol(instance, xGeneratedSourceFile, sourceLine, n, newSymbol) != 0;
@@ -55,6 +59,17 @@ inline void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSigna
                           xSignalDefNode* timer)
 {
     SetTimer(AddDuration(GetNow(), duration), timerWord, timer, instance);
+}
+
+// The START or INPUT symbol n that begins a transition. While the event hooks are idle the monitor's
+// boundary hook only notes the symbol, which is done here for the plain process that runs.
+inline void BeginTransitionAt(int n)
+{
+    if (xQuietSymbols.monitorHooksInstalled == 1 && xKernel.eventHooksQuiet != 0) {
+        NoteTransitionStartOfPlainProcess(FirstReadyInstance(), n);
+        return;
+    }
+    xHooks.MarkTransitionBoundary(n);
 }
 
 // The nextstate that ends a transition; answers NextState's result.

@@ -69,6 +69,7 @@ void InstallForwardingHooks()
         return EnterSymbol(instance, file, line, n, newSymbol);
     };
     xHooks.MarkTransitionBoundary = [](int n) { MarkTransitionBoundary(n); };
+    xHooks.ComputeNextSymbolReference = [] { ComputeNextSymbolReference(); };
     xHooks.TraceTransitionStart = [](xProcessInstance* instance) { TraceTransitionStart(instance); };
 }
 
