@@ -193,8 +193,10 @@ bool AreStatementsQuietBySettings()
     const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
     if (xTrace.NoTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
         SymbolHookLinks.ShowReference(SymbolReferenceText(SymbolHook.CurrentSymbolRef));
-    // The settings word is worked out again here, so that a word not yet known costs one full hook.
-    RefreshQuietStatements();
+    // The settings word is worked out again here, so that a word not yet known costs one full hook. While a
+    // trace is on it cannot become 1 (every stop's end works it out too), so the traced symbol is spared this.
+    if (xTrace.NoTraceAnywhere == 1)
+        RefreshQuietStatements();
     if (stop == 0)
         return 0;
     StopAt(instance, symbolNumber);

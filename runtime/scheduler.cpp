@@ -45,8 +45,6 @@ int IsListEmpty(const xProcessInstance* sentinel) { return IsInstanceListEmpty(s
 void AdvanceTime(xTime limit)
 {
     xSchedulerState& s = Scheduler();
-    if (!IsListEmpty(s.ReadyQ))
-        return;
     const xTime first = AsTimer(s.timerQueue->signal.next)->expiry;
     if (!IsTimeLess(s.Now, first) || !IsTimeLess(s.Now, limit))
         return;
@@ -208,7 +206,9 @@ xPassResult RunMainLoopPass()
     xHooks.PollToolBus();
     if (!IsPassLeftToKernel())
         xHooks.RunMonitor();
-    AdvanceTime(xHooks.GetProceedUntilTime());
+    // Time moves only while nothing is ready: only then is the Proceed-Until time asked for.
+    if (IsListEmpty(Scheduler().ReadyQ))
+        AdvanceTime(xHooks.GetProceedUntilTime());
     xTimerRecord* timer = FirstTimer();
     if (timer != nullptr && IsTimeLessOrEqual(timer->expiry, GetNow())) {
         OutputExpiredTimer(timer);

@@ -136,8 +136,9 @@ TEST_F(KernelTest, PassCallsTheSeamInOrder)
                               // pass 1: time advances to 1 s and the timer is delivered
                               "PollToolBus", "RunMonitor", "GetProceedUntilTime", "TraceTimerOutput",
                               "MscLogTimerOutput", "ComputeNextSymbolReference",
-                              // pass 2: the timer's transition, ended by its nextstate
-                              "PollToolBus", "RunMonitor", "GetProceedUntilTime", "TraceTransitionStart", "t",
+                              // pass 2: the timer's transition, ended by its nextstate; with an instance
+                              // ready, time does not move and the Proceed-Until time is not asked for
+                              "PollToolBus", "RunMonitor", "TraceTransitionStart", "t",
                               "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
 }
 
@@ -194,8 +195,7 @@ TEST_F(KernelTest, ResumedTransitionHasNoNewStartTrace)
     instance->signalToConsume = AllocateSignal(&sys.signal, instance->Self, instance->Self);
     InsertInReadyQueue(instance, 1);
     EXPECT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
-    EXPECT_EQ(CallLog(), (Log{"PollToolBus", "RunMonitor", "GetProceedUntilTime", "s", "ComputeNextSymbolReference",
-                              "CheckOwnDataLoops"}));
+    EXPECT_EQ(CallLog(), (Log{"PollToolBus", "RunMonitor", "s", "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
 }
 
 // Instances on the check list are judged again after every timer and transition, silenced.

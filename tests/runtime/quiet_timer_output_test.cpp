@@ -59,7 +59,7 @@ TEST_P(QuietTimerOutputTest, OnlyTheTimersEventHooksAreLeftUncalled)
     xKernel.eventHooksQuiet = 0;
     CallLog().clear();
     RunMainLoopPass();
-    EXPECT_EQ(CallLog()[4], "t") << "the timer's transition runs as usual";
+    EXPECT_EQ(CallLog()[3], "t") << "the timer's transition runs as usual";
 }
 
 INSTANTIATE_TEST_SUITE_P(Timers, QuietTimerOutputTest, ::testing::ValuesIn(kTimerCases),
