@@ -108,7 +108,7 @@ xNextSymbol NextSymbolOf(xProcessInstance* instance)
                             [process] { return HasServiceNodes(process) == 0; });
 }
 
-const xSymbolRef kNoSymbolRef{kNoSymbolReferenceText, nullptr, 0, 0};
+const xSymbolRef kNoSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
 
 // The restart symbol of the input that the instance will consume in its state, or none.
 xSymbolRef InputReference(const xNextSymbol& next, const xSignalRecord* signal)

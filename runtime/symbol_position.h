@@ -11,21 +11,37 @@
 // A symbol reference as the hooks keep it: at every symbol only the unit's reference function and the
 // symbol number are noted, and the text is asked of the function when a reader wants it. The texts are the
 // generated code's static texts: kept, never copied.
+// Sixteen bytes, so that the note made at every symbol moves the reference in one piece.
 struct xSymbolRef {
-    // The text once known (pending 0); null is kept as it was set.
-    const char* text;
-    xReferenceFunction function;
+    union {
+        // The text once known (pending 0); null is kept as it was set.
+        const char* text;
+        // While pending: the unit's reference function, which answers the text of symbolNumber.
+        xReferenceFunction function;
+    };
     std::int32_t symbolNumber;
     // 1 while the text is still to be asked of function.
-    int pending;
+    std::int32_t pending;
 };
+static_assert(sizeof(xSymbolRef) == 16, "a reference moves in one piece");
 
 // A reference with a known text.
-inline xSymbolRef FixedSymbolReference(const char* text) { return xSymbolRef{text, nullptr, 0, 0}; }
+inline xSymbolRef FixedSymbolReference(const char* text)
+{
+    xSymbolRef reference;
+    reference.text = text;
+    reference.symbolNumber = 0;
+    reference.pending = 0;
+    return reference;
+}
 // The reference of symbol n of a unit, its text asked later.
 inline xSymbolRef PendingSymbolReference(xReferenceFunction function, std::int32_t symbolNumber)
 {
-    return xSymbolRef{nullptr, function, symbolNumber, 1};
+    xSymbolRef reference;
+    reference.function = function;
+    reference.symbolNumber = symbolNumber;
+    reference.pending = 1;
+    return reference;
 }
 // The reference of no symbol.
 constexpr const char* kNoSymbolReferenceText = " ";

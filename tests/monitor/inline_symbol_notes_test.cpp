@@ -31,10 +31,17 @@ struct xNotes {
     bool operator==(const xNotes&) const = default;
 };
 
+// The text is read only of a reference that has one; the function only of a pending one.
 std::array<std::int32_t, 4> Fields(const xSymbolRef& reference)
 {
-    return {reference.symbolNumber, reference.pending, reference.text == nullptr ? 0 : 1,
-            reference.text == nullptr ? 0 : static_cast<std::int32_t>(reference.text[0])};
+    const char* text = reference.pending != 0 ? nullptr : reference.text;
+    return {reference.symbolNumber, reference.pending, text == nullptr ? 0 : 1,
+            text == nullptr ? 0 : static_cast<std::int32_t>(text[0])};
+}
+
+const void* FunctionOf(const xSymbolRef& reference)
+{
+    return reference.pending != 0 ? reinterpret_cast<const void*>(reference.function) : nullptr;
 }
 
 void AddCounters(const xProcessGroup& group, std::vector<std::int32_t>& counters)
@@ -54,8 +61,8 @@ xNotes TakeNotes()
         AddCounters(consumer.group, notes.counters);
     notes.current = Fields(SymbolHook.CurrentSymbolRef);
     notes.previous = Fields(SymbolHook.PreviousSymbolRef);
-    notes.currentFunction = reinterpret_cast<const void*>(SymbolHook.CurrentSymbolRef.function);
-    notes.previousFunction = reinterpret_cast<const void*>(SymbolHook.PreviousSymbolRef.function);
+    notes.currentFunction = FunctionOf(SymbolHook.CurrentSymbolRef);
+    notes.previousFunction = FunctionOf(SymbolHook.PreviousSymbolRef);
     notes.sourceLine = SymbolHook.CurrentSourceLine;
     notes.betweenTransitions = SymbolHook.BetweenTransitions;
     notes.pollCounter = xQuietSymbols.symbolPollCounter;
