@@ -227,17 +227,23 @@ bool JudgesByInputsAlone(const xStateNode* state)
 // an input. No code of the instance runs and nothing is discarded, so this needs neither the instance's
 // scope nor the general walk; the state is found once for the whole port. Answers false, having changed
 // nothing, when a signal would be discarded or asks more than its input action: the general choice then
-// decides.
-bool ChooseInPlainState(xProcessInstance* instance)
+// decides. A port often holds a row of signals of one kind that the state saves (requests waiting for the
+// other phase): once one is seen saved, the next of its kind is passed over without being judged again.
+[[gnu::always_inline]] inline bool ChooseInPlainState(xProcessInstance* instance)
 {
     const xStateNode* state = PlainStateOf(instance);
     if (state == nullptr || !JudgesByInputsAlone(state))
         return false;
     xSignalRecord* port = InputPortOf(instance);
+    const xSignalDefNode* saved = nullptr;
     for (xSignalRecord* signal = port->next; signal != port; signal = signal->next) {
-        const int action = PlainStateAction(state, signal->signalNode, instance, 0);
-        if (action == xActionSave)
+        if (saved != nullptr && signal->signalNode == saved)
             continue;
+        const int action = PlainStateAction(state, signal->signalNode, instance, 0);
+        if (action == xActionSave) {
+            saved = signal->signalNode;
+            continue;
+        }
         if (action != xActionInput)
             return false;
         instance->signalToConsume = signal;
@@ -247,14 +253,12 @@ bool ChooseInPlainState(xProcessInstance* instance)
     return true;
 }
 
-// The usual choice of a process without services whose port is empty: nothing can be input, so only its
-// state's continuous signals and conditions could move it. Without continuous signals that is settled here,
-// as ChooseNext would settle it, without the instance's scope; answers false when they must be asked.
-bool ChooseWithEmptyPort(xProcessInstance* instance)
+// The usual choice of a process without services whose port is empty, in a state whose node is state (null
+// for a state without one): nothing can be input, so only the state's continuous signals and conditions could
+// move it. Without continuous signals that is settled here, as ChooseNext would settle it, without the
+// instance's scope; answers false when they must be asked.
+bool SettleEmptyPort(xProcessInstance* instance, const xStateNode* state)
 {
-    if (instance->ActiveSrv != nullptr || !IsSignalListEmpty(InputPortOf(instance)))
-        return false;
-    const xStateNode* state = ProcessStateNode(instance);
     if (state == nullptr)
         return true;
     if (state->continuousSignals != nullptr)
@@ -262,6 +266,28 @@ bool ChooseWithEmptyPort(xProcessInstance* instance)
     if ((state->flags & xStateHasConditions) != 0)
         InsertInListAfter(instance, Scheduler().checkList);
     return true;
+}
+
+// After the transition of any unit: the choices settled without the instance's scope; answers false when
+// the general choice must decide.
+[[gnu::noinline]] bool ChooseUsually(xProcessInstance* instance)
+{
+    if (instance->ActiveSrv != nullptr)
+        return false;
+    if (IsSignalListEmpty(InputPortOf(instance)))
+        return SettleEmptyPort(instance, ProcessStateNode(instance));
+    return ChooseInPlainState(instance);
+}
+
+// As ChooseUsually, right after EndPlainTransition has put the process (its frame, when it has one) into
+// state stateNumber: that state's node is found without asking the instance again.
+inline bool ChooseUsuallyInEnteredState(xProcessInstance* instance, xProcedureInstance* frame,
+                                        std::int32_t stateNumber)
+{
+    if (!IsSignalListEmpty(InputPortOf(instance)))
+        return ChooseInPlainState(instance);
+    xStateNode** states = StatesOfFrameOr(frame, instance->processNode->stateNodes);
+    return SettleEmptyPort(instance, states != nullptr ? states[stateNumber] : nullptr);
 }
 
 void ChooseNext(xProcessInstance* instance)
@@ -301,17 +327,26 @@ void ChooseNext(xProcessInstance* instance)
     return StartNextService(instance);
 }
 
-} // namespace
-
-std::int32_t CurrentStateOf(const xProcessInstance* instance)
+// The usual end of a transition: a process without services enters a state of its own (neither the RPC
+// wait, which keeps the state, nor the decision error state). As EndTransitionOfAnyUnit, straight; answers
+// the process's active procedure frame, whose state was set, or null when the process's own was.
+inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::int32_t stateNumber)
 {
-    const xServiceInstance* service = instance->ActiveSrv;
-    if (service != nullptr)
-        return service->activeProcedure != nullptr ? service->activeProcedure->state : service->state;
-    return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
+    instance->pREPLY_Waited_For = nullptr;
+    if (xKernel.eventHooksQuiet == 0)
+        TraceAndLogNextstate(instance, stateNumber);
+    instance->InTransition = 0;
+    xProcedureInstance* frame = instance->activeProcedure;
+    SetState(frame, &instance->state, stateNumber);
+    ReleaseConsumedSignal(instance);
+    UnlinkInstance(instance);
+    return frame;
 }
 
-int NextState(xProcessInstance* instance, std::int32_t stateNumber)
+// The end of any unit's transition: the RPC wait ends unless it is entered, the state is set on the unit
+// that ran, the consumed signal goes back and the instance leaves its queue. Answers false when nothing is
+// to be chosen: a following service starts up instead, or the decision error state is entered.
+[[gnu::noinline]] bool EndTransitionOfAnyUnit(xProcessInstance* instance, std::int32_t stateNumber)
 {
     xServiceInstance* service = instance->ActiveSrv;
     if (stateNumber != xRpcWaitStateNumber) {
@@ -324,7 +359,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
         TraceAndLogNextstate(instance, stateNumber);
     if (service != nullptr) {
         if (EndServiceTransition(instance, service, stateNumber))
-            return 0;
+            return false;
     } else {
         instance->InTransition = 0;
         SetState(instance->activeProcedure, &instance->state, stateNumber);
@@ -332,9 +367,31 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     ReleaseConsumedSignal(instance);
     UnlinkInstance(instance);
     // An instance in the decision error state waits in no queue; only the monitor moves it on.
-    if (stateNumber == xDecisionErrorStateNumber)
-        return 0;
-    if (!ChooseWithEmptyPort(instance) && !ChooseInPlainState(instance))
+    return stateNumber != xDecisionErrorStateNumber;
+}
+
+} // namespace
+
+std::int32_t CurrentStateOf(const xProcessInstance* instance)
+{
+    const xServiceInstance* service = instance->ActiveSrv;
+    if (service != nullptr)
+        return service->activeProcedure != nullptr ? service->activeProcedure->state : service->state;
+    return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
+}
+
+int NextState(xProcessInstance* instance, std::int32_t stateNumber)
+{
+    bool chosen = false;
+    if (instance->ActiveSrv == nullptr && stateNumber >= 0) {
+        xProcedureInstance* frame = EndPlainTransition(instance, stateNumber);
+        chosen = ChooseUsuallyInEnteredState(instance, frame, stateNumber);
+    } else {
+        if (!EndTransitionOfAnyUnit(instance, stateNumber))
+            return 0;
+        chosen = ChooseUsually(instance);
+    }
+    if (!chosen)
         ChooseNextAsInstance(instance);
     xHooks.ComputeNextSymbolReference();
     return 0;

@@ -77,7 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {"sigA", "sigB"},
                   {"TraceNullTransition sigPrio", "MscLogDiscardedSignal sigPrio"}},
         PlainCase{"discard only", {&SignalSystem::sigPrio}, nullptr, {}, {"TraceNullTransition sigPrio",
-                                                                          "MscLogDiscardedSignal sigPrio"}}));
+                                                                          "MscLogDiscardedSignal sigPrio"}},
+        // A row of saved signals of one kind is passed over; a signal of another kind is judged for itself.
+        PlainCase{"row of saves before an input",
+                  {&SignalSystem::sigA, &SignalSystem::sigA, &SignalSystem::sigA, &SignalSystem::sigB},
+                  "sigB",
+                  {"sigA", "sigA", "sigA", "sigB"},
+                  {}},
+        PlainCase{"discard inside a row of saves",
+                  {&SignalSystem::sigA, &SignalSystem::sigA, &SignalSystem::sigPrio, &SignalSystem::sigA,
+                   &SignalSystem::sigB},
+                  "sigB",
+                  {"sigA", "sigA", "sigA", "sigB"},
+                  {"TraceNullTransition sigPrio", "MscLogDiscardedSignal sigPrio"}}));
 
 } // namespace
 } // namespace kernel_test
