@@ -22,58 +22,6 @@ void ZeroRecord(void* record, std::int32_t size)
         std::memset(record, 0, static_cast<std::size_t>(size));
 }
 
-constexpr std::int32_t xWordSize = 8;
-
-// The words after the header of a record of a usual length (up to three words of parameters or timer
-// fields) are cleared with plain stores, which cost less than a call of memset; Addressed writes the whole
-// header. Answers false, having touched nothing, for any other length.
-bool ClearByStores(xSignalRecord* signal, std::int32_t size)
-{
-    char* rest = reinterpret_cast<char*>(signal) + xSignalRecordSize;
-    switch (size) {
-    case xSignalRecordSize + 3 * xWordSize:
-        std::memset(rest + 2 * xWordSize, 0, xWordSize);
-        [[fallthrough]];
-    case xSignalRecordSize + 2 * xWordSize:
-        std::memset(rest + xWordSize, 0, xWordSize);
-        [[fallthrough]];
-    case xSignalRecordSize + xWordSize:
-        std::memset(rest, 0, xWordSize);
-        [[fallthrough]];
-    case xSignalRecordSize:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The header of a new record: what AllocateSignal is asked to fill in, zero around it (padding too).
-xSignalRecord* Addressed(xSignalRecord* signal, xSignalDefNode* node, xPId receiver, xPId sender)
-{
-    std::memset(signal, 0, offsetof(xSignalRecord, receiver));
-    signal->receiver = receiver;
-    signal->sender = sender;
-    signal->signalNode = node;
-    std::memset(&signal->mscEvent, 0, xSignalRecordSize - offsetof(xSignalRecord, mscEvent));
-    return signal;
-}
-
-// A new record, or one of an unusual length taken from the pool and cleared through a call. Kept apart so
-// that the usual allocation calls nothing and saves no registers.
-[[gnu::noinline]] xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node,
-                                                            xPId receiver, xPId sender)
-{
-    xSignalRecord* signal = nullptr;
-    if (pool != nullptr && *pool != nullptr) {
-        signal = *pool;
-        *pool = signal->next;
-        ZeroRecord(signal, node->recordSize);
-    } else {
-        signal = static_cast<xSignalRecord*>(AllocRecord(node->recordSize));
-    }
-    return Addressed(signal, node, receiver, sender);
-}
-
 void RememberIdentity(xLocalPId* local)
 {
     xPIdTable& table = xKernel.pids;
@@ -257,17 +205,23 @@ void ReleaseServiceInstance(xServiceInstance** reference)
         *reference = nullptr;
 }
 
+[[gnu::noinline]] xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node,
+                                                            xPId receiver, xPId sender)
+{
+    xSignalRecord* signal = nullptr;
+    if (pool != nullptr && *pool != nullptr) {
+        signal = *pool;
+        *pool = signal->next;
+        ZeroRecord(signal, node->recordSize);
+    } else {
+        signal = static_cast<xSignalRecord*>(AllocRecord(node->recordSize));
+    }
+    return AddressSignal(signal, node, receiver, sender);
+}
+
 xSignalRecord* AllocateSignal(xSignalDefNode* node, xPId receiver, xPId sender)
 {
-    xSignalRecord** pool = SignalPoolOf(node);
-    xSignalRecord* signal = pool != nullptr ? *pool : nullptr;
-    if (signal == nullptr)
-        return AllocateSignalThroughCalls(pool, node, receiver, sender);
-    xSignalRecord* next = signal->next;
-    if (!ClearByStores(signal, node->recordSize))
-        return AllocateSignalThroughCalls(pool, node, receiver, sender);
-    *pool = next;
-    return Addressed(signal, node, receiver, sender);
+    return AllocateSignalInPlace(node, receiver, sender);
 }
 
 // Apart, so that returning a record to a pool calls nothing.

@@ -66,11 +66,16 @@ bool IsWithoutReceiver(xPId receiver)
     return receiver.local == nullptr || receiver.local->instance == nullptr;
 }
 
-// A timer's owner: an instance record of this program other than the environment.
+// The path of a route decided without a search: never written, since its depth is -1.
+xSymbolNode* xNoPath[1] = {nullptr};
+
+// A timer's owner: an instance record of this program other than the environment. Until this program's node
+// number is known (the first instance made asks for it) the general output decides, so that the usual expiry
+// calls nothing.
 bool IsOwnerHere(xPId owner)
 {
-    return owner.local != nullptr && owner.local->instance != nullptr && IsLocalPId(owner) &&
-           owner.local != xKernel.xEnvPId.local;
+    return owner.local != nullptr && owner.local->instance != nullptr && GlobalNode.known &&
+           owner.globalNode == GlobalNode.number && owner.local != xKernel.xEnvPId.local;
 }
 
 bool IsForEnvironment(xPId receiver)
@@ -78,32 +83,33 @@ bool IsForEnvironment(xPId receiver)
     return !IsLocalPId(receiver) || receiver.local == xKernel.xEnvPId.local;
 }
 
-// The instance record a PId of this program (thisNode) points at, stopped or not; null for another program's
-// PId or one without a record or process node.
-xProcessInstance* LocalInstanceOf(xPId pid, std::int32_t thisNode)
-{
-    if (pid.local == nullptr || pid.globalNode != thisNode)
-        return nullptr;
-    xProcessInstance* instance = pid.local->instance;
-    return instance != nullptr && instance->processNode != nullptr ? instance : nullptr;
-}
-
 // The usual output while the event hooks are quiet, a plain signal without a via list from a process without
 // an active service to a local process along a path remembered before, is routed without asking the general
-// search: answers the receiver's instance record, or null when that search must decide. Such a receiver has
-// an identity, so none of the receiver tests before the search apply. Only this output reads the path, before
-// any other can be remembered, so it is read where it is kept. With hooks to call, the general search finds
-// the same path remembered and copies it, since a signal log's channel filter may search paths itself.
+// search: answers the receiver's instance record, or null when that search must decide (so also while this
+// program's node number is still to be found, or the environment's routes have changed since the path was
+// remembered: the search forgets the old paths). Such a receiver has an identity, so none of the receiver tests
+// before the search apply. Only this output reads the path, before any other can be remembered, so it is read
+// where it is kept. With hooks to call, the general search finds the same path remembered and copies it,
+// since a signal log's channel filter may search paths itself.
 xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
 {
     xSignalDefNode* node = signal->signalNode;
-    if (via != nullptr || node->head.kind != xSignalEC || xKernel.xMonitorOutputFlag != 0)
+    if (via != nullptr || node->head.kind != xSignalEC || xKernel.xMonitorOutputFlag != 0 || !GlobalNode.known)
         return nullptr;
-    const std::int32_t thisNode = GetGlobalNodeNumber();
-    const xProcessInstance* sender = LocalInstanceOf(signal->sender, thisNode);
-    xProcessInstance* receiver = LocalInstanceOf(signal->receiver, thisNode);
-    if (sender == nullptr || receiver == nullptr || sender->ActiveSrv != nullptr ||
-        sender->processNode == receiver->processNode)
+    // Both PIds name instance records of this program with their process nodes (a stopped receiver's record
+    // still has one: delivery tells it apart).
+    const std::int32_t thisNode = GlobalNode.number;
+    if (signal->sender.globalNode != thisNode || signal->receiver.globalNode != thisNode ||
+        signal->sender.local == nullptr || signal->receiver.local == nullptr)
+        return nullptr;
+    const xProcessInstance* sender = signal->sender.local->instance;
+    xProcessInstance* receiver = signal->receiver.local->instance;
+    if (sender == nullptr || receiver == nullptr || sender->processNode == nullptr ||
+        receiver->processNode == nullptr || sender->processNode == receiver->processNode ||
+        sender->ActiveSrv != nullptr)
+        return nullptr;
+    const xPathCache& cache = xKernel.pathCache;
+    if (cache.envConnections != xEnvNode.connections || cache.envConnectionsSpare != xKernel.envConnectionsSpare)
         return nullptr;
     xCachedPath* remembered =
         RememberedPathEntry(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
@@ -132,7 +138,7 @@ void DecideRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
     }
 }
 
-void LogOutput(xSignalRecord* signal, xRoute& route)
+void LogOutput(xSignalRecord* signal, const xRoute& route)
 {
     if (IsMscOn())
         xHooks.MscLogOutput(signal, route.found, route.path, route.depth);
@@ -146,7 +152,7 @@ xOutputFate Lose(xSignalRecord* signal)
     return xOutputFate::Lost;
 }
 
-xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute& route)
+xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
 {
     if (IsMscOn()) {
         xHooks.MscLogOutput(signal, route.found, route.path, route.depth);
@@ -174,32 +180,54 @@ bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* recei
            signal->sender.local->instance == receiver;
 }
 
+xOutputFate DeliverToInstanceApart(xSignalRecord* signal, xRoute route, xProcessInstance* receiver);
+
 // Delivery to the instance record the receiver PId points at. Inline in the usual outputs, the remembered
-// one and the timer's.
-[[gnu::always_inline]] inline xOutputFate DeliverToInstance(xSignalRecord* signal, xRoute& route,
+// one and the timer's. kKnownQuiet: the caller found the event hooks quiet, and nothing on the way to them
+// here can wake them, so their tests fold away; the rare cases (a stopped receiver, a discard, a judgement
+// beyond the receiver's plain state) are then left to the general delivery, which asks again. The usual
+// ones thus call nothing but the symbol reference.
+template <bool kKnownQuiet>
+[[gnu::always_inline]] inline xOutputFate DeliverToInstance(xSignalRecord* signal, xRoute route,
                                                             xProcessInstance* receiver)
 {
     if (receiver->Self.local != signal->receiver.local) {
+        if constexpr (kKnownQuiet)
+            return DeliverToInstanceApart(signal, route, receiver);
         LogOutput(signal, route);
         ReportOutputWarning(xStoppedReceiverWarning, signal, route.found);
         return Lose(signal);
     }
-    const int action = receiver->signalToConsume != nullptr
-                           ? xActionSave
-                           : FindInputAction(signal->signalNode, receiver, 0);
+    int action = xActionSave;
+    if (receiver->signalToConsume == nullptr) {
+        if constexpr (kKnownQuiet) {
+            // What FindInputAction answers first; an undecided plain state has changed nothing.
+            const xStateNode* state = PlainStateOf(receiver);
+            action = state != nullptr ? PlainStateAction(state, signal->signalNode, receiver, 0)
+                                      : kUndecidedInPlainState;
+            if (action == kUndecidedInPlainState || action == xActionDiscard)
+                return DeliverToInstanceApart(signal, route, receiver);
+        } else {
+            action = FindInputAction(signal->signalNode, receiver, 0);
+        }
+    }
     if (action == xActionInput || action == xActionPriorityInput) {
         AppendToInputPort(receiver, signal);
         receiver->signalToConsume = signal;
         InsertInReadyQueue(receiver, 1);
-        LogOutput(signal, route);
-        TraceOutputEvent(signal);
+        if constexpr (!kKnownQuiet) {
+            LogOutput(signal, route);
+            TraceOutputEvent(signal);
+        }
         xHooks.ComputeNextSymbolReference();
         return xOutputFate::Chosen;
     }
     if (action == xActionSave || IsOwnPlainSignal(signal, receiver)) {
         AppendToInputPort(receiver, signal);
-        LogOutput(signal, route);
-        TraceOutputEvent(signal);
+        if constexpr (!kKnownQuiet) {
+            LogOutput(signal, route);
+            TraceOutputEvent(signal);
+        }
         return xOutputFate::Saved;
     }
     if (IsMscOn()) {
@@ -214,11 +242,18 @@ bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* recei
     return xOutputFate::Discarded;
 }
 
-xOutputFate DeliverLocally(xSignalRecord* signal, xRoute& route)
+// The general delivery, apart from the quiet one's frame.
+[[gnu::noinline]] xOutputFate DeliverToInstanceApart(xSignalRecord* signal, xRoute route,
+                                                     xProcessInstance* receiver)
+{
+    return DeliverToInstance<false>(signal, route, receiver);
+}
+
+xOutputFate DeliverLocally(xSignalRecord* signal, const xRoute& route)
 {
     if (signal->signalNode->head.kind == xStartupSignalEC)
         signal->sender = xNullPId;
-    return DeliverToInstance(signal, route, signal->receiver.local->instance);
+    return DeliverToInstance<false>(signal, route, signal->receiver.local->instance);
 }
 
 // An output to the NULL PId. Kept apart, so that the usual output does not pay for its frame.
@@ -231,14 +266,14 @@ xOutputFate DeliverLocally(xSignalRecord* signal, xRoute& route)
     return Lose(signal);
 }
 
-void OfferToSignalLogs(xSignalRecord* signal, xRoute& route)
+void OfferToSignalLogs(xSignalRecord* signal, const xRoute& route)
 {
     if (!AreEventHooksQuiet())
         xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
 }
 
 // The signal logs, then delivery along the route decided by the general search.
-xOutputFate Deliver(xSignalRecord* signal, xRoute& route)
+xOutputFate Deliver(xSignalRecord* signal, const xRoute& route)
 {
     OfferToSignalLogs(signal, route);
     if (route.found <= 0) {
@@ -262,6 +297,17 @@ xOutputFate Deliver(xSignalRecord* signal, xRoute& route)
     return Deliver(signal, route);
 }
 
+// What the general output decides for a timer to a local owner: routed, without a path.
+const xRoute kTimerRoute{1, -1, xNoPath};
+
+// The expired timer's delivery to its owner with the event hooks to call. Apart, so that the quiet one keeps
+// no registers.
+[[gnu::noinline]] xOutputFate OutputTimerToOwner(xSignalRecord* timer)
+{
+    OfferToSignalLogs(timer, kTimerRoute);
+    return DeliverToInstance<false>(timer, kTimerRoute, timer->receiver.local->instance);
+}
+
 } // namespace
 
 xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
@@ -276,7 +322,7 @@ xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
     // delivery's tests only the environment's remains, and the signal logs are quiet.
     if (signal->receiver.local == xKernel.xEnvPId.local)
         return DeliverToEnvironment(signal, route);
-    return DeliverToInstance(signal, route, receiver);
+    return DeliverToInstance<true>(signal, route, receiver);
 }
 
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
@@ -322,9 +368,7 @@ xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer)
     if (timer->signalNode->head.kind != xTimerEC || xKernel.xMonitorOutputFlag != 0 ||
         !IsOwnerHere(timer->receiver))
         return OutputSignalKeepingLost(timer, nullptr);
-    // What the general output decides for a timer to a local owner: routed, without a path.
-    xSymbolNode* none[1] = {nullptr};
-    xRoute route{1, -1, none};
-    OfferToSignalLogs(timer, route);
-    return DeliverToInstance(timer, route, timer->receiver.local->instance);
+    if (!AreEventHooksQuiet())
+        return OutputTimerToOwner(timer);
+    return DeliverToInstance<true>(timer, kTimerRoute, timer->receiver.local->instance);
 }

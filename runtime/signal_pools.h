@@ -1,6 +1,9 @@
 // The pools and free lists through which signal and timer records are recycled, inline for the kernel paths.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "runtime/instances.h"
 #include "runtime/scheduler.h"
 #include "runtime/symbols.h"
@@ -42,4 +45,53 @@ inline void FreeAndRecycleSignal(xSignalRecord* signal)
     if (freeParameters != nullptr)
         freeParameters(signal);
     RecycleSignal(signal);
+}
+
+constexpr std::int32_t xSignalWordSize = 8;
+
+// A record of a usual length: the header and up to three words of parameters or timer fields.
+inline bool HasUsualLength(std::int32_t size)
+{
+    const std::int32_t tail = size - xSignalRecordSize;
+    return tail >= 0 && tail <= 3 * xSignalWordSize && tail % xSignalWordSize == 0;
+}
+
+// The last three words of a record of a usual length are cleared in one go, with plain stores that cost less
+// than a call of memset or a choice by length: those that fall into the header are written again by
+// AddressSignal.
+inline void ClearLastThreeWords(xSignalRecord* signal, std::int32_t size)
+{
+    char* end = reinterpret_cast<char*>(signal) + size;
+    std::memset(end - 3 * xSignalWordSize, 0, 3 * xSignalWordSize);
+}
+
+// The header of a new record: what AllocateSignal is asked to fill in, zero around it (padding too).
+inline xSignalRecord* AddressSignal(xSignalRecord* signal, xSignalDefNode* node, xPId receiver, xPId sender)
+{
+    std::memset(signal, 0, offsetof(xSignalRecord, receiver));
+    signal->receiver = receiver;
+    signal->sender = sender;
+    signal->signalNode = node;
+    std::memset(&signal->mscEvent, 0, xSignalRecordSize - offsetof(xSignalRecord, mscEvent));
+    return signal;
+}
+
+// A new record, or one of an unusual length taken from the pool and cleared through a call. Kept apart so
+// that the usual allocation calls nothing and saves no registers.
+xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node, xPId receiver,
+                                          xPId sender);
+
+// AllocateSignal, inline for the kernel's own allocations on its usual paths (the SET of a timer).
+inline xSignalRecord* AllocateSignalInPlace(xSignalDefNode* node, xPId receiver, xPId sender)
+{
+    xSignalRecord** pool = SignalPoolOf(node);
+    xSignalRecord* signal = pool != nullptr ? *pool : nullptr;
+    if (signal == nullptr)
+        return AllocateSignalThroughCalls(pool, node, receiver, sender);
+    const std::int32_t size = node->recordSize;
+    if (!HasUsualLength(size))
+        return AllocateSignalThroughCalls(pool, node, receiver, sender);
+    *pool = signal->next;
+    ClearLastThreeWords(signal, size);
+    return AddressSignal(signal, node, receiver, sender);
 }

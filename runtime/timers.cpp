@@ -5,6 +5,7 @@
 #include "runtime/nextstate.h"
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
+#include "runtime/signal_pools.h"
 
 namespace {
 
@@ -36,7 +37,15 @@ xSignalRecord** WordAt(void* data, const xSignalDefNode* node)
     return reinterpret_cast<xSignalRecord**>(static_cast<char*>(data) + node->timerOffset);
 }
 
-xTime NotBeforeNow(xTime time) { return IsTimeLess(time, GetNow()) ? GetNow() : time; }
+// IsTimeLess(time, Now) spelt out field by field: the time arrives packed in one register, and the whole-value
+// comparison unpacks it again on every SET.
+xTime NotBeforeNow(xTime time)
+{
+    const xTime& now = Scheduler().Now;
+    if (time.seconds < now.seconds || (time.seconds == now.seconds && time.nanoseconds < now.nanoseconds))
+        return now;
+    return time;
+}
 
 // The active record leaves its queue or port; when its owner had chosen it, the owner chooses again. The
 // record is detached before that nextstate so that it is not mistaken for the consumed signal.
@@ -70,20 +79,40 @@ void ResetMsc(xSignalRecord* timer, bool explicitReset)
         xHooks.MscLogResetTimer(timer);
 }
 
-} // namespace
-
-int HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
-
-void InsertInTimerQueue(xTimerRecord* timer)
+// A new timer mostly expires after those set before it, so its place is sought from the end. The walk stops at
+// the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. Inline in SET.
+inline void LinkIntoTimerQueue(xTimerRecord* timer)
 {
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
-    // A new timer mostly expires after those set before it, so its place is sought from the end. The walk
-    // stops at the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it.
     xSignalRecord* after = sentinel->prev;
     while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry))
         after = after->prev;
     LinkSignalBefore(&timer->signal, after->next);
 }
+
+// SET of the record in a timer word: an active one is taken out first; traced unless the hooks are quiet. Apart,
+// so that the usual SET stays small.
+[[gnu::noinline]] void SetTimerRecord(xTime time, xSignalRecord* timer)
+{
+    if (!AreSetEventsQuiet())
+        xHooks.TraceSet(time, timer);
+    time = NotBeforeNow(time);
+    if (IsSignalLinked(timer)) {
+        xHooks.TraceTimerRemoved(3, timer);
+        ResetMsc(timer, false);
+        TakeOutActiveTimer(timer);
+    }
+    if (!AreSetEventsQuiet() && IsMscOn())
+        xHooks.MscLogSetTimer(time, timer);
+    AsTimer(timer)->expiry = time;
+    LinkIntoTimerQueue(AsTimer(timer));
+}
+
+} // namespace
+
+int HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
+
+void InsertInTimerQueue(xTimerRecord* timer) { LinkIntoTimerQueue(timer); }
 
 xServiceInstance* FindServiceForSignal(xProcessInstance* instance, xSignalDefNode* node)
 {
@@ -140,21 +169,19 @@ void UnlinkTimerFromList(xSignalRecord* timer, xSignalRecord** activeList)
 
 void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProcessInstance* owner)
 {
-    if (*timerWord == nullptr)
-        *timerWord = AllocateSignal(node, owner->Self, owner->Self);
     xSignalRecord* timer = *timerWord;
-    if (!AreSetEventsQuiet())
-        xHooks.TraceSet(time, timer);
-    time = NotBeforeNow(time);
-    if (IsSignalLinked(timer)) {
-        xHooks.TraceTimerRemoved(3, timer);
-        ResetMsc(timer, false);
-        TakeOutActiveTimer(timer);
+    if (timer == nullptr) {
+        timer = AllocateSignalInPlace(node, owner->Self, owner->Self);
+        *timerWord = timer;
+        // The usual SET: the timer was inactive (its input has cleared the word) and nothing is traced, so the
+        // new record, linked nowhere, goes straight into the queue.
+        if (AreSetEventsQuiet()) {
+            AsTimer(timer)->expiry = NotBeforeNow(time);
+            LinkIntoTimerQueue(AsTimer(timer));
+            return;
+        }
     }
-    if (!AreSetEventsQuiet() && IsMscOn())
-        xHooks.MscLogSetTimer(time, timer);
-    AsTimer(timer)->expiry = time;
-    InsertInTimerQueue(AsTimer(timer));
+    SetTimerRecord(time, timer);
 }
 
 void SetTimerWithParameters(xTime time, xSignalRecord* timer, xSignalRecord** activeList)

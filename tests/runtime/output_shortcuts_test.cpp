@@ -89,6 +89,35 @@ xSignalRecord* ToStoppedReceiver(SignalSystem& sys)
 
 xSignalRecord* ToNull(SignalSystem& sys) { return sys.Signal(&sys.sigA, nullptr, SignalSystem::InState(&sys.ping, 1)); }
 
+// Beyond what the receiver's plain state decides alone: an enabling condition, the start state.
+xSignalRecord* UnderAHoldingCondition(SignalSystem& sys)
+{
+    gConditionHolds = true;
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    return sys.Signal(&sys.sigB, SignalSystem::InState(&sys.pong, 1), ping);
+}
+
+xSignalRecord* UnderAFailingCondition(SignalSystem& sys)
+{
+    gConditionHolds = false;
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    return sys.Signal(&sys.sigB, SignalSystem::InState(&sys.pong, 1), ping);
+}
+
+xSignalRecord* ToStartState(SignalSystem& sys)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    return sys.Signal(&sys.sigA, SignalSystem::InState(&sys.pong, 0), ping);
+}
+
+// Before this program's node number is found (it is found again as the same number).
+xSignalRecord* ChosenBeforeTheNodeNumberIsFound(SignalSystem& sys)
+{
+    xSignalRecord* signal = Chosen(sys);
+    GlobalNode.known = false;
+    return signal;
+}
+
 // What an output leaves behind, apart from the silenced hooks.
 struct Outcome {
     xSignalRecord* signal = nullptr;
@@ -97,6 +126,7 @@ struct Outcome {
     bool lastInPort = false;
     bool chosen = false;
     bool ready = false;
+    std::int32_t restart = 0;
     bool inPool = false;
     std::int32_t errorFlag = 0;
     std::string console;
@@ -135,6 +165,7 @@ protected:
             outcome.chosen = receiver->signalToConsume == signal;
             const std::vector<xProcessInstance*> ready = ReadyQueue();
             outcome.ready = std::find(ready.begin(), ready.end(), receiver) != ready.end();
+            outcome.restart = receiver->RestartAddress;
         }
         outcome.inPool = IsInPool(xKernel.xSignalPool, signal);
         outcome.errorFlag = xKernel.xErrorFlag;
@@ -156,6 +187,7 @@ TEST_P(QuietOutput, SkipsOnlyTheIdleHooks)
     EXPECT_EQ(quiet.lastInPort, loud.lastInPort);
     EXPECT_EQ(quiet.chosen, loud.chosen);
     EXPECT_EQ(quiet.ready, loud.ready);
+    EXPECT_EQ(quiet.restart, loud.restart);
     EXPECT_EQ(quiet.inPool, loud.inPool);
     EXPECT_EQ(quiet.errorFlag, loud.errorFlag);
     EXPECT_EQ(quiet.console, loud.console);
@@ -171,7 +203,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuietOutput,
                                            QuietOutputCase{"environment", ToEnvironment, xOutputFate::Environment},
                                            QuietOutputCase{"no path", WithoutPath, xOutputFate::Lost},
                                            QuietOutputCase{"stopped", ToStoppedReceiver, xOutputFate::Lost},
-                                           QuietOutputCase{"null", ToNull, xOutputFate::Lost}));
+                                           QuietOutputCase{"null", ToNull, xOutputFate::Lost},
+                                           QuietOutputCase{"condition holds", UnderAHoldingCondition,
+                                                           xOutputFate::Chosen},
+                                           QuietOutputCase{"condition fails", UnderAFailingCondition,
+                                                           xOutputFate::Saved},
+                                           QuietOutputCase{"start state", ToStartState, xOutputFate::Saved},
+                                           QuietOutputCase{"node number not found yet",
+                                                           ChosenBeforeTheNodeNumberIsFound, xOutputFate::Chosen}));
 
 // A remembered path is copied for the hooks and read where it is kept while they are quiet: either way the
 // hooks see the path the search found, and the bus gets the channel at its end.
@@ -274,6 +313,14 @@ xSignalRecord* TimerOfStoppedOwner(SignalSystem& sys)
     return AllocateSignal(&sys.tick, owner, owner);
 }
 
+// Before this program's node number is found (it is found again as the same number).
+xSignalRecord* TimerBeforeTheNodeNumberIsFound(SignalSystem& sys)
+{
+    xSignalRecord* timer = TimerToIdle(sys);
+    GlobalNode.known = false;
+    return timer;
+}
+
 // Not a timer: the entry hands it to the general output.
 xSignalRecord* PlainSignal(SignalSystem& sys) { return Chosen(sys); }
 
@@ -314,6 +361,7 @@ TEST_P(TimerOutput, DeliversAsTheGeneralOutput)
         EXPECT_EQ(entry.lastInPort, general.lastInPort) << "word " << quiet;
         EXPECT_EQ(entry.chosen, general.chosen) << "word " << quiet;
         EXPECT_EQ(entry.ready, general.ready) << "word " << quiet;
+        EXPECT_EQ(entry.restart, general.restart) << "word " << quiet;
         EXPECT_EQ(entry.errorFlag, general.errorFlag) << "word " << quiet;
         EXPECT_EQ(entry.console, general.console) << "word " << quiet;
         EXPECT_EQ(entry.calls, general.calls) << "word " << quiet;
@@ -328,6 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerCase{"with a parameter", ParameterTimer, xOutputFate::Chosen, 0},
                       TimerCase{"owner stopped", TimerOfStoppedOwner, xOutputFate::Lost, 0},
                       TimerCase{"monitor's output", TimerToIdle, xOutputFate::Chosen, 1},
+                      TimerCase{"node number not found yet", TimerBeforeTheNodeNumberIsFound, xOutputFate::Chosen, 0},
                       TimerCase{"plain signal", PlainSignal, xOutputFate::Chosen, 0}));
 
 } // namespace
