@@ -11,12 +11,20 @@
 int FindInputActionGenerally(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate);
 
 // Position of the signal in a unit's valid input set; inputCount (the column of every other signal) when absent.
+// The column where the signal was found last is tried first (a valid input set holds a signal once).
 inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* const* validInputs,
                                   std::int32_t inputCount)
 {
-    for (std::int32_t i = 0; validInputs != nullptr && validInputs[i] != nullptr; ++i)
-        if (validInputs[i] == signal)
+    if (validInputs == nullptr)
+        return inputCount;
+    const std::int32_t last = signal->lastInputColumn;
+    if (last < inputCount && validInputs[last] == signal)
+        return last;
+    for (std::int32_t i = 0; validInputs[i] != nullptr; ++i)
+        if (validInputs[i] == signal) {
+            signal->lastInputColumn = i;
             return i;
+        }
     return inputCount;
 }
 

@@ -211,6 +211,9 @@ struct xSignalDefNode {
     xFreeParametersFunction freeParameters;
     const char* diagramReference;
     std::int32_t timerOffset;
+    // The column among a unit's valid inputs where the kernel found the signal last: a signal is usually a
+    // valid input of one unit only, so this is tried before the search. Kept by the kernel, never printed.
+    mutable std::int32_t lastInputColumn = 0;
 };
 
 // Kind xLiteralEC.

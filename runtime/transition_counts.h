@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "runtime/input_actions.h"
 #include "runtime/instances.h"
 #include "runtime/symbol_position.h"
 #include "runtime/symbols.h"
@@ -25,11 +26,8 @@ struct xCountedState {
         ++counted.state->transitionCounters[counted.inputCount];
         return;
     }
-    std::int32_t i = 0;
-    while (counted.validInputs != nullptr && counted.validInputs[i] != nullptr &&
-           counted.validInputs[i] != signal->signalNode)
-        ++i;
-    if (counted.validInputs != nullptr && i < counted.inputCount)
+    const std::int32_t i = IndexInInputs(signal->signalNode, counted.validInputs, counted.inputCount);
+    if (i < counted.inputCount)
         ++counted.state->transitionCounters[i];
 }
 
