@@ -107,3 +107,33 @@ TEST_F(SignalKernelTest, StartStateTakesOnlyTheStartupSignal)
 
 }  // namespace
 }  // namespace kernel_test
+
+namespace kernel_test {
+namespace {
+
+// The column tried first is where the signal was found last: a signal in two units' valid inputs at other
+// columns, or missing from one, is still found where it stands, whatever was asked before.
+TEST(InputColumn, IsWhereTheSignalStandsWhateverWasAskedBefore)
+{
+    xSignalDefNode a{}, b{}, c{};
+    xSignalDefNode* first[] = {&a, &b, nullptr};
+    xSignalDefNode* second[] = {&c, &b, &a, nullptr};
+    xSignalDefNode* empty[] = {nullptr};
+    struct Ask {
+        xSignalDefNode* signal;
+        xSignalDefNode* const* inputs;
+        std::int32_t count;
+        std::int32_t column;
+    };
+    const Ask asks[] = {
+        {&a, first, 2, 0},  {&a, second, 3, 2}, {&a, first, 2, 0}, {&a, second, 3, 2}, {&b, first, 2, 1},
+        {&b, second, 3, 1}, {&c, first, 2, 2},  {&c, second, 3, 0}, {&c, first, 2, 2}, {&a, empty, 0, 0},
+        {&a, nullptr, 4, 4}, {&a, first, 2, 0},
+    };
+    for (const Ask& ask : asks)
+        EXPECT_EQ(IndexInInputs(ask.signal, ask.inputs, ask.count), ask.column)
+            << "signal " << (ask.signal == &a ? "a" : ask.signal == &b ? "b" : "c") << " among " << ask.count;
+}
+
+} // namespace
+} // namespace kernel_test
