@@ -8,6 +8,7 @@
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
 #include "runtime/signal_pools.h"
+#include "runtime/symbol_position.h"
 #include "runtime/timers.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool StartNextService(xProcessInstance* instance)
     xSignalRecord* startup = instance->signalToConsume;
     if (startup != nullptr && !IsSignalLinked(startup))
         AppendToInputPort(instance, startup);
-    xHooks.ComputeNextSymbolReference();
+    NoteNextSymbolReference();
     return true;
 }
 
@@ -393,7 +394,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     }
     if (!chosen)
         ChooseNextAsInstance(instance);
-    xHooks.ComputeNextSymbolReference();
+    NoteNextSymbolReference();
     return 0;
 }
 
@@ -419,5 +420,5 @@ void WaitForReply(xProcessInstance* instance, std::int32_t restartAddress, xSign
         TraceAndLogNextstate(instance, instance->state);
     ReleaseConsumedSignal(instance);
     UnlinkInstance(instance);
-    xHooks.ComputeNextSymbolReference();
+    NoteNextSymbolReference();
 }

@@ -12,6 +12,7 @@
 #include "runtime/scheduler.h"
 #include "runtime/signal_pools.h"
 #include "runtime/signal_routing.h"
+#include "runtime/symbol_position.h"
 #include "runtime/timers.h"
 
 namespace {
@@ -219,7 +220,7 @@ template <bool kKnownQuiet>
             LogOutput(signal, route);
             TraceOutputEvent(signal);
         }
-        xHooks.ComputeNextSymbolReference();
+        NoteNextSymbolReference();
         return xOutputFate::Chosen;
     }
     if (action == xActionSave || IsOwnPlainSignal(signal, receiver)) {
