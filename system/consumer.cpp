@@ -32,9 +32,9 @@ void OutputRequestRead(xProcessInstance* instance, const xConsumerInstance* cons
 }
 
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
-// without calling that hook again. Written out in each member's own function, as for any process type, so
-// that k and the member's nodes and constants are known there.
-[[gnu::always_inline]] inline int RunConsumer(xProcessInstance* instance, int k)
+// without calling that hook again. One function serves the family: written out in each member's function it
+// runs fewer instructions but takes longer, its ten copies crowding the processor's caches.
+int RunConsumer(xProcessInstance* instance, int k)
 {
     xConsumerInstance* consumer = AsConsumer(instance);
     xSignalDefNode* coolTimes = &xQuorvex.consumer[k - 1].coolTimes;

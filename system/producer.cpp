@@ -39,9 +39,9 @@ void OutputRequestWrite(xProcessInstance* instance, const xProducerInstance* pro
 }
 
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
-// without calling that hook again. Written out in each member's own function, as for any process type, so
-// that k and the member's nodes and constants are known there.
-[[gnu::always_inline]] inline int RunProducer(xProcessInstance* instance, int k)
+// without calling that hook again. One function serves the family: written out in each member's function it
+// runs fewer instructions but takes longer, its ten copies crowding the processor's caches.
+int RunProducer(xProcessInstance* instance, int k)
 {
     xProducerInstance* producer = AsProducer(instance);
     xSignalDefNode* walkingTime = &xQuorvex.producer[k - 1].walkingTime;
