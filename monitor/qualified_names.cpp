@@ -6,25 +6,32 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/value_writer.h"
+
 namespace {
 
 constexpr std::uint32_t kFirstNameCapacity = 60;
 constexpr std::uint32_t kInstanceNumberLimit = 16;
 
+// One node of the index: whether its name needs a path, and the name's length.
+struct xNameEntry {
+    const xSymbolNode* node;  // null: a free slot
+    std::uint32_t nameLength;
+    bool notUnique;
+};
+
 // Whether each node of the tree needs a path, found in one walk: the trace names nodes at every event and
-// must not walk the tree for each line.
+// must not walk the tree for each line. The index is a table of 2^k slots, at most half of them used,
+// where a node is found from its address.
 struct xQualifiedNames {
-    std::unordered_map<const xSymbolNode*, bool> notUnique;
+    std::vector<xNameEntry> index;
+    int indexBits = 0;
     bool built = false;
     xTextBuffer qualifiedName = nullptr;
     xTextBuffer stackedName = nullptr;
 };
 
-xQualifiedNames& Names()
-{
-    static xQualifiedNames names;
-    return names;
-}
+xQualifiedNames Names;
 
 bool IsConnectionKind(xSymbolKind kind)
 {
@@ -76,20 +83,65 @@ void CollectNodes(xSymbolNode* node, std::vector<xSymbolNode*>& nodes)
     }
 }
 
-void BuildIndex(xQualifiedNames& names)
+// The first slot to look at for the node: its address, mixed so that nearby nodes spread.
+std::size_t HomeSlot(const xSymbolNode* node, int bits)
+{
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
+}
+
+std::size_t NextSlot(std::size_t slot, int bits) { return (slot + 1) & ((std::size_t{1} << bits) - 1); }
+
+void AddEntry(xQualifiedNames& names, const xSymbolNode* node, bool notUnique)
+{
+    std::size_t slot = HomeSlot(node, names.indexBits);
+    while (names.index[slot].node != nullptr && names.index[slot].node != node)
+        slot = NextSlot(slot, names.indexBits);
+    const auto length = static_cast<std::uint32_t>(node->name != nullptr ? std::strlen(node->name) : 0);
+    names.index[slot] = xNameEntry{node, length, notUnique};
+}
+
+// The node's entry, or null for a node outside the indexed tree.
+const xNameEntry* FindEntry(const xQualifiedNames& names, const xSymbolNode* node)
+{
+    for (std::size_t slot = HomeSlot(node, names.indexBits);; slot = NextSlot(slot, names.indexBits)) {
+        const xNameEntry& entry = names.index[slot];
+        if (entry.node == node)
+            return &entry;
+        if (entry.node == nullptr)
+            return nullptr;
+    }
+}
+
+// Once per symbol tree: kept out of the lookups that follow it.
+[[gnu::noinline]] void BuildIndex(xQualifiedNames& names)
 {
     std::vector<xSymbolNode*> nodes;
     CollectNodes(&SymbolTableRoot.head, nodes);
     std::unordered_map<std::string, int> counts;
     for (const xSymbolNode* node : nodes)
         ++counts[NameKey(node)];
+    // Room for every node and its twin, with as many slots free.
+    names.indexBits = 2;
+    while ((std::size_t{1} << names.indexBits) < 4 * nodes.size())
+        ++names.indexBits;
+    names.index.assign(std::size_t{1} << names.indexBits, xNameEntry{});
     for (xSymbolNode* node : nodes) {
         const bool shared = counts[NameKey(node)] > 1;
-        names.notUnique[node] = shared;
+        AddEntry(names, node, shared);
         if (xSymbolNode* twin = TwinAfter(node))
-            names.notUnique[twin] = shared;
+            AddEntry(names, twin, shared);
     }
     names.built = true;
+}
+
+// The entry of a node of the tree, the index built on the first question. Inline: every PId and name of a
+// trace line asks it.
+[[gnu::always_inline]] inline const xNameEntry* IndexEntry(const xSymbolNode* node)
+{
+    if (!Names.built)
+        BuildIndex(Names);
+    return FindEntry(Names, node);
 }
 
 bool NeedsPath(const xSymbolNode* node)
@@ -204,23 +256,38 @@ int HasNamesake(xSymbolNode* node, xSymbolNode* R)
     return 0;
 }
 
-int IsNameNotUnique(xSymbolNode* node)
+namespace {
+
+bool IsProcessOfBlockInstances(xSymbolNode* node)
 {
-    if (node->kind == xProcessEC && NodeAs<xProcessNode>(node)->blockInstanceGroup != 0)
+    return node->kind == xProcessEC && NodeAs<xProcessNode>(node)->blockInstanceGroup != 0;
+}
+
+// IsNameNotUnique for a node whose entry was looked up.
+[[gnu::always_inline]] inline int IsNotUniqueByEntry(xSymbolNode* node, const xNameEntry* entry)
+{
+    if (IsProcessOfBlockInstances(node))
         return 1;
-    xQualifiedNames& names = Names();
-    if (!names.built)
-        BuildIndex(names);
-    const auto found = names.notUnique.find(node);
-    if (found != names.notUnique.end())
-        return found->second ? 1 : 0;
+    if (entry != nullptr)
+        return entry->notUnique ? 1 : 0;
     // A node outside the tree the index was built from.
     return HasNamesake(node, &SymbolTableRoot.head);
 }
 
+[[gnu::always_inline]] inline int IsNotUnique(xSymbolNode* node)
+{
+    if (IsProcessOfBlockInstances(node))
+        return 1;
+    return IsNotUniqueByEntry(node, IndexEntry(node));
+}
+
+} // namespace
+
+int IsNameNotUnique(xSymbolNode* node) { return IsNotUnique(node); }
+
 const char* QualifiedSymbolName(xSymbolNode* node)
 {
-    xTextBuffer buffer = EmptyBuffer(Names().qualifiedName);
+    xTextBuffer buffer = EmptyBuffer(Names.qualifiedName);
     if (NeedsPath(node) && IsNameNotUnique(node) != 0) {
         AppendSymbolPath(buffer, node, 0);
         AppendChar(buffer, ' ');
@@ -232,11 +299,18 @@ const char* QualifiedSymbolName(xSymbolNode* node)
 
 std::string_view QualifiedSymbolNameView(xSymbolNode* node)
 {
-    if (NeedsPath(node) && IsNameNotUnique(node) != 0) {
-        const char* text = QualifiedSymbolName(node);
-        return std::string_view(text, TextBufferLength(Names().qualifiedName));
+    const xNameEntry* entry = nullptr;
+    if (NeedsPath(node)) {
+        entry = IndexEntry(node);
+        if (IsNotUniqueByEntry(node, entry) != 0) {
+            const char* text = QualifiedSymbolName(node);
+            return std::string_view(text, TextBufferLength(Names.qualifiedName));
+        }
     }
-    return node->name != nullptr ? std::string_view(node->name) : std::string_view();
+    if (node->name == nullptr)
+        return std::string_view();
+    // The index knows the length of a name of the tree.
+    return entry != nullptr ? std::string_view(node->name, entry->nameLength) : std::string_view(node->name);
 }
 
 const char* StackedEntryName(xProcedureInstance* frame)
@@ -246,7 +320,7 @@ const char* StackedEntryName(xProcedureInstance* frame)
     for (const xProcedureInstance* caller = frame->callerFrame; caller != nullptr; caller = caller->callerFrame)
         if (caller->procedureNode == frame->procedureNode)
             ++depth;
-    xTextBuffer buffer = EmptyBuffer(Names().stackedName);
+    xTextBuffer buffer = EmptyBuffer(Names.stackedName);
     AppendName(buffer, QualifiedSymbolName(procedure));
     AppendFormattedWithLimit(buffer, kInstanceNumberLimit, ":%d", depth);
     TerminateTextBuffer(buffer);
@@ -256,7 +330,7 @@ const char* StackedEntryName(xProcedureInstance* frame)
 void AppendProcessQualifier(xTextBuffer buffer, xProcessInstance* instance)
 {
     xSymbolNode* process = HeadOf(instance->processNode);
-    if (process == nullptr || IsNameNotUnique(process) == 0)
+    if (process == nullptr || IsNotUnique(process) == 0)
         return;
     AppendSymbolPath(buffer, process, instance->BlockInstNumber);
     AppendChar(buffer, ' ');
@@ -264,16 +338,18 @@ void AppendProcessQualifier(xTextBuffer buffer, xProcessInstance* instance)
 
 void ForgetNameUniqueness()
 {
-    xQualifiedNames& names = Names();
-    names.notUnique.clear();
-    names.built = false;
+    // The PId texts the value writer remembers hold the qualifiers this index decided.
+    ForgetRememberedPIdTexts();
+    Names.index.clear();
+    Names.indexBits = 0;
+    Names.built = false;
 }
 
 void ResetQualifiedNames()
 {
     ForgetNameUniqueness();
-    if (Names().qualifiedName != nullptr)
-        FreeTextBuffer(&Names().qualifiedName);
-    if (Names().stackedName != nullptr)
-        FreeTextBuffer(&Names().stackedName);
+    if (Names.qualifiedName != nullptr)
+        FreeTextBuffer(&Names.qualifiedName);
+    if (Names.stackedName != nullptr)
+        FreeTextBuffer(&Names.stackedName);
 }

@@ -29,14 +29,36 @@ bool IsOfThisNode(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 bool IsOn(int event, const xProcessInstance* instance) { return IsEventAtLevel(event, TraceLevelOf(instance)); }
 bool IsRunningOn(int event) { return IsOn(event, nullptr); }
 
+// The textual level of an event's instance (null: the running one) for all the event's lines: worked out
+// at the first question, and again only after a text went to the user interface, which may have run
+// commands (a trace level set, the ready queue changed) while it showed it.
+class xEventLevel {
+public:
+    explicit xEventLevel(const xProcessInstance* instance) : instance_(instance) {}
+
+    bool IsOn(int event)
+    {
+        const std::uint32_t shown = TextsShownInUserInterface();
+        if (!known_ || shown != shown_) {
+            level_ = TraceLevelOf(instance_);
+            shown_ = shown;
+            known_ = true;
+        }
+        return IsEventAtLevel(event, level_);
+    }
+
+private:
+    const xProcessInstance* instance_;
+    std::int32_t level_ = xLevelNotSet;
+    std::uint32_t shown_ = 0;
+    bool known_ = false;
+};
+
 void PrintName(const char* format, xSymbolNode* node) { PrintFormatted(format, QualifiedSymbolName(node)); }
 void PrintSignalName(const char* format, const xSignalRecord* signal)
 {
     PrintName(format, HeadOf(signal->signalNode));
 }
-
-// Either end of the signal at level 1 shows it, asked in both directions.
-bool IsShownByLevelOne(xPId a, xPId b) { return IsEnvironmentTraceOn(a, b) != 0 || IsEnvironmentTraceOn(b, a) != 0; }
 
 // "*   OUTPUT of s to r from s".
 void PrintOutputWithSender(const xSignalRecord* signal)
@@ -66,42 +88,42 @@ void PrintOutputFromOtherNode(xSignalRecord* signal)
 // environment instance.
 void TraceOutputFromOtherNode(xSignalRecord* signal)
 {
-    const xProcessInstance* environment = EnvironmentInstance();
+    xEventLevel environment(EnvironmentInstance());
     if (IsShownByLevelOne(xKernel.xEnvPId, signal->receiver)) {
         PrintOutputFromOtherNode(signal);
         PrintSignalParameters(signal, kMainPrefix);
     }
-    if (!IsOn(xEventOutput, environment))
+    if (!environment.IsOn(xEventOutput))
         return;
     PrintOutputFromOtherNode(signal);
-    if (IsOn(xEventOutputParameters, environment))
+    if (environment.IsOn(xEventOutputParameters))
         PrintSignalParameters(signal, kMainPrefix);
 }
 
 void TraceOutputToOtherNode(xSignalRecord* signal)
 {
     const xPId sender = signal->sender;
-    const xProcessInstance* senderInstance = InstanceOf(sender);
+    xEventLevel senderLevel(InstanceOf(sender));
     if (IsShownByLevelOne(sender, xKernel.xEnvPId))
         PrintLocalOutputWithSender(signal);
-    if (!IsOn(xEventOutput, senderInstance))
+    if (!senderLevel.IsOn(xEventOutput))
         return;
     PrintOutputWithSender(signal);
-    if (IsOn(xEventOutputParameters, senderInstance))
+    if (senderLevel.IsOn(xEventOutputParameters))
         PrintSignalParameters(signal, kLinePrefix);
 }
 
 void TraceLocalOutput(xSignalRecord* signal)
 {
-    const xProcessInstance* senderInstance = InstanceOf(signal->sender);
+    xEventLevel senderLevel(InstanceOf(signal->sender));
     if (IsShownByLevelOne(signal->sender, signal->receiver))
         PrintLocalOutputWithSender(signal);
-    if (!IsOn(xEventOutput, senderInstance))
+    if (!senderLevel.IsOn(xEventOutput))
         return;
     xTraceLine line;
     line.Append("*   OUTPUT of ").AppendSymbolName(HeadOf(signal->signalNode));
     line.Append(" to ").AppendPId(signal->receiver).Append('\n').Print();
-    if (IsOn(xEventOutputParameters, senderInstance))
+    if (senderLevel.IsOn(xEventOutputParameters))
         PrintSignalParameters(signal, kLinePrefix);
 }
 
@@ -266,14 +288,14 @@ void TraceImmediateNullTransition(xSignalRecord* signal)
 
 void TraceTimerOutput(xSignalRecord* timer)
 {
-    const xProcessInstance* receiver = InstanceOf(timer->receiver);
-    if (IsOn(xEventTimerOutput, receiver)) {
+    xEventLevel receiver(InstanceOf(timer->receiver));
+    if (receiver.IsOn(xEventTimerOutput)) {
         xTraceLine line;
         line.Append("\n*** TIMER signal was sent\n*   Timer    : ").AppendSymbolName(HeadOf(timer->signalNode));
         line.Append("\n*   Receiver : ").AppendPId(timer->receiver);
         line.Append("\n*** Now      : ").AppendTime(GetNow()).Append('\n').Print();
     }
-    if (IsOn(xEventTimerParameters, receiver))
+    if (receiver.IsOn(xEventTimerParameters))
         PrintSignalParameters(timer, kLinePrefix);
     TestOutputBreakpoint(timer);
 }
@@ -306,22 +328,24 @@ void TraceCreateFailed(xProcessNode* node)
 
 void TraceSet(xTime time, xSignalRecord* timer)
 {
-    if (IsRunningOn(xEventSet)) {
+    xEventLevel running(nullptr);
+    if (running.IsOn(xEventSet)) {
         xTraceLine line;
         line.Append("*   SET on timer ").AppendSymbolName(HeadOf(timer->signalNode));
         line.Append(" at ").AppendTime(time).Append('\n').Print();
     }
-    if (IsRunningOn(xEventSetParameters))
+    if (running.IsOn(xEventSetParameters))
         PrintSignalParameters(timer, kLinePrefix);
-    if (IsRunningOn(xEventSetBeforeNow) && IsTimeLess(time, GetNow()) != 0)
+    if (running.IsOn(xEventSetBeforeNow) && IsTimeLess(time, GetNow()) != 0)
         PrintText("*     Time value given in SET less than Now. Replaced by Now\n");
 }
 
 void TraceReset(xSignalRecord* timer)
 {
-    if (IsRunningOn(xEventReset))
+    xEventLevel running(nullptr);
+    if (running.IsOn(xEventReset))
         PrintSignalName("*   RESET on timer %s\n", timer);
-    if (IsRunningOn(xEventResetParameters))
+    if (running.IsOn(xEventResetParameters))
         PrintSignalParameters(timer, kLinePrefix);
 }
 
@@ -371,9 +395,10 @@ void TraceNextstate(xProcessInstance* instance, std::int32_t state)
 
 void TraceNullTransition(xProcessInstance* instance, xSignalRecord* signal)
 {
-    if (IsOn(xEventNullTransition, instance))
+    xEventLevel level(instance);
+    if (level.IsOn(xEventNullTransition))
         PrintSignalName("*   Null transition : %s\n", signal);
-    if (IsOn(xEventNullTransitionParameters, instance))
+    if (level.IsOn(xEventNullTransitionParameters))
         PrintSignalParameters(signal, kLinePrefix);
 }
 
@@ -401,14 +426,15 @@ namespace {
 [[gnu::noinline]] void TraceTransitionStartInDetail(xProcessInstance* instance)
 {
     CountTransitionStart(instance);
-    if (IsOn(xEventTransitionStart, instance)) {
+    xEventLevel level(instance);
+    if (level.IsOn(xEventTransitionStart)) {
         xTraceLine line;
         line.Append("\n*** TRANSITION START\n");
         AppendInstanceStatus(line, instance, kLinePrefix);
         line.Print();
     }
     xSignalRecord* signal = instance->signalToConsume;
-    if (signal == nullptr || !IsOn(xEventTransitionParameters, instance))
+    if (signal == nullptr || !level.IsOn(xEventTransitionParameters))
         return;
     if (signal->signalNode->head.kind == xStartupSignalEC) {
         int first = 1;

@@ -1,37 +1,16 @@
 // A trace line or block assembled in one reused buffer and handed to the output sink in one piece.
 #include "monitor/trace_line.h"
 
-#include <utility>
-
-#include "monitor/qualified_names.h"
 #include "runtime/output_sink.h"
 #include "runtime/value_writer.h"
 
 namespace {
 
 constexpr std::uint32_t kLineCapacity = 256;
-// A buffer grown past this by one long line is given back rather than kept.
-constexpr std::uint32_t kLineKept = 5000;
-
-// The buffer not in use; null while a line holds it.
-xTextBuffer idleLine = nullptr;
 
 } // namespace
 
-xTraceLine::xTraceLine() : buffer_(std::exchange(idleLine, nullptr))
-{
-    if (buffer_ == nullptr)
-        buffer_ = NewTextBuffer(kLineCapacity);
-    ClearTextBuffer(buffer_);
-}
-
-xTraceLine::~xTraceLine()
-{
-    if (idleLine == nullptr && TextBufferCapacity(buffer_) <= kLineKept)
-        idleLine = buffer_;
-    else
-        FreeTextBuffer(&buffer_);
-}
+xTextBuffer xTraceLine::NewLineBuffer() { return NewTextBuffer(kLineCapacity); }
 
 xTraceLine& xTraceLine::AppendNumber(std::int64_t number)
 {
@@ -60,17 +39,16 @@ xTraceLine& xTraceLine::AppendTime(xTime time)
     return *this;
 }
 
-xTraceLine& xTraceLine::AppendSymbolName(xSymbolNode* node) { return Append(QualifiedSymbolNameView(node)); }
-
 void xTraceLine::Print()
 {
     TerminateTextBuffer(buffer_);
-    PrintText(TextBufferText(buffer_));
+    // The length is known (a line holds no NUL): the sink need not measure it again.
+    PrintTextOfLength(TextBufferText(buffer_), TextBufferLength(buffer_));
     ClearTextBuffer(buffer_);
 }
 
 void ResetTraceLine()
 {
-    if (idleLine != nullptr)
-        FreeTextBuffer(&idleLine);
+    if (xTraceLine::idle_ != nullptr)
+        FreeTextBuffer(&xTraceLine::idle_);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "monitor/qualified_names.h"
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 #include "runtime/text_buffer.h"
@@ -14,8 +15,21 @@
 // shows text) gets a buffer of its own.
 class xTraceLine {
 public:
-    xTraceLine();
-    ~xTraceLine();
+    // Inline, as every trace line makes one: the idle buffer is taken, or a new one when a line holds it.
+    xTraceLine() : buffer_(idle_)
+    {
+        idle_ = nullptr;
+        if (buffer_ == nullptr)
+            buffer_ = NewLineBuffer();
+        ClearTextBuffer(buffer_);
+    }
+    ~xTraceLine()
+    {
+        if (idle_ == nullptr && TextBufferCapacity(buffer_) <= kLineKept)
+            idle_ = buffer_;
+        else
+            FreeTextBuffer(&buffer_);
+    }
     xTraceLine(const xTraceLine&) = delete;
     xTraceLine& operator=(const xTraceLine&) = delete;
 
@@ -39,12 +53,20 @@ public:
     xTraceLine& AppendPId(xPId pid);
     xTraceLine& AppendTime(xTime time);
     // The node's name as QualifiedSymbolName writes it.
-    xTraceLine& AppendSymbolName(xSymbolNode* node);
+    xTraceLine& AppendSymbolName(xSymbolNode* node) { return Append(QualifiedSymbolNameView(node)); }
 
     // Prints what was assembled and starts an empty line.
     void Print();
 
 private:
+    friend void ResetTraceLine();
+
+    // A buffer grown past this by one long line is given back rather than kept.
+    static constexpr std::uint32_t kLineKept = 5000;
+    static xTextBuffer NewLineBuffer();
+
+    // The buffer not in use; null while a line holds it.
+    static inline xTextBuffer idle_ = nullptr;
     xTextBuffer buffer_;
 };
 

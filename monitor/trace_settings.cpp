@@ -20,21 +20,25 @@ xProcessNode* ProcessNodeOf(xPId pid)
     return instance != nullptr ? instance->processNode : nullptr;
 }
 
-// The first system node above the process, or null at the end of the chain; the first block with a set
-// level on the way, through *block. Block types do not count.
-xSystemNode* WalkToSystem(const xProcessNode* process, std::int32_t xBlockNode::*field, std::int32_t* block)
+// The level a process inherits from above: the innermost block (not block type) with the level set, else
+// the system's when it is the simulated system and accepts its value, else xLevelNotSet. The walk stops at
+// the first system node or at the end of the chain.
+template <std::int32_t xBlockNode::*BlockLevel, std::int32_t xSystemNode::*SystemLevel, typename Accept>
+std::int32_t InheritedLevel(const xProcessNode* process, Accept systemCounts)
 {
-    *block = xLevelNotSet;
     for (xSymbolNode* node = process->head.parent; node != nullptr; node = node->parent) {
-        if (node->kind == xSystemEC)
-            return NodeAs<xSystemNode>(node);
-        if (node->kind == xBlockEC && !IsSet(*block) && IsSet(NodeAs<xBlockNode>(node)->*field))
-            *block = NodeAs<xBlockNode>(node)->*field;
+        if (node->kind == xBlockEC) {
+            const std::int32_t level = NodeAs<xBlockNode>(node)->*BlockLevel;
+            if (IsSet(level))
+                return level;
+        } else if (node->kind == xSystemEC) {
+            const xSystemNode* system = NodeAs<xSystemNode>(node);
+            const std::int32_t level = system->*SystemLevel;
+            return system != &SymbolTableRoot && systemCounts(level) ? level : xLevelNotSet;
+        }
     }
-    return nullptr;
+    return xLevelNotSet;
 }
-
-bool IsSimulatedSystem(const xSystemNode* system) { return system != nullptr && system != &SymbolTableRoot; }
 
 const xProcessInstance* RunningOr(const xProcessInstance* instance)
 {
@@ -85,21 +89,12 @@ std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)
         return xTrace.defaults.traceLevel;
     if (IsSet(process->traceLevel))
         return process->traceLevel;
-    std::int32_t block = xLevelNotSet;
-    const xSystemNode* system = WalkToSystem(process, &xBlockNode::traceLevel, &block);
-    if (IsSet(block))
-        return block;
-    if (IsSimulatedSystem(system) && IsSet(system->traceLevel))
-        return system->traceLevel;
-    return xTrace.defaults.traceLevel;
-}
-
-std::int32_t TraceLevelOf(const xProcessInstance* instance)
-{
-    if (IsTraceSilenced())
-        return xLevelNotSet;
-    instance = RunningOr(instance);
-    return instance != nullptr ? EffectiveTraceLevel(instance) : xTrace.defaults.traceLevel;
+    // A system textual level of 0 ends the walk.
+    const std::int32_t inherited =
+        InheritedLevel<&xBlockNode::traceLevel, &xSystemNode::traceLevel>(process, [](std::int32_t level) {
+            return IsSet(level);
+        });
+    return IsSet(inherited) ? inherited : xTrace.defaults.traceLevel;
 }
 
 int IsTraceEventOn(int k, const xProcessInstance* instance)
@@ -124,31 +119,49 @@ std::int32_t GetGrTraceLevel(const xProcessInstance* instance)
     if (process != nullptr) {
         if (IsSet(process->grTraceLevel))
             return process->grTraceLevel;
-        std::int32_t block = xLevelNotSet;
-        const xSystemNode* system = WalkToSystem(process, &xBlockNode::grTraceLevel, &block);
-        if (IsSet(block))
-            return block;
         // A system GR level of 0 does not end the walk.
-        if (IsSimulatedSystem(system) && system->grTraceLevel > 0)
-            return system->grTraceLevel;
+        const std::int32_t inherited =
+            InheritedLevel<&xBlockNode::grTraceLevel, &xSystemNode::grTraceLevel>(process, [](std::int32_t level) {
+                return level > 0;
+            });
+        if (IsSet(inherited))
+            return inherited;
     }
     return xTrace.defaults.grTraceLevel > 0 ? xTrace.defaults.grTraceLevel : 0;
 }
+
+namespace {
+
+// IsEnvironmentTraceOn once the trace is known not to be silenced.
+bool IsShownFromEndToEnd(xPId a, xPId b)
+{
+    const xProcessInstance* instanceA = InstanceOf(a);
+    xProcessNode* processA = ProcessNodeOf(a);
+    xProcessNode* processB = ProcessNodeOf(b);
+    if (processA == nullptr)
+        return false;
+    // The system node is looked for only for a signal of the environment.
+    if (processA == xKernel.xEnvProcessNode && (xTrace.defaults.traceLevel == 1 || IsSystemAtLevelOne(processB)))
+        return true;
+    if (instanceA->traceLevel == 1 && IsPIdEqual(a, b) == 0)
+        return true;
+    if (processA->traceLevel == 1 && processB != processA)
+        return true;
+    return LeavesLevelOneBlock(processA, processB);
+}
+
+} // namespace
 
 int IsEnvironmentTraceOn(xPId a, xPId b)
 {
     if (IsTraceSilenced())
         return 0;
-    const xProcessInstance* instanceA = InstanceOf(a);
-    xProcessNode* processA = ProcessNodeOf(a);
-    xProcessNode* processB = ProcessNodeOf(b);
-    if (processA == nullptr)
+    return IsShownFromEndToEnd(a, b) ? 1 : 0;
+}
+
+int IsShownByLevelOne(xPId a, xPId b)
+{
+    if (IsTraceSilenced())
         return 0;
-    if ((xTrace.defaults.traceLevel == 1 || IsSystemAtLevelOne(processB)) && processA == xKernel.xEnvProcessNode)
-        return 1;
-    if (instanceA->traceLevel == 1 && IsPIdEqual(a, b) == 0)
-        return 1;
-    if (processA->traceLevel == 1 && processB != processA)
-        return 1;
-    return LeavesLevelOneBlock(processA, processB) ? 1 : 0;
+    return IsShownFromEndToEnd(a, b) || IsShownFromEndToEnd(b, a) ? 1 : 0;
 }

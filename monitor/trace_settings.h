@@ -86,8 +86,15 @@ std::int32_t EffectiveTraceLevel(const xProcessInstance* instance);
 
 // The textual level that the events of the instance are measured against: the running one's when null,
 // the default when none runs, and xLevelNotSet while NoTraceAnywhere is 1 or TraceSuppressCount is above
-// 0 (below every threshold). Worked out once for events asked together.
-std::int32_t TraceLevelOf(const xProcessInstance* instance);
+// 0 (below every threshold). Worked out once for events asked together. Inline: every event asks it.
+inline std::int32_t TraceLevelOf(const xProcessInstance* instance)
+{
+    if (IsTraceSilenced())
+        return xLevelNotSet;
+    if (instance == nullptr)
+        instance = FirstReadyInstance();
+    return instance != nullptr ? EffectiveTraceLevel(instance) : xTrace.defaults.traceLevel;
+}
 // Event k (a number of the table) at that level.
 inline bool IsEventAtLevel(int k, std::int32_t level) { return level >= TraceEventThreshold[k]; }
 
@@ -104,3 +111,6 @@ std::int32_t GetGrTraceLevel(const xProcessInstance* instance);
 // The level-1 rule: 1 when a signal from end a to end b is shown because it enters or leaves a unit at
 // level 1, or touches the environment under a default or system level of 1. Ask in both directions.
 int IsEnvironmentTraceOn(xPId a, xPId b);
+// The level-1 rule asked in both directions, as every caller asks it: 1 when a signal between a and b is
+// shown by it.
+int IsShownByLevelOne(xPId a, xPId b);

@@ -29,6 +29,7 @@ struct xOutputSink {
     std::FILE* console;          // null: standard output
     int standardOutputBuffered;  // standard output got its large buffer (once per process)
     xCapture capture;
+    std::uint32_t textsShownInUI;
     xTextBuffer formatBuffer;    // reused by PrintFormatted
     int formatBufferInUse;       // a nested print (through the user interface) needs its own
 };
@@ -68,16 +69,35 @@ bool IsConsoleEchoOff()
     return log.on && std::strcmp(log.name, kNoEchoLogName) == 0;
 }
 
+// Writes the text into the stream's buffer in place when it fits there, the test that putc_unlocked makes
+// for one character (the C library keeps no room there for a line-buffered or unbuffered stream, whose
+// write position may even lie past that end, nor while the stream reads); else through the library's
+// write, which empties the buffer first. A trace line costs a copy instead of the library's layers of
+// calls. The program has one thread: the stream's lock guards nothing.
+void WriteToStream(std::FILE* stream, const char* text, std::size_t length)
+{
+#if defined(__GLIBC__)
+    char* at = stream->_IO_write_ptr;
+    char* end = stream->_IO_write_end;
+    if (at < end && static_cast<std::size_t>(end - at) >= length) {
+        std::memcpy(at, text, length);
+        stream->_IO_write_ptr = at + length;
+        return;
+    }
+#endif
+    fwrite_unlocked(text, 1, length, stream);
+}
+
 void ShowText(const char* text, std::size_t length)
 {
     if (IsConsoleEchoOff() && std::strcmp(text, kPrompt) != 0) return;
     if (MonitorSettings.stateSaveActive) return;
-    if (TerminalLinks.isUserInterfaceAttached())
+    if (TerminalLinks.isUserInterfaceAttached()) {
+        ++sink.textsShownInUI;
         TerminalLinks.sendOutputToUI(text);
+    }
     else
-        // Only the sink writes the console stream and the program has one thread: the length is known
-        // and the stream's lock guards nothing.
-        fwrite_unlocked(text, 1, length, ConsoleStream());
+        WriteToStream(ConsoleStream(), text, length);
 }
 
 void CopyToInteractionLog(const char* text, std::size_t length)
@@ -204,6 +224,8 @@ void PrintFormatted(const char* format, ...)
     PrintFormattedV(format, args);
     va_end(args);
 }
+
+std::uint32_t TextsShownInUserInterface() { return sink.textsShownInUI; }
 
 void FlushConsole() { std::fflush(sink.console != nullptr ? sink.console : stdout); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 constexpr int kCaptureSize = 5000;  // an answer to a tool holds at most 4999 characters
@@ -16,6 +17,10 @@ constexpr int kCaptureSize = 5000;  // an answer to a tool holds at most 4999 ch
 void PrintText(const char* text);
 // PrintText for a text whose length is known: text[length] is its terminating NUL and no NUL comes before.
 void PrintTextOfLength(const char* text, std::size_t length);
+
+// How many texts were handed to the user interface so far. Showing one may run commands (the interface
+// handles other messages while it waits for its answer): what was worked out before it may not hold after.
+std::uint32_t TextsShownInUserInterface();
 
 // Formats as the standard formatted print does and prints the whole text through PrintText.
 void PrintFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -6,7 +6,7 @@
 
 using namespace value_writer;
 
-xValueWriterState ValueWriter = {{}, {}, -1, 0};
+xValueWriterState ValueWriter = {{}, {}, -1, 0, {}, 0, {}};
 xValueWriterLinks xWriterLinks = {};
 
 namespace {
@@ -26,7 +26,17 @@ void ResetValueWriter()
             FreeTextBuffer(&slot);
     ValueWriter.valueTextLevel = -1;
     ValueWriter.valueNesting = 0;
+    for (xTimeText& text : ValueWriter.lastTimes)
+        text = xTimeText{};
+    ValueWriter.lastTimeUsed = 0;
+    ForgetRememberedPIdTexts();
     Notation().writeDepth = 0;
+}
+
+void ForgetRememberedPIdTexts()
+{
+    for (xPIdText& text : ValueWriter.pidTexts)
+        text = xPIdText{};
 }
 
 void ResetValueWriterLinks() { xWriterLinks = xValueWriterLinks{}; }
@@ -107,9 +117,47 @@ const char* ValueToText(void* value, const xSortNode* sortNode)
     return TextBufferText(slot);
 }
 
-void WritePIdText(xTextBuffer buffer, xPId pid) { WriteValue(buffer, &pid, &xPIdDescriptor); }
+namespace {
 
-void WriteTimeText(xTextBuffer buffer, xTime time) { WriteValue(buffer, &time, &xTimeDescriptor); }
+// A PId or a time is on nearly every trace line. While its predefined sort has no write operation of its
+// own and no nesting limit is reached, WriteValue would only pass it down to the sort's rule: the rule is
+// called at once, with the same text.
+bool IsWrittenByItsRule(const xSortDescriptor* sort)
+{
+    return Notation().writeDepth < kMaxNestedWrites && ValueWriter.valueNesting < kMaxValueNesting &&
+           FindSortOp(sort, &xSortOps::write) == nullptr;
+}
+
+// What WriteValue does after an outermost value.
+[[gnu::always_inline]] inline void EndWrittenValue(xTextBuffer buffer)
+{
+    if (Notation().writeDepth == 0 && MonitorSettings.stateSaveActive == 0)
+        FreeWrittenRefs();
+    TerminateTextBuffer(buffer);
+}
+
+}  // namespace
+
+void WritePIdText(xTextBuffer buffer, xPId pid)
+{
+    if (!IsWrittenByItsRule(&xPIdDescriptor)) {
+        WriteValue(buffer, &pid, &xPIdDescriptor);
+        return;
+    }
+    // The notation does not change a PId's text.
+    WritePId(buffer, &pid, &xPIdDescriptor, xSdlNotation);
+    EndWrittenValue(buffer);
+}
+
+void WriteTimeText(xTextBuffer buffer, xTime time)
+{
+    if (!IsWrittenByItsRule(&xTimeDescriptor)) {
+        WriteValue(buffer, &time, &xTimeDescriptor);
+        return;
+    }
+    WriteTimeValue(buffer, time);
+    EndWrittenValue(buffer);
+}
 
 const char* FindLiteralName(int value, const xEnumLiteral* literals, int count, const char* defaultText)
 {

@@ -7,6 +7,7 @@
 #include "runtime/pointer_list.h"
 #include "runtime/sort_descriptors.h"
 #include "runtime/text_buffer.h"
+#include "runtime/time_values.h"
 
 // The mode word composed from the notation settings at each WriteValue and passed down the recursion.
 using xWriteMode = int;
@@ -25,6 +26,35 @@ constexpr int kValueTextPoolSize = 20;
 // or long its chain of references, can exhaust the stack.
 constexpr int kMaxValueNesting = 2000;
 
+// The longest time text: a sign, ten digits of seconds, the point and four decimals fit with room.
+constexpr std::uint32_t kTimeTextSize = 40;
+
+// A time and its text.
+struct xTimeText {
+    xTime time;
+    char text[kTimeTextSize];
+    std::uint32_t length;  // 0: nothing written yet
+};
+
+// A PId's text ("Producer2:1", "Io:1+", with the process qualifier when there is one), remembered for its
+// identity: the trace writes the same few PIds on nearly every line.
+constexpr std::uint32_t kPIdTextSize = 64;
+constexpr int kRememberedPIds = 64;
+using xProcessQualifierLink = void (*)(xTextBuffer buffer, xProcessInstance* instance);
+struct xPIdText {
+    const xLocalPId* local;  // the identity whose slot it is; null: a free slot
+    // What the text was made of (the process node's name, never changed while running, by its address);
+    // the entry holds while the identity still shows all of it.
+    const xProcessNode* process;
+    const char* name;
+    std::int32_t instanceNumber;
+    std::int32_t blockInstance;
+    xProcessQualifierLink qualifier;
+    bool alive;
+    std::uint32_t length;
+    char text[kPIdTextSize];
+};
+
 // The writer's program-wide state; the notation settings and writeDepth live in MonitorSettings.notation.
 struct xValueWriterState {
     // Targets of the references written so far in the current outermost value (during "Save-State": in the
@@ -33,6 +63,11 @@ struct xValueWriterState {
     xTextBuffer valueTextPool[kValueTextPoolSize];
     int valueTextLevel;  // -1 before the first ValueToText
     int valueNesting;    // components and references being written
+    // The last two times written, lastTimes[lastTimeUsed] the one asked for last: Now and a timer's time
+    // take turns on the trace lines.
+    xTimeText lastTimes[2];
+    int lastTimeUsed;
+    xPIdText pidTexts[kRememberedPIds];
 };
 extern xValueWriterState ValueWriter;
 
@@ -42,8 +77,10 @@ void ResetValueWriter();
 // What the writer asks of the monitor; each entry may be null, meaning the answer of a bare run-time.
 struct xValueWriterLinks {
     // Appends the qualified path of the instance's process and one blank when the process name alone is
-    // not unique; appends nothing otherwise.
-    void (*AppendProcessQualifier)(xTextBuffer buffer, xProcessInstance* instance);
+    // not unique; appends nothing otherwise. Its text may depend only on the process node, the instance's
+    // BlockInstNumber and the symbol tree: the writer remembers it with the PId's text until
+    // ForgetRememberedPIdTexts.
+    xProcessQualifierLink AppendProcessQualifier;
     // During "Save-State": appends the "Ref ..." text of an address inside instance data and answers 1,
     // or answers 0 for any other address.
     int (*WriteRefAddress)(xTextBuffer buffer, void* address);
@@ -52,6 +89,9 @@ struct xValueWriterLinks {
 };
 extern xValueWriterLinks xWriterLinks;
 void ResetValueWriterLinks();
+
+// The process qualifiers may read otherwise (the symbol tree was rebuilt): PId texts are made afresh.
+void ForgetRememberedPIdTexts();
 
 // Clears the two modes of the tool-bus signal coder (test-tool notation, PId bus form); start-up calls it.
 void ResetValueNotationModes();

@@ -30,6 +30,8 @@ inline void AppendString(xTextBuffer buffer, const char* text)
 // The predefined and machine-level kinds (128-158) and the HEX rule; false for a kind they do not cover.
 bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode);
 void WriteHexValue(xTextBuffer buffer, const void* value, std::int32_t size);
+// The rule of Time and Duration: four decimals, rounded half up.
+void WriteTimeValue(xTextBuffer buffer, xTime time);
 // The constructed kinds (170 and up); false for a kind they do not cover.
 bool WriteConstructedValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode);
 

@@ -20,17 +20,54 @@ void WriteForeignPId(xTextBuffer buffer, xPId pid)
     AppendPointerText(buffer, pid.local);
 }
 
-// ":" and the instance number, "+" after it for a stale PId. Made here as one piece: a PId is on nearly
-// every trace line, and the formatted append was the dearest step of writing one.
-void WriteInstanceNumber(xTextBuffer buffer, std::int32_t number, bool alive)
+// ":" and the instance number, "+" after it for a stale PId, at text; the end of what was written.
+char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
 {
-    char text[kInstanceLimit];
-    char* end = text;
-    *end++ = ':';
-    end = std::to_chars(end, text + sizeof text, number).ptr;
+    *text++ = ':';
+    text = std::to_chars(text, end, number).ptr;
     if (!alive)
-        *end++ = '+';
-    AppendText(buffer, text, static_cast<std::uint32_t>(end - text));
+        *text++ = '+';
+    return text;
+}
+
+// Writes the qualifier, the process name and the instance number, and remembers them when they fit. Kept
+// out of line: a remembered text is the usual case.
+[[gnu::noinline]] void WriteAndRemember(xTextBuffer buffer, const xLocalPId* local, xProcessInstance* instance,
+                                        bool alive, xPIdText& remembered)
+{
+    const xProcessNode* process = instance->processNode;
+    const xProcessQualifierLink qualifier = xWriterLinks.AppendProcessQualifier;
+    const std::uint32_t start = TextBufferLength(buffer);
+    if (qualifier != nullptr)
+        qualifier(buffer, instance);
+    AppendString(buffer, process->head.name);
+    char number[kInstanceLimit];
+    const char* numberEnd = MakeInstanceNumber(number, number + sizeof number, local->instanceNumber, alive);
+    AppendText(buffer, number, static_cast<std::uint32_t>(numberEnd - number));
+    const std::uint32_t length = TextBufferLength(buffer) - start;
+    if (length > kPIdTextSize)
+        return;
+    remembered = xPIdText{local, process, process->head.name, local->instanceNumber, instance->BlockInstNumber,
+                          qualifier, alive, length, {}};
+    std::memcpy(remembered.text, TextBufferText(buffer) + start, length);
+}
+
+// The qualifier, the process name and the instance number as one piece, made once per identity: a PId is
+// on nearly every trace line, and its pieces were the dearest steps of writing one.
+void WriteQualifiedNameAndNumber(xTextBuffer buffer, xPId pid, xProcessInstance* instance)
+{
+    const xLocalPId* local = pid.local;
+    const xProcessNode* process = instance->processNode;
+    const bool alive = IsPIdAlive(pid) != 0;
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(local));
+    xPIdText& remembered = ValueWriter.pidTexts[(key * 0x9E3779B97F4A7C15u) >> 58];
+    static_assert(kRememberedPIds == 64, "the slot is the top 6 bits of the mixed address");
+    if (remembered.local == local && remembered.process == process && remembered.name == process->head.name &&
+        remembered.instanceNumber == local->instanceNumber && remembered.blockInstance == instance->BlockInstNumber &&
+        remembered.qualifier == xWriterLinks.AppendProcessQualifier && remembered.alive == alive)
+        AppendText(buffer, remembered.text, remembered.length);
+    else
+        WriteAndRemember(buffer, local, instance, alive, remembered);
 }
 
 }  // namespace
@@ -55,9 +92,6 @@ void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor*, xWrit
         WriteForeignPId(buffer, p);
         return;
     }
-    if (xWriterLinks.AppendProcessQualifier != nullptr)
-        xWriterLinks.AppendProcessQualifier(buffer, instance);
-    AppendString(buffer, instance->processNode->head.name);
     // A stopped instance's record serves a new identity: the old PId is stale.
-    WriteInstanceNumber(buffer, p.local->instanceNumber, IsPIdAlive(p) != 0);
+    WriteQualifiedNameAndNumber(buffer, p, instance);
 }

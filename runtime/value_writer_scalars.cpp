@@ -80,9 +80,22 @@ void WriteReal(xTextBuffer buffer, double x, xWriteMode mode)
         WriteAsn1Real(buffer, x);
 }
 
+// The digits of 0 to 99 in pairs: four decimals are two pairs.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* WriteDigitPair(char* at, int pair)
+{
+    at[0] = kDigitPairs[2 * pair];
+    at[1] = kDigitPairs[2 * pair + 1];
+    return at + 2;
+}
+
 // Four decimals, rounded half up; computed on the whole count of nanoseconds, so the largest time rounds
-// without overflow.
-void WriteTime(xTextBuffer buffer, xTime time)
+// without overflow. Kept out of line: a remembered text is the usual case.
+[[gnu::noinline]] std::uint32_t MakeTimeText(xTime time, char* text)
 {
     constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
     std::int64_t total = std::int64_t{time.seconds} * kNanosecondsPerSecond + time.nanoseconds;
@@ -93,20 +106,15 @@ void WriteTime(xTextBuffer buffer, xTime time)
     // The digits are made here, not by formatted printing: a time is on every trace and MSC line that
     // shows Now, and the formatted print was the dearest step of writing one.
     constexpr std::int64_t kNanosecondsPerDecimal = 100000;
-    char text[40];
     char* end = text;
     if (negative)
         *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, total / kNanosecondsPerSecond).ptr;
+    end = std::to_chars(end, text + kTimeTextSize, total / kNanosecondsPerSecond).ptr;
     *end++ = '.';
-    // Four decimals below 10000, written from the last: constant divisors cost no division.
-    auto decimals = static_cast<int>(total % kNanosecondsPerSecond / kNanosecondsPerDecimal);
-    for (int place = 3; place >= 0; --place, decimals /= 10)
-        end[place] = static_cast<char>('0' + decimals % 10);
-    end += 4;
-    const auto length = static_cast<std::uint32_t>(end - text);
-    if (length <= kTimeLimit)
-        AppendText(buffer, text, length);
+    const auto decimals = static_cast<int>(total % kNanosecondsPerSecond / kNanosecondsPerDecimal);
+    end = WriteDigitPair(end, decimals / 100);
+    end = WriteDigitPair(end, decimals % 100);
+    return static_cast<std::uint32_t>(end - text);
 }
 
 // A byte as itself between quotes, the quote doubled; control characters by name.
@@ -280,7 +288,7 @@ bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* so
         return true;
     case xPredefTime:
     case xPredefDuration:
-        WriteTime(buffer, Load<xTime>(value));
+        WriteTimeValue(buffer, Load<xTime>(value));
         return true;
     case xPredefPId:
         WritePId(buffer, static_cast<const xPId*>(value), sort, mode);
@@ -312,6 +320,38 @@ bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* so
     default:
         return WriteMachineValue(buffer, value, sort->kind, mode);
     }
+}
+
+namespace {
+
+bool IsTextOf(const xTimeText& text, xTime time)
+{
+    return text.length != 0 && text.time.seconds == time.seconds && text.time.nanoseconds == time.nanoseconds;
+}
+
+// The remembered text of the time; a new one takes the place of the one asked for less recently.
+const xTimeText& TimeText(xTime time)
+{
+    int& used = ValueWriter.lastTimeUsed;
+    if (!IsTextOf(ValueWriter.lastTimes[used], time)) {
+        used = 1 - used;
+        xTimeText& text = ValueWriter.lastTimes[used];
+        if (!IsTextOf(text, time)) {
+            text.length = MakeTimeText(time, text.text);
+            text.time = time;
+        }
+    }
+    return ValueWriter.lastTimes[used];
+}
+
+}  // namespace
+
+void WriteTimeValue(xTextBuffer buffer, xTime time)
+{
+    // Now is written on every line running until time moves on: its text is made once.
+    const xTimeText& text = TimeText(time);
+    if (text.length <= kTimeLimit)
+        AppendText(buffer, text.text, text.length);
 }
 
 void WriteHexValue(xTextBuffer buffer, const void* value, std::int32_t size)

@@ -90,4 +90,98 @@ TEST_F(PIdTexts, TraceTextsAreWholeValues)
     FreeTextBuffer(&text);
 }
 
+// The texts the trace writes come from the PId sort's rule at once; they must read as the general writer's.
+TEST_F(PIdTexts, TraceTextsReadAsTheGeneralWriters)
+{
+    const xPId stale{GetGlobalNodeNumber(), &second};
+    const xPId foreign{GetGlobalNodeNumber() + 1, &first};
+    for (const xPId& pid : {alive, stale, xNullPId, foreign}) {
+        for (int busForm : {0, 1}) {
+            Notation().pidBusForm = busForm;
+            xTextBuffer trace = NewTextBuffer(4);
+            WritePIdText(trace, pid);
+            EXPECT_EQ(std::string(TextBufferText(trace)), PIdText(pid)) << "bus form " << busForm;
+            FreeTextBuffer(&trace);
+        }
+    }
+}
+
+// Where the general writer would not reach the PId rule (a write operation of the sort, the nesting limit),
+// neither does the trace text.
+TEST_F(PIdTexts, TraceTextsKeepTheWritersLimitsAndOperations)
+{
+    static const xSortOps ops = {nullptr, nullptr, nullptr, [](void*) -> const char* { return "own"; }, nullptr};
+    xTextBuffer trace = NewTextBuffer(4);
+    const xSortOps* saved = xPIdDescriptor.ops;
+    xPIdDescriptor.ops = &ops;
+    WritePIdText(trace, alive);
+    EXPECT_STREQ(TextBufferText(trace), "own");
+    xPIdDescriptor.ops = saved;
+    ClearTextBuffer(trace);
+    Notation().writeDepth = kMaxNestedWrites;
+    WritePIdText(trace, alive);
+    EXPECT_STREQ(TextBufferText(trace), "...");
+    Notation().writeDepth = 0;
+    ClearTextBuffer(trace);
+    ValueWriter.valueNesting = kMaxValueNesting;
+    WritePIdText(trace, alive);
+    EXPECT_STREQ(TextBufferText(trace), "...");
+    ValueWriter.valueNesting = 0;
+    FreeTextBuffer(&trace);
+}
+
+// A PId's text is remembered for its identity; every change of what it is made of shows at once.
+TEST_F(PIdTexts, RememberedTextFollowsTheInstance)
+{
+    EXPECT_EQ(PIdText(alive), "Io:1");
+    first.instanceNumber = 12;
+    EXPECT_EQ(PIdText(alive), "Io:12");
+    instance.Self = xPId{GetGlobalNodeNumber(), &second};
+    EXPECT_EQ(PIdText(alive), "Io:12+");
+    instance.Self = alive;
+    EXPECT_EQ(PIdText(alive), "Io:12");
+    process.head.name = "Producer10";
+    EXPECT_EQ(PIdText(alive), "Producer10:12");
+    xProcessNode other{};
+    other.head.name = "Consumer";
+    instance.processNode = &other;
+    EXPECT_EQ(PIdText(alive), "Consumer:12");
+    instance.BlockInstNumber = 3;
+    EXPECT_EQ(PIdText(alive), "Consumer:12");
+}
+
+// The qualifier is remembered with the text while its link, the process and the block instance stay; the
+// owner of the link has the texts made afresh when its answers may change.
+TEST_F(PIdTexts, RememberedQualifierIsAskedAgainWhenItMayChange)
+{
+    static int asked = 0;
+    static const char* path = "<<B>> ";
+    asked = 0;
+    xWriterLinks.AppendProcessQualifier = [](xTextBuffer buffer, xProcessInstance* i) {
+        ++asked;
+        AppendText(buffer, path, 6);
+        AppendChar(buffer, static_cast<char>('0' + i->BlockInstNumber));
+    };
+    EXPECT_EQ(PIdText(alive), "<<B>> 0Io:1");
+    EXPECT_EQ(PIdText(alive), "<<B>> 0Io:1");
+    EXPECT_EQ(asked, 1);
+    instance.BlockInstNumber = 2;
+    EXPECT_EQ(PIdText(alive), "<<B>> 2Io:1");
+    path = "<<C>> ";
+    EXPECT_EQ(PIdText(alive), "<<B>> 2Io:1") << "remembered until the owner says otherwise";
+    ForgetRememberedPIdTexts();
+    EXPECT_EQ(PIdText(alive), "<<C>> 2Io:1");
+    xWriterLinks.AppendProcessQualifier = nullptr;
+    EXPECT_EQ(PIdText(alive), "Io:1");
+    path = "<<B>> ";
+}
+
+TEST_F(PIdTexts, ALongProcessNameIsWrittenWhole)
+{
+    const std::string name(200, 'p');
+    process.head.name = name.c_str();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(PIdText(alive), name + ":1");
+}
+
 }  // namespace

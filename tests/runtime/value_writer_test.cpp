@@ -283,6 +283,28 @@ TEST_F(TimeTexts, FourDecimalsRoundedHalfUp)
     }
 }
 
+// The writer remembers the texts of the last times it wrote: a time written again after others, in any
+// order, reads as when it was first written.
+TEST_F(TimeTexts, RememberedTextsFollowTheTimeAskedFor)
+{
+    struct Case {
+        xTime time;
+        const char* text;
+    } const cases[] = {
+        {{1000, 0}, "1000.0000"}, {{1950, 0}, "1950.0000"}, {{1000, 49999}, "1000.0000"},
+        {{1000, 50000}, "1000.0001"}, {{-1000, 0}, "-1000.0000"},
+    };
+    const int order[] = {0, 1, 0, 0, 2, 1, 3, 0, 4, 4, 3, 2, 1, 0};
+    for (int i : order) {
+        xTime t = cases[i].time;
+        EXPECT_EQ(Text(&t, &xTimeDescriptor), cases[i].text) << "case " << i;
+        xTextBuffer trace = NewTextBuffer(4);
+        WriteTimeText(trace, cases[i].time);
+        EXPECT_STREQ(TextBufferText(trace), cases[i].text) << "case " << i;
+        FreeTextBuffer(&trace);
+    }
+}
+
 class NumberTexts : public WriterTest {};
 
 TEST_F(NumberTexts, IntegerOutputModes)
