@@ -67,14 +67,17 @@ void PointAtBroker(xBenchCase benchCase, std::uint16_t brokerPort)
     setenv("VELOPORT", std::to_string(brokerPort).c_str(), 1);
 }
 
+// The console is standard output, sent to a file as a user would send it ("quorvex-sim > console.txt"):
+// the program's own console stream, with the buffer the program gives it.
 bool PrepareChild(const char* directory)
 {
     DetachKeyboard();
     if (chdir(directory) != 0) return false;
-    std::FILE* console = std::fopen("console.txt", "w");
-    if (console == nullptr) return false;
-    SetConsoleStream(console);
-    return true;
+    const int console = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (console < 0) return false;
+    const bool redirected = dup2(console, 1) == 1;
+    close(console);
+    return redirected;
 }
 
 // Composed as the program is. Without an argument the simulator connects to the broker, as a user
