@@ -142,18 +142,36 @@ void SetUnitLevel(const xTraceCommand& command, xSymbolNode* unit, std::int32_t 
         PrintFormatted("Trace reset for %s %s\n", SymbolKindText(unit->kind), QualifiedSymbolName(unit));
 }
 
-bool HasTraceAboveZero(std::int32_t* textual, std::int32_t* gr) { return *textual > 0 || *gr > 0; }
+// Which levels count: the textual and the GR level, or the GR level alone.
+enum class xCountedLevels { TextualAndGr, GrOnly };
 
-bool IsUnitTraced(xSymbolNode* node)
+bool HasTraceAboveZero(const std::int32_t* textual, const std::int32_t* gr, xCountedLevels counted)
+{
+    return (counted == xCountedLevels::TextualAndGr && *textual > 0) || *gr > 0;
+}
+
+bool IsUnitTraced(xSymbolNode* node, xCountedLevels counted)
 {
     std::int32_t* textual = UnitLevelOf(node, xLevelKind::Textual);
     if (textual == nullptr) return false;
-    if (HasTraceAboveZero(textual, UnitLevelOf(node, xLevelKind::Gr))) return true;
+    if (HasTraceAboveZero(textual, UnitLevelOf(node, xLevelKind::Gr), counted)) return true;
     if (node->kind != xProcessEC) return false;
     for (xProcessInstance* instance = FirstActiveInstance(node); instance != nullptr;
          instance = instance->nextInstance)
-        if (HasTraceAboveZero(&instance->traceLevel, &instance->grTraceLevel)) return true;
+        if (HasTraceAboveZero(&instance->traceLevel, &instance->grTraceLevel, counted)) return true;
     return false;
+}
+
+int IsAllOff(xSymbolNode* node, xCountedLevels counted)
+{
+    if (IsRoot(node) &&
+        HasTraceAboveZero(DefaultLevelOf(xLevelKind::Textual), DefaultLevelOf(xLevelKind::Gr), counted))
+        return 0;
+    for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
+        if (IsUnitTraced(child, counted)) return 0;
+    for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
+        if (!IsAllOff(child, counted)) return 0;
+    return 1;
 }
 
 }  // namespace
@@ -176,16 +194,9 @@ std::int32_t* UnitLevelOf(xSymbolNode* node, xLevelKind kind)
 
 std::int32_t* InstanceLevelOf(xProcessInstance* instance, xLevelKind kind) { return LevelField(instance, kind); }
 
-int IsAllTraceOff(xSymbolNode* node)
-{
-    if (IsRoot(node) && HasTraceAboveZero(DefaultLevelOf(xLevelKind::Textual), DefaultLevelOf(xLevelKind::Gr)))
-        return 0;
-    for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
-        if (IsUnitTraced(child)) return 0;
-    for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
-        if (!IsAllTraceOff(child)) return 0;
-    return 1;
-}
+int IsAllTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::TextualAndGr); }
+
+int IsAllGrTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::GrOnly); }
 
 xCommandOutcome CmdSetOrResetTrace(const xCommandNode* node, const char*)
 {
@@ -210,6 +221,7 @@ xCommandOutcome CmdSetOrResetTrace(const xCommandNode* node, const char*)
     else
         SetUnitLevel(*command, unit, value);
     xTrace.NoTraceAnywhere = IsAllTraceOff(&SymbolTableRoot.head);
+    xTrace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
     RefreshEventHooksQuiet();
     return xCommandOutcome::Stay;
 }

@@ -22,6 +22,8 @@ std::int32_t* InstanceLevelOf(xProcessInstance* instance, xLevelKind kind);
 
 // 1 when no textual or GR level above 0 is set at or below the node (the root: the defaults too).
 int IsAllTraceOff(xSymbolNode* node);
+// 1 when no GR level above 0 is set at or below the node (the root: the default too).
+int IsAllGrTraceOff(xSymbolNode* node);
 
 // "Set-Trace", "Reset-Trace", "Set-GR-Trace", "Reset-GR-Trace", "Set-MSC-Trace", "Reset-MSC-Trace": the
 // command's code says which. Syntax: command [unit] [value], the value for the Set commands only.

@@ -6,7 +6,7 @@
 #include "runtime/scheduler.h"
 #include "runtime/symbol_position.h"
 
-xTraceGlobals xTrace = {xStartTraceDefaults, 0};
+xTraceGlobals xTrace = {xStartTraceDefaults, 0, 0};
 
 namespace {
 
@@ -73,7 +73,7 @@ bool IsSystemAtLevelOne(xProcessNode* process)
 
 void ResetTraceSettings()
 {
-    xTrace = xTraceGlobals{xStartTraceDefaults, 0};
+    xTrace = xTraceGlobals{xStartTraceDefaults, 0, 0};
     // Trace is on again: the statements and the event hooks are no longer known to be quiet.
     xQuietSymbols.statementsQuiet = 0;
     xKernel.eventHooksQuiet = 0;
@@ -108,7 +108,7 @@ int IsRunningTraceEventOn(int k) { return IsTraceEventOn(k, nullptr); }
 
 std::int32_t GetGrTraceLevel(const xProcessInstance* instance)
 {
-    if (xTrace.NoTraceAnywhere == 1)
+    if (xTrace.NoTraceAnywhere == 1 || xTrace.NoGrTraceAnywhere == 1)
         return 0;
     instance = RunningOr(instance);
     if (instance == nullptr)

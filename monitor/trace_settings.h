@@ -24,11 +24,13 @@ struct xTraceGlobals {
     xTraceSettings defaults;
     // 1 when no default and no holder has a textual or GR level above 0: every event is off at once.
     std::int32_t NoTraceAnywhere;
+    // 1 when no default and no holder has a GR level above 0: the GR trace shows no symbol. 0 when not known.
+    std::int32_t NoGrTraceAnywhere;
 };
 
 extern xTraceGlobals xTrace;
 
-// The start-up values: defaults 4, 0, 1 and NoTraceAnywhere 0.
+// The start-up values: defaults 4, 0, 1, NoTraceAnywhere 0 and NoGrTraceAnywhere 0.
 void ResetTraceSettings();
 
 // Every textual trace event is off: nothing is traced anywhere, or the kernel suppresses its trace. Inline,

@@ -78,6 +78,18 @@ TEST_F(ListingsTest, TraceIsOffOnlyWhenNoTextualOrGrLevelIsAboveZero)
     EXPECT_EQ(IsAllTraceOff(&SymbolTableRoot.head), 0);
 }
 
+TEST_F(ListingsTest, GrTraceIsOffWhenNoGrLevelIsAboveZeroWhateverTheTextualLevels)
+{
+    xTrace.defaults.traceLevel = 4;
+    sys->ping.traceLevel = 6;
+    EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 1);
+    xTrace.defaults.grTraceLevel = 2;
+    EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 0);
+    xTrace.defaults.grTraceLevel = 0;
+    SignalSystem::InState(&sys->pong, 1)->grTraceLevel = 2;
+    EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 0);
+}
+
 TEST_F(ListingsTest, OnlySystemsBlocksAndProcessesHoldLevels)
 {
     EXPECT_NE(UnitLevelOf(&sys->ping.head, xLevelKind::Msc), nullptr);

@@ -88,6 +88,16 @@ TEST_F(TraceCommandTest, NoTraceAnywhereFollowsEveryChange)
     EXPECT_EQ(xTrace.NoTraceAnywhere, 1);
 }
 
+TEST_F(TraceCommandTest, NoGrTraceAnywhereFollowsEveryChangeAndIgnoresTheTextualLevels)
+{
+    Run(kSetTrace, "4\n");
+    EXPECT_EQ(xTrace.NoGrTraceAnywhere, 1);
+    Run(kSetGrTrace, "TestSystem 2\n");
+    EXPECT_EQ(xTrace.NoGrTraceAnywhere, 0);
+    Run(kSetGrTrace, "TestSystem 0\n");
+    EXPECT_EQ(xTrace.NoGrTraceAnywhere, 1);
+}
+
 TEST_F(TraceCommandTest, MscSymbolLevelAcceptsOnlyTheMenu)
 {
     const struct {

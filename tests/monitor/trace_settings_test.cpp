@@ -1,6 +1,8 @@
 // Trace levels of the real Quorvex tree: inheritance, thresholds, silencing, the GR walk and the level-1 rule.
 #include "trace_fixture.h"
 
+#include "monitor/trace_commands.h"
+
 #include "runtime/host.h"
 #include "system/random_control.h"
 
@@ -149,6 +151,10 @@ TEST_F(TraceSettingsTest, GrLevelWalkLetsASystemZeroFallThrough)
         xQuorvex.system.grTraceLevel = c.system;
         xTrace.defaults.grTraceLevel = c.defaults;
         EXPECT_EQ(GetGrTraceLevel(Producer(1)), c.expected) << c.title;
+        // The trace commands keep the word that says no GR level is above 0 anywhere: it never hides one.
+        xTrace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
+        EXPECT_EQ(GetGrTraceLevel(Producer(1)), c.expected) << c.title << ", the word kept";
+        xTrace.NoGrTraceAnywhere = 0;
     }
     RunThrough(999);
     EXPECT_EQ(GetGrTraceLevel(nullptr), 0) << "no running instance";
