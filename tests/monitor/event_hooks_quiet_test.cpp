@@ -12,6 +12,7 @@
 #include "monitor/msc_log.h"
 #include "monitor/run_commands.h"
 #include "monitor/signal_log.h"
+#include "setting_toggle.h"
 
 namespace {
 
@@ -89,16 +90,10 @@ protected:
     }
 };
 
-struct BusySetting {
-    const char* title;
-    std::function<void()> set;
-    std::function<void()> undo;
-};
-
 xOutputBreakpoint gOutputBreakpoint = {};
 xSignalLog gSignalLog = {};
 
-const BusySetting kBusySettings[] = {
+const xSettingToggle kBusySettings[] = {
     {"a trace somewhere", [] { xTrace.NoTraceAnywhere = 0; }, [] { xTrace.NoTraceAnywhere = 1; }},
     {"Next-Visible-Transition", [] { StepState().nextVisibleTransition = 1; },
      [] { StepState().nextVisibleTransition = 0; }},
@@ -130,14 +125,7 @@ const BusySetting kBusySettings[] = {
 TEST_F(EventHooksQuietTest, EverySettingThatGivesAHookWorkClearsTheWord)
 {
     EXPECT_EQ(xKernel.eventHooksQuiet, 1);
-    for (const BusySetting& setting : kBusySettings) {
-        setting.set();
-        RefreshEventHooksQuiet();
-        EXPECT_EQ(xKernel.eventHooksQuiet, 0) << setting.title;
-        setting.undo();
-        RefreshEventHooksQuiet();
-        EXPECT_EQ(xKernel.eventHooksQuiet, 1) << setting.title;
-    }
+    ExpectEachSettingClearsTheWord(kBusySettings, RefreshEventHooksQuiet, xKernel.eventHooksQuiet);
 }
 
 TEST_F(EventHooksQuietTest, SwitchingAHookOnClearsTheWordAtOnce)

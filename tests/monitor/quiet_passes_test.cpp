@@ -9,6 +9,7 @@
 #include "monitor/symbol_hooks.h"
 #include "runtime/command_input.h"
 #include "runtime/host.h"
+#include "setting_toggle.h"
 
 namespace {
 
@@ -55,16 +56,10 @@ TEST_F(QuietPassesTest, NothingDueLeavesThePassToTheKernel)
     EXPECT_EQ(StepState().keyboardPolling, 0) << "the command typed was not read";
 }
 
-struct NoisySetting {
-    const char* title;
-    std::function<void()> set;
-    std::function<void()> undo;
-};
-
 xTransitionBreakpoint gTransitionBreakpoint = {};
 xSymbolBreakpoint gSymbolBreakpoint = {};
 
-const NoisySetting kNoisySettings[] = {
+const xSettingToggle kNoisySettings[] = {
     {"a stop asked for", [] { StepState().enterMonitor = 1; }, [] { StepState().enterMonitor = 0; }},
     {"Proceed-Until", [] { StepState().proceedMode = xProceedMode::Until; },
      [] { StepState().proceedMode = xProceedMode::None; }},
@@ -81,14 +76,7 @@ const NoisySetting kNoisySettings[] = {
 
 TEST_F(QuietPassesTest, EverySettingThatAsksSomethingOfAPassClearsTheWord)
 {
-    for (const NoisySetting& setting : kNoisySettings) {
-        setting.set();
-        RefreshQuietPasses();
-        EXPECT_EQ(xQuietSymbols.passesQuiet, 0) << setting.title;
-        setting.undo();
-        RefreshQuietPasses();
-        EXPECT_EQ(xQuietSymbols.passesQuiet, 1) << setting.title;
-    }
+    ExpectEachSettingClearsTheWord(kNoisySettings, RefreshQuietPasses, xQuietSymbols.passesQuiet);
 }
 
 struct DuringRun {

@@ -7,6 +7,7 @@
 #include "monitor/breakpoints.h"
 #include "monitor/delays.h"
 #include "monitor/run_control.h"
+#include "setting_toggle.h"
 
 namespace {
 
@@ -47,16 +48,10 @@ protected:
     }
 };
 
-struct NoisySetting {
-    const char* title;
-    std::function<void()> set;
-    std::function<void()> undo;
-};
-
 xSymbolBreakpoint gSymbolBreakpoint = {};
 xVariableBreakpoint gVariableBreakpoint = {};
 
-const NoisySetting kNoisySettings[] = {
+const xSettingToggle kNoisySettings[] = {
     {"a symbol breakpoint", [] { xBreakpoints.SymbolBreakpoints = &gSymbolBreakpoint; },
      [] { xBreakpoints.SymbolBreakpoints = nullptr; }},
     {"a variable breakpoint", [] { xBreakpoints.VariableBreakpoints = &gVariableBreakpoint; },
@@ -80,14 +75,7 @@ const NoisySetting kNoisySettings[] = {
 TEST_F(QuietStatementsTest, EverySettingThatAsksSomethingOfAStatementClearsTheWord)
 {
     EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
-    for (const NoisySetting& setting : kNoisySettings) {
-        setting.set();
-        RefreshQuietStatements();
-        EXPECT_EQ(xQuietSymbols.statementsQuiet, 0) << setting.title;
-        setting.undo();
-        RefreshQuietStatements();
-        EXPECT_EQ(xQuietSymbols.statementsQuiet, 1) << setting.title;
-    }
+    ExpectEachSettingClearsTheWord(kNoisySettings, RefreshQuietStatements, xQuietSymbols.statementsQuiet);
 }
 
 TEST_F(QuietStatementsTest, AWordNotYetKnownCostsOneFullHook)

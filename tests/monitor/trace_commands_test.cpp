@@ -76,26 +76,28 @@ TEST_F(TraceCommandTest, AUnitIsSetAndResetToNotSet)
     EXPECT_EQ(gTestSystem.traceLevel, 5);
 }
 
-TEST_F(TraceCommandTest, NoTraceAnywhereFollowsEveryChange)
+// The words that say no textual or GR level (NoTraceAnywhere), or no GR level (NoGrTraceAnywhere), is above 0
+// anywhere follow every change; MSC levels never count.
+TEST_F(TraceCommandTest, TraceWordsFollowEveryChange)
 {
-    Run(kSetTrace, "0\n");
-    EXPECT_EQ(xTrace.NoTraceAnywhere, 1);
-    Run(kSetGrTrace, "TestSystem 1\n");
-    EXPECT_EQ(xTrace.NoTraceAnywhere, 0);
-    Run(kSetGrTrace, "TestSystem 0\n");
-    EXPECT_EQ(xTrace.NoTraceAnywhere, 1);
-    Run(kSetMscTrace, "TestSystem 2\n");  // MSC levels never count
-    EXPECT_EQ(xTrace.NoTraceAnywhere, 1);
-}
-
-TEST_F(TraceCommandTest, NoGrTraceAnywhereFollowsEveryChangeAndIgnoresTheTextualLevels)
-{
-    Run(kSetTrace, "4\n");
-    EXPECT_EQ(xTrace.NoGrTraceAnywhere, 1);
-    Run(kSetGrTrace, "TestSystem 2\n");
-    EXPECT_EQ(xTrace.NoGrTraceAnywhere, 0);
-    Run(kSetGrTrace, "TestSystem 0\n");
-    EXPECT_EQ(xTrace.NoGrTraceAnywhere, 1);
+    const struct {
+        std::int32_t command;
+        const char* typed;
+        std::int32_t noTrace;
+        std::int32_t noGrTrace;
+    } steps[] = {
+        {kSetTrace, "0\n", 1, 1},
+        {kSetGrTrace, "TestSystem 1\n", 0, 0},
+        {kSetGrTrace, "TestSystem 0\n", 1, 1},
+        {kSetMscTrace, "TestSystem 2\n", 1, 1},
+        {kSetTrace, "4\n", 0, 1},
+        {kSetGrTrace, "TestSystem 2\n", 0, 0},
+    };
+    for (const auto& step : steps) {
+        Run(step.command, step.typed);
+        EXPECT_EQ(xTrace.NoTraceAnywhere, step.noTrace) << "command " << step.command << " " << step.typed;
+        EXPECT_EQ(xTrace.NoGrTraceAnywhere, step.noGrTrace) << "command " << step.command << " " << step.typed;
+    }
 }
 
 TEST_F(TraceCommandTest, MscSymbolLevelAcceptsOnlyTheMenu)

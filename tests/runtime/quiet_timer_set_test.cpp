@@ -59,7 +59,7 @@ protected:
 
         Outcome outcome;
         xTimerRecord* timer = AsTimer(*word);
-        const std::vector<xTimerRecord*> queue = Queue();
+        const std::vector<xTimerRecord*> queue = TimerQueue();
         outcome.position = static_cast<std::size_t>(std::find(queue.begin(), queue.end(), timer) - queue.begin());
         outcome.expiry = timer->expiry;
         const xSignalRecord& s = timer->signal;
@@ -69,15 +69,6 @@ protected:
         outcome.queued = queue.size();
         outcome.calls = CallLog();
         return outcome;
-    }
-
-    static std::vector<xTimerRecord*> Queue()
-    {
-        std::vector<xTimerRecord*> queue;
-        xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
-        for (xSignalRecord* t = sentinel->next; t != sentinel; t = t->next)
-            queue.push_back(AsTimer(t));
-        return queue;
     }
 
     static void ResetQueue()
