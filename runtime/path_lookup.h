@@ -36,19 +36,23 @@ inline bool IsCachedPathOf(const xCachedPath& entry, const xSignalDefNode* signa
 }
 
 // A change of the environment's routes makes every remembered path doubtful.
-inline void ForgetPathsIfEnvChanged()
+inline bool HaveEnvRoutesChanged()
 {
     const xPathCache& cache = xKernel.pathCache;
-    if (cache.envConnections != xEnvNode.connections || cache.envConnectionsSpare != xKernel.envConnectionsSpare)
+    return cache.envConnections != xEnvNode.connections || cache.envConnectionsSpare != xKernel.envConnectionsSpare;
+}
+inline void ForgetPathsIfEnvChanged()
+{
+    if (HaveEnvRoutesChanged())
         ForgetEveryPath();
 }
 
-// The entry remembered for the key, null when there is none. The entry's path stays valid until the next
-// path is remembered, so an output may read it in place instead of copying it.
-inline xCachedPath* RememberedPathEntry(const xSignalDefNode* signal, const xSymbolNode* from,
-                                        const xSymbolNode* to)
+// The entry remembered for the key, null when there is none, asked once the environment's routes are known
+// unchanged. The entry's path stays valid until the next path is remembered, so an output may read it in place
+// instead of copying it.
+inline xCachedPath* RememberedPathEntryUnchecked(const xSignalDefNode* signal, const xSymbolNode* from,
+                                                 const xSymbolNode* to)
 {
-    ForgetPathsIfEnvChanged();
     const std::size_t home = PathCacheHomeSlot(signal, from, to);
     for (int probe = 0; probe < kPathCacheProbes; ++probe) {
         xCachedPath& entry = PathCacheSlot(home, probe);
@@ -58,4 +62,12 @@ inline xCachedPath* RememberedPathEntry(const xSignalDefNode* signal, const xSym
             return &entry;
     }
     return nullptr;
+}
+
+// As RememberedPathEntryUnchecked, forgetting every path first when the environment's routes have changed.
+inline xCachedPath* RememberedPathEntry(const xSignalDefNode* signal, const xSymbolNode* from,
+                                        const xSymbolNode* to)
+{
+    ForgetPathsIfEnvChanged();
+    return RememberedPathEntryUnchecked(signal, from, to);
 }

@@ -109,11 +109,10 @@ xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, 
         receiver->processNode == nullptr || sender->processNode == receiver->processNode ||
         sender->ActiveSrv != nullptr)
         return nullptr;
-    const xPathCache& cache = xKernel.pathCache;
-    if (cache.envConnections != xEnvNode.connections || cache.envConnectionsSpare != xKernel.envConnectionsSpare)
+    if (HaveEnvRoutesChanged())
         return nullptr;
     xCachedPath* remembered =
-        RememberedPathEntry(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
+        RememberedPathEntryUnchecked(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
     if (remembered == nullptr)
         return nullptr;
     route = xRoute{1, remembered->depth, remembered->path};
