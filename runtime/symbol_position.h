@@ -71,8 +71,7 @@ struct xQuietSymbolWords {
     std::int32_t statementsQuiet;
     // 1 when the per-symbol hooks in xHooks (EnterSymbol, MarkTransitionBoundary, ComputeNextSymbolReference)
     // were last found to be the monitor's own: only then may the generated code and the kernel do their quiet
-    // work themselves. Worked out with
-    // statementsQuiet; ResetKernelHooks clears it.
+    // work themselves. Worked out with statementsQuiet; ResetKernelHooks clears it.
     std::int32_t monitorHooksInstalled;
     // Calls of the per-symbol stop test since the tool bus and the keyboard were last polled.
     std::int32_t symbolPollCounter;
@@ -169,9 +168,8 @@ inline bool IsPlainProcessInstance(const xProcessInstance* instance)
         NoteSymbolOfProcess(running->processNode, symbolNumber);
 }
 
-// After every output that chose a signal and every nextstate: the reference of the symbol where the first
-// ready instance goes on. A plain process that resumes at a symbol (an input already chosen, or a stop inside
-// a transition), the usual case, is answered here when the hook is the monitor's; the hook answers the rest.
+// The first ready instance is a plain process that resumes at a symbol: an input already chosen, or a stop
+// inside a transition. Its next symbol is that symbol of its own process.
 inline bool IsResumingPlainProcess(const xProcessInstance* first)
 {
     return first != nullptr && first->RestartAddress != 0 && IsPlainProcessInstance(first);
@@ -180,6 +178,9 @@ inline void NoteResumeOfPlainProcess(const xProcessInstance* first)
 {
     SymbolHook.CurrentSymbolRef = PendingSymbolReference(first->processNode->referenceFunction, first->RestartAddress);
 }
+// After every output that chose a signal and every nextstate: the reference of the symbol where the first
+// ready instance goes on. The usual case, a plain process resuming at a symbol, is answered here when the hook
+// is the monitor's; the hook answers the rest.
 inline void NoteNextSymbolReference()
 {
     const xProcessInstance* first = FirstReadyInstance();
