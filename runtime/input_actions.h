@@ -28,6 +28,19 @@ inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* 
     return inputCount;
 }
 
+// State stateNumber (above 0) of a process node when it alone judges the signals of a plain instance in it: a
+// state of the process's own table without a super state. Null for every other state.
+inline const xStateNode* PlainStateOfProcess(const xProcessNode* node, std::int32_t stateNumber)
+{
+    if (node->head.kind != xProcessEC || node->stateNodes == nullptr)
+        return nullptr;
+    const xStateNode* state = node->stateNodes[stateNumber];
+    if (state == nullptr || state->superState != nullptr)
+        return nullptr;
+    const xSymbolNode* parent = state->head.parent;
+    return parent == nullptr || parent == &node->head ? state : nullptr;
+}
+
 // The state that alone judges an instance's signals in the usual case: a process without services,
 // procedure frames or RPC wait, in a state of its own without a super state. Null for every other case.
 inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
@@ -39,14 +52,7 @@ inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
                                      reinterpret_cast<std::uintptr_t>(instance->activeProcedure);
     if (elsewhere != 0 || instance->state <= 0)
         return nullptr;
-    const xProcessNode* node = instance->processNode;
-    if (node->head.kind != xProcessEC || node->stateNodes == nullptr)
-        return nullptr;
-    const xStateNode* state = node->stateNodes[instance->state];
-    if (state == nullptr || state->superState != nullptr)
-        return nullptr;
-    const xSymbolNode* parent = state->head.parent;
-    return parent == nullptr || parent == &node->head ? state : nullptr;
+    return PlainStateOfProcess(instance->processNode, instance->state);
 }
 
 // The action of a plain state (from PlainStateOf) on the signal, as FindInputAction answers it, when the state's

@@ -224,15 +224,14 @@ bool JudgesByInputsAlone(const xStateNode* state)
            state->enablingCondition == nullptr && state->continuousSignals == nullptr;
 }
 
-// The usual choice of a process in a plain state: the first signal that is not saved is taken when it is
-// an input. No code of the instance runs and nothing is discarded, so this needs neither the instance's
-// scope nor the general walk; the state is found once for the whole port. Answers false, having changed
-// nothing, when a signal would be discarded or asks more than its input action: the general choice then
-// decides. A port often holds a row of signals of one kind that the state saves (requests waiting for the
+// The usual choice of a process in a plain state (from PlainStateOf, null when there is none): the first
+// signal that is not saved is taken when it is an input. No code of the instance runs and nothing is
+// discarded, so this needs neither the instance's scope nor the general walk; the state is found once for the
+// whole port. Answers false, having changed nothing, when there is no plain state, or a signal would be
+// discarded or asks more than its input action: the general choice then decides. A port often holds a row of signals of one kind that the state saves (requests waiting for the
 // other phase): once one is seen saved, the next of its kind is passed over without being judged again.
-[[gnu::always_inline]] inline bool ChooseInPlainState(xProcessInstance* instance)
+[[gnu::always_inline]] inline bool ChooseInPlainState(xProcessInstance* instance, const xStateNode* state)
 {
-    const xStateNode* state = PlainStateOf(instance);
     if (state == nullptr || !JudgesByInputsAlone(state))
         return false;
     xSignalRecord* port = InputPortOf(instance);
@@ -277,16 +276,18 @@ bool SettleEmptyPort(xProcessInstance* instance, const xStateNode* state)
         return false;
     if (IsSignalListEmpty(InputPortOf(instance)))
         return SettleEmptyPort(instance, ProcessStateNode(instance));
-    return ChooseInPlainState(instance);
+    return ChooseInPlainState(instance, PlainStateOf(instance));
 }
 
 // As ChooseUsually, right after EndPlainTransition has put the process (its frame, when it has one) into
-// state stateNumber: that state's node is found without asking the instance again.
+// state stateNumber: that state's node is found without asking the instance again. The process waits for
+// no reply now, so only a frame or the start state keeps the state from being plain.
 inline bool ChooseUsuallyInEnteredState(xProcessInstance* instance, xProcedureInstance* frame,
                                         std::int32_t stateNumber)
 {
     if (!IsSignalListEmpty(InputPortOf(instance)))
-        return ChooseInPlainState(instance);
+        return frame == nullptr && stateNumber > 0 &&
+               ChooseInPlainState(instance, PlainStateOfProcess(instance->processNode, stateNumber));
     xStateNode** states = StatesOfFrameOr(frame, instance->processNode->stateNodes);
     return SettleEmptyPort(instance, states != nullptr ? states[stateNumber] : nullptr);
 }

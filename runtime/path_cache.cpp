@@ -6,10 +6,12 @@
 
 #include "runtime/path_lookup.h"
 
-void ForgetEveryPath()
+// Rare, and kept out of the lookups that may call it, so that they keep their registers.
+[[gnu::noinline]] void ForgetEveryPath()
 {
     xPathCache& cache = xKernel.pathCache;
-    for (xCachedPath& entry : cache.entries) entry.signal = nullptr;
+    // Whole entries, so that a forgotten entry keeps no node a lookup could still match.
+    for (xCachedPath& entry : cache.entries) entry = xCachedPath{};
     cache.envConnections = xEnvNode.connections;
     cache.envConnectionsSpare = xKernel.envConnectionsSpare;
 }
@@ -30,7 +32,11 @@ bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* 
 void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path,
                   int depth)
 {
-    if (depth < 0 || depth >= kCachedPathLength) return;
+    // Between one unit and itself the search has nothing to find; an output's quiet route relies on finding no
+    // such entry, nor one without its nodes.
+    if (depth < 0 || depth >= kCachedPathLength || signal == nullptr || from == nullptr || to == nullptr ||
+        from == to)
+        return;
     ForgetPathsIfEnvChanged();
     const std::size_t home = PathCacheHomeSlot(signal, from, to);
     // The first free slot of the probe range, else the home slot is taken over.

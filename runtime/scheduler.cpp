@@ -8,6 +8,7 @@
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
+#include "runtime/own_data.h"
 #include "runtime/signal_output.h"
 #include "runtime/symbol_position.h"
 #include "runtime/transition_counts.h"
@@ -72,7 +73,8 @@ bool IsPassLeftToKernel()
 {
     if (xQuietSymbols.passesQuiet != 1 || (xQuietSymbols.interruptRequested | xKernel.xErrorFlag) != 0)
         return false;
-    if (FirstReadyInstance() == nullptr && FirstTimer() == nullptr)
+    const xSchedulerState& s = Scheduler();
+    if (IsListEmpty(s.ReadyQ) && IsSignalListEmpty(&s.timerQueue->signal))
         return false;
     return xQuietSymbols.keyboardPolled == 0 || IsKeyboardSurelyQuiet();
 }
@@ -91,6 +93,15 @@ void ReportTransitionStart(xProcessInstance* instance)
     xHooks.TraceTransitionStart(instance);
 }
 
+// The own-data check after a transition; the kernel's own check is one test while no own data lives.
+void CheckOwnDataAfterTransition()
+{
+    if (xHooks.CheckOwnDataLoops == &CheckOwnDataLoops)
+        CheckOwnDataLoops();
+    else
+        xHooks.CheckOwnDataLoops();
+}
+
 xPassResult RunTransition(xProcessInstance* instance)
 {
     xSignalRecord* signal = instance->signalToConsume;
@@ -100,15 +111,16 @@ xPassResult RunTransition(xProcessInstance* instance)
         xHooks.ReportNothingToConsume(instance);
         return xPassResult::NothingToConsume;
     }
-    if (IsSignalLinked(signal))
+    if (IsSignalLinked(signal)) {
         ReportTransitionStart(instance);
-    RemoveFromInputPort(instance, signal);
+        RemoveFromInputPort(instance, signal);
+    }
     instance->Sender = signal->sender;
     {
         // Reports of this transition name this instance, also once it has left the ready queue.
         xCurrentInstanceScope running(instance);
         instance->RestartPAD(instance);
-        xHooks.CheckOwnDataLoops();
+        CheckOwnDataAfterTransition();
     }
     RecheckIfWaiting();
     return xPassResult::TransitionRun;
@@ -206,17 +218,22 @@ xPassResult RunMainLoopPass()
     xHooks.PollToolBus();
     if (!IsPassLeftToKernel())
         xHooks.RunMonitor();
-    // Time moves only while nothing is ready: only then is the Proceed-Until time asked for.
-    if (IsListEmpty(Scheduler().ReadyQ))
+    xSchedulerState& s = Scheduler();
+    xProcessInstance* const ready = s.ReadyQ;
+    xProcessInstance* instance = ready->next;
+    // Time moves only while nothing is ready: only then is the Proceed-Until time asked for. The head is
+    // read again after the call; while something is ready nothing runs between reading it and running it.
+    if (instance == ready) {
         AdvanceTime(xHooks.GetProceedUntilTime());
-    xTimerRecord* timer = FirstTimer();
-    if (timer != nullptr && IsTimeLessOrEqual(timer->expiry, GetNow())) {
-        OutputExpiredTimer(timer);
+        instance = ready->next;
+    }
+    xSignalRecord* const timers = &s.timerQueue->signal;
+    if (timers->next != timers && IsTimeLessOrEqual(AsTimer(timers->next)->expiry, s.Now)) {
+        OutputExpiredTimer(AsTimer(timers->next));
         RecheckIfWaiting();
         return xPassResult::TimerDelivered;
     }
-    xProcessInstance* instance = FirstReadyInstance();
-    if (instance == nullptr)
+    if (instance == ready)
         return xPassResult::Idle;
     return RunTransition(instance);
 }

@@ -86,13 +86,14 @@ bool IsForEnvironment(xPId receiver)
 
 // The usual output while the event hooks are quiet, a plain signal without a via list from a process without
 // an active service to a local process along a path remembered before, is routed without asking the general
-// search: answers the receiver's instance record, or null when that search must decide (so also while this
-// program's node number is still to be found, or the environment's routes have changed since the path was
-// remembered: the search forgets the old paths). Such a receiver has an identity, so none of the receiver tests
-// before the search apply. Only this output reads the path, before any other can be remembered, so it is read
-// where it is kept. With hooks to call, the general search finds the same path remembered and copies it,
-// since a signal log's channel filter may search paths itself.
-xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
+// search: answers the receiver's instance record with `remembered` set to the entry that keeps the path, or
+// null when that search must decide (so also while this program's node number is still to be found, or the
+// environment's routes have changed since the path was remembered: the search forgets the old paths). Such a
+// receiver has an identity, so none of the receiver tests before the search apply. Only this output reads the
+// path, before any other can be remembered, so it is read where it is kept. With hooks to call, the general
+// search finds the same path remembered and copies it, since a signal log's channel filter may search paths
+// itself.
+xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xCachedPath*& remembered)
 {
     xSignalDefNode* node = signal->signalNode;
     if (via != nullptr || node->head.kind != xSignalEC || xKernel.xMonitorOutputFlag != 0 || !GlobalNode.known)
@@ -105,18 +106,14 @@ xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, 
         return nullptr;
     const xProcessInstance* sender = signal->sender.local->instance;
     xProcessInstance* receiver = signal->receiver.local->instance;
-    if (sender == nullptr || receiver == nullptr || sender->processNode == nullptr ||
-        receiver->processNode == nullptr || sender->processNode == receiver->processNode ||
-        sender->ActiveSrv != nullptr)
+    // No path is remembered without a process node or from a node to itself (RememberPath refuses both), so
+    // the lookup below misses in those cases without tests of its own.
+    if (sender == nullptr || receiver == nullptr || sender->ActiveSrv != nullptr)
         return nullptr;
     if (HaveEnvRoutesChanged())
         return nullptr;
-    xCachedPath* remembered =
-        RememberedPathEntryUnchecked(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
-    if (remembered == nullptr)
-        return nullptr;
-    route = xRoute{1, remembered->depth, remembered->path};
-    return receiver;
+    remembered = RememberedPathEntryUnchecked(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
+    return remembered != nullptr ? receiver : nullptr;
 }
 
 // The general search (or none, for the monitor's own outputs and for timers); a remembered route was tried.
@@ -152,6 +149,18 @@ xOutputFate Lose(xSignalRecord* signal)
     return xOutputFate::Lost;
 }
 
+// The oldest signal of a port leaves it for its pool. Its links are left as they are: the pool relinks the
+// record, and a record taken from a pool has its links cleared.
+void DropOldestSignal(xProcessInstance* instance)
+{
+    xSignalRecord* port = InputPortOf(instance);
+    xSignalRecord* oldest = port->next;
+    port->next = oldest->next;
+    oldest->next->prev = port;
+    --ListLength(port);
+    FreeAndRecycleSignal(oldest);
+}
+
 xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
 {
     if (IsMscOn()) {
@@ -166,11 +175,8 @@ xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
     }
     xProcessInstance* environment = xKernel.xEnvPId.local->instance;
     AppendToInputPort(environment, signal);
-    if (InputPortLength(environment) > xEnvironmentPortSize) {
-        xSignalRecord* oldest = InputPortOf(environment)->next;
-        RemoveFromInputPort(environment, oldest);
-        FreeAndRecycleSignal(oldest);
-    }
+    if (InputPortLength(environment) > xEnvironmentPortSize)
+        DropOldestSignal(environment);
     return xOutputFate::Environment;
 }
 
@@ -180,20 +186,30 @@ bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* recei
            signal->sender.local->instance == receiver;
 }
 
-xOutputFate DeliverToInstanceApart(xSignalRecord* signal, xRoute route, xProcessInstance* receiver);
+xOutputFate OutputBySearch(xSignalRecord* signal, xSymbolNode** via, bool freeLost);
+
+// A chosen signal's receiver will run next or later: the next symbol's reference is noted. Apart, so that a
+// delivery reaches it by a jump and keeps nothing of its own across a call.
+[[gnu::noinline]] xOutputFate ChosenWithNextSymbolNoted()
+{
+    NoteNextSymbolReference();
+    return xOutputFate::Chosen;
+}
 
 // Delivery to the instance record the receiver PId points at. Inline in the usual outputs, the remembered
 // one and the timer's. kKnownQuiet: the caller found the event hooks quiet, and nothing on the way to them
 // here can wake them, so their tests fold away; the rare cases (a stopped receiver, a discard, a judgement
-// beyond the receiver's plain state) are then left to the general delivery, which asks again. The usual
-// ones thus call nothing but the symbol reference.
-template <bool kKnownQuiet>
+// beyond the receiver's plain state) are then left to the general output, which decides the same receiver
+// and route again from the start: nothing has changed yet, and the route need not be kept meanwhile. The
+// usual ones thus call nothing but the symbol reference. kFreeLost: what that general output does with a
+// record nobody took, as OutputBySearch.
+template <bool kKnownQuiet, bool kFreeLost = false>
 [[gnu::always_inline]] inline xOutputFate DeliverToInstance(xSignalRecord* signal, xRoute route,
                                                             xProcessInstance* receiver)
 {
     if (receiver->Self.local != signal->receiver.local) {
         if constexpr (kKnownQuiet)
-            return DeliverToInstanceApart(signal, route, receiver);
+            return OutputBySearch(signal, nullptr, kFreeLost);
         LogOutput(signal, route);
         ReportOutputWarning(xStoppedReceiverWarning, signal, route.found);
         return Lose(signal);
@@ -206,7 +222,7 @@ template <bool kKnownQuiet>
             action = state != nullptr ? PlainStateAction(state, signal->signalNode, receiver, 0)
                                       : kUndecidedInPlainState;
             if (action == kUndecidedInPlainState || action == xActionDiscard)
-                return DeliverToInstanceApart(signal, route, receiver);
+                return OutputBySearch(signal, nullptr, kFreeLost);
         } else {
             action = FindInputAction(signal->signalNode, receiver, 0);
         }
@@ -219,8 +235,7 @@ template <bool kKnownQuiet>
             LogOutput(signal, route);
             TraceOutputEvent(signal);
         }
-        NoteNextSymbolReference();
-        return xOutputFate::Chosen;
+        return ChosenWithNextSymbolNoted();
     }
     if (action == xActionSave || IsOwnPlainSignal(signal, receiver)) {
         AppendToInputPort(receiver, signal);
@@ -240,13 +255,6 @@ template <bool kKnownQuiet>
     if (signal->signalNode->head.kind == xTimerEC)
         ClearTimerVariable(signal);
     return xOutputFate::Discarded;
-}
-
-// The general delivery, apart from the quiet one's frame.
-[[gnu::noinline]] xOutputFate DeliverToInstanceApart(xSignalRecord* signal, xRoute route,
-                                                     xProcessInstance* receiver)
-{
-    return DeliverToInstance<false>(signal, route, receiver);
 }
 
 xOutputFate DeliverLocally(xSignalRecord* signal, const xRoute& route)
@@ -286,15 +294,22 @@ xOutputFate Deliver(xSignalRecord* signal, const xRoute& route)
     return DeliverLocally(signal, route);
 }
 
-// Every output but the usual quiet one: kept apart with the room its search writes a path into.
-[[gnu::noinline]] xOutputFate OutputBySearch(xSignalRecord* signal, xSymbolNode** via)
+// Every output but the usual quiet one: kept apart with the room its search writes a path into. freeLost:
+// for OutputSignal, a record that nobody took is freed.
+[[gnu::noinline]] xOutputFate OutputBySearch(xSignalRecord* signal, xSymbolNode** via, bool freeLost)
 {
     xSymbolNode* searched[xMaxPathLength];
     xRoute route{1, -1, searched};
-    if (IsWithoutReceiver(signal->receiver))
-        return LoseWithoutReceiver(signal);
-    DecideRoute(signal, via, route);
-    return Deliver(signal, route);
+    xOutputFate fate;
+    if (IsWithoutReceiver(signal->receiver)) {
+        fate = LoseWithoutReceiver(signal);
+    } else {
+        DecideRoute(signal, via, route);
+        fate = Deliver(signal, route);
+    }
+    if (freeLost && (fate == xOutputFate::Discarded || fate == xOutputFate::Lost))
+        FreeSignal(&signal);
+    return fate;
 }
 
 // What the general output decides for a timer to a local owner: routed, without a path.
@@ -310,19 +325,28 @@ const xRoute kTimerRoute{1, -1, xNoPath};
 
 } // namespace
 
-xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
+xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
 {
     if (!AreEventHooksQuiet())
-        return OutputBySearch(signal, via);
-    xRoute route;
-    xProcessInstance* receiver = TakeRememberedRoute(signal, via, route);
+        return OutputBySearch(signal, via, true);
+    xCachedPath* remembered = nullptr;
+    xProcessInstance* receiver = TakeRememberedRoute(signal, via, remembered);
     if (receiver == nullptr)
-        return OutputBySearch(signal, via);
+        return OutputBySearch(signal, via, true);
     // A remembered route was found for a plain signal to an instance of this program: of the general
-    // delivery's tests only the environment's remains, and the signal logs are quiet.
+    // delivery's tests only the environment's remains, and the signal logs are quiet. Neither delivery loses
+    // the signal: what they leave to the general output is freed there. Only the environment's reads the path.
+    const xRoute route{1, remembered->depth, remembered->path};
     if (signal->receiver.local == xKernel.xEnvPId.local)
         return DeliverToEnvironment(signal, route);
-    return DeliverToInstance<true>(signal, route, receiver);
+    return DeliverToInstance<true, true>(signal, route, receiver);
+}
+
+// Always the general output, which gives every answer that the remembered route would; no usual output of the
+// kernel asks for it.
+xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
+{
+    return OutputBySearch(signal, via, false);
 }
 
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
@@ -330,7 +354,11 @@ void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
     xSignalRecord* port = InputPortOf(instance);
     LinkSignalBefore(signal, port);
     const std::int32_t length = ++ListLength(port);
+    // A process type keeps the statistics of all its instantiations, and the instantiation's own word never
+    // grows then: testing that word first decides the usual append (no new largest length) without the type.
     xProcessNode* node = instance->processNode;
+    if (length <= node->maxPortLength)
+        return;
     xProcessNode* statistics = node->superType != nullptr ? node->superType : node;
     if (length > statistics->maxPortLength)
         statistics->maxPortLength = length;
@@ -367,7 +395,7 @@ xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer)
 {
     if (timer->signalNode->head.kind != xTimerEC || xKernel.xMonitorOutputFlag != 0 ||
         !IsOwnerHere(timer->receiver))
-        return OutputSignalKeepingLost(timer, nullptr);
+        return OutputBySearch(timer, nullptr, false);
     if (!AreEventHooksQuiet())
         return OutputTimerToOwner(timer);
     return DeliverToInstance<true>(timer, kTimerRoute, timer->receiver.local->instance);

@@ -24,14 +24,9 @@ xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via);
 xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer);
 // Takes the record over and delivers it, or reports and frees it when nobody can take it; the record must not
 // be touched afterwards unless the answer is Chosen or Saved. via: null-terminated array of channel, route
-// or gate nodes, or null. Inline, so that every output costs one call less.
-inline xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
-{
-    const xOutputFate fate = OutputSignalKeepingLost(signal, via);
-    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)
-        FreeSignal(&signal);
-    return fate;
-}
+// or gate nodes, or null. Out of line: only the general output loses records, and frees them itself, so the
+// usual output leaves its caller nothing to test or keep.
+xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via);
 
 // Links the signal at the tail of the instance's port and keeps the node's largest port length.
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal);

@@ -8,12 +8,11 @@
 #include "runtime/scheduler.h"
 #include "runtime/symbols.h"
 
-// The free list a signal record of this node returns to: the shared pools take plain signals and plain
-// timers, everything else keeps its own list (null when the node has none). The length is tested first:
-// most records with parameters are then settled by one comparison.
-inline xSignalRecord** SignalPoolOf(const xSignalDefNode* node)
+// The free list a signal record of this node, of the node's record length size, returns to: the shared pools take
+// plain signals and plain timers, everything else keeps its own list (null when the node has none). The length is
+// tested first: most records with parameters are then settled by one comparison.
+inline xSignalRecord** SignalPoolOfLength(const xSignalDefNode* node, std::int32_t size)
 {
-    const std::int32_t size = node->recordSize;
     const xSymbolKind kind = node->head.kind;
     if (size == xSignalRecordSize && (kind == xSignalEC || kind == xRPCSignalEC))
         return &xKernel.xSignalPool;
@@ -21,6 +20,7 @@ inline xSignalRecord** SignalPoolOf(const xSignalDefNode* node)
         return &xKernel.xTimerPool;
     return node->freeSignals;
 }
+inline xSignalRecord** SignalPoolOf(const xSignalDefNode* node) { return SignalPoolOfLength(node, node->recordSize); }
 
 // A record of a node without a free list of its own: nothing will take it again.
 void DropSignalRecord(xSignalRecord* signal);
@@ -94,4 +94,29 @@ inline xSignalRecord* AllocateSignalInPlace(xSignalDefNode* node, xPId receiver,
     *pool = signal->next;
     ClearLastThreeWords(signal, size);
     return AddressSignal(signal, node, receiver, sender);
+}
+
+// AllocateSignal for a record type that the caller knows when compiled (the generated code's own signals): the
+// same record from the same pool, zero apart from receiver, sender and node, without working out the pool and the
+// length at run time. A node whose records are not of that length takes the general way.
+template <typename Record>
+inline Record* AllocateSignalOfType(xSignalDefNode* node, xPId receiver, xPId sender)
+{
+    constexpr std::int32_t size = sizeof(Record);
+    static_assert(size >= xSignalRecordSize, "a signal record begins with the header");
+    xSignalRecord* signal = nullptr;
+    if (node->recordSize == size) {
+        xSignalRecord** pool = SignalPoolOfLength(node, size);
+        signal = pool != nullptr ? *pool : nullptr;
+        if (signal == nullptr) {
+            signal = AllocateSignalThroughCalls(pool, node, receiver, sender);
+        } else {
+            *pool = signal->next;
+            std::memset(reinterpret_cast<char*>(signal) + xSignalRecordSize, 0, size - xSignalRecordSize);
+            AddressSignal(signal, node, receiver, sender);
+        }
+    } else {
+        signal = AllocateSignal(node, receiver, sender);
+    }
+    return reinterpret_cast<Record*>(signal);
 }

@@ -183,8 +183,11 @@ inline void NoteResumeOfPlainProcess(const xProcessInstance* first)
 // is the monitor's; the hook answers the rest.
 inline void NoteNextSymbolReference()
 {
-    const xProcessInstance* first = FirstReadyInstance();
-    if (xQuietSymbols.monitorHooksInstalled == 1 && IsResumingPlainProcess(first)) {
+    // The head of the ready queue as FirstReadyInstance finds it, without first making an empty queue null.
+    const xProcessInstance* sentinel = Scheduler().ReadyQ;
+    const xProcessInstance* first = sentinel->next;
+    if (xQuietSymbols.monitorHooksInstalled == 1 && first != sentinel && first->RestartAddress != 0 &&
+        IsPlainProcessInstance(first)) {
         NoteResumeOfPlainProcess(first);
         return;
     }

@@ -171,7 +171,7 @@ void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProc
 {
     xSignalRecord* timer = *timerWord;
     if (timer == nullptr) {
-        timer = AllocateSignalInPlace(node, owner->Self, owner->Self);
+        timer = &AllocateSignalOfType<xTimerRecord>(node, owner->Self, owner->Self)->signal;
         *timerWord = timer;
         // The usual SET: the timer was inactive (its input has cleared the word) and nothing is traced, so the
         // new record, linked nowhere, goes straight into the queue.

@@ -5,7 +5,6 @@
 
 #include "runtime/input_actions.h"
 #include "runtime/instances.h"
-#include "runtime/symbol_position.h"
 #include "runtime/symbols.h"
 
 // The unit whose valid inputs index the state's counters, and the state node that counts.
@@ -15,31 +14,45 @@ struct xCountedState {
     xStateNode* state;
 };
 
-// Counts the signal's input in the state's transitionCounters: at its index among the valid inputs, the
-// continuous-signal pseudo signal after them; nothing in the RPC-wait state or without counters.
+// Counts the signal's input in counters, the state's transitionCounters: at its index among the valid inputs,
+// the continuous-signal pseudo signal after them.
+[[gnu::always_inline]] inline void CountInputIn(std::int32_t* counters, xSignalDefNode** validInputs,
+                                                std::int32_t inputCount, const xSignalRecord* signal)
+{
+    if (signal->signalNode == &xContSignalNode) {
+        ++counters[inputCount];
+        return;
+    }
+    const std::int32_t i = IndexInInputs(signal->signalNode, validInputs, inputCount);
+    if (i < inputCount)
+        ++counters[i];
+}
+
+// Counts the signal's input in the state's transitionCounters; nothing in the RPC-wait state or without counters.
 [[gnu::always_inline]] inline void CountInput(const xCountedState& counted, const xSignalRecord* signal)
 {
     if (counted.state == nullptr || counted.state == &xRpcWaitStateNode || counted.state->transitionCounters == nullptr ||
         signal == nullptr)
         return;
-    if (signal->signalNode == &xContSignalNode) {
-        ++counted.state->transitionCounters[counted.inputCount];
-        return;
-    }
-    const std::int32_t i = IndexInInputs(signal->signalNode, counted.validInputs, counted.inputCount);
-    if (i < counted.inputCount)
-        ++counted.state->transitionCounters[i];
+    CountInputIn(counted.state->transitionCounters, counted.validInputs, counted.inputCount, signal);
 }
 
 // The usual input: a plain process, waiting for no reply in a state of its own table, counts there.
 // Answers false, counting nothing, for any other instance.
 [[gnu::always_inline]] inline bool CountPlainInput(const xProcessInstance* instance)
 {
+    // A service, a procedure frame or an RPC wait would count elsewhere: tested in one go, as every
+    // transition start asks.
+    const std::uintptr_t elsewhere = reinterpret_cast<std::uintptr_t>(instance->ActiveSrv) |
+                                     reinterpret_cast<std::uintptr_t>(instance->activeProcedure) |
+                                     reinterpret_cast<std::uintptr_t>(instance->pREPLY_Waited_For);
     const xProcessNode* process = instance->processNode;
-    if (!IsPlainProcessInstance(instance) || instance->state <= 0 || instance->pREPLY_Waited_For != nullptr ||
-        process->stateNodes == nullptr)
+    if (elsewhere != 0 || process->superType != nullptr || instance->state <= 0 || process->stateNodes == nullptr)
         return false;
-    CountInput(xCountedState{process->validInputs, process->inputCount, process->stateNodes[instance->state]},
-               instance->signalToConsume);
+    // A state of the process's own table is never the RPC-wait state, which no table holds.
+    const xStateNode* state = process->stateNodes[instance->state];
+    const xSignalRecord* signal = instance->signalToConsume;
+    if (state != nullptr && state->transitionCounters != nullptr && signal != nullptr)
+        CountInputIn(state->transitionCounters, process->validInputs, process->inputCount, signal);
     return true;
 }

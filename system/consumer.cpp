@@ -8,41 +8,46 @@
 
 namespace {
 
-// The delay in whole seconds; the base line of the consumer's code in the generated source file.
+// The member's number k, its delay in whole seconds, and the base line of its code in the generated source file.
 struct xConsumerConstants {
+    std::int32_t k;
     std::int32_t delay;
     int baseLine;
 };
 
 constexpr xConsumerConstants kConsumerConstants[xFamilySize] = {
-    {1000, 8942},  {1050, 9319},  {1100, 9696},  {1566, 10073}, {1025, 10450},
-    {1911, 10827}, {1403, 11204}, {1721, 11581}, {1520, 11958}, {2000, 12336},
+    {1, 1000, 8942},  {2, 1050, 9319},  {3, 1100, 9696},  {4, 1566, 10073}, {5, 1025, 10450},
+    {6, 1911, 10827}, {7, 1403, 11204}, {8, 1721, 11581}, {9, 1520, 11958}, {10, 2000, 12336},
 };
 
 constexpr std::int32_t kStateSiDLing = 1;
 constexpr std::int32_t kStateForcedWait = 2;
 
+// The node of the member's timer coolTimes; found where a SET needs it.
+xSignalDefNode* CoolTimesOf(const xConsumerConstants& constants)
+{
+    return &xQuorvex.consumer[constants.k - 1].coolTimes;
+}
+
 void OutputRequestRead(xProcessInstance* instance, const xConsumerInstance* consumer)
 {
-    xSignalRecord* signal = NewRequestToIo(&xQuorvex.requestRead, instance);
-    auto* request = reinterpret_cast<xRequestReadSignal*>(signal);
+    auto* request = NewRequestToIo<xRequestReadSignal>(&xQuorvex.requestRead, instance);
     request->id = consumer->myID;
     request->reader = consumer->mahPID;
-    OutputSignal(signal, nullptr);
+    OutputSignal(&request->header, nullptr);
 }
 
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
 // without calling that hook again. One function serves the family: written out in each member's function it
 // runs fewer instructions but takes longer, its ten copies crowding the processor's caches.
-int RunConsumer(xProcessInstance* instance, int k)
+// The member comes as its row of constants: one register that the transition reads as it needs.
+int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
 {
     xConsumerInstance* consumer = AsConsumer(instance);
-    xSignalDefNode* coolTimes = &xQuorvex.consumer[k - 1].coolTimes;
-    const xConsumerConstants& constants = kConsumerConstants[k - 1];
     const int base = constants.baseLine;
     switch (instance->RestartAddress) {
     case 0:
-        BeginTransitionAt(0);
+        BeginTransitionAt(instance, 0);
         consumer->mahPID = xNullPId;
         if (StopsBefore(instance, base, 3, 1))
             return 1;
@@ -60,7 +65,7 @@ int RunConsumer(xProcessInstance* instance, int k)
             return 1;
         [[fallthrough]];
     case 5:
-        consumer->myID = k;
+        consumer->myID = constants.k;
         TraceAssignment(instance, "myID := ", &consumer->myID, &xIntegerDescriptor);
         if (StopsBefore(instance, base + 55, 6, 0))
             return 1;
@@ -72,7 +77,7 @@ int RunConsumer(xProcessInstance* instance, int k)
             return 1;
         [[fallthrough]];
     case 7:
-        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, coolTimes);
+        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, CoolTimesOf(constants));
         if (StopsBefore(instance, base + 86, 8, 1))
             return 1;
         [[fallthrough]];
@@ -80,7 +85,7 @@ int RunConsumer(xProcessInstance* instance, int k)
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
-        BeginTimerInput(1, &consumer->coolTimes);
+        BeginTimerInput(instance, 1, &consumer->coolTimes);
         if (StopsBefore(instance, base + 107, 9, 1))
             return 1;
         [[fallthrough]];
@@ -97,14 +102,14 @@ int RunConsumer(xProcessInstance* instance, int k)
             ConsumedSignalOf(instance, &xQuorvex.approveRead));
         if (approval == nullptr)
             return RefuseTransition(instance);
-        BeginTransitionAt(2);
+        BeginTransitionAt(instance, 2);
         consumer->stuffRead = approval->number;
         if (StopsBefore(instance, base + 149, 11, 1))
             return 1;
     }
         [[fallthrough]];
     case 11:
-        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, coolTimes);
+        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, CoolTimesOf(constants));
         if (StopsBefore(instance, base + 161, 12, 1))
             return 1;
         [[fallthrough]];
@@ -119,16 +124,16 @@ int RunConsumer(xProcessInstance* instance, int k)
 } // namespace
 
 // clang-format off
-int RunTransitionOfConsumer(xProcessInstance* instance) { return RunConsumer(instance, 1); }
-int RunTransitionOfConsumer2(xProcessInstance* instance) { return RunConsumer(instance, 2); }
-int RunTransitionOfConsumer3(xProcessInstance* instance) { return RunConsumer(instance, 3); }
-int RunTransitionOfConsumer4(xProcessInstance* instance) { return RunConsumer(instance, 4); }
-int RunTransitionOfConsumer5(xProcessInstance* instance) { return RunConsumer(instance, 5); }
-int RunTransitionOfConsumer6(xProcessInstance* instance) { return RunConsumer(instance, 6); }
-int RunTransitionOfConsumer7(xProcessInstance* instance) { return RunConsumer(instance, 7); }
-int RunTransitionOfConsumer8(xProcessInstance* instance) { return RunConsumer(instance, 8); }
-int RunTransitionOfConsumer9(xProcessInstance* instance) { return RunConsumer(instance, 9); }
-int RunTransitionOfConsumer10(xProcessInstance* instance) { return RunConsumer(instance, 10); }
+int RunTransitionOfConsumer(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[0]); }
+int RunTransitionOfConsumer2(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[1]); }
+int RunTransitionOfConsumer3(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[2]); }
+int RunTransitionOfConsumer4(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[3]); }
+int RunTransitionOfConsumer5(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[4]); }
+int RunTransitionOfConsumer6(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[5]); }
+int RunTransitionOfConsumer7(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[6]); }
+int RunTransitionOfConsumer8(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[7]); }
+int RunTransitionOfConsumer9(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[8]); }
+int RunTransitionOfConsumer10(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[9]); }
 
 void FreeVariablesOfConsumer(xProcessInstance*) {}
 void FreeVariablesOfConsumer2(xProcessInstance*) {}

@@ -4,20 +4,22 @@
 
 #include "runtime/instances.h"
 #include "runtime/kernel_hooks.h"
+#include "runtime/signal_pools.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"
 
 // A new signal of node from instance to the first active Io instance (the NULL PId when none lives, which
 // the output reports); the caller stores the parameters and outputs it.
-inline xSignalRecord* NewRequestToIo(xSignalDefNode* node, const xProcessInstance* instance)
+template <typename Request>
+inline Request* NewRequestToIo(xSignalDefNode* node, const xProcessInstance* instance)
 {
-    return AllocateSignal(node, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
+    return AllocateSignalOfType<Request>(node, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
 }
 
 // The input symbol of the process's own timer: the timer signal is being consumed, so the timer is no
 // longer active.
-inline void BeginTimerInput(int symbol, xSignalRecord** timerWord)
+inline void BeginTimerInput(xProcessInstance* instance, int symbol, xSignalRecord** timerWord)
 {
-    BeginTransitionAt(symbol);
+    BeginTransitionAt(instance, symbol);
     *timerWord = nullptr;
 }

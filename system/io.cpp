@@ -3,6 +3,7 @@
 
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
+#include "runtime/signal_pools.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"
 
@@ -14,13 +15,14 @@ constexpr std::int32_t kStatePhase2 = 2;
 // The environment's single instance, or NULL when it has none.
 xPId Environment() { return FirstActiveInstanceOf(&xEnvNode); }
 
-void OutputReport(xSignalDefNode* node, xProcessInstance* instance, std::int32_t id, std::int32_t number)
+// Inline: each report is one of the two outputs of an Io transition.
+[[gnu::always_inline]] inline void OutputReport(xSignalDefNode* node, xProcessInstance* instance, std::int32_t id,
+                                                std::int32_t number)
 {
-    xSignalRecord* signal = AllocateSignal(node, Environment(), instance->Self);
-    auto* report = reinterpret_cast<xReportSignal*>(signal);
+    auto* report = AllocateSignalOfType<xReportSignal>(node, Environment(), instance->Self);
     report->id = id;
     report->number = number;
-    OutputSignal(signal, nullptr);
+    OutputSignal(&report->header, nullptr);
 }
 
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
@@ -30,7 +32,7 @@ int RunIo(xProcessInstance* instance)
     xIoInstance* io = AsIo(instance);
     switch (instance->RestartAddress) {
     case 0:
-        BeginTransitionAt(0);
+        BeginTransitionAt(instance, 0);
         io->writePID = xNullPId;
         io->readPID = xNullPId;
         if (StopsBefore(instance, 8515, 3, 1))
@@ -44,7 +46,7 @@ int RunIo(xProcessInstance* instance)
             ConsumedSignalOf(instance, &xQuorvex.requestWrite));
         if (request == nullptr)
             return RefuseTransition(instance);
-        BeginTransitionAt(1);
+        BeginTransitionAt(instance, 1);
         io->writeID = request->id;
         io->numberWritten = request->number;
         io->writePID = request->writer;
@@ -58,7 +60,8 @@ int RunIo(xProcessInstance* instance)
             return 1;
         [[fallthrough]];
     case 5:
-        OutputSignal(AllocateSignal(&xQuorvex.approveWrite, io->writePID, instance->Self), nullptr);
+        OutputSignal(AllocateSignalOfType<xSignalRecord>(&xQuorvex.approveWrite, io->writePID, instance->Self),
+                     nullptr);
         if (StopsBefore(instance, 8576, 6, 1))
             return 1;
         [[fallthrough]];
@@ -70,7 +73,7 @@ int RunIo(xProcessInstance* instance)
             ConsumedSignalOf(instance, &xQuorvex.requestRead));
         if (request == nullptr)
             return RefuseTransition(instance);
-        BeginTransitionAt(2);
+        BeginTransitionAt(instance, 2);
         io->readID = request->id;
         io->readPID = request->reader;
         if (StopsBefore(instance, 8600, 7, 1))
@@ -83,9 +86,10 @@ int RunIo(xProcessInstance* instance)
             return 1;
         [[fallthrough]];
     case 8: {
-        xSignalRecord* signal = AllocateSignal(&xQuorvex.approveRead, io->readPID, instance->Self);
-        reinterpret_cast<xApproveReadSignal*>(signal)->number = io->numberWritten;
-        OutputSignal(signal, nullptr);
+        auto* approval =
+            AllocateSignalOfType<xApproveReadSignal>(&xQuorvex.approveRead, io->readPID, instance->Self);
+        approval->number = io->numberWritten;
+        OutputSignal(&approval->header, nullptr);
         if (StopsBefore(instance, 8638, 9, 1))
             return 1;
     }

@@ -10,52 +10,58 @@
 
 namespace {
 
-// Delays in whole seconds; the base line of the producer's code in the generated source file.
+// The member's number k, its delays in whole seconds, and the base line of its code in the generated source file.
 struct xProducerConstants {
+    std::int32_t k;
     std::int32_t firstDelay;
     std::int32_t laterDelay;
     int baseLine;
 };
 
 constexpr xProducerConstants kProducerConstants[xFamilySize] = {
-    {1000, 950, 3663}, {1001, 866, 4127}, {1050, 966, 4592}, {1055, 812, 5057}, {1069, 987, 5522},
-    {1077, 1001, 5987}, {1105, 861, 6452}, {1121, 998, 6917}, {1133, 777, 7382}, {1140, 908, 7848},
+    {1, 1000, 950, 3663},  {2, 1001, 866, 4127}, {3, 1050, 966, 4592}, {4, 1055, 812, 5057},
+    {5, 1069, 987, 5522},  {6, 1077, 1001, 5987}, {7, 1105, 861, 6452}, {8, 1121, 998, 6917},
+    {9, 1133, 777, 7382}, {10, 1140, 908, 7848},
 };
 
 constexpr std::int32_t kStateSiDLing = 1;
 constexpr std::int32_t kStateForcedToWait = 2;
+
+// The node of the member's timer walkingTime; found where a SET needs it.
+xSignalDefNode* WalkingTimeOf(const xProducerConstants& constants)
+{
+    return &xQuorvex.producer[constants.k - 1].walkingTime;
+}
 
 // numberToWrite lies in 0..100.
 std::int32_t DrawNumberToWrite() { return DrawRandom() % 101; }
 
 void OutputRequestWrite(xProcessInstance* instance, const xProducerInstance* producer)
 {
-    xSignalRecord* signal = NewRequestToIo(&xQuorvex.requestWrite, instance);
-    auto* request = reinterpret_cast<xRequestWriteSignal*>(signal);
+    auto* request = NewRequestToIo<xRequestWriteSignal>(&xQuorvex.requestWrite, instance);
     request->id = producer->myID;
     request->number = producer->numberToWrite;
     request->writer = producer->mahPID;
-    OutputSignal(signal, nullptr);
+    OutputSignal(&request->header, nullptr);
 }
 
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
 // without calling that hook again. One function serves the family: written out in each member's function it
 // runs fewer instructions but takes longer, its ten copies crowding the processor's caches.
-int RunProducer(xProcessInstance* instance, int k)
+// The member comes as its row of constants: one register that the transition reads as it needs.
+int RunProducer(xProcessInstance* instance, const xProducerConstants& constants)
 {
     xProducerInstance* producer = AsProducer(instance);
-    xSignalDefNode* walkingTime = &xQuorvex.producer[k - 1].walkingTime;
-    const xProducerConstants& constants = kProducerConstants[k - 1];
     const int base = constants.baseLine;
     switch (instance->RestartAddress) {
     case 0:
-        BeginTransitionAt(0);
+        BeginTransitionAt(instance, 0);
         producer->mahPID = xNullPId;
         if (StopsBefore(instance, base, 3, 1))
             return 1;
         [[fallthrough]];
     case 3:
-        producer->myID = k;
+        producer->myID = constants.k;
         TraceAssignment(instance, "myID := ", &producer->myID, &xIntegerDescriptor);
         if (StopsBefore(instance, base + 18, 4, 0))
             return 1;
@@ -79,7 +85,7 @@ int RunProducer(xProcessInstance* instance, int k)
             return 1;
         [[fallthrough]];
     case 7:
-        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, walkingTime);
+        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, WalkingTimeOf(constants));
         if (StopsBefore(instance, base + 86, 8, 1))
             return 1;
         [[fallthrough]];
@@ -87,7 +93,7 @@ int RunProducer(xProcessInstance* instance, int k)
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
-        BeginTimerInput(1, &producer->walkingTime);
+        BeginTimerInput(instance, 1, &producer->walkingTime);
         if (StopsBefore(instance, base + 107, 9, 1))
             return 1;
         [[fallthrough]];
@@ -100,7 +106,7 @@ int RunProducer(xProcessInstance* instance, int k)
         return EndTransition(instance, kStateForcedToWait);
 
     case 2:
-        BeginTransitionAt(2);
+        BeginTransitionAt(instance, 2);
         if (StopsBefore(instance, base + 149, 11, 1))
             return 1;
         [[fallthrough]];
@@ -117,7 +123,7 @@ int RunProducer(xProcessInstance* instance, int k)
             return 1;
         [[fallthrough]];
     case 13:
-        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, walkingTime);
+        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, WalkingTimeOf(constants));
         if (StopsBefore(instance, base + 199, 14, 1))
             return 1;
         [[fallthrough]];
@@ -145,16 +151,16 @@ std::int32_t CheckNumberToWrite(std::int32_t value, int k)
 } // namespace
 
 // clang-format off
-int RunTransitionOfProducer(xProcessInstance* instance) { return RunProducer(instance, 1); }
-int RunTransitionOfProducer2(xProcessInstance* instance) { return RunProducer(instance, 2); }
-int RunTransitionOfProducer3(xProcessInstance* instance) { return RunProducer(instance, 3); }
-int RunTransitionOfProducer4(xProcessInstance* instance) { return RunProducer(instance, 4); }
-int RunTransitionOfProducer5(xProcessInstance* instance) { return RunProducer(instance, 5); }
-int RunTransitionOfProducer6(xProcessInstance* instance) { return RunProducer(instance, 6); }
-int RunTransitionOfProducer7(xProcessInstance* instance) { return RunProducer(instance, 7); }
-int RunTransitionOfProducer8(xProcessInstance* instance) { return RunProducer(instance, 8); }
-int RunTransitionOfProducer9(xProcessInstance* instance) { return RunProducer(instance, 9); }
-int RunTransitionOfProducer10(xProcessInstance* instance) { return RunProducer(instance, 10); }
+int RunTransitionOfProducer(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[0]); }
+int RunTransitionOfProducer2(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[1]); }
+int RunTransitionOfProducer3(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[2]); }
+int RunTransitionOfProducer4(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[3]); }
+int RunTransitionOfProducer5(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[4]); }
+int RunTransitionOfProducer6(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[5]); }
+int RunTransitionOfProducer7(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[6]); }
+int RunTransitionOfProducer8(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[7]); }
+int RunTransitionOfProducer9(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[8]); }
+int RunTransitionOfProducer10(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[9]); }
 
 void FreeVariablesOfProducer(xProcessInstance*) {}
 void FreeVariablesOfProducer2(xProcessInstance*) {}

@@ -7,6 +7,13 @@
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
 
+[[gnu::noinline]] void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, void* variable,
+                                                 const xSortDescriptor* sort)
+{
+    xSystem.TraceAssign(text, variable, sort);
+    xSystem.MscLogTaskAssignment(instance, text, variable, sort);
+}
+
 int RefuseTransition(xProcessInstance* instance)
 {
     char line[256];

@@ -35,6 +35,10 @@ inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int n
 
 // The steps below run in every transition: inline, so that each costs its body and not a call and frame.
 
+// The two hook calls of TraceAssignment, out of line, so that the transition functions keep no registers for them.
+void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, void* variable,
+                                 const xSortDescriptor* sort);
+
 // The trace and MSC entries after a task assignment; text is the variable's name followed by " := ".
 // Both are event hooks of the monitor: while it knows them idle, nothing is asked.
 inline void TraceAssignment(xProcessInstance* instance, const char* text, void* variable,
@@ -42,8 +46,7 @@ inline void TraceAssignment(xProcessInstance* instance, const char* text, void* 
 {
     if (xKernel.eventHooksQuiet != 0)
         return;
-    xSystem.TraceAssign(text, variable, sort);
-    xSystem.MscLogTaskAssignment(instance, text, variable, sort);
+    TraceAssignmentThroughHooks(instance, text, variable, sort);
 }
 
 // Self of the most recently created live instance of node, or the NULL PId when none lives.
@@ -61,12 +64,23 @@ inline void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSigna
     SetTimer(AddDuration(GetNow(), duration), timerWord, timer, instance);
 }
 
-// The START or INPUT symbol n that begins a transition. While the event hooks are idle the monitor's
-// boundary hook only notes the symbol, which is done here for the plain process that runs.
-inline void BeginTransitionAt(int n)
+// The START or INPUT symbol n with which instance begins a transition. While the event hooks are idle the
+// monitor's boundary hook only notes the symbol of the running instance (the head of the ready queue), which is
+// done here for the plain process that runs.
+inline void BeginTransitionAt(xProcessInstance* instance, int n)
 {
     if (xQuietSymbols.monitorHooksInstalled == 1 && xKernel.eventHooksQuiet != 0) {
-        NoteTransitionStartOfPlainProcess(FirstReadyInstance(), n);
+        // The head of the ready queue read past its sentinel: an empty queue is not this instance either.
+        if (Scheduler().ReadyQ->next != instance) {
+            NoteTransitionStartOfPlainProcess(FirstReadyInstance(), n);
+            return;
+        }
+        // The usual case, the running instance is the one that runs this code: as in StopsBefore, its symbol
+        // numbers lie within its node's counters.
+        SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+        const xProcessNode* process = instance->processNode;
+        NoteCurrentSymbol(process->referenceFunction, n);
+        ++process->symbolCounters[n];
         return;
     }
     xHooks.MarkTransitionBoundary(n);

@@ -147,6 +147,44 @@ TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreTheHooksOwn)
         << "the run must have counted inputs";
 }
 
+// A transition function run for an instance that is not the head of the ready queue (as a test or a tool may
+// run one): the boundary note names the running instance, the head, as the hook does.
+class TransitionOutsideTheHeadTest : public InlineSymbolNotesTest {
+protected:
+    xNotes NotesAfterAnInputOutsideTheHead(bool forwarding)
+    {
+        TearDown();
+        SetUp();
+        if (forwarding) {
+            InstallForwardingHooks();
+            RefreshWords();
+        }
+        for (int pass = 0; pass < 10; ++pass)
+            RunMainLoopPass();
+        xProcessInstance* producer = *xQuorvex.producer[1].group.process.activeInstances;
+        EXPECT_NE(FirstReadyInstance(), nullptr);
+        EXPECT_NE(FirstReadyInstance(), producer);
+        // Producer 2's input of approveWrite.
+        producer->RestartAddress = 2;
+        producer->RestartPAD(producer);
+        return TakeNotes();
+    }
+};
+
+TEST_F(TransitionOutsideTheHeadTest, IsNotedAsTheHookNotesIt)
+{
+    const xNotes inlineNotes = NotesAfterAnInputOutsideTheHead(false);
+    const xNotes hookNotes = NotesAfterAnInputOutsideTheHead(true);
+    EXPECT_EQ(inlineNotes.counters, hookNotes.counters);
+    EXPECT_EQ(inlineNotes.current, hookNotes.current);
+    EXPECT_EQ(inlineNotes.previous, hookNotes.previous);
+    EXPECT_EQ(inlineNotes.currentFunction, hookNotes.currentFunction);
+    EXPECT_EQ(inlineNotes.previousFunction, hookNotes.previousFunction);
+    EXPECT_EQ(inlineNotes.sourceLine, hookNotes.sourceLine);
+    EXPECT_EQ(inlineNotes.betweenTransitions, hookNotes.betweenTransitions);
+    EXPECT_EQ(inlineNotes.pollCounter, hookNotes.pollCounter);
+}
+
 int enteredSymbols = 0;
 int startedTransitions = 0;
 

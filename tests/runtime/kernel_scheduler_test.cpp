@@ -8,8 +8,10 @@
 #include "kernel_fixture.h"
 #include "runtime/host.h"
 #include "runtime/output_sink.h"
+#include "runtime/own_data.h"
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
+#include "runtime/sort_descriptors.h"
 
 namespace {
 
@@ -140,6 +142,24 @@ TEST_F(KernelTest, PassCallsTheSeamInOrder)
                               // ready, time does not move and the Proceed-Until time is not asked for
                               "PollToolBus", "RunMonitor", "TraceTransitionStart", "t",
                               "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
+}
+
+// With the kernel's own own-data check in the seam, the pass runs it itself: after the transition the listed
+// own data is walked, as the seam's call would walk it (an entry left marked by an earlier walk is reset).
+TEST_F(KernelTest, KernelsOwnDataCheckRunsAfterTheTransition)
+{
+    TestSystem sys;
+    xProcessInstance* owner = sys.NewWaitingInstance();
+    TestSystem::SetTimer(&sys.timer, owner, MakeTime(1, 0));
+    xHooks.CheckOwnDataLoops = &CheckOwnDataLoops;
+    std::int32_t data = 0;
+    AddOwnList(&data, &xIntegerDescriptor);
+    xOwnData.list->mark = xOwnOnWalk;
+    EXPECT_EQ(RunMainLoopPass(), xPassResult::TimerDelivered);
+    EXPECT_EQ(xOwnData.list->mark, xOwnOnWalk) << "no transition, no walk";
+    EXPECT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
+    EXPECT_EQ(xOwnData.list->mark, xOwnUnvisited);
+    ResetOwnData();
 }
 
 TEST_F(KernelTest, TimerForAStoppedOwnerIsALostTimeout)

@@ -212,6 +212,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuietOutput,
                                            QuietOutputCase{"node number not found yet",
                                                            ChosenBeforeTheNodeNumberIsFound, xOutputFate::Chosen}));
 
+// The edges of the remembered route: a path that is never remembered (between two instances of one process),
+// one that starts at the environment, and one remembered before the environment's routes changed.
+xSignalRecord* ToAnInstanceOfItsOwnProcess(SignalSystem& sys)
+{
+    xProcessInstance* sender = SignalSystem::InState(&sys.pong, 1);
+    return sys.Signal(&sys.sigA, SignalSystem::InState(&sys.pong, 1), sender);
+}
+
+xSignalRecord* FromTheEnvironment(SignalSystem& sys)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys.ping, 1);
+    EXPECT_EQ(OutputSignal(AllocateSignal(&sys.sigA, ping->Self, xKernel.xEnvPId), nullptr), xOutputFate::Chosen);
+    ping->signalToConsume = nullptr;
+    return AllocateSignal(&sys.sigA, ping->Self, xKernel.xEnvPId);
+}
+
+xSignalRecord* AfterANewEnvironmentConnection(SignalSystem& sys)
+{
+    xSignalRecord* signal = Saved(sys);
+    AddEnvConnection(&sys.cEnvIn.head);
+    return signal;
+}
+
+INSTANTIATE_TEST_SUITE_P(RouteMemory, QuietOutput,
+                         ::testing::Values(QuietOutputCase{"own process", ToAnInstanceOfItsOwnProcess,
+                                                           xOutputFate::Chosen},
+                                           QuietOutputCase{"from the environment", FromTheEnvironment,
+                                                           xOutputFate::Chosen},
+                                           QuietOutputCase{"environment's routes changed",
+                                                           AfterANewEnvironmentConnection, xOutputFate::Saved}));
+
+// The remembered route to an instance whose state leaves the choice to the general output (here: a discard)
+// frees the record there, as OutputSignal promises, and the record goes back to its pool once.
+TEST_F(SignalKernelTest, QuietOutputFreesWhatTheGeneralOutputDiscards)
+{
+    xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
+    xProcessInstance* busy = SignalSystem::InState(&sys->ping, 2);
+    ASSERT_EQ(OutputSignal(sys->Signal(&sys->sigA, busy, pong), nullptr), xOutputFate::Discarded);
+    xKernel.eventHooksQuiet = 1;
+    xSignalRecord* second = sys->Signal(&sys->sigA, busy, pong);
+    EXPECT_EQ(OutputSignal(second, nullptr), xOutputFate::Discarded);
+    xKernel.eventHooksQuiet = 0;
+    // Freed once: a second free would have linked the record to itself.
+    EXPECT_EQ(xKernel.xSignalPool, second);
+    EXPECT_NE(second->next, second);
+    EXPECT_EQ(InputPortLength(busy), 0);
+}
+
 // A remembered path is copied for the hooks and read where it is kept while they are quiet: either way the
 // hooks see the path the search found, and the bus gets the channel at its end.
 class RememberedPathShown : public SignalKernelTest {
@@ -281,6 +329,45 @@ TEST_F(SignalKernelTest, EnvironmentPortReturnsTheOldestToThePool)
     EXPECT_EQ(xKernel.xSignalPool, sent[1]);
 }
 
+
+// A route remembered from the environment is not taken once the environment's routes have changed: here the
+// environment has lost its only channel, so the search finds no path.
+TEST_F(SignalKernelTest, ARouteFromTheEnvironmentIsForgottenWhenItsRoutesChange)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    ASSERT_EQ(OutputSignal(AllocateSignal(&sys->sigA, ping->Self, xKernel.xEnvPId), nullptr), xOutputFate::Chosen);
+    ping->signalToConsume = nullptr;
+    xSymbolNode* noConnections[1] = {nullptr};
+    xEnvNode.connections = noConnections;
+    xKernel.eventHooksQuiet = 1;
+    EXPECT_EQ(OutputSignal(AllocateSignal(&sys->sigA, ping->Self, xKernel.xEnvPId), nullptr), xOutputFate::Lost);
+    xKernel.eventHooksQuiet = 0;
+    EXPECT_NE(Console().find("No path to receiver, signal discarded"), std::string::npos);
+    xEnvNode.connections = sys->envConnections;
+}
+
+// The environment's port keeps the latest signals in order, well linked, however many it has dropped.
+TEST_F(SignalKernelTest, EnvironmentPortKeepsTheLatestInOrder)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    std::vector<xSignalRecord*> sent;
+    xKernel.eventHooksQuiet = 1;
+    for (int i = 0; i < 45; ++i) {
+        sent.push_back(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self));
+        ASSERT_EQ(OutputSignal(sent.back(), nullptr), xOutputFate::Environment);
+    }
+    xKernel.eventHooksQuiet = 0;
+    xSignalRecord* port = InputPortOf(xKernel.xEnvPId.local->instance);
+    std::vector<xSignalRecord*> kept;
+    for (xSignalRecord* at = port->next; at != port; at = at->next) {
+        EXPECT_EQ(at->next->prev, at);
+        kept.push_back(at);
+    }
+    EXPECT_EQ(port->next->prev, port);
+    EXPECT_EQ(kept, std::vector<xSignalRecord*>(sent.end() - 20, sent.end()));
+    EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 20);
+    for (xSignalRecord* record : kept) EXPECT_FALSE(IsInPool(xKernel.xSignalPool, record));
+}
 
 // An expired timer, to its owner Ping (Idle takes it, Busy discards it).
 xSignalRecord* TimerToIdle(SignalSystem& sys)

@@ -97,4 +97,44 @@ TEST_F(PathCacheTest, MemoryNeverAnswersWithAnotherKeysPath)
     EXPECT_FALSE(IsRemembered(signal, &sys->loop.head, &sys->pong.head));
 }
 
+// Between a unit and itself, or without its nodes, there is nothing to remember: the quiet output relies on
+// never finding such an entry.
+TEST_F(PathCacheTest, NoPathIsRememberedBetweenAUnitAndItselfOrWithoutNodes)
+{
+    xSymbolNode* path[] = {&sys->ping.head, &sys->rPingPong.head, &sys->pong.head};
+    RememberPath(&sys->sigA, &sys->ping.head, &sys->ping.head, path, 2);
+    EXPECT_FALSE(IsRemembered(&sys->sigA, &sys->ping.head, &sys->ping.head));
+    RememberPath(&sys->sigA, nullptr, &sys->pong.head, path, 2);
+    EXPECT_FALSE(IsRemembered(&sys->sigA, nullptr, &sys->pong.head));
+    RememberPath(&sys->sigA, &sys->ping.head, nullptr, path, 2);
+    EXPECT_FALSE(IsRemembered(&sys->sigA, &sys->ping.head, nullptr));
+    RememberPath(nullptr, &sys->ping.head, &sys->pong.head, path, 2);
+    EXPECT_FALSE(IsRemembered(nullptr, &sys->ping.head, &sys->pong.head));
+    RememberPath(&sys->sigA, &sys->ping.head, &sys->pong.head, path, 2);
+    EXPECT_TRUE(IsRemembered(&sys->sigA, &sys->ping.head, &sys->pong.head));
+}
+
+// Forgetting clears every slot, those past the last home slot included, and a forgotten entry answers no key,
+// not even one without a signal.
+TEST_F(PathCacheTest, ForgettingLeavesNothingToFind)
+{
+    constexpr int kKeys = 3 * kPathCacheSize;
+    std::vector<xSymbolNode> nodes(kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        xSymbolNode* path[] = {&nodes[i], &sys->rPingPong.head, &nodes[(i + 1) % kKeys]};
+        RememberPath(&sys->sigA, &nodes[i], &nodes[(i + 1) % kKeys], path, 2);
+    }
+    AddEnvConnection(&sys->cEnvIn.head);
+    ForgetEveryPath();
+    for (const xCachedPath& entry : xKernel.pathCache.entries) {
+        EXPECT_EQ(entry.signal, nullptr);
+        EXPECT_EQ(entry.from, nullptr);
+        EXPECT_EQ(entry.to, nullptr);
+    }
+    int found = 0;
+    for (int i = 0; i < kKeys; ++i)
+        found += IsRemembered(&sys->sigA, &nodes[i], &nodes[(i + 1) % kKeys]) ? 1 : 0;
+    EXPECT_EQ(found, 0);
+}
+
 }  // namespace

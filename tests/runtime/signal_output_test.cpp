@@ -273,6 +273,24 @@ TEST_F(SignalKernelTest, ReceiverIsChosenWithinTheSendersBlockInstance)
     EXPECT_EQ(ChooseReceiverInstance(&sys->pong, sender->Self), *sys->pong.activeInstances);
 }
 
+// The largest port length is kept by the process type of an instantiation, by the process itself otherwise;
+// an instantiation's own word stays as it was.
+TEST_F(SignalKernelTest, LargestPortLengthGoesToTheProcessType)
+{
+    xProcessNode type{};
+    type.maxPortLength = 1;
+    sys->pong.superType = &type;
+    xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
+    for (int i = 0; i < 3; ++i) AppendToInputPort(pong, sys->Signal(&sys->sigB, pong, pong));
+    EXPECT_EQ(type.maxPortLength, 3);
+    EXPECT_EQ(sys->pong.maxPortLength, 0);
+    sys->pong.superType = nullptr;
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 2);
+    for (int i = 0; i < 2; ++i) AppendToInputPort(ping, sys->Signal(&sys->sigB, ping, ping));
+    EXPECT_EQ(sys->ping.maxPortLength, 2);
+    EXPECT_EQ(type.maxPortLength, 3);
+}
+
 // The port length is kept as signals come and go, whichever way they leave.
 TEST_F(SignalKernelTest, PortLengthIsKept)
 {

@@ -10,6 +10,7 @@
 
 #include "kernel_fixture.h"
 #include "runtime/host.h"
+#include "runtime/signal_pools.h"
 
 namespace kernel_test {
 namespace {
@@ -73,6 +74,65 @@ INSTANTIATE_TEST_SUITE_P(
                       ReuseCase{"plain timer (shared pool)", xTimerEC, xTimerRecordSize},
                       ReuseCase{"timer with a parameter", xTimerEC, xTimerRecordSize + 8},
                       ReuseCase{"start-up signal", xStartupSignalEC, xSignalRecordSize}));
+
+// The generated code allocates its own signals with their record types known when compiled: it must take the
+// very record that AllocateSignal would take, from the same pool, and leave it as AllocateSignal leaves it.
+struct ThreeWords {
+    xSignalRecord header;
+    std::int32_t id;
+    std::int32_t number;
+    xPId writer;
+};
+struct OneNumber {
+    xSignalRecord header;
+    std::int32_t number;
+};
+
+class TypedAllocation : public KernelTest {
+protected:
+    // A record of a node of nodeSize, used and given back, is taken again through AllocateSignalOfType<Record>.
+    template <typename Record>
+    void ExpectTheRecordOfTheGeneralWay(const char* name, xSymbolKind kind, std::int32_t nodeSize)
+    {
+        xSignalRecord* ownList = nullptr;
+        xSignalDefNode node{{kind, nullptr, nullptr, nullptr, name}, nodeSize, &ownList, nullptr, nullptr, "", 0};
+        const xPId first{7, nullptr};
+        const xPId second{8, nullptr};
+        xSignalRecord* signal = AllocateSignal(&node, first, first);
+        xSignalRecord* const record = signal;
+        std::memset(signal, 0xA5, static_cast<std::size_t>(nodeSize));
+        signal->signalNode = &node;
+        ReturnSignalToPool(&signal);
+        xSignalRecord** const pool = SignalPoolOf(&node);
+        xSignalRecord* const below = record->next;
+
+        signal = reinterpret_cast<xSignalRecord*>(AllocateSignalOfType<Record>(&node, second, first));
+        ASSERT_EQ(signal, record) << name;
+        EXPECT_EQ(*pool, below) << name;
+        EXPECT_EQ(NonZeroBytesOutsideTheAddress(signal, nodeSize), std::vector<std::size_t>{}) << name;
+        EXPECT_TRUE(IsPIdEqual(signal->receiver, second)) << name;
+        EXPECT_TRUE(IsPIdEqual(signal->sender, first)) << name;
+        EXPECT_EQ(signal->signalNode, &node) << name;
+        FreeAndClear(signal);
+
+        // With the pool empty a new record is made, zero-filled as well.
+        signal = reinterpret_cast<xSignalRecord*>(AllocateSignalOfType<Record>(&node, second, first));
+        EXPECT_EQ(NonZeroBytesOutsideTheAddress(signal, nodeSize), std::vector<std::size_t>{}) << name;
+        EXPECT_EQ(signal->signalNode, &node) << name;
+        FreeAndClear(signal);
+    }
+};
+
+TEST_F(TypedAllocation, TakesTheRecordOfTheGeneralWayFromTheSamePool)
+{
+    ExpectTheRecordOfTheGeneralWay<xSignalRecord>("plain signal (shared pool)", xSignalEC, xSignalRecordSize);
+    ExpectTheRecordOfTheGeneralWay<xSignalRecord>("start-up signal (own list)", xStartupSignalEC, xSignalRecordSize);
+    ExpectTheRecordOfTheGeneralWay<xTimerRecord>("plain timer (shared pool)", xTimerEC, xTimerRecordSize);
+    ExpectTheRecordOfTheGeneralWay<ThreeWords>("three parameter words", xSignalEC, sizeof(ThreeWords));
+    ExpectTheRecordOfTheGeneralWay<OneNumber>("one parameter, padded", xSignalEC, sizeof(OneNumber));
+    // A node whose records are longer than the type: the general way, the whole record cleared.
+    ExpectTheRecordOfTheGeneralWay<xSignalRecord>("node longer than the type", xSignalEC, sizeof(ThreeWords));
+}
 
 } // namespace
 } // namespace kernel_test

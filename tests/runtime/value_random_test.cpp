@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <random>
 
 #include "runtime/random_source.h"
 #include "runtime/value_ops.h"
@@ -33,6 +34,16 @@ TEST(RandomSource, DrawsSpanTheAssumedRangeAndRepeatAfterReset)
     ResetRandomSource();
     for (int r : first)
         EXPECT_EQ(DrawRandom(), r);
+}
+
+// The source is the standard library's minimal-standard generator, drawn through its upper bits: a run draws the
+// same numbers as ever, also where the product's reduction needs its last subtraction.
+TEST(RandomSource, DrawsTheMinimalStandardSequence)
+{
+    ResetRandomSource();
+    std::minstd_rand reference;
+    for (int i = 0; i < 300000; ++i)
+        ASSERT_EQ(DrawRandom(), static_cast<int>((reference() >> 16) & xRandomMax)) << "draw " << i;
 }
 
 class RandomValues : public ValueTest {};
