@@ -126,19 +126,6 @@ xPassResult RunTransition(xProcessInstance* instance)
     return xPassResult::TransitionRun;
 }
 
-// The expired timer's output while every event hook is idle: the same delivery, the hooks left uncalled.
-// The suppress counts are raised all the same, as the work inside the output reads them.
-void OutputExpiredTimerQuietly(xSignalRecord* signal)
-{
-    ++xKernel.TraceSuppressCount;
-    ++xKernel.MscSuppressCount;
-    const xOutputFate fate = OutputTimerSignalKeepingLost(signal);
-    --xKernel.TraceSuppressCount;
-    --xKernel.MscSuppressCount;
-    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)
-        FreeSignal(&signal);
-}
-
 // Timers still set belong to nobody once the queue is reset.
 void FreeQueuedTimers()
 {
@@ -253,32 +240,6 @@ void RecheckCheckList(xProcessInstance* sentinel)
         next = instance->next;
         NextState(instance, CurrentStateOf(instance));
     }
-}
-
-void OutputExpiredTimer(xTimerRecord* timer)
-{
-    xSignalRecord* signal = &timer->signal;
-    UnlinkSignal(signal);
-    if (xKernel.eventHooksQuiet != 0) {
-        OutputExpiredTimerQuietly(signal);
-        return;
-    }
-    xHooks.TraceTimerOutput(signal);
-    ++xKernel.TraceSuppressCount;
-    if (xKernel.MscSuppressCount <= 0)
-        xHooks.MscLogTimerOutput(signal);
-    ++xKernel.MscSuppressCount;
-    // A discarded timer signal is still whole here: its lost timeout is reported before the record goes.
-    const xOutputFate fate = OutputTimerSignalKeepingLost(signal);
-    const bool discarded = fate == xOutputFate::Discarded || fate == xOutputFate::Lost;
-    --xKernel.TraceSuppressCount;
-    if (discarded)
-        xHooks.TraceTimerNullTransition(signal);
-    --xKernel.MscSuppressCount;
-    if (discarded && xKernel.MscSuppressCount <= 0)
-        xHooks.MscLogLostTimeout(signal);
-    if (discarded)
-        FreeSignal(&signal);
 }
 
 void StartServices(xProcessInstance* instance)
