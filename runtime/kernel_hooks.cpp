@@ -92,6 +92,8 @@ void ResetKernelHooks()
         .SendSignalToEnvironment = +[](xSignalRecord* signal, xSymbolNode*) { FreeSignal(&signal); },
 
         .ReportNothingToConsume = PrintNothingToConsume,
+
+        .idleToolBusPoll = nullptr,
     };
     // The hooks are no longer the monitor's: none may be skipped.
     xKernel.eventHooksQuiet = 0;

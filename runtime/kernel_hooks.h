@@ -84,6 +84,11 @@ struct xKernelHooks {
     // Kernel conditions that are reported, not fatal: an instance at the head of the ready queue without a
     // signal to consume (it has been taken off the queue when this is called).
     void (*ReportNothingToConsume)(xProcessInstance* instance);
+
+    // The poll known to return at once, left uncalled by the main loop while it is the one in PollToolBus:
+    // the tool bus's own poll while no broker is connected, else null. The bus link keeps it wherever it
+    // connects, leaves or loses the broker; a poll installed in its place is always called.
+    void (*idleToolBusPoll)();
 };
 
 extern xKernelHooks xHooks;

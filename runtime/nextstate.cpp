@@ -49,17 +49,22 @@ void SetState(xProcedureInstance* frame, std::int32_t* unitState, std::int32_t s
         *unitState = state;
 }
 
+// A timer whose parameters own something: apart, so that the usual release keeps nothing across a call.
+[[gnu::noinline]] void FreeAndRecycleTimer(xSignalRecord* timer) { FreeAndRecycleSignal(timer); }
+
 // The consumed signal is returned without its parameters being freed: the input transition took them over
-// by plain copies. A timer's parameters are not taken over, so a timer record is freed whole. A record
-// still in the port was never consumed: it stays there to be judged again. Inline: every nextstate passes here.
+// by plain copies. A timer's parameters are not taken over, so a timer record is freed whole (a timer
+// without a free function has nothing to free). A record still in the port was never consumed: it stays
+// there to be judged again. Inline: every nextstate passes here.
 inline void ReleaseConsumedSignal(xProcessInstance* instance)
 {
     xSignalRecord* signal = instance->signalToConsume;
     instance->signalToConsume = nullptr;
     if (signal == nullptr || IsSignalLinked(signal))
         return;
-    if (signal->signalNode->head.kind == xTimerEC)
-        FreeAndRecycleSignal(signal);
+    const xSignalDefNode* node = signal->signalNode;
+    if (node->head.kind == xTimerEC && node->freeParameters != nullptr)
+        FreeAndRecycleTimer(signal);
     else
         RecycleSignal(signal);
 }

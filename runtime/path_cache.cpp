@@ -33,9 +33,10 @@ void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xS
                   int depth)
 {
     // Between one unit and itself the search has nothing to find; an output's quiet route relies on finding no
-    // such entry, nor one without its nodes.
-    if (depth < 0 || depth >= kCachedPathLength || signal == nullptr || from == nullptr || to == nullptr ||
-        from == to)
+    // such entry, nor one without its nodes, nor one of a timer, start-up or RPC signal (whose outputs take no
+    // path: only the monitor's searches ask for theirs, and search them again).
+    if (depth < 0 || depth >= kCachedPathLength || signal == nullptr || signal->head.kind != xSignalEC ||
+        from == nullptr || to == nullptr || from == to)
         return;
     ForgetPathsIfEnvChanged();
     const std::size_t home = PathCacheHomeSlot(signal, from, to);

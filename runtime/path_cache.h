@@ -33,8 +33,8 @@ struct xPathCache {
 
 // A path found before from `from` to `to` for the signal: *depth is set, entries 0..depth of path hold the
 // path and the answer is true. As for the search, path holds xMaxPathLength nodes; the first
-// kCachedPathLength are written. Only successful searches without a via list between two different units
-// are remembered.
+// kCachedPathLength are written. Only successful searches of a plain signal without a via list between two
+// different units are remembered.
 bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
                         int* depth);
 // Forgets every remembered path; the environment's current routes are noted as those of the paths to come.

@@ -60,9 +60,10 @@ void AdvanceTime(xTime limit)
 // test would leave the keyboard alone, and the count only comes round a little sooner.
 bool IsKeyboardSurelyQuiet()
 {
-    if (IsRemoteCommandPending() != 0 || KeyboardKind.stdinIsTerminal != 0 || KeyboardKind.testsUntilAskingAgain <= 0)
+    const int testsLeft = KeyboardKind.testsUntilAskingAgain;
+    if ((IsRemoteCommandPending() | KeyboardKind.stdinIsTerminal) != 0 || testsLeft <= 0)
         return false;
-    --KeyboardKind.testsUntilAskingAgain;
+    KeyboardKind.testsUntilAskingAgain = testsLeft - 1;
     return true;
 }
 
@@ -202,7 +203,8 @@ void BeginMainLoop() { xHooks.ComputeNextSymbolReference(); }
 
 xPassResult RunMainLoopPass()
 {
-    xHooks.PollToolBus();
+    if (xHooks.PollToolBus != xHooks.idleToolBusPoll)
+        xHooks.PollToolBus();
     if (!IsPassLeftToKernel())
         xHooks.RunMonitor();
     xSchedulerState& s = Scheduler();

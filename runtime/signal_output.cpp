@@ -95,8 +95,9 @@ bool IsForEnvironment(xPId receiver)
 // itself.
 xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xCachedPath*& remembered)
 {
+    // Only plain signals have remembered paths, so the lookup below misses for every other kind.
     xSignalDefNode* node = signal->signalNode;
-    if (via != nullptr || node->head.kind != xSignalEC || xKernel.xMonitorOutputFlag != 0 || !GlobalNode.known)
+    if (via != nullptr || xKernel.xMonitorOutputFlag != 0 || !GlobalNode.known)
         return nullptr;
     // Both PIds name instance records of this program with their process nodes (a stopped receiver's record
     // still has one: delivery tells it apart).
@@ -151,7 +152,7 @@ xOutputFate Lose(xSignalRecord* signal)
 
 // The oldest signal of a port leaves it for its pool. Its links are left as they are: the pool relinks the
 // record, and a record taken from a pool has its links cleared.
-void DropOldestSignal(xProcessInstance* instance)
+[[gnu::always_inline]] inline void DropOldestSignal(xProcessInstance* instance)
 {
     xSignalRecord* port = InputPortOf(instance);
     xSignalRecord* oldest = port->next;
@@ -161,6 +162,28 @@ void DropOldestSignal(xProcessInstance* instance)
     FreeAndRecycleSignal(oldest);
 }
 
+// The tool that handles the environment takes the record over, told the channel just before the receiver.
+[[gnu::noinline]] xOutputFate SendToEnvironmentTool(xSignalRecord* signal, xSymbolNode* const* path, int depth)
+{
+    xSymbolNode* channel = depth >= 1 ? path[depth - 1] : nullptr;
+    xHooks.SendSignalToEnvironment(signal, channel);
+    return xOutputFate::Environment;
+}
+
+// To the tool over the bus, else into the environment's own port. Inline in both deliveries to the
+// environment; the path is read only for the bus, so the quiet one keeps just its remembered entry.
+template <typename Path>
+[[gnu::always_inline]] inline xOutputFate HandToEnvironment(xSignalRecord* signal, const Path& path)
+{
+    if (xHooks.IsEnvironmentOnBus() != 0)
+        return SendToEnvironmentTool(signal, path.path, path.depth);
+    xProcessInstance* environment = xKernel.xEnvPId.local->instance;
+    AppendToInputPort(environment, signal);
+    if (InputPortLength(environment) > xEnvironmentPortSize)
+        DropOldestSignal(environment);
+    return xOutputFate::Environment;
+}
+
 xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
 {
     if (IsMscOn()) {
@@ -168,16 +191,13 @@ xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
         xHooks.MscLogEnvInput(signal);
     }
     TraceOutputEvent(signal);
-    if (xHooks.IsEnvironmentOnBus() != 0) {
-        xSymbolNode* channel = route.depth >= 1 ? route.path[route.depth - 1] : nullptr;
-        xHooks.SendSignalToEnvironment(signal, channel);
-        return xOutputFate::Environment;
-    }
-    xProcessInstance* environment = xKernel.xEnvPId.local->instance;
-    AppendToInputPort(environment, signal);
-    if (InputPortLength(environment) > xEnvironmentPortSize)
-        DropOldestSignal(environment);
-    return xOutputFate::Environment;
+    return HandToEnvironment(signal, route);
+}
+
+// DeliverToEnvironment along a remembered route while the event hooks are quiet.
+[[gnu::noinline]] xOutputFate DeliverToEnvironmentQuietly(xSignalRecord* signal, const xCachedPath* remembered)
+{
+    return HandToEnvironment(signal, *remembered);
 }
 
 bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* receiver)
@@ -188,28 +208,50 @@ bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* recei
 
 xOutputFate OutputBySearch(xSignalRecord* signal, xSymbolNode** via, bool freeLost);
 
-// A chosen signal's receiver will run next or later: the next symbol's reference is noted. Apart, so that a
-// delivery reaches it by a jump and keeps nothing of its own across a call.
-[[gnu::noinline]] xOutputFate ChosenWithNextSymbolNoted()
+// A chosen signal's receiver will run next or later: the next symbol's reference is noted, as
+// NoteNextSymbolReference notes it, told the ready queue's head, which is no sentinel once an instance has
+// just entered the queue. kSuppressed: a hook asked for the reference runs with the suppress counts raised,
+// as everything in an expired timer's output does. Apart, so that a delivery reaches it by a jump and keeps
+// nothing of its own across a call.
+template <bool kSuppressed>
+[[gnu::noinline]] xOutputFate ChosenWithNextSymbolNoted(const xProcessInstance* first)
 {
-    NoteNextSymbolReference();
+    if (xQuietSymbols.monitorHooksInstalled == 1 && first->RestartAddress != 0 && IsPlainProcessInstance(first)) {
+        NoteResumeOfPlainProcess(first);
+        return xOutputFate::Chosen;
+    }
+    if constexpr (kSuppressed) {
+        const xSuppressedEvents suppressed;
+        xHooks.ComputeNextSymbolReference();
+    } else {
+        xHooks.ComputeNextSymbolReference();
+    }
     return xOutputFate::Chosen;
 }
+
+// The general output of a record without a via list, freeing a record nobody took (as OutputSignal) or
+// leaving it to the caller (as the KeepingLost outputs).
+xOutputFate OutputBySearchFreeingLost(xSignalRecord* signal) { return OutputBySearch(signal, nullptr, true); }
+xOutputFate OutputBySearchKeepingLost(xSignalRecord* signal) { return OutputBySearch(signal, nullptr, false); }
+
+// What the general output of a quiet delivery is, and how a chosen signal's next symbol is noted.
+using xOtherOutput = xOutputFate (*)(xSignalRecord*);
+using xChosenNote = xOutputFate (*)(const xProcessInstance*);
 
 // Delivery to the instance record the receiver PId points at. Inline in the usual outputs, the remembered
 // one and the timer's. kKnownQuiet: the caller found the event hooks quiet, and nothing on the way to them
 // here can wake them, so their tests fold away; the rare cases (a stopped receiver, a discard, a judgement
-// beyond the receiver's plain state) are then left to the general output, which decides the same receiver
-// and route again from the start: nothing has changed yet, and the route need not be kept meanwhile. The
-// usual ones thus call nothing but the symbol reference. kFreeLost: what that general output does with a
-// record nobody took, as OutputBySearch.
-template <bool kKnownQuiet, bool kFreeLost = false>
+// beyond the receiver's plain state) are then left to the general output kOtherwise, which decides the same
+// receiver and route again from the start: nothing has changed yet, and the route need not be kept
+// meanwhile. The usual ones thus call nothing but kChosen, which notes the next symbol.
+template <bool kKnownQuiet, xOtherOutput kOtherwise = OutputBySearchKeepingLost,
+          xChosenNote kChosen = ChosenWithNextSymbolNoted<false>>
 [[gnu::always_inline]] inline xOutputFate DeliverToInstance(xSignalRecord* signal, xRoute route,
                                                             xProcessInstance* receiver)
 {
     if (receiver->Self.local != signal->receiver.local) {
         if constexpr (kKnownQuiet)
-            return OutputBySearch(signal, nullptr, kFreeLost);
+            return kOtherwise(signal);
         LogOutput(signal, route);
         ReportOutputWarning(xStoppedReceiverWarning, signal, route.found);
         return Lose(signal);
@@ -222,7 +264,7 @@ template <bool kKnownQuiet, bool kFreeLost = false>
             action = state != nullptr ? PlainStateAction(state, signal->signalNode, receiver, 0)
                                       : kUndecidedInPlainState;
             if (action == kUndecidedInPlainState || action == xActionDiscard)
-                return OutputBySearch(signal, nullptr, kFreeLost);
+                return kOtherwise(signal);
         } else {
             action = FindInputAction(signal->signalNode, receiver, 0);
         }
@@ -235,7 +277,7 @@ template <bool kKnownQuiet, bool kFreeLost = false>
             LogOutput(signal, route);
             TraceOutputEvent(signal);
         }
-        return ChosenWithNextSymbolNoted();
+        return kChosen(Scheduler().ReadyQ->next);
     }
     if (action == xActionSave || IsOwnPlainSignal(signal, receiver)) {
         AppendToInputPort(receiver, signal);
@@ -336,10 +378,10 @@ xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
     // A remembered route was found for a plain signal to an instance of this program: of the general
     // delivery's tests only the environment's remains, and the signal logs are quiet. Neither delivery loses
     // the signal: what they leave to the general output is freed there. Only the environment's reads the path.
-    const xRoute route{1, remembered->depth, remembered->path};
     if (signal->receiver.local == xKernel.xEnvPId.local)
-        return DeliverToEnvironment(signal, route);
-    return DeliverToInstance<true, true>(signal, route, receiver);
+        return DeliverToEnvironmentQuietly(signal, remembered);
+    return DeliverToInstance<true, OutputBySearchFreeingLost>(signal, xRoute{1, remembered->depth, remembered->path},
+                                                              receiver);
 }
 
 // Always the general output, which gives every answer that the remembered route would; no usual output of the
@@ -391,10 +433,46 @@ void InsertInListAfter(xProcessInstance* record, xProcessInstance* after)
     LinkInstanceBefore(record, after->next);
 }
 
+namespace {
+
+// An expired timer's output runs with the suppress counts raised, as work done on behalf of the timer queue.
+// The quiet delivery reads them nowhere, so only what may read them raises them: the general output, and the
+// symbol hook that a delivery may call.
+[[gnu::noinline]] xOutputFate OutputExpiredTimerBySearch(xSignalRecord* timer)
+{
+    xOutputFate fate;
+    {
+        const xSuppressedEvents suppressed;
+        fate = OutputBySearch(timer, nullptr, false);
+    }
+    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)
+        FreeSignal(&timer);
+    return fate;
+}
+
+// The tests that let a timer be delivered to its owner without the general output's receiver tests and path
+// decision.
+bool IsTimerForOwnerHere(const xSignalRecord* timer)
+{
+    return timer->signalNode->head.kind == xTimerEC && xKernel.xMonitorOutputFlag == 0 &&
+           IsOwnerHere(timer->receiver);
+}
+
+} // namespace
+
+void OutputExpiredTimerQuietly(xSignalRecord* timer)
+{
+    if (!IsTimerForOwnerHere(timer)) {
+        OutputExpiredTimerBySearch(timer);
+        return;
+    }
+    DeliverToInstance<true, OutputExpiredTimerBySearch, ChosenWithNextSymbolNoted<true>>(
+        timer, kTimerRoute, timer->receiver.local->instance);
+}
+
 xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer)
 {
-    if (timer->signalNode->head.kind != xTimerEC || xKernel.xMonitorOutputFlag != 0 ||
-        !IsOwnerHere(timer->receiver))
+    if (!IsTimerForOwnerHere(timer))
         return OutputBySearch(timer, nullptr, false);
     if (!AreEventHooksQuiet())
         return OutputTimerToOwner(timer);

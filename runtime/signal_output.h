@@ -22,6 +22,9 @@ xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via);
 // OutputSignalKeepingLost(timer, nullptr) for an expired timer, without the receiver tests and the path
 // decision when its owner is an instance of this program, as it is unless the owner has gone.
 xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer);
+// The expired timer's output while the event hooks are quiet: OutputTimerSignalKeepingLost with the suppress
+// counts raised, a record that nobody took freed.
+void OutputExpiredTimerQuietly(xSignalRecord* timer);
 // Takes the record over and delivers it, or reports and frees it when nobody can take it; the record must not
 // be touched afterwards unless the answer is Chosen or Saved. via: null-terminated array of channel, route
 // or gate nodes, or null. Out of line: only the general output loses records, and frees them itself, so the

@@ -4,27 +4,11 @@
 #include "runtime/signal_output.h"
 #include "runtime/signal_pools.h"
 
-namespace {
-
-// The expired timer's output while every event hook is idle: the same delivery, the hooks left uncalled.
-// The suppress counts are raised all the same, as the work inside the output reads them.
-void OutputExpiredTimerQuietly(xSignalRecord* signal)
-{
-    ++xKernel.TraceSuppressCount;
-    ++xKernel.MscSuppressCount;
-    const xOutputFate fate = OutputTimerSignalKeepingLost(signal);
-    --xKernel.TraceSuppressCount;
-    --xKernel.MscSuppressCount;
-    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)
-        FreeSignal(&signal);
-}
-
-} // namespace
-
 void OutputExpiredTimer(xTimerRecord* timer)
 {
     xSignalRecord* signal = &timer->signal;
     UnlinkSignal(signal);
+    // With every event hook idle the output is the same, the hooks left uncalled.
     if (xKernel.eventHooksQuiet != 0) {
         OutputExpiredTimerQuietly(signal);
         return;

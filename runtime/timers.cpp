@@ -167,21 +167,49 @@ void UnlinkTimerFromList(xSignalRecord* timer, xSignalRecord** activeList)
     }
 }
 
-void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProcessInstance* owner)
+namespace {
+
+// SET of a timer word as a whole: a record is allocated for an inactive timer, and the record is traced and
+// queued. Apart, so that the usual SET below saves no registers and makes no frame.
+[[gnu::noinline]] void SetTimerGenerally(xTime time, xSignalRecord** timerWord, xSignalDefNode* node,
+                                         xProcessInstance* owner)
 {
     xSignalRecord* timer = *timerWord;
     if (timer == nullptr) {
         timer = &AllocateSignalOfType<xTimerRecord>(node, owner->Self, owner->Self)->signal;
         *timerWord = timer;
-        // The usual SET: the timer was inactive (its input has cleared the word) and nothing is traced, so the
-        // new record, linked nowhere, goes straight into the queue.
-        if (AreSetEventsQuiet()) {
-            AsTimer(timer)->expiry = NotBeforeNow(time);
-            LinkIntoTimerQueue(AsTimer(timer));
-            return;
-        }
     }
     SetTimerRecord(time, timer);
+}
+
+// A timer without parameters whose records the shared timer pool takes.
+bool IsPlainPooledTimer(const xSignalDefNode* node)
+{
+    return node->recordSize == xTimerRecordSize && node->head.kind == xTimerEC;
+}
+
+} // namespace
+
+void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProcessInstance* owner)
+{
+    // The usual SET: the timer is inactive (its input has cleared the word), nothing is traced and the shared pool
+    // has a record, so the record, addressed as AllocateSignal would, goes straight into the queue.
+    // The quiet word is tested first: a traced SET then leaves at once for the whole one.
+    xSignalRecord* spare = xKernel.xTimerPool;
+    if (AreSetEventsQuiet() && *timerWord == nullptr && spare != nullptr && IsPlainPooledTimer(node)) {
+        xKernel.xTimerPool = spare->next;
+        AddressSignal(spare, node, owner->Self, owner->Self);
+        xTimerRecord* timer = AsTimer(spare);
+        // The whole value chosen and stored in one piece: field by field, as in NotBeforeNow, the compiler moves
+        // the packed time through vector registers here.
+        const xTime& now = Scheduler().Now;
+        timer->expiry = IsTimeLess(time, now) ? now : time;
+        timer->activeLink = nullptr;
+        *timerWord = spare;
+        LinkIntoTimerQueue(timer);
+        return;
+    }
+    SetTimerGenerally(time, timerWord, node, owner);
 }
 
 void SetTimerWithParameters(xTime time, xSignalRecord* timer, xSignalRecord** activeList)

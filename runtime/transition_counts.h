@@ -41,13 +41,14 @@ struct xCountedState {
 // Answers false, counting nothing, for any other instance.
 [[gnu::always_inline]] inline bool CountPlainInput(const xProcessInstance* instance)
 {
-    // A service, a procedure frame or an RPC wait would count elsewhere: tested in one go, as every
-    // transition start asks.
+    // A service, a procedure frame, an RPC wait or a super type would count elsewhere: tested in one go, as
+    // every transition start asks.
+    const xProcessNode* process = instance->processNode;
     const std::uintptr_t elsewhere = reinterpret_cast<std::uintptr_t>(instance->ActiveSrv) |
                                      reinterpret_cast<std::uintptr_t>(instance->activeProcedure) |
-                                     reinterpret_cast<std::uintptr_t>(instance->pREPLY_Waited_For);
-    const xProcessNode* process = instance->processNode;
-    if (elsewhere != 0 || process->superType != nullptr || instance->state <= 0 || process->stateNodes == nullptr)
+                                     reinterpret_cast<std::uintptr_t>(instance->pREPLY_Waited_For) |
+                                     reinterpret_cast<std::uintptr_t>(process->superType);
+    if (elsewhere != 0 || instance->state <= 0 || process->stateNodes == nullptr)
         return false;
     // A state of the process's own table is never the RPC-wait state, which no table holds.
     const xStateNode* state = process->stateNodes[instance->state];

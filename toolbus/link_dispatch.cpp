@@ -89,7 +89,7 @@ bool IsBrokerLost() { return VeloGetError() == xVeloChannelLost || VeloGetError(
 
 void LoseBroker(const char* message)
 {
-    ToolBus.connected = 0;
+    SetBusConnected(0);
     DisconnectFromVelomux();  // releases what the lost channel left behind
     if (ToolBus.startedByBroker) ExitSimulator();
     PrintText(message);

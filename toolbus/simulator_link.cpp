@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
+#include "toolbus/link_dispatch.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/link_requests.h"
@@ -27,7 +29,7 @@ bool ConnectAsSimulator(const char* programPath)
     const int clientId = ConnectToVelomux(kSimulatorToolType, programPath, nullptr);
     if (clientId == -1) return false;
     ToolBus.ownClientId = clientId;
-    ToolBus.connected = 1;
+    SetBusConnected(1);
     return true;
 }
 
@@ -56,9 +58,16 @@ void StartAsStartedByBroker(int argc, char** argv)
 
 }  // namespace
 
+void SetBusConnected(int connected)
+{
+    ToolBus.connected = connected;
+    // Our own poll returns at once while no broker is connected.
+    xHooks.idleToolBusPoll = connected == 0 ? &PollToolBus : nullptr;
+}
+
 void ClearToolBusConnectionFlags()
 {
-    ToolBus.connected = 0;
+    SetBusConnected(0);
     ToolBus.ownClientId = 0;
     ToolBus.startedByBroker = 0;
     ToolBus.testToolHandling = 0;
@@ -76,6 +85,7 @@ void ResetToolBusState()
     FreeAndClear(ToolBus.nestedReplyText);
     ToolBus = xToolBusState{};
     ToolBus.replyWaitMs = kDefaultReplyWaitMs;
+    SetBusConnected(0);
 }
 
 void StartToolBus(int argc, char** argv)
@@ -113,7 +123,7 @@ void StopToolBus()
     if (ToolBus.coverageViewerClient != 0) StopTool(ToolBus.coverageViewerClient);
     BroadcastBusMessage(kLeaveNotice, nullptr);
     DisconnectFromVelomux();
-    ToolBus.connected = 0;
+    SetBusConnected(0);
 }
 
 int IsEnvironmentOnBus() { return ToolBus.connected && (ToolBus.environmentHandling || ToolBus.testToolHandling); }

@@ -44,6 +44,10 @@ extern xToolBusState ToolBus;
 constexpr std::int32_t kSimulatorToolType = 26000;
 constexpr int kDefaultReplyWaitMs = 20000;  // a broker starting a tool may take a while
 
+// Every change of ToolBus.connected goes through here: the kernel's main loop skips the poll of a bus that
+// is connected to no broker.
+void SetBusConnected(int connected);
+
 // Zeroes the fields that every start-up clears.
 void ClearToolBusConnectionFlags();
 // Everything back to program start: the deferred messages and the nested reply are freed.

@@ -144,6 +144,23 @@ TEST_F(KernelTest, PassCallsTheSeamInOrder)
                               "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
 }
 
+// A bus poll known idle is left uncalled; every other pass polls first, as before.
+TEST_F(KernelTest, PassLeavesAnIdleBusPollUncalled)
+{
+    TestSystem sys;
+    xProcessInstance* owner = sys.NewWaitingInstance();
+    TestSystem::SetTimer(&sys.timer, owner, MakeTime(1, 0));
+    xHooks.idleToolBusPoll = xHooks.PollToolBus;
+    RunMainLoopPass();
+    EXPECT_EQ(CallLog(), (Log{"RunMonitor", "GetProceedUntilTime", "TraceTimerOutput", "MscLogTimerOutput",
+                              "ComputeNextSymbolReference"}));
+    CallLog().clear();
+    xHooks.idleToolBusPoll = nullptr;
+    RunMainLoopPass();
+    ASSERT_FALSE(CallLog().empty());
+    EXPECT_EQ(CallLog().front(), "PollToolBus");
+}
+
 // With the kernel's own own-data check in the seam, the pass runs it itself: after the transition the listed
 // own data is walked, as the seam's call would walk it (an entry left marked by an earlier walk is reset).
 TEST_F(KernelTest, KernelsOwnDataCheckRunsAfterTheTransition)

@@ -9,6 +9,7 @@
 
 #include "kernel_fixture_system.h"
 #include "runtime/path_cache.h"
+#include "runtime/symbol_position.h"
 
 namespace kernel_test {
 namespace {
@@ -455,16 +456,140 @@ TEST_P(TimerOutput, DeliversAsTheGeneralOutput)
     }
 }
 
+const TimerCase kTimerCases[] = {
+    {"chosen", TimerToIdle, xOutputFate::Chosen, 0},
+    {"discarded", TimerToBusy, xOutputFate::Discarded, 0},
+    {"saved", TimerBehindAChosenSignal, xOutputFate::Saved, 0},
+    {"with a parameter", ParameterTimer, xOutputFate::Chosen, 0},
+    {"owner stopped", TimerOfStoppedOwner, xOutputFate::Lost, 0},
+    {"monitor's output", TimerToIdle, xOutputFate::Chosen, 1},
+    {"node number not found yet", TimerBeforeTheNodeNumberIsFound, xOutputFate::Chosen, 0},
+    {"plain signal", PlainSignal, xOutputFate::Chosen, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimerOutput, ::testing::ValuesIn(kTimerCases));
+
+// The expired timer's quiet output against the general output run as the expiry runs it, with the suppress
+// counts raised: the same delivery, the same pool for a record nobody took, and every hook it still calls
+// (the symbol hook among them) sees the counts raised.
+xOutputFate GeneralExpiredTimerOutput(xSignalRecord* timer)
+{
+    const xSuppressedEvents suppressed;
+    return OutputSignalKeepingLost(timer, nullptr);
+}
+
+xOutputFate ExpiredTimerEntry(xSignalRecord* timer)
+{
+    OutputExpiredTimerQuietly(timer);
+    return xOutputFate::Lost;  // not told; the outcome is compared field by field
+}
+
+class ExpiredTimerOutput : public TimerOutput {
+protected:
+    void SetUp() override
+    {
+        TimerOutput::SetUp();
+        xHooks.ComputeNextSymbolReference = [] {
+            CallLog().push_back("ComputeNextSymbolReference " + std::to_string(xKernel.TraceSuppressCount) + " " +
+                                std::to_string(xKernel.MscSuppressCount));
+        };
+    }
+    // Whether the record went back to a pool (the general output's caller frees what nobody took).
+    bool IsPooled(const Outcome& outcome, bool freeLost) const
+    {
+        xSignalRecord* record = outcome.signal;
+        if (freeLost && (outcome.fate == xOutputFate::Discarded || outcome.fate == xOutputFate::Lost))
+            FreeSignal(&record);
+        return IsInPool(xKernel.xTimerPool, outcome.signal) || IsInPool(xKernel.xSignalPool, outcome.signal) ||
+               IsInPool(sys->ptickFree, outcome.signal);
+    }
+};
+
+TEST_P(ExpiredTimerOutput, IsTheGeneralOutputUnderRaisedCounts)
+{
+    xKernel.xMonitorOutputFlag = GetParam().monitorOutput;
+    const Outcome general = Run(GetParam().prepare, GeneralExpiredTimerOutput, 1);
+    const bool generalPooled = IsPooled(general, true);
+    xKernel.xMonitorOutputFlag = GetParam().monitorOutput;
+    const Outcome entry = Run(GetParam().prepare, ExpiredTimerEntry, 1);
+    const bool entryPooled = IsPooled(entry, false);
+    xKernel.xMonitorOutputFlag = 0;
+    EXPECT_EQ(general.fate, GetParam().fate);
+    EXPECT_EQ(entry.portGrowth, general.portGrowth);
+    EXPECT_EQ(entry.lastInPort, general.lastInPort);
+    EXPECT_EQ(entry.chosen, general.chosen);
+    EXPECT_EQ(entry.ready, general.ready);
+    EXPECT_EQ(entry.restart, general.restart);
+    EXPECT_EQ(entryPooled, generalPooled);
+    EXPECT_EQ(entry.errorFlag, general.errorFlag);
+    EXPECT_EQ(entry.console, general.console);
+    EXPECT_EQ(entry.calls, general.calls);
+    EXPECT_EQ(xKernel.TraceSuppressCount, 0);
+    EXPECT_EQ(xKernel.MscSuppressCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExpiredTimerOutput, ::testing::ValuesIn(kTimerCases));
+
+// After a quiet output or timer expiry that chose a signal, the next symbol's reference is the one that
+// NoteNextSymbolReference notes: inline for a plain process resuming at the head of the ready queue (the
+// receiver itself, or the running instance ahead of it), else asked of the hook.
+struct NextSymbolCase {
+    const char* name;
+    bool timer;
+    std::int32_t monitorHooks;
+    // The running instance ahead of the receiver resumes there; -1: none runs.
+    std::int32_t runningRestart;
+    bool askedOfHook;
+};
+
+void PrintTo(const NextSymbolCase& c, std::ostream* os) { *os << c.name; }
+
+class NextSymbolNoted : public SignalKernelTest, public ::testing::WithParamInterface<NextSymbolCase> {};
+
+TEST_P(NextSymbolNoted, AsNoteNextSymbolReferenceNotesIt)
+{
+    const NextSymbolCase& c = GetParam();
+    xHooks.ComputeNextSymbolReference = [] { SymbolHook.CurrentSymbolRef = FixedSymbolReference("hook"); };
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
+    // Searched and remembered once; Pong waits again.
+    ASSERT_EQ(OutputSignal(sys->Signal(&sys->sigA, pong, ping), nullptr), xOutputFate::Chosen);
+    UnlinkFromList(pong);
+    pong->signalToConsume = nullptr;
+    if (c.runningRestart >= 0) {
+        xProcessInstance* running = SignalSystem::InState(&sys->loop, 0);
+        running->RestartAddress = c.runningRestart;
+        InsertInReadyQueue(running, 0);
+    }
+    xQuietSymbols.monitorHooksInstalled = c.monitorHooks;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+    xKernel.eventHooksQuiet = 1;
+    if (c.timer)
+        OutputExpiredTimerQuietly(AllocateSignal(&sys->tick, ping->Self, ping->Self));
+    else
+        EXPECT_EQ(OutputSignal(sys->Signal(&sys->sigA, pong, ping), nullptr), xOutputFate::Chosen);
+    xKernel.eventHooksQuiet = 0;
+    const xSymbolRef noted = SymbolHook.CurrentSymbolRef;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+    NoteNextSymbolReference();
+    const xSymbolRef expected = SymbolHook.CurrentSymbolRef;
+    xQuietSymbols.monitorHooksInstalled = 0;
+    EXPECT_EQ(noted.pending, expected.pending);
+    EXPECT_EQ(noted.symbolNumber, expected.symbolNumber);
+    EXPECT_EQ(noted.text, expected.text);
+    EXPECT_EQ(noted.pending == 0, c.askedOfHook);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TimerOutput,
-    ::testing::Values(TimerCase{"chosen", TimerToIdle, xOutputFate::Chosen, 0},
-                      TimerCase{"discarded", TimerToBusy, xOutputFate::Discarded, 0},
-                      TimerCase{"saved", TimerBehindAChosenSignal, xOutputFate::Saved, 0},
-                      TimerCase{"with a parameter", ParameterTimer, xOutputFate::Chosen, 0},
-                      TimerCase{"owner stopped", TimerOfStoppedOwner, xOutputFate::Lost, 0},
-                      TimerCase{"monitor's output", TimerToIdle, xOutputFate::Chosen, 1},
-                      TimerCase{"node number not found yet", TimerBeforeTheNodeNumberIsFound, xOutputFate::Chosen, 0},
-                      TimerCase{"plain signal", PlainSignal, xOutputFate::Chosen, 0}));
+    Cases, NextSymbolNoted,
+    ::testing::Values(NextSymbolCase{"output, receiver first", false, 1, -1, false},
+                      NextSymbolCase{"output, running instance resumes", false, 1, 7, false},
+                      NextSymbolCase{"output, running instance at no symbol", false, 1, 0, true},
+                      NextSymbolCase{"output, hooks not the monitor's", false, 0, 7, true},
+                      NextSymbolCase{"timer, receiver first", true, 1, -1, false},
+                      NextSymbolCase{"timer, running instance resumes", true, 1, 7, false},
+                      NextSymbolCase{"timer, running instance at no symbol", true, 1, 0, true},
+                      NextSymbolCase{"timer, hooks not the monitor's", true, 0, 7, true}));
 
 } // namespace
 } // namespace kernel_test

@@ -114,6 +114,30 @@ TEST_F(PathCacheTest, NoPathIsRememberedBetweenAUnitAndItselfOrWithoutNodes)
     EXPECT_TRUE(IsRemembered(&sys->sigA, &sys->ping.head, &sys->pong.head));
 }
 
+// Only plain signals' paths are remembered: the outputs of timers, start-up and RPC signals take no path, so
+// the quiet output finds none for them and leaves them to the general output. The monitor's searches for such
+// a signal still get the search's answer, every time.
+TEST_F(PathCacheTest, OnlyPlainSignalsPathsAreRemembered)
+{
+    const xFoundPath plain = Search(&sys->sigA, &sys->ping.head, &sys->pong.head);
+    ASSERT_EQ(plain.result, 1);
+    ForgetEveryPath();
+    const struct {
+        xSymbolKind kind;
+        bool remembered;
+    } kinds[] = {{xTimerEC, false}, {xStartupSignalEC, false}, {xRPCSignalEC, false}, {xSignalEC, true}};
+    for (const auto& k : kinds) {
+        sys->sigA.head.kind = k.kind;
+        for (int search = 0; search < 2; ++search) {
+            const xFoundPath found = Search(&sys->sigA, &sys->ping.head, &sys->pong.head);
+            EXPECT_EQ(found.result, plain.result) << "kind " << k.kind;
+            EXPECT_EQ(found.depth, plain.depth) << "kind " << k.kind;
+            for (int i = 0; i <= plain.depth; ++i) EXPECT_EQ(found.path[i], plain.path[i]) << "kind " << k.kind;
+        }
+        EXPECT_EQ(IsRemembered(&sys->sigA, &sys->ping.head, &sys->pong.head), k.remembered) << "kind " << k.kind;
+    }
+}
+
 // Forgetting clears every slot, those past the last home slot included, and a forgotten entry answers no key,
 // not even one without a signal.
 TEST_F(PathCacheTest, ForgettingLeavesNothingToFind)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "kernel_fixture_system.h"
@@ -24,6 +25,10 @@ struct SetCase {
     std::vector<std::int32_t> queuedSeconds;  // timers of other owners, in the order they were set
     std::int32_t nowSeconds;
     std::int32_t setSeconds;
+    std::int32_t nowNanoseconds = 0;
+    std::int32_t setNanoseconds = 0;
+    // The shared timer pool holds no record at the SET: a new record is made.
+    bool emptyPool = false;
 };
 
 void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
@@ -35,6 +40,7 @@ struct Outcome {
     xTime expiry{};
     bool addressed = false;    // receiver and sender the owner, the node the timer's
     bool restZero = false;     // every other header word and the active link clear
+    bool reused = false;       // the record is the one the shared pool held first
     Log calls;
 };
 
@@ -45,7 +51,7 @@ protected:
     {
         const SetCase& c = GetParam();
         ResetQueue();
-        Scheduler().Now = MakeTime(c.nowSeconds, 0);
+        Scheduler().Now = MakeTime(c.nowSeconds, c.nowNanoseconds);
         for (std::int32_t seconds : c.queuedSeconds) {
             xProcessInstance* other = SignalSystem::InState(&sys->ping, 1);
             SetTimer(MakeTime(seconds, 0), &SignalSystem::Data(other)->tickWord, &sys->tick, other);
@@ -53,9 +59,12 @@ protected:
         xProcessInstance* owner = SignalSystem::InState(&sys->ping, 1);
         xSignalRecord** word = &SignalSystem::Data(owner)->tickWord;
         CallLog().clear();
+        xSignalRecord* pooled = c.emptyPool ? std::exchange(xKernel.xTimerPool, nullptr) : nullptr;
+        xSignalRecord* poolHead = xKernel.xTimerPool;
         xKernel.eventHooksQuiet = quiet;
-        SetTimer(MakeTime(c.setSeconds, 0), word, &sys->tick, owner);
+        SetTimer(MakeTime(c.setSeconds, c.setNanoseconds), word, &sys->tick, owner);
         xKernel.eventHooksQuiet = 0;
+        GiveBackToTimerPool(pooled);
 
         Outcome outcome;
         xTimerRecord* timer = AsTimer(*word);
@@ -67,8 +76,18 @@ protected:
                             s.signalNode == &sys->tick;
         outcome.restZero = s.priority == 0 && s.mscEvent == 0 && s.channel == nullptr && timer->activeLink == nullptr;
         outcome.queued = queue.size();
+        outcome.reused = poolHead != nullptr && *word == poolHead;
         outcome.calls = CallLog();
         return outcome;
+    }
+
+    // Puts the records taken out of the shared pool back behind those that are there now.
+    static void GiveBackToTimerPool(xSignalRecord* records)
+    {
+        xSignalRecord** end = &xKernel.xTimerPool;
+        while (*end != nullptr)
+            end = &(*end)->next;
+        *end = records;
     }
 
     static void ResetQueue()
@@ -95,19 +114,29 @@ TEST_P(QuietTimerSet, PlacesTheTimerAsTheTracedSet)
     EXPECT_TRUE(quiet.restZero);
     EXPECT_EQ(quiet.queued, GetParam().queuedSeconds.size() + 1);
     EXPECT_LT(quiet.position, quiet.queued);
+    // The loud run comes first, on a fresh pool; the quiet one finds the records the loud one left.
+    EXPECT_EQ(quiet.reused, !GetParam().emptyPool);
     Log expected = loud.calls;
     expected.erase(std::remove_if(expected.begin(), expected.end(), IsSilencedHook), expected.end());
     EXPECT_EQ(quiet.calls, expected);
     EXPECT_NE(quiet.calls, loud.calls) << "the loud SET did call its hooks";
     // A time before Now is replaced by Now.
-    EXPECT_EQ(quiet.expiry.seconds, std::max(GetParam().setSeconds, GetParam().nowSeconds));
+    const SetCase& c = GetParam();
+    const bool beforeNow =
+        IsTimeLess(MakeTime(c.setSeconds, c.setNanoseconds), MakeTime(c.nowSeconds, c.nowNanoseconds));
+    EXPECT_EQ(quiet.expiry.seconds, std::max(c.setSeconds, c.nowSeconds));
+    EXPECT_EQ(quiet.expiry.nanoseconds, beforeNow ? c.nowNanoseconds : c.setNanoseconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuietTimerSet,
     ::testing::Values(SetCase{"alone", {}, 0, 5}, SetCase{"last", {2, 5}, 0, 7}, SetCase{"between", {2, 5}, 0, 4},
                       SetCase{"first", {2, 5}, 0, 1}, SetCase{"behind an equal expiry", {2, 4, 4, 5}, 0, 4},
-                      SetCase{"in the past", {3, 6}, 3, 1}),
+                      SetCase{"in the past", {3, 6}, 3, 1},
+                      SetCase{"nanoseconds before Now", {3, 6}, 3, 3, 500, 100},
+                      SetCase{"nanoseconds after Now", {3, 6}, 3, 3, 100, 500},
+                      SetCase{"with a new record", {2, 5}, 0, 4, 0, 0, true},
+                      SetCase{"alone with a new record", {}, 0, 5, 0, 0, true}),
     [](const ::testing::TestParamInfo<SetCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

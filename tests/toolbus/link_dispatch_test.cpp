@@ -213,6 +213,67 @@ TEST_F(LinkOnBus, StoppingIsRefusedToAStranger)
     EXPECT_EQ(ToolBus.connected, 1);
 }
 
+// What the main loop does with the poll in the hook: true when it leaves it uncalled.
+bool IsPollLeftUncalled() { return xHooks.PollToolBus == xHooks.idleToolBusPoll; }
+
+// The main loop leaves the poll uncalled only while it would return at once: connected, it is called; once
+// the broker is lost or left, it is not.
+TEST_F(LinkOnBus, TheMainLoopPollsExactlyWhileABrokerIsConnected)
+{
+    EXPECT_FALSE(IsPollLeftUncalled());
+    broker.Stop();
+    PollUntil([] { return ToolBus.connected == 0; });
+    ASSERT_EQ(ToolBus.connected, 0);
+    EXPECT_NE(Console().find("Lost contact with the Velomux"), std::string::npos);
+    EXPECT_TRUE(IsPollLeftUncalled());
+}
+
+TEST_F(LinkOnBus, LeavingTheBrokerMakesThePollIdle)
+{
+    StopToolBus();
+    EXPECT_EQ(ToolBus.connected, 0);
+    EXPECT_TRUE(IsPollLeftUncalled());
+}
+
+struct IdlePollCase {
+    bool ownPoll;
+    int connected;
+    bool uncalled;
+};
+
+// Another poll is called whether it was installed before or after the bus link last changed its state.
+TEST(IdlePoll, OnlyOurOwnPollOfAnUnconnectedBusIsLeftUncalled)
+{
+    const IdlePollCase cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}, {false, 1, false}};
+    for (const IdlePollCase& c : cases) {
+        ResetKernelHooks();
+        EXPECT_FALSE(IsPollLeftUncalled());
+        xHooks.PollToolBus = c.ownPoll ? PollToolBus : +[] {};
+        SetBusConnected(c.connected);
+        EXPECT_EQ(IsPollLeftUncalled(), c.uncalled) << c.ownPoll << " " << c.connected;
+        xHooks.PollToolBus = +[] {};
+        EXPECT_FALSE(IsPollLeftUncalled());
+    }
+    // Every start-up begins unconnected; a stand-alone start keeps it so.
+    ResetKernelHooks();
+    InstallSimulatorLink();
+    char program[] = "quorvex-sim";
+    char standAlone[] = "-nozyt";
+    char* argv[] = {program, standAlone, nullptr};
+    ResetOutputSink();
+    std::FILE* console = std::tmpfile();
+    SetConsoleStream(console);
+    StartToolBus(2, argv);
+    EXPECT_TRUE(IsPollLeftUncalled());
+    ResetToolBusState();
+    EXPECT_TRUE(IsPollLeftUncalled());
+    ResetKernelHooks();
+    EXPECT_FALSE(IsPollLeftUncalled());
+    ResetOutputSink();
+    std::fclose(console);
+    ResetToolBusState();
+}
+
 TEST(RemoteRequests, AnswersOrQueuesAsTheTextSays)
 {
     ResetCommandInput();
