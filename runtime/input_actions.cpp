@@ -142,3 +142,17 @@ int FindInputActionGenerally(xSignalDefNode* signal, xProcessInstance* instance,
         return signal->head.kind == xStartupSignalEC ? xActionInput : xActionSave;
     return JudgeInState(signal, instance, fromNextstate, owner);
 }
+
+const xStateNode* NotePlainStateOfProcess(const xProcessNode* node, const xStateNode* state)
+{
+    constexpr std::int32_t kAsksMore = xStateHasSpontaneous | xStateHasPriorityInputs | xStateHasConditions;
+    const xSymbolNode* parent = state->head.parent;
+    const bool plain = node->head.kind == xProcessEC && node->validInputs != nullptr &&
+                       state->superState == nullptr && (parent == nullptr || parent == &node->head) &&
+                       (state->flags & kAsksMore) == 0 && state->enablingCondition == nullptr &&
+                       state->continuousSignals == nullptr;
+    if (!plain)
+        return nullptr;
+    state->plainInProcess = node;
+    return state;
+}

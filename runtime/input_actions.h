@@ -10,13 +10,12 @@
 // conditions, priority inputs and spontaneous transitions; FindInputAction asks it when its usual case fails.
 int FindInputActionGenerally(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate);
 
-// Position of the signal in a unit's valid input set; inputCount (the column of every other signal) when absent.
-// The column where the signal was found last is tried first (a valid input set holds a signal once).
-inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* const* validInputs,
-                                  std::int32_t inputCount)
+// Position of the signal in a unit's valid input set, which is not null; inputCount (the column of every other
+// signal) when absent. The column where the signal was found last is tried first (a valid input set holds a
+// signal once).
+inline std::int32_t IndexInValidInputs(const xSignalDefNode* signal, xSignalDefNode* const* validInputs,
+                                       std::int32_t inputCount)
 {
-    if (validInputs == nullptr)
-        return inputCount;
     const std::int32_t last = signal->lastInputColumn;
     if (last < inputCount && validInputs[last] == signal)
         return last;
@@ -28,21 +27,35 @@ inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* 
     return inputCount;
 }
 
-// State stateNumber (above 0) of a process node when it alone judges the signals of a plain instance in it: a
-// state of the process's own table without a super state. Null for every other state.
+// As IndexInValidInputs, for a unit that may have no valid input set.
+inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* const* validInputs,
+                                  std::int32_t inputCount)
+{
+    return validInputs != nullptr ? IndexInValidInputs(signal, validInputs, inputCount) : inputCount;
+}
+
+// The state, found in the process node's own table, when it judges every signal by its input actions alone:
+// a state of the process (not of a type or a super state) without super state, spontaneous transition,
+// priority inputs, enabling conditions or continuous signals, in a process with a valid input set. Notes the
+// answer in the state; null for every other state. Asked once per state and process in the usual case.
+const xStateNode* NotePlainStateOfProcess(const xProcessNode* node, const xStateNode* state);
+
+// State stateNumber (above 0) of a process node when it alone judges the signals of a plain instance in it, by
+// its input actions alone (NotePlainStateOfProcess). Null for every other state. What makes a state plain
+// never changes, so the answer noted in the state settles it after the first time.
 inline const xStateNode* PlainStateOfProcess(const xProcessNode* node, std::int32_t stateNumber)
 {
-    if (node->head.kind != xProcessEC || node->stateNodes == nullptr)
+    xStateNode* const* states = node->stateNodes;
+    if (states == nullptr)
         return nullptr;
-    const xStateNode* state = node->stateNodes[stateNumber];
-    if (state == nullptr || state->superState != nullptr)
+    const xStateNode* state = states[stateNumber];
+    if (state == nullptr)
         return nullptr;
-    const xSymbolNode* parent = state->head.parent;
-    return parent == nullptr || parent == &node->head ? state : nullptr;
+    return state->plainInProcess == node ? state : NotePlainStateOfProcess(node, state);
 }
 
 // The state that alone judges an instance's signals in the usual case: a process without services,
-// procedure frames or RPC wait, in a state of its own without a super state. Null for every other case.
+// procedure frames or RPC wait, in a plain state of its own (PlainStateOfProcess). Null for every other case.
 inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
 {
     // A service, an RPC wait or a procedure frame would judge instead: tested in one go, as every output and
@@ -57,25 +70,24 @@ inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
 
 // The action of a plain state (from PlainStateOf) on the signal, as FindInputAction answers it, when the state's
 // action table alone decides: input, save or discard outright. Sets the restart of an input chosen while
-// fromNextstate is 0. kUndecidedInPlainState for the NONE signal, enabling conditions and priority inputs.
+// fromNextstate is 0. kUndecidedInPlainState for an action byte that asks more. A plain state has no
+// spontaneous transition, so the NONE signal is judged by its column like any other.
 constexpr int kUndecidedInPlainState = -1;
 inline int PlainStateAction(const xStateNode* state, xSignalDefNode* signal, xProcessInstance* instance,
                             int fromNextstate)
 {
-    if (signal == &xNoneSignalNode)
-        return kUndecidedInPlainState;
     const xProcessNode* node = instance->processNode;
-    const std::int32_t i = IndexInInputs(signal, node->validInputs, node->inputCount);
+    const std::int32_t i = IndexInValidInputs(signal, node->validInputs, node->inputCount);
     const int action = state->inputActions[i];
-    if (action == xActionSave || action == xActionDiscard)
+    // An input is asked first: every transition starts with one.
+    if (action == xActionInput) {
+        if (fromNextstate == 0) {
+            instance->RestartAddress = state->restartAddresses[i];
+            instance->RestartPAD = node->PAD;
+        }
         return action;
-    if (action != xActionInput)
-        return kUndecidedInPlainState;
-    if (fromNextstate == 0) {
-        instance->RestartAddress = state->restartAddresses[i];
-        instance->RestartPAD = node->PAD;
     }
-    return action;
+    return action == xActionSave || action == xActionDiscard ? action : kUndecidedInPlainState;
 }
 
 // The input action (xActionDiscard, xActionInput, xActionSave, xActionPriorityInput) of the instance's state,

@@ -221,28 +221,22 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
     return StateAt(StatesOfFrameOr(frame, instance->processNode->stateNodes), state);
 }
 
-// A state that judges its port by input actions alone: no priority inputs, enabling conditions or
-// continuous signals (PlainStateOf has ruled out super states, services, frames and the RPC wait).
-bool JudgesByInputsAlone(const xStateNode* state)
-{
-    return (state->flags & (xStateHasPriorityInputs | xStateHasConditions)) == 0 &&
-           state->enablingCondition == nullptr && state->continuousSignals == nullptr;
-}
-
-// The usual choice of a process in a plain state (from PlainStateOf, null when there is none): the first
-// signal that is not saved is taken when it is an input. No code of the instance runs and nothing is
-// discarded, so this needs neither the instance's scope nor the general walk; the state is found once for the
-// whole port. Answers false, having changed nothing, when there is no plain state, or a signal would be
-// discarded or asks more than its input action: the general choice then decides. A port often holds a row of signals of one kind that the state saves (requests waiting for the
-// other phase): once one is seen saved, the next of its kind is passed over without being judged again.
+// The usual choice of a process in a plain state (from PlainStateOf, null when there is none; such a state has
+// no priority inputs, enabling conditions or continuous signals): the first signal that is not saved is taken
+// when it is an input. No code of the instance runs and nothing is discarded, so this needs neither the
+// instance's scope nor the general walk; the state is found once for the whole port. Answers false, having
+// changed nothing, when there is no plain state, or a signal would be discarded or asks more than its input
+// action: the general choice then decides. A port often holds a row of signals of one kind that the state
+// saves (requests waiting for the other phase): once one is seen saved, the next of its kind is passed over
+// without being judged again.
 [[gnu::always_inline]] inline bool ChooseInPlainState(xProcessInstance* instance, const xStateNode* state)
 {
-    if (state == nullptr || !JudgesByInputsAlone(state))
+    if (state == nullptr)
         return false;
     xSignalRecord* port = InputPortOf(instance);
     const xSignalDefNode* saved = nullptr;
     for (xSignalRecord* signal = port->next; signal != port; signal = signal->next) {
-        if (saved != nullptr && signal->signalNode == saved)
+        if (signal->signalNode == saved)
             continue;
         const int action = PlainStateAction(state, signal->signalNode, instance, 0);
         if (action == xActionSave) {
@@ -264,7 +258,8 @@ bool JudgesByInputsAlone(const xStateNode* state)
 // instance's scope; answers false when they must be asked.
 bool SettleEmptyPort(xProcessInstance* instance, const xStateNode* state)
 {
-    if (state == nullptr)
+    // A state once found plain has neither continuous signals nor conditions.
+    if (state == nullptr || state->plainInProcess != nullptr)
         return true;
     if (state->continuousSignals != nullptr)
         return false;

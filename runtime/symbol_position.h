@@ -179,17 +179,22 @@ inline void NoteResumeOfPlainProcess(const xProcessInstance* first)
     SymbolHook.CurrentSymbolRef = PendingSymbolReference(first->processNode->referenceFunction, first->RestartAddress);
 }
 // After every output that chose a signal and every nextstate: the reference of the symbol where the first
-// ready instance goes on. The usual case, a plain process resuming at a symbol, is answered here when the hook
-// is the monitor's; the hook answers the rest.
+// ready instance goes on. The usual cases, a plain process resuming at a symbol and an empty ready queue (no
+// symbol), are answered here when the hook is the monitor's; the hook answers the rest.
 inline void NoteNextSymbolReference()
 {
     // The head of the ready queue as FirstReadyInstance finds it, without first making an empty queue null.
     const xProcessInstance* sentinel = Scheduler().ReadyQ;
     const xProcessInstance* first = sentinel->next;
-    if (xQuietSymbols.monitorHooksInstalled == 1 && first != sentinel && first->RestartAddress != 0 &&
-        IsPlainProcessInstance(first)) {
-        NoteResumeOfPlainProcess(first);
-        return;
+    if (xQuietSymbols.monitorHooksInstalled == 1) {
+        if (first == sentinel) {
+            SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
+            return;
+        }
+        if (first->RestartAddress != 0 && IsPlainProcessInstance(first)) {
+            NoteResumeOfPlainProcess(first);
+            return;
+        }
     }
     xHooks.ComputeNextSymbolReference();
 }

@@ -200,6 +200,10 @@ struct xStateNode {
     std::int32_t* transitionCounters;
     xStateNode* superState;
     const char* diagramReference;
+    // The process node in whose own state table this state judges every signal by its input actions alone
+    // (PlainStateOfProcess): found on first use, as a state node never changes after start-up; null until
+    // then. Kept by the kernel, never printed.
+    mutable const xProcessNode* plainInProcess = nullptr;
 };
 
 // Kinds xSignalEC, xTimerEC, xStartupSignalEC, xRPCSignalEC.

@@ -15,17 +15,17 @@ struct xCountedState {
 };
 
 // Counts the signal's input in counters, the state's transitionCounters: at its index among the valid inputs,
-// the continuous-signal pseudo signal after them.
+// the continuous-signal pseudo signal after them. That pseudo signal stands in no valid input set, so it is
+// asked for only where a signal was not found, and the usual input counts without the question.
 [[gnu::always_inline]] inline void CountInputIn(std::int32_t* counters, xSignalDefNode** validInputs,
                                                 std::int32_t inputCount, const xSignalRecord* signal)
 {
-    if (signal->signalNode == &xContSignalNode) {
-        ++counters[inputCount];
-        return;
-    }
-    const std::int32_t i = IndexInInputs(signal->signalNode, validInputs, inputCount);
+    const xSignalDefNode* node = signal->signalNode;
+    const std::int32_t i = IndexInInputs(node, validInputs, inputCount);
     if (i < inputCount)
         ++counters[i];
+    else if (node == &xContSignalNode)
+        ++counters[inputCount];
 }
 
 // Counts the signal's input in the state's transitionCounters; nothing in the RPC-wait state or without counters.

@@ -185,6 +185,51 @@ TEST_F(TransitionOutsideTheHeadTest, IsNotedAsTheHookNotesIt)
     EXPECT_EQ(inlineNotes.pollCounter, hookNotes.pollCounter);
 }
 
+// How the ready queue stands when the next symbol is noted after an output or a nextstate.
+struct NextSymbolCase {
+    const char* name;
+    // The head's restart symbol; -1: the ready queue is empty.
+    std::int32_t headRestart;
+};
+
+void PrintTo(const NextSymbolCase& c, std::ostream* os) { *os << c.name; }
+
+class NextSymbolNotedInline : public InlineSymbolNotesTest,
+                              public ::testing::WithParamInterface<NextSymbolCase> {};
+
+// The reference noted without the hook, then the hook's own, each from the same "before".
+TEST_P(NextSymbolNotedInline, IsTheReferenceTheHookComputes)
+{
+    const NextSymbolCase& c = GetParam();
+    ASSERT_EQ(xQuietSymbols.monitorHooksInstalled, 1);
+    xProcessInstance* sentinel = Scheduler().ReadyQ;
+    xProcessInstance* const savedFirst = sentinel->next;
+    xProcessInstance* const savedLast = sentinel->prev;
+    const std::int32_t savedRestart = savedFirst->RestartAddress;
+    ASSERT_NE(savedFirst, sentinel) << "the static instances wait for their start transitions";
+    if (c.headRestart < 0)
+        MakeEmptyInstanceList(sentinel);
+    else
+        savedFirst->RestartAddress = c.headRestart;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+    NoteNextSymbolReference();
+    const xSymbolRef noted = SymbolHook.CurrentSymbolRef;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+    ComputeNextSymbolReference();
+    const xSymbolRef expected = SymbolHook.CurrentSymbolRef;
+    sentinel->next = savedFirst;
+    sentinel->prev = savedLast;
+    savedFirst->RestartAddress = savedRestart;
+    EXPECT_EQ(Fields(noted), Fields(expected));
+    EXPECT_EQ(FunctionOf(noted), FunctionOf(expected));
+    EXPECT_STRNE(SymbolReferenceText(SymbolHook.CurrentSymbolRef), "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NextSymbolNotedInline,
+                         ::testing::Values(NextSymbolCase{"empty ready queue", -1},
+                                           NextSymbolCase{"head resumes at a symbol", 5},
+                                           NextSymbolCase{"head at no symbol", 0}));
+
 int enteredSymbols = 0;
 int startedTransitions = 0;
 
