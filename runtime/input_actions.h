@@ -40,32 +40,50 @@ inline std::int32_t IndexInInputs(const xSignalDefNode* signal, xSignalDefNode* 
 // answer in the state; null for every other state. Asked once per state and process in the usual case.
 const xStateNode* NotePlainStateOfProcess(const xProcessNode* node, const xStateNode* state);
 
+// State stateNumber of a process node's own table; null when the node has no table or the number no state.
+[[gnu::always_inline]] inline const xStateNode* StateOfProcess(const xProcessNode* node, std::int32_t stateNumber)
+{
+    xStateNode* const* states = node->stateNodes;
+    return states != nullptr ? states[stateNumber] : nullptr;
+}
+
 // State stateNumber (above 0) of a process node when it alone judges the signals of a plain instance in it, by
 // its input actions alone (NotePlainStateOfProcess). Null for every other state. What makes a state plain
 // never changes, so the answer noted in the state settles it after the first time.
 inline const xStateNode* PlainStateOfProcess(const xProcessNode* node, std::int32_t stateNumber)
 {
-    xStateNode* const* states = node->stateNodes;
-    if (states == nullptr)
-        return nullptr;
-    const xStateNode* state = states[stateNumber];
+    const xStateNode* state = StateOfProcess(node, stateNumber);
     if (state == nullptr)
         return nullptr;
     return state->plainInProcess == node ? state : NotePlainStateOfProcess(node, state);
+}
+
+// A service, an RPC wait or a procedure frame would judge the instance's signals instead of its process's
+// state: tested in one go, as every output and nextstate asks.
+[[gnu::always_inline]] inline bool IsJudgedByProcessState(const xProcessInstance* instance)
+{
+    const std::uintptr_t elsewhere = reinterpret_cast<std::uintptr_t>(instance->ActiveSrv) |
+                                     reinterpret_cast<std::uintptr_t>(instance->pREPLY_Waited_For) |
+                                     reinterpret_cast<std::uintptr_t>(instance->activeProcedure);
+    return elsewhere == 0 && instance->state > 0;
 }
 
 // The state that alone judges an instance's signals in the usual case: a process without services,
 // procedure frames or RPC wait, in a plain state of its own (PlainStateOfProcess). Null for every other case.
 inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
 {
-    // A service, an RPC wait or a procedure frame would judge instead: tested in one go, as every output and
-    // nextstate asks.
-    const std::uintptr_t elsewhere = reinterpret_cast<std::uintptr_t>(instance->ActiveSrv) |
-                                     reinterpret_cast<std::uintptr_t>(instance->pREPLY_Waited_For) |
-                                     reinterpret_cast<std::uintptr_t>(instance->activeProcedure);
-    if (elsewhere != 0 || instance->state <= 0)
+    return IsJudgedByProcessState(instance) ? PlainStateOfProcess(instance->processNode, instance->state) : nullptr;
+}
+
+// PlainStateOf once the state has been found plain before; null also for a state not judged yet. It calls
+// nothing, so that a caller that leaves the rest to a general path keeps no registers across a call.
+[[gnu::always_inline]] inline const xStateNode* NotedPlainStateOf(const xProcessInstance* instance)
+{
+    if (!IsJudgedByProcessState(instance))
         return nullptr;
-    return PlainStateOfProcess(instance->processNode, instance->state);
+    const xProcessNode* node = instance->processNode;
+    const xStateNode* state = StateOfProcess(node, instance->state);
+    return state != nullptr && state->plainInProcess == node ? state : nullptr;
 }
 
 // The action of a plain state (from PlainStateOf) on the signal, as FindInputAction answers it, when the state's

@@ -241,9 +241,9 @@ using xChosenNote = xOutputFate (*)(const xProcessInstance*);
 // Delivery to the instance record the receiver PId points at. Inline in the usual outputs, the remembered
 // one and the timer's. kKnownQuiet: the caller found the event hooks quiet, and nothing on the way to them
 // here can wake them, so their tests fold away; the rare cases (a stopped receiver, a discard, a judgement
-// beyond the receiver's plain state) are then left to the general output kOtherwise, which decides the same
-// receiver and route again from the start: nothing has changed yet, and the route need not be kept
-// meanwhile. The usual ones thus call nothing but kChosen, which notes the next symbol.
+// beyond the receiver's plain state, a plain state not noted yet) are then left to the general output
+// kOtherwise, which decides the same receiver and route again from the start: nothing has changed yet, and
+// the route need not be kept meanwhile. The usual ones thus call nothing but kChosen, which notes the next symbol.
 template <bool kKnownQuiet, xOtherOutput kOtherwise = OutputBySearchKeepingLost,
           xChosenNote kChosen = ChosenWithNextSymbolNoted<false>>
 [[gnu::always_inline]] inline xOutputFate DeliverToInstance(xSignalRecord* signal, xRoute route,
@@ -259,8 +259,9 @@ template <bool kKnownQuiet, xOtherOutput kOtherwise = OutputBySearchKeepingLost,
     int action = xActionSave;
     if (receiver->signalToConsume == nullptr) {
         if constexpr (kKnownQuiet) {
-            // What FindInputAction answers first; an undecided plain state has changed nothing.
-            const xStateNode* state = PlainStateOf(receiver);
+            // What FindInputAction answers first; an undecided plain state has changed nothing. A state not
+            // yet noted plain is judged, and noted, by the general output.
+            const xStateNode* state = NotedPlainStateOf(receiver);
             action = state != nullptr ? PlainStateAction(state, signal->signalNode, receiver, 0)
                                       : kUndecidedInPlainState;
             if (action == kUndecidedInPlainState || action == xActionDiscard)

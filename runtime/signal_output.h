@@ -43,10 +43,17 @@ inline void InsertInReadyQueue(xProcessInstance* instance, int notAhead)
     xProcessInstance* sentinel = Scheduler().ReadyQ;
     const std::int32_t priority = instance->processNode->priority;
     xProcessInstance* after = sentinel->prev;
-    while (after != sentinel && priority < after->processNode->priority)
+    for (;;) {
+        // Reaching the sentinel is tested once, where the walk ends there.
+        if (after == sentinel) {
+            if (notAhead)
+                after = sentinel->next;
+            break;
+        }
+        if (priority >= after->processNode->priority)
+            break;
         after = after->prev;
-    if (notAhead && after == sentinel)
-        after = sentinel->next;
+    }
     LinkInstanceBefore(instance, after->next);
 }
 

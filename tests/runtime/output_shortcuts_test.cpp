@@ -530,6 +530,66 @@ TEST_P(ExpiredTimerOutput, IsTheGeneralOutputUnderRaisedCounts)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExpiredTimerOutput, ::testing::ValuesIn(kTimerCases));
 
+// A receiver in a plain state (Ping's Idle without its priority input, so that its input actions alone judge),
+// before and after the state has noted that it is plain: the quiet deliveries decide only a noted state
+// themselves and leave the first judgement to the general output, which notes it. Both give the same.
+xStateNode& PlainIdle(SignalSystem& sys)
+{
+    sys.pingIdle.flags &= ~xStateHasPriorityInputs;
+    return sys.pingIdle;
+}
+
+xSignalRecord* ChosenByIdlePing(SignalSystem& sys)
+{
+    xProcessInstance* pong = SignalSystem::InState(&sys.pong, 1);
+    return sys.Signal(&sys.sigA, SignalSystem::InState(&sys.ping, 1), pong);
+}
+
+xSignalRecord* ChosenInAStateNotNotedYet(SignalSystem& sys)
+{
+    PlainIdle(sys).plainInProcess = nullptr;
+    return ChosenByIdlePing(sys);
+}
+
+xSignalRecord* ChosenInANotedState(SignalSystem& sys)
+{
+    PlainIdle(sys).plainInProcess = &sys.ping;
+    return ChosenByIdlePing(sys);
+}
+
+xSignalRecord* TimerInAStateNotNotedYet(SignalSystem& sys)
+{
+    PlainIdle(sys).plainInProcess = nullptr;
+    return TimerToIdle(sys);
+}
+
+xSignalRecord* TimerInANotedState(SignalSystem& sys)
+{
+    PlainIdle(sys).plainInProcess = &sys.ping;
+    return TimerToIdle(sys);
+}
+
+// A Busy Ping, whose state is plain, discards the signal.
+xSignalRecord* DiscardedInANotedState(SignalSystem& sys)
+{
+    sys.pingBusy.plainInProcess = &sys.ping;
+    return Discarded(sys);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainState, QuietOutput,
+                         ::testing::Values(QuietOutputCase{"not noted yet", ChosenInAStateNotNotedYet,
+                                                           xOutputFate::Chosen},
+                                           QuietOutputCase{"noted", ChosenInANotedState, xOutputFate::Chosen},
+                                           QuietOutputCase{"noted discard", DiscardedInANotedState,
+                                                           xOutputFate::Discarded}));
+
+const TimerCase kPlainStateTimerCases[] = {
+    {"not noted yet", TimerInAStateNotNotedYet, xOutputFate::Chosen, 0},
+    {"noted", TimerInANotedState, xOutputFate::Chosen, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(PlainState, ExpiredTimerOutput, ::testing::ValuesIn(kPlainStateTimerCases));
+
 // After a quiet output or timer expiry that chose a signal, the next symbol's reference is the one that
 // NoteNextSymbolReference notes: inline for a plain process resuming at the head of the ready queue (the
 // receiver itself, or the running instance ahead of it), else asked of the hook.

@@ -187,6 +187,31 @@ TEST_F(SignalKernelTest, ReadyQueueOrderFollowsPriority)
     EXPECT_EQ(ReadyQueue(), (std::vector<xProcessInstance*>{running, urgent, waiting, plain}));
 }
 
+// An urgent instance (Pong, priority 50) walks back past every Ping (priority 100) to the sentinel: there it
+// goes first, or second behind the running instance when it may not go ahead of it; an empty queue takes it
+// either way.
+struct UrgentEntryCase {
+    int queued;
+    int notAhead;
+    int expectedPlace;
+};
+
+TEST_F(SignalKernelTest, AnUrgentInstanceStopsAtTheSentinelOrBehindTheRunningOne)
+{
+    const UrgentEntryCase cases[] = {{0, 0, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 1}, {1, 1, 1}};
+    for (const UrgentEntryCase& c : cases) {
+        while (!ReadyQueue().empty())
+            UnlinkFromList(ReadyQueue().front());
+        for (int i = 0; i < c.queued; ++i)
+            InsertInReadyQueue(SignalSystem::InState(&sys->ping, 1), 0);
+        xProcessInstance* urgent = SignalSystem::InState(&sys->pong, 1);
+        InsertInReadyQueue(urgent, c.notAhead);
+        const std::vector<xProcessInstance*> ready = ReadyQueue();
+        ASSERT_EQ(ready.size(), static_cast<std::size_t>(c.queued + 1)) << c.queued << " " << c.notAhead;
+        EXPECT_EQ(ready[c.expectedPlace], urgent) << c.queued << " " << c.notAhead;
+    }
+}
+
 struct ReceiverCase {
     const char* name;
     bool fromEnvironment;
