@@ -94,6 +94,7 @@ void ResetKernelHooks()
         .ReportNothingToConsume = PrintNothingToConsume,
 
         .idleToolBusPoll = nullptr,
+        .offBusEnvironmentTest = nullptr,
     };
     // The hooks are no longer the monitor's: none may be skipped.
     xKernel.eventHooksQuiet = 0;

@@ -89,6 +89,9 @@ struct xKernelHooks {
     // the tool bus's own poll while no broker is connected, else null. The bus link keeps it wherever it
     // connects, leaves or loses the broker; a poll installed in its place is always called.
     void (*idleToolBusPoll)();
+    // Likewise the test of the environment on the bus known to answer 0, left uncalled while it is the one in
+    // IsEnvironmentOnBus: the tool bus's own test while no broker is connected, else null.
+    int (*offBusEnvironmentTest)();
 };
 
 extern xKernelHooks xHooks;

@@ -175,7 +175,7 @@ xOutputFate Lose(xSignalRecord* signal)
 template <typename Path>
 [[gnu::always_inline]] inline xOutputFate HandToEnvironment(xSignalRecord* signal, const Path& path)
 {
-    if (xHooks.IsEnvironmentOnBus() != 0)
+    if (xHooks.IsEnvironmentOnBus != xHooks.offBusEnvironmentTest && xHooks.IsEnvironmentOnBus() != 0)
         return SendToEnvironmentTool(signal, path.path, path.depth);
     xProcessInstance* environment = xKernel.xEnvPId.local->instance;
     AppendToInputPort(environment, signal);

@@ -61,8 +61,9 @@ void StartAsStartedByBroker(int argc, char** argv)
 void SetBusConnected(int connected)
 {
     ToolBus.connected = connected;
-    // Our own poll returns at once while no broker is connected.
+    // Our own poll returns at once, and our own environment test answers 0, while no broker is connected.
     xHooks.idleToolBusPoll = connected == 0 ? &PollToolBus : nullptr;
+    xHooks.offBusEnvironmentTest = connected == 0 ? &IsEnvironmentOnBus : nullptr;
 }
 
 void ClearToolBusConnectionFlags()

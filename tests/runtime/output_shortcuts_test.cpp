@@ -313,6 +313,27 @@ TEST_F(RememberedPathShown, GivesTheBusTheChannelTheSearchFound)
     EXPECT_EQ(channels, (std::vector<xSymbolNode*>(3, &sys->cEnv.head)));
 }
 
+// An environment test known to answer 0 is left uncalled, quiet or not; any other test in the hook is asked.
+TEST_F(RememberedPathShown, AnOffBusEnvironmentTestIsLeftUncalled)
+{
+    static int asked;
+    asked = 0;
+    xHooks.IsEnvironmentOnBus = [] { return ++asked, 0; };
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    for (auto offBus : {xHooks.IsEnvironmentOnBus, static_cast<int (*)()>(nullptr)}) {
+        xHooks.offBusEnvironmentTest = offBus;
+        for (std::int32_t quiet : {0, 1}) {
+            xKernel.eventHooksQuiet = quiet;
+            EXPECT_EQ(OutputSignal(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self), nullptr),
+                      xOutputFate::Environment);
+        }
+    }
+    xKernel.eventHooksQuiet = 0;
+    xHooks.offBusEnvironmentTest = nullptr;
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 4);
+}
+
 // The environment's port drops its oldest signal back into the pool, quiet or not.
 TEST_F(SignalKernelTest, EnvironmentPortReturnsTheOldestToThePool)
 {

@@ -213,8 +213,9 @@ TEST_F(LinkOnBus, StoppingIsRefusedToAStranger)
     EXPECT_EQ(ToolBus.connected, 1);
 }
 
-// What the main loop does with the poll in the hook: true when it leaves it uncalled.
+// What the kernel does with the poll and the environment test in the hooks: true when it leaves them uncalled.
 bool IsPollLeftUncalled() { return xHooks.PollToolBus == xHooks.idleToolBusPoll; }
+bool IsEnvironmentTestLeftUncalled() { return xHooks.IsEnvironmentOnBus == xHooks.offBusEnvironmentTest; }
 
 // The main loop leaves the poll uncalled only while it would return at once: connected, it is called; once
 // the broker is lost or left, it is not.
@@ -226,6 +227,15 @@ TEST_F(LinkOnBus, TheMainLoopPollsExactlyWhileABrokerIsConnected)
     ASSERT_EQ(ToolBus.connected, 0);
     EXPECT_NE(Console().find("Lost contact with the Velomux"), std::string::npos);
     EXPECT_TRUE(IsPollLeftUncalled());
+}
+
+// Connected, the environment test is asked; the outputs to the environment then go to the tool that handles it.
+TEST_F(LinkOnBus, TheEnvironmentTestIsAskedWhileABrokerIsConnected)
+{
+    xHooks.IsEnvironmentOnBus = IsEnvironmentOnBus;
+    EXPECT_FALSE(IsEnvironmentTestLeftUncalled());
+    StopToolBus();
+    EXPECT_TRUE(IsEnvironmentTestLeftUncalled());
 }
 
 TEST_F(LinkOnBus, LeavingTheBrokerMakesThePollIdle)
@@ -249,10 +259,14 @@ TEST(IdlePoll, OnlyOurOwnPollOfAnUnconnectedBusIsLeftUncalled)
         ResetKernelHooks();
         EXPECT_FALSE(IsPollLeftUncalled());
         xHooks.PollToolBus = c.ownPoll ? PollToolBus : +[] {};
+        xHooks.IsEnvironmentOnBus = c.ownPoll ? IsEnvironmentOnBus : +[] { return 1; };
         SetBusConnected(c.connected);
         EXPECT_EQ(IsPollLeftUncalled(), c.uncalled) << c.ownPoll << " " << c.connected;
+        EXPECT_EQ(IsEnvironmentTestLeftUncalled(), c.uncalled) << c.ownPoll << " " << c.connected;
         xHooks.PollToolBus = +[] {};
+        xHooks.IsEnvironmentOnBus = +[] { return 1; };
         EXPECT_FALSE(IsPollLeftUncalled());
+        EXPECT_FALSE(IsEnvironmentTestLeftUncalled());
     }
     // Every start-up begins unconnected; a stand-alone start keeps it so.
     ResetKernelHooks();
