@@ -131,10 +131,9 @@ protected:
     }
 };
 
-TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreTheHooksOwn)
+// Everything the monitor can read of the notes, compared field by field so that a failure names the field.
+void ExpectSameNotes(const xNotes& inlineNotes, const xNotes& hookNotes)
 {
-    const xNotes inlineNotes = NotesAfterPasses(false);
-    const xNotes hookNotes = NotesAfterPasses(true);
     EXPECT_EQ(inlineNotes.counters, hookNotes.counters);
     EXPECT_EQ(inlineNotes.current, hookNotes.current);
     EXPECT_EQ(inlineNotes.previous, hookNotes.previous);
@@ -143,6 +142,13 @@ TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreTheHooksOwn)
     EXPECT_EQ(inlineNotes.sourceLine, hookNotes.sourceLine);
     EXPECT_EQ(inlineNotes.betweenTransitions, hookNotes.betweenTransitions);
     EXPECT_EQ(inlineNotes.pollCounter, hookNotes.pollCounter);
+}
+
+TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreTheHooksOwn)
+{
+    const xNotes inlineNotes = NotesAfterPasses(false);
+    const xNotes hookNotes = NotesAfterPasses(true);
+    ExpectSameNotes(inlineNotes, hookNotes);
     EXPECT_GT(xQuorvex.io.group.transitionCounters[1][0] + xQuorvex.io.group.transitionCounters[1][1], 0)
         << "the run must have counted inputs";
 }
@@ -175,14 +181,7 @@ TEST_F(TransitionOutsideTheHeadTest, IsNotedAsTheHookNotesIt)
 {
     const xNotes inlineNotes = NotesAfterAnInputOutsideTheHead(false);
     const xNotes hookNotes = NotesAfterAnInputOutsideTheHead(true);
-    EXPECT_EQ(inlineNotes.counters, hookNotes.counters);
-    EXPECT_EQ(inlineNotes.current, hookNotes.current);
-    EXPECT_EQ(inlineNotes.previous, hookNotes.previous);
-    EXPECT_EQ(inlineNotes.currentFunction, hookNotes.currentFunction);
-    EXPECT_EQ(inlineNotes.previousFunction, hookNotes.previousFunction);
-    EXPECT_EQ(inlineNotes.sourceLine, hookNotes.sourceLine);
-    EXPECT_EQ(inlineNotes.betweenTransitions, hookNotes.betweenTransitions);
-    EXPECT_EQ(inlineNotes.pollCounter, hookNotes.pollCounter);
+    ExpectSameNotes(inlineNotes, hookNotes);
 }
 
 // How the ready queue stands when the next symbol is noted after an output or a nextstate.
