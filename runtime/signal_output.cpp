@@ -216,10 +216,8 @@ xOutputFate OutputBySearch(xSignalRecord* signal, xSymbolNode** via, bool freeLo
 template <bool kSuppressed>
 [[gnu::noinline]] xOutputFate ChosenWithNextSymbolNoted(const xProcessInstance* first)
 {
-    if (xQuietSymbols.monitorHooksInstalled == 1 && first->RestartAddress != 0 && IsPlainProcessInstance(first)) {
-        NoteResumeOfPlainProcess(first);
+    if (NoteResumeOfHead(first))
         return xOutputFate::Chosen;
-    }
     if constexpr (kSuppressed) {
         const xSuppressedEvents suppressed;
         xHooks.ComputeNextSymbolReference();

@@ -178,6 +178,16 @@ inline void NoteResumeOfPlainProcess(const xProcessInstance* first)
 {
     SymbolHook.CurrentSymbolRef = PendingSymbolReference(first->processNode->referenceFunction, first->RestartAddress);
 }
+// The next symbol of a ready queue's head (an instance, not the sentinel) in the usual case, a plain process
+// resuming at a symbol, noted here when the hook is the monitor's: false, nothing noted, when the hook must
+// answer.
+inline bool NoteResumeOfHead(const xProcessInstance* first)
+{
+    if (xQuietSymbols.monitorHooksInstalled != 1 || first->RestartAddress == 0 || !IsPlainProcessInstance(first))
+        return false;
+    NoteResumeOfPlainProcess(first);
+    return true;
+}
 // After every output that chose a signal and every nextstate: the reference of the symbol where the first
 // ready instance goes on. The usual cases, a plain process resuming at a symbol and an empty ready queue (no
 // symbol), are answered here when the hook is the monitor's; the hook answers the rest.
@@ -186,15 +196,13 @@ inline void NoteNextSymbolReference()
     // The head of the ready queue as FirstReadyInstance finds it, without first making an empty queue null.
     const xProcessInstance* sentinel = Scheduler().ReadyQ;
     const xProcessInstance* first = sentinel->next;
-    if (xQuietSymbols.monitorHooksInstalled == 1) {
-        if (first == sentinel) {
+    if (first == sentinel) {
+        if (xQuietSymbols.monitorHooksInstalled == 1) {
             SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
             return;
         }
-        if (first->RestartAddress != 0 && IsPlainProcessInstance(first)) {
-            NoteResumeOfPlainProcess(first);
-            return;
-        }
+    } else if (NoteResumeOfHead(first)) {
+        return;
     }
     xHooks.ComputeNextSymbolReference();
 }
