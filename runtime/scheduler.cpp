@@ -103,6 +103,15 @@ void CheckOwnDataAfterTransition()
         xHooks.CheckOwnDataLoops();
 }
 
+// The function that runs the instance's transition: its RestartPAD, or the node's shared function when that
+// stands for it.
+xPADFunction TransitionFunctionOf(const xProcessInstance* instance)
+{
+    const xProcessNode* node = instance->processNode;
+    const xPADFunction pad = instance->RestartPAD;
+    return node->sharedPAD != nullptr && pad == node->PAD ? node->sharedPAD : pad;
+}
+
 xPassResult RunTransition(xProcessInstance* instance)
 {
     xSignalRecord* signal = instance->signalToConsume;
@@ -120,7 +129,7 @@ xPassResult RunTransition(xProcessInstance* instance)
     {
         // Reports of this transition name this instance, also once it has left the ready queue.
         xCurrentInstanceScope running(instance);
-        instance->RestartPAD(instance);
+        TransitionFunctionOf(instance)(instance);
         CheckOwnDataAfterTransition();
     }
     RecheckIfWaiting();

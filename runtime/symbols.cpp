@@ -220,7 +220,7 @@ xProcessNode xEnvNode = {
     nullptr, nullptr, nullptr, envConnections,
     1, 1, 1, &envActiveInstances, xProcessInstanceSize, 100, &envFreeInstances,
     -1, -1, nullptr, 0, 0, -1, nullptr, 0, 0,
-    nullptr, nullptr, nullptr, 0, "",
+    nullptr, nullptr, nullptr, 0, "", nullptr,
 };
 
 xSignalDefNode xStartupSignalNode = {
@@ -256,7 +256,7 @@ xProcessNode xNullProcessNode = {
     nullptr, nullptr, nullptr, nullptr,
     1, 1, 0, nullptr, xProcessInstanceSize, 100, nullptr,
     -1, -1, nullptr, 0, 0, -1, nullptr, 0, 0,
-    nullptr, nullptr, nullptr, 0, "",
+    nullptr, nullptr, nullptr, 0, "", nullptr,
 };
 
 xSymbolNode* SuperTypeOfUnit(xSymbolNode* node)

@@ -132,6 +132,11 @@ struct xProcessNode {
     xProcessNode* superType;
     std::int32_t blockInstanceGroup;
     const char* diagramReference;
+    // One transition function shared by a family of processes whose PADs differ only in their member's
+    // constants: it runs what PAD runs for any instance of this node, finding the member from the node. The main
+    // loop calls it in place of the PAD it stands for, so that one call site sees one target for the whole
+    // family, which the processor predicts. Null when the node has none. Never printed or saved.
+    xPADFunction sharedPAD;
 };
 
 // Kinds xProcedureEC, xOperatorEC.

@@ -123,6 +123,12 @@ int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
 
 } // namespace
 
+// Every consumer's node shares this function: it runs the transition of the member whose node the instance has.
+int RunTransitionOfAnyConsumer(xProcessInstance* instance)
+{
+    return RunConsumer(instance, kConsumerConstants[MemberIndexOf(instance->processNode, xQuorvex.consumer)]);
+}
+
 // clang-format off
 int RunTransitionOfConsumer(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[0]); }
 int RunTransitionOfConsumer2(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[1]); }

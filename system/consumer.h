@@ -4,6 +4,8 @@
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 
+// The node's shared transition function of every consumer: runs what the member's own function runs.
+int RunTransitionOfAnyConsumer(xProcessInstance* instance);
 int RunTransitionOfConsumer(xProcessInstance* instance);
 int RunTransitionOfConsumer2(xProcessInstance* instance);
 int RunTransitionOfConsumer3(xProcessInstance* instance);

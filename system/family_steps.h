@@ -2,6 +2,9 @@
 // of the process's own timer.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "runtime/instances.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/signal_pools.h"
@@ -14,6 +17,14 @@ template <typename Request>
 inline Request* NewRequestToIo(xSignalDefNode* node, const xProcessInstance* instance)
 {
     return AllocateSignalOfType<Request>(node, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
+}
+
+// The place in its family (k - 1) of the member whose process node is node; family is the family's nodes.
+template <typename MemberNodes>
+inline std::size_t MemberIndexOf(const xProcessNode* node, const MemberNodes (&family)[xFamilySize])
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(&family[0].group.process);
+    return (reinterpret_cast<std::uintptr_t>(node) - first) / sizeof(MemberNodes);
 }
 
 // The input symbol of the process's own timer: the timer signal is being consumed, so the timer is no

@@ -150,6 +150,12 @@ std::int32_t CheckNumberToWrite(std::int32_t value, int k)
 
 } // namespace
 
+// Every producer's node shares this function: it runs the transition of the member whose node the instance has.
+int RunTransitionOfAnyProducer(xProcessInstance* instance)
+{
+    return RunProducer(instance, kProducerConstants[MemberIndexOf(instance->processNode, xQuorvex.producer)]);
+}
+
 // clang-format off
 int RunTransitionOfProducer(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[0]); }
 int RunTransitionOfProducer2(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[1]); }

@@ -6,6 +6,8 @@
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 
+// The node's shared transition function of every producer: runs what the member's own function runs.
+int RunTransitionOfAnyProducer(xProcessInstance* instance);
 int RunTransitionOfProducer(xProcessInstance* instance);
 int RunTransitionOfProducer2(xProcessInstance* instance);
 int RunTransitionOfProducer3(xProcessInstance* instance);

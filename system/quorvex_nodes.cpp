@@ -131,6 +131,8 @@ struct xProcessSpec {
     const char* name;
     xBlockNode* block;
     xPADFunction transition;
+    // The family's shared transition function, or null.
+    xPADFunction sharedTransition;
     xFreeInstanceFunction freeVariables;
     xReferenceFunction reference;
     std::int32_t highestSymbol;
@@ -167,7 +169,7 @@ void BuildProcessGroup(xProcessGroup& group, const xProcessSpec& row)
         group.stateNodes, group.validInputs, nullptr, group.connections,
         -1, 1, 1, &group.activeInstances, row.instanceSize, 100, &group.freeInstances,
         -1, -1, row.reference, row.highestSymbol, 2, -1, group.symbolCounters, 0, 0,
-        row.transition, row.freeVariables, nullptr, 0, diagram,
+        row.transition, row.freeVariables, nullptr, 0, diagram, row.sharedTransition,
     };
     // The start-up signal hangs under the block, behind its process.
     group.startup = xSignalDefNode{Head(xStartupSignalEC, &row.block->head, "-"), xSignalRecordSize,
@@ -212,7 +214,7 @@ void BuildProducer(int k)
                                        nullptr, TimerReferenceOf(xProcessFamily::Producer, k),
                                        SizeOf(offsetof(xProducerInstance, walkingTime))};
     BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Producer, k, kProducerNames[k - 1], &q.producers,
-                                                functions.transition, functions.freeVariables,
+                                                functions.transition, RunTransitionOfAnyProducer, functions.freeVariables,
                                                 xProducerReferenceFunctions[k - 1], xProducerHighestSymbol,
                                                 SizeOf(sizeof(xProducerInstance)),
                                                 {&q.approveWrite, &nodes.walkingTime}});
@@ -244,7 +246,7 @@ void BuildConsumer(int k)
                                      nullptr, TimerReferenceOf(xProcessFamily::Consumer, k),
                                      SizeOf(offsetof(xConsumerInstance, coolTimes))};
     BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Consumer, k, kConsumerNames[k - 1], &q.consumers,
-                                                functions.transition, functions.freeVariables,
+                                                functions.transition, RunTransitionOfAnyConsumer, functions.freeVariables,
                                                 xConsumerReferenceFunctions[k - 1], xConsumerHighestSymbol,
                                                 SizeOf(sizeof(xConsumerInstance)),
                                                 {&q.approveRead, &nodes.coolTimes}});
@@ -265,7 +267,7 @@ void BuildIo()
     xIoNodes& nodes = q.io;
     xSymbolNode* process = HeadOfProcess(nodes.group);
     BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Io, 1, "Io", &q.quorvexBlock, RunTransitionOfIo,
-                                                FreeVariablesOfIo, GetSymbolRefOfIo, xIoHighestSymbol,
+                                                nullptr, FreeVariablesOfIo, GetSymbolRefOfIo, xIoHighestSymbol,
                                                 SizeOf(sizeof(xIoInstance)), {&q.requestWrite, &q.requestRead}});
     BuildVariables(nodes.variables, process, kIoVariables);
     xSymbolNode* const toIo[] = {process};

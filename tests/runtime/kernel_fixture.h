@@ -71,7 +71,7 @@ struct TestSystem {
     xProcessNode process{{xProcessEC, nullptr, nullptr, &SymbolTableRoot.head, "P"},
                          states, inputs, nullptr, nullptr, -1, 0, 0, &active, xProcessInstanceSize, 100,
                          &freeInstances, -1, -1, nullptr, 3, 2, -1, symbolCounters, 0, 0,
-                         &TestSystem::Transition, nullptr, nullptr, 0, ""};
+                         &TestSystem::Transition, nullptr, nullptr, 0, "", nullptr};
 
     static int Transition(xProcessInstance* instance)
     {

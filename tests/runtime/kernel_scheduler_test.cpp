@@ -235,6 +235,38 @@ TEST_F(KernelTest, ResumedTransitionHasNoNewStartTrace)
     EXPECT_EQ(CallLog(), (Log{"PollToolBus", "RunMonitor", "s", "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
 }
 
+// A node's shared transition function runs in place of its PAD, only while the instance would run that PAD.
+TEST_F(KernelTest, SharedTransitionFunctionStandsOnlyForTheNodesOwnPAD)
+{
+    struct Case {
+        bool shared;
+        bool restartIsNodePAD;
+        const char* ran;
+    };
+    static int (*const other)(xProcessInstance*) = [](xProcessInstance* instance) {
+        CallLog().push_back("other");
+        return NextState(instance, 1);
+    };
+    static int (*const shared)(xProcessInstance*) = [](xProcessInstance* instance) {
+        CallLog().push_back("shared");
+        return NextState(instance, 1);
+    };
+    TestSystem sys;
+    for (const Case c : {Case{true, true, "shared"}, Case{true, false, "other"}, Case{false, true, "s"}}) {
+        SCOPED_TRACE(c.ran);
+        sys.process.sharedPAD = c.shared ? shared : nullptr;
+        xProcessInstance* instance = sys.NewWaitingInstance();
+        if (!c.restartIsNodePAD)
+            instance->RestartPAD = other;
+        instance->signalToConsume = AllocateSignal(&sys.signal, instance->Self, instance->Self);
+        InsertInReadyQueue(instance, 1);
+        CallLog().clear();
+        EXPECT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
+        EXPECT_EQ(CallLog().at(2), c.ran);
+        ReleaseProcessInstance(instance->Self);
+    }
+}
+
 // Instances on the check list are judged again after every timer and transition, silenced.
 TEST_F(KernelTest, CheckListIsRecheckedAfterATimer)
 {

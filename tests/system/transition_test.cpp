@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "quorvex_fixture.h"
+#include "system/consumer.h"
+#include "system/producer.h"
 
 namespace quorvex_test {
 namespace {
@@ -124,6 +126,31 @@ TEST_F(TransitionTest, InputWhoseSignalIsNotTheOneConsumedIsRefused)
     EXPECT_NE(Console().find("Process Io cannot run from symbol 1"), std::string::npos);
     EXPECT_EQ(ReadyQueue().front(), "Consumer");
     EXPECT_EQ(AsIo(io)->writeID, 0);
+}
+
+// The members of a family run one shared transition function, each with its own number and delay.
+TEST_F(TransitionTest, EveryMemberStartsWithItsOwnNumberAndDelay)
+{
+    const int producerDelays[xFamilySize] = {1000, 1001, 1050, 1055, 1069, 1077, 1105, 1121, 1133, 1140};
+    const int consumerDelays[xFamilySize] = {1000, 1050, 1100, 1566, 1025, 1911, 1403, 1721, 1520, 2000};
+    // The start transitions: the ten producers, Io and the ten consumers.
+    for (int i = 0; i < 2 * xFamilySize + 1; ++i)
+        ASSERT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
+    for (int k = 1; k <= xFamilySize; ++k) {
+        SCOPED_TRACE(k);
+        const xProducerNodes& producerNodes = xQuorvex.producer[k - 1];
+        EXPECT_EQ(producerNodes.group.process.sharedPAD, &RunTransitionOfAnyProducer);
+        const xProducerInstance* producer = AsProducer(producerNodes.group.activeInstances);
+        EXPECT_EQ(producer->myID, k);
+        EXPECT_TRUE(IsTimeEqual(AsTimer(producer->walkingTime)->expiry, MakeTime(producerDelays[k - 1], 0)));
+
+        const xConsumerNodes& consumerNodes = xQuorvex.consumer[k - 1];
+        EXPECT_EQ(consumerNodes.group.process.sharedPAD, &RunTransitionOfAnyConsumer);
+        const xConsumerInstance* consumer = AsConsumer(consumerNodes.group.activeInstances);
+        EXPECT_EQ(consumer->myID, k);
+        EXPECT_TRUE(IsTimeEqual(AsTimer(consumer->coolTimes)->expiry, MakeTime(consumerDelays[k - 1], 0)));
+    }
+    EXPECT_EQ(xQuorvex.io.group.process.sharedPAD, nullptr);
 }
 
 // The requests of one kind still waiting in Io's input port.
