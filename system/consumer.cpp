@@ -8,26 +8,8 @@
 
 namespace {
 
-// The member's number k, its delay in whole seconds, and the base line of its code in the generated source file.
-struct xConsumerConstants {
-    std::int32_t k;
-    std::int32_t delay;
-    int baseLine;
-};
-
-constexpr xConsumerConstants kConsumerConstants[xFamilySize] = {
-    {1, 1000, 8942},  {2, 1050, 9319},  {3, 1100, 9696},  {4, 1566, 10073}, {5, 1025, 10450},
-    {6, 1911, 10827}, {7, 1403, 11204}, {8, 1721, 11581}, {9, 1520, 11958}, {10, 2000, 12336},
-};
-
 constexpr std::int32_t kStateSiDLing = 1;
 constexpr std::int32_t kStateForcedWait = 2;
-
-// The node of the member's timer coolTimes; found where a SET needs it.
-xSignalDefNode* CoolTimesOf(const xConsumerConstants& constants)
-{
-    return &xQuorvex.consumer[constants.k - 1].coolTimes;
-}
 
 void OutputRequestRead(xProcessInstance* instance, const xConsumerInstance* consumer)
 {
@@ -40,12 +22,20 @@ void OutputRequestRead(xProcessInstance* instance, const xConsumerInstance* cons
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
 // without calling that hook again. One function serves the family: written out in each member's function it
 // runs fewer instructions but takes longer, its ten copies crowding the processor's caches.
-// The member comes as its row of constants: one register that the transition reads as it needs.
-int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
+// The member comes as its nodes, which hold its constants: one register that the transition reads as it needs.
+int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
 {
+    const xConsumerConstants& constants = nodes.constants;
     xConsumerInstance* consumer = AsConsumer(instance);
     const int base = constants.baseLine;
-    switch (instance->RestartAddress) {
+    // The usual entries, the inputs of the two states, are told apart by two comparisons, which the processor
+    // predicts better than the jump through the table of restart symbols that takes every other entry.
+    const std::int32_t restart = instance->RestartAddress;
+    if (restart == 1)
+        goto inputOfState1;
+    if (restart == 2)
+        goto inputOfState2;
+    switch (restart) {
     case 0:
         BeginTransitionAt(instance, 0);
         consumer->mahPID = xNullPId;
@@ -77,7 +67,7 @@ int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
             return 1;
         [[fallthrough]];
     case 7:
-        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, CoolTimesOf(constants));
+        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, &nodes.coolTimes);
         if (StopsBefore(instance, base + 86, 8, 1))
             return 1;
         [[fallthrough]];
@@ -85,6 +75,7 @@ int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
+    inputOfState1:
         BeginTimerInput(instance, 1, &consumer->coolTimes);
         if (StopsBefore(instance, base + 107, 9, 1))
             return 1;
@@ -97,7 +88,8 @@ int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
     case 10:
         return EndTransition(instance, kStateForcedWait);
 
-    case 2: {
+    case 2:
+    inputOfState2: {
         const auto* approval = reinterpret_cast<const xApproveReadSignal*>(
             ConsumedSignalOf(instance, &xQuorvex.approveRead));
         if (approval == nullptr)
@@ -109,7 +101,7 @@ int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
     }
         [[fallthrough]];
     case 11:
-        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, CoolTimesOf(constants));
+        SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, &nodes.coolTimes);
         if (StopsBefore(instance, base + 161, 12, 1))
             return 1;
         [[fallthrough]];
@@ -126,20 +118,20 @@ int RunConsumer(xProcessInstance* instance, const xConsumerConstants& constants)
 // Every consumer's node shares this function: it runs the transition of the member whose node the instance has.
 int RunTransitionOfAnyConsumer(xProcessInstance* instance)
 {
-    return RunConsumer(instance, kConsumerConstants[MemberIndexOf(instance->processNode, xQuorvex.consumer)]);
+    return RunConsumer(instance, MemberNodesOf<xConsumerNodes>(instance->processNode));
 }
 
 // clang-format off
-int RunTransitionOfConsumer(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[0]); }
-int RunTransitionOfConsumer2(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[1]); }
-int RunTransitionOfConsumer3(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[2]); }
-int RunTransitionOfConsumer4(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[3]); }
-int RunTransitionOfConsumer5(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[4]); }
-int RunTransitionOfConsumer6(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[5]); }
-int RunTransitionOfConsumer7(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[6]); }
-int RunTransitionOfConsumer8(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[7]); }
-int RunTransitionOfConsumer9(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[8]); }
-int RunTransitionOfConsumer10(xProcessInstance* instance) { return RunConsumer(instance, kConsumerConstants[9]); }
+int RunTransitionOfConsumer(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[0]); }
+int RunTransitionOfConsumer2(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[1]); }
+int RunTransitionOfConsumer3(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[2]); }
+int RunTransitionOfConsumer4(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[3]); }
+int RunTransitionOfConsumer5(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[4]); }
+int RunTransitionOfConsumer6(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[5]); }
+int RunTransitionOfConsumer7(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[6]); }
+int RunTransitionOfConsumer8(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[7]); }
+int RunTransitionOfConsumer9(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[8]); }
+int RunTransitionOfConsumer10(xProcessInstance* instance) { return RunConsumer(instance, xQuorvex.consumer[9]); }
 
 void FreeVariablesOfConsumer(xProcessInstance*) {}
 void FreeVariablesOfConsumer2(xProcessInstance*) {}
@@ -152,6 +144,11 @@ void FreeVariablesOfConsumer8(xProcessInstance*) {}
 void FreeVariablesOfConsumer9(xProcessInstance*) {}
 void FreeVariablesOfConsumer10(xProcessInstance*) {}
 // clang-format on
+
+const xConsumerConstants xConsumerConstantTable[xFamilySize] = {
+    {1, 1000, 8942},  {2, 1050, 9319},  {3, 1100, 9696},  {4, 1566, 10073}, {5, 1025, 10450},
+    {6, 1911, 10827}, {7, 1403, 11204}, {8, 1721, 11581}, {9, 1520, 11958}, {10, 2000, 12336},
+};
 
 const xConsumerFunctions xConsumerFunctionTable[xFamilySize] = {
     {RunTransitionOfConsumer, FreeVariablesOfConsumer},   {RunTransitionOfConsumer2, FreeVariablesOfConsumer2},

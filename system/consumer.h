@@ -3,6 +3,7 @@
 
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
+#include "system/quorvex_nodes.h"
 
 // The node's shared transition function of every consumer: runs what the member's own function runs.
 int RunTransitionOfAnyConsumer(xProcessInstance* instance);
@@ -35,3 +36,5 @@ struct xConsumerFunctions {
     xFreeInstanceFunction freeVariables;
 };
 extern const xConsumerFunctions xConsumerFunctionTable[10];
+// The constants of consumer k (index k - 1), which its nodes keep.
+extern const xConsumerConstants xConsumerConstantTable[10];

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "runtime/instances.h"
 #include "runtime/kernel_hooks.h"
@@ -19,12 +20,15 @@ inline Request* NewRequestToIo(xSignalDefNode* node, const xProcessInstance* ins
     return AllocateSignalOfType<Request>(node, FirstActiveInstanceOf(&xQuorvex.io.group.process), instance->Self);
 }
 
-// The place in its family (k - 1) of the member whose process node is node; family is the family's nodes.
+// The nodes of the family member whose process node is node: that node heads the member's record (the first
+// node of its group), so the record is reached without a search.
 template <typename MemberNodes>
-inline std::size_t MemberIndexOf(const xProcessNode* node, const MemberNodes (&family)[xFamilySize])
+inline MemberNodes& MemberNodesOf(xProcessNode* node)
 {
-    const auto first = reinterpret_cast<std::uintptr_t>(&family[0].group.process);
-    return (reinterpret_cast<std::uintptr_t>(node) - first) / sizeof(MemberNodes);
+    static_assert(std::is_standard_layout_v<MemberNodes> && offsetof(MemberNodes, group) == 0 &&
+                      offsetof(xProcessGroup, process) == 0,
+                  "a member's process node heads its record");
+    return *reinterpret_cast<MemberNodes*>(node);
 }
 
 // The input symbol of the process's own timer: the timer signal is being consumed, so the timer is no

@@ -30,7 +30,14 @@ xPId Environment() { return FirstActiveInstanceOf(&xEnvNode); }
 int RunIo(xProcessInstance* instance)
 {
     xIoInstance* io = AsIo(instance);
-    switch (instance->RestartAddress) {
+    // The usual entries, the inputs of the two states, are told apart by two comparisons, which the processor
+    // predicts better than the jump through the table of restart symbols that takes every other entry.
+    const std::int32_t restart = instance->RestartAddress;
+    if (restart == 1)
+        goto inputOfState1;
+    if (restart == 2)
+        goto inputOfState2;
+    switch (restart) {
     case 0:
         BeginTransitionAt(instance, 0);
         io->writePID = xNullPId;
@@ -41,7 +48,8 @@ int RunIo(xProcessInstance* instance)
     case 3:
         return EndTransition(instance, kStatePhase1);
 
-    case 1: {
+    case 1:
+    inputOfState1: {
         const auto* request = reinterpret_cast<const xRequestWriteSignal*>(
             ConsumedSignalOf(instance, &xQuorvex.requestWrite));
         if (request == nullptr)
@@ -68,7 +76,8 @@ int RunIo(xProcessInstance* instance)
     case 6:
         return EndTransition(instance, kStatePhase2);
 
-    case 2: {
+    case 2:
+    inputOfState2: {
         const auto* request = reinterpret_cast<const xRequestReadSignal*>(
             ConsumedSignalOf(instance, &xQuorvex.requestRead));
         if (request == nullptr)

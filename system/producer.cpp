@@ -10,28 +10,8 @@
 
 namespace {
 
-// The member's number k, its delays in whole seconds, and the base line of its code in the generated source file.
-struct xProducerConstants {
-    std::int32_t k;
-    std::int32_t firstDelay;
-    std::int32_t laterDelay;
-    int baseLine;
-};
-
-constexpr xProducerConstants kProducerConstants[xFamilySize] = {
-    {1, 1000, 950, 3663},  {2, 1001, 866, 4127}, {3, 1050, 966, 4592}, {4, 1055, 812, 5057},
-    {5, 1069, 987, 5522},  {6, 1077, 1001, 5987}, {7, 1105, 861, 6452}, {8, 1121, 998, 6917},
-    {9, 1133, 777, 7382}, {10, 1140, 908, 7848},
-};
-
 constexpr std::int32_t kStateSiDLing = 1;
 constexpr std::int32_t kStateForcedToWait = 2;
-
-// The node of the member's timer walkingTime; found where a SET needs it.
-xSignalDefNode* WalkingTimeOf(const xProducerConstants& constants)
-{
-    return &xQuorvex.producer[constants.k - 1].walkingTime;
-}
 
 // numberToWrite lies in 0..100.
 std::int32_t DrawNumberToWrite() { return DrawRandom() % 101; }
@@ -48,12 +28,20 @@ void OutputRequestWrite(xProcessInstance* instance, const xProducerInstance* pro
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
 // without calling that hook again. One function serves the family: written out in each member's function it
 // runs fewer instructions but takes longer, its ten copies crowding the processor's caches.
-// The member comes as its row of constants: one register that the transition reads as it needs.
-int RunProducer(xProcessInstance* instance, const xProducerConstants& constants)
+// The member comes as its nodes, which hold its constants: one register that the transition reads as it needs.
+int RunProducer(xProcessInstance* instance, xProducerNodes& nodes)
 {
+    const xProducerConstants& constants = nodes.constants;
     xProducerInstance* producer = AsProducer(instance);
     const int base = constants.baseLine;
-    switch (instance->RestartAddress) {
+    // The usual entries, the inputs of the two states, are told apart by two comparisons, which the processor
+    // predicts better than the jump through the table of restart symbols that takes every other entry.
+    const std::int32_t restart = instance->RestartAddress;
+    if (restart == 1)
+        goto inputOfState1;
+    if (restart == 2)
+        goto inputOfState2;
+    switch (restart) {
     case 0:
         BeginTransitionAt(instance, 0);
         producer->mahPID = xNullPId;
@@ -85,7 +73,7 @@ int RunProducer(xProcessInstance* instance, const xProducerConstants& constants)
             return 1;
         [[fallthrough]];
     case 7:
-        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, WalkingTimeOf(constants));
+        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, &nodes.walkingTime);
         if (StopsBefore(instance, base + 86, 8, 1))
             return 1;
         [[fallthrough]];
@@ -93,6 +81,7 @@ int RunProducer(xProcessInstance* instance, const xProducerConstants& constants)
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
+    inputOfState1:
         BeginTimerInput(instance, 1, &producer->walkingTime);
         if (StopsBefore(instance, base + 107, 9, 1))
             return 1;
@@ -106,6 +95,7 @@ int RunProducer(xProcessInstance* instance, const xProducerConstants& constants)
         return EndTransition(instance, kStateForcedToWait);
 
     case 2:
+    inputOfState2:
         BeginTransitionAt(instance, 2);
         if (StopsBefore(instance, base + 149, 11, 1))
             return 1;
@@ -123,7 +113,7 @@ int RunProducer(xProcessInstance* instance, const xProducerConstants& constants)
             return 1;
         [[fallthrough]];
     case 13:
-        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, WalkingTimeOf(constants));
+        SetTimerAfter(instance, producer->someTime, &producer->walkingTime, &nodes.walkingTime);
         if (StopsBefore(instance, base + 199, 14, 1))
             return 1;
         [[fallthrough]];
@@ -153,20 +143,20 @@ std::int32_t CheckNumberToWrite(std::int32_t value, int k)
 // Every producer's node shares this function: it runs the transition of the member whose node the instance has.
 int RunTransitionOfAnyProducer(xProcessInstance* instance)
 {
-    return RunProducer(instance, kProducerConstants[MemberIndexOf(instance->processNode, xQuorvex.producer)]);
+    return RunProducer(instance, MemberNodesOf<xProducerNodes>(instance->processNode));
 }
 
 // clang-format off
-int RunTransitionOfProducer(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[0]); }
-int RunTransitionOfProducer2(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[1]); }
-int RunTransitionOfProducer3(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[2]); }
-int RunTransitionOfProducer4(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[3]); }
-int RunTransitionOfProducer5(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[4]); }
-int RunTransitionOfProducer6(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[5]); }
-int RunTransitionOfProducer7(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[6]); }
-int RunTransitionOfProducer8(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[7]); }
-int RunTransitionOfProducer9(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[8]); }
-int RunTransitionOfProducer10(xProcessInstance* instance) { return RunProducer(instance, kProducerConstants[9]); }
+int RunTransitionOfProducer(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[0]); }
+int RunTransitionOfProducer2(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[1]); }
+int RunTransitionOfProducer3(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[2]); }
+int RunTransitionOfProducer4(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[3]); }
+int RunTransitionOfProducer5(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[4]); }
+int RunTransitionOfProducer6(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[5]); }
+int RunTransitionOfProducer7(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[6]); }
+int RunTransitionOfProducer8(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[7]); }
+int RunTransitionOfProducer9(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[8]); }
+int RunTransitionOfProducer10(xProcessInstance* instance) { return RunProducer(instance, xQuorvex.producer[9]); }
 
 void FreeVariablesOfProducer(xProcessInstance*) {}
 void FreeVariablesOfProducer2(xProcessInstance*) {}
@@ -201,6 +191,12 @@ std::int32_t CheckILikeToWriteAssignOfProducer8(std::int32_t value) { return Che
 std::int32_t CheckILikeToWriteAssignOfProducer9(std::int32_t value) { return CheckNumberToWrite(value, 9); }
 std::int32_t CheckILikeToWriteAssignOfProducer10(std::int32_t value) { return CheckNumberToWrite(value, 10); }
 // clang-format on
+
+const xProducerConstants xProducerConstantTable[xFamilySize] = {
+    {1, 1000, 950, 3663},  {2, 1001, 866, 4127}, {3, 1050, 966, 4592}, {4, 1055, 812, 5057},
+    {5, 1069, 987, 5522},  {6, 1077, 1001, 5987}, {7, 1105, 861, 6452}, {8, 1121, 998, 6917},
+    {9, 1133, 777, 7382}, {10, 1140, 908, 7848},
+};
 
 const xProducerFunctions xProducerFunctionTable[xFamilySize] = {
     {RunTransitionOfProducer, FreeVariablesOfProducer, TestILikeToWriteOfProducer},

@@ -5,6 +5,7 @@
 
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
+#include "system/quorvex_nodes.h"
 
 // The node's shared transition function of every producer: runs what the member's own function runs.
 int RunTransitionOfAnyProducer(xProcessInstance* instance);
@@ -63,3 +64,5 @@ struct xProducerFunctions {
     xRangeTestFunction rangeTest;
 };
 extern const xProducerFunctions xProducerFunctionTable[10];
+// The constants of producer k (index k - 1), which its nodes keep.
+extern const xProducerConstants xProducerConstantTable[10];

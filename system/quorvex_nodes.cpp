@@ -210,6 +210,7 @@ void BuildProducer(int k)
     xProducerNodes& nodes = q.producer[k - 1];
     const xProducerFunctions& functions = xProducerFunctionTable[k - 1];
     xSymbolNode* process = HeadOfProcess(nodes.group);
+    nodes.constants = xProducerConstantTable[k - 1];
     nodes.walkingTime = xSignalDefNode{Head(xTimerEC, process, "walkingTime"), xTimerRecordSize, nullptr, nullptr,
                                        nullptr, TimerReferenceOf(xProcessFamily::Producer, k),
                                        SizeOf(offsetof(xProducerInstance, walkingTime))};
@@ -242,6 +243,7 @@ void BuildConsumer(int k)
     xConsumerNodes& nodes = q.consumer[k - 1];
     const xConsumerFunctions& functions = xConsumerFunctionTable[k - 1];
     xSymbolNode* process = HeadOfProcess(nodes.group);
+    nodes.constants = xConsumerConstantTable[k - 1];
     nodes.coolTimes = xSignalDefNode{Head(xTimerEC, process, "coolTimes"), xTimerRecordSize, nullptr, nullptr,
                                      nullptr, TimerReferenceOf(xProcessFamily::Consumer, k),
                                      SizeOf(offsetof(xConsumerInstance, coolTimes))};

@@ -98,6 +98,22 @@ struct xProcessGroup {
     std::int32_t transitionCounters[2][3];
 };
 
+// What the generated code of producer k takes from its member: the number k, its delays in whole seconds,
+// and the base line of its code in the generated source file.
+struct xProducerConstants {
+    std::int32_t k;
+    std::int32_t firstDelay;
+    std::int32_t laterDelay;
+    int baseLine;
+};
+
+// The same for consumer k: its number, its one delay, its base line.
+struct xConsumerConstants {
+    std::int32_t k;
+    std::int32_t delay;
+    int baseLine;
+};
+
 struct xProducerNodes {
     xProcessGroup group;
     xSortNode iLikeToWrite;
@@ -106,6 +122,9 @@ struct xProducerNodes {
     xVariableNode variables[4];
     // ProducerLine k.
     xChannelPair route;
+    // The member's constants, beside its nodes so that the family's shared transition function reaches them
+    // from the process node without a search.
+    xProducerConstants constants;
 };
 
 struct xIoNodes {
@@ -122,6 +141,8 @@ struct xConsumerNodes {
     xVariableNode variables[4];
     // ConsumerLine k.
     xChannelPair route;
+    // As in xProducerNodes.
+    xConsumerConstants constants;
 };
 
 // Every node of the system, in one record.

@@ -153,6 +153,76 @@ TEST_F(TransitionTest, EveryMemberStartsWithItsOwnNumberAndDelay)
     EXPECT_EQ(xQuorvex.io.group.process.sharedPAD, nullptr);
 }
 
+// What a run leaves behind that tells members apart: every symbol with its line, every SET with its expiry,
+// every report to the environment, and the node of each member's pending timer.
+struct MemberRun {
+    std::vector<Entered> entered;
+    std::vector<TimerSet> sets;
+    std::vector<EnvReport> reports;
+    std::vector<const xSignalDefNode*> timerNodes;
+};
+
+MemberRun RecordMemberRun()
+{
+    MemberRun run{Events().entered, Events().sets, Events().reports, {}};
+    for (int k = 1; k <= xFamilySize; ++k) {
+        const xSignalRecord* walking = AsProducer(xQuorvex.producer[k - 1].group.activeInstances)->walkingTime;
+        const xSignalRecord* cool = AsConsumer(xQuorvex.consumer[k - 1].group.activeInstances)->coolTimes;
+        run.timerNodes.push_back(walking != nullptr ? walking->signalNode : nullptr);
+        run.timerNodes.push_back(cool != nullptr ? cool->signalNode : nullptr);
+    }
+    return run;
+}
+
+// The family's shared function finds the member from the instance's node: it must run every transition of
+// every member (start, timer input, approval input) exactly as the member's own function does.
+TEST_F(TransitionTest, SharedFunctionRunsWhatEachMembersOwnFunctionRuns)
+{
+    const auto runFor = [this](bool shared) {
+        TearDown();
+        SetUp();
+        for (int k = 0; k < xFamilySize; ++k) {
+            if (!shared) {
+                xQuorvex.producer[k].group.process.sharedPAD = nullptr;
+                xQuorvex.consumer[k].group.process.sharedPAD = nullptr;
+            }
+        }
+        RunUntil(6000);
+        return RecordMemberRun();
+    };
+    const MemberRun own = runFor(false);
+    const MemberRun shared = runFor(true);
+
+    ASSERT_EQ(shared.entered.size(), own.entered.size());
+    for (std::size_t i = 0; i < own.entered.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shared.entered[i].process, own.entered[i].process);
+        EXPECT_EQ(shared.entered[i].symbol, own.entered[i].symbol);
+        EXPECT_EQ(shared.entered[i].line, own.entered[i].line);
+        EXPECT_EQ(shared.entered[i].newSymbol, own.entered[i].newSymbol);
+    }
+    ASSERT_EQ(shared.sets.size(), own.sets.size());
+    for (std::size_t i = 0; i < own.sets.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shared.sets[i].process, own.sets[i].process);
+        EXPECT_TRUE(IsTimeEqual(shared.sets[i].expiry, own.sets[i].expiry));
+    }
+    ASSERT_EQ(shared.reports.size(), own.reports.size());
+    for (std::size_t i = 0; i < own.reports.size(); ++i) {
+        EXPECT_EQ(shared.reports[i].signal, own.reports[i].signal);
+        EXPECT_EQ(shared.reports[i].id, own.reports[i].id);
+        EXPECT_EQ(shared.reports[i].number, own.reports[i].number);
+    }
+    EXPECT_EQ(shared.timerNodes, own.timerNodes);
+    // Every member has been through its timer input and its approval: the later delays and lines are covered.
+    for (const char* name : {"Producer10", "Consumer10"}) {
+        int approvals = 0;
+        for (const Entered& e : own.entered)
+            approvals += e.process == name && e.symbol == 11 ? 1 : 0;
+        EXPECT_GE(approvals, 2) << name;
+    }
+}
+
 // The requests of one kind still waiting in Io's input port.
 int WaitingInIo(const xSignalDefNode* node)
 {
