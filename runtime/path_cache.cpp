@@ -13,7 +13,6 @@
     // Whole entries, so that a forgotten entry keeps no node a lookup could still match.
     for (xCachedPath& entry : cache.entries) entry = xCachedPath{};
     cache.envConnections = xEnvNode.connections;
-    cache.envConnectionsSpare = xKernel.envConnectionsSpare;
 }
 
 bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,

@@ -24,10 +24,10 @@ struct alignas(128) xCachedPath {
 };
 
 // Kept with the kernel's globals, so that resetting them forgets every path. The environment's connection
-// array and spare count tell whether AddEnvConnection has changed the environment's routes since.
+// array tells whether the environment's routes have been replaced since; AddEnvConnection, which may change
+// them in place, forgets every path itself.
 struct xPathCache {
     xSymbolNode** envConnections;
-    std::int32_t envConnectionsSpare;
     xCachedPath entries[kPathCacheSize + kPathCacheProbes - 1];
 };
 

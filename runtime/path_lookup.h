@@ -33,12 +33,9 @@ inline bool IsCachedPathOf(const xCachedPath& entry, const xSignalDefNode* signa
     return entry.signal == signal && entry.from == from && entry.to == to;
 }
 
-// A change of the environment's routes makes every remembered path doubtful.
-inline bool HaveEnvRoutesChanged()
-{
-    const xPathCache& cache = xKernel.pathCache;
-    return cache.envConnections != xEnvNode.connections || cache.envConnectionsSpare != xKernel.envConnectionsSpare;
-}
+// A change of the environment's routes makes every remembered path doubtful. A connection added in place has
+// made the paths forgotten already.
+inline bool HaveEnvRoutesChanged() { return xKernel.pathCache.envConnections != xEnvNode.connections; }
 inline void ForgetPathsIfEnvChanged()
 {
     if (HaveEnvRoutesChanged())

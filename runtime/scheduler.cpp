@@ -295,5 +295,7 @@ int AddEnvConnection(xSymbolNode* node)
     }
     env->connections[count] = node;
     --xKernel.envConnectionsSpare;
+    // The environment's routes have changed, maybe in the same array.
+    ForgetEveryPath();
     return count;
 }

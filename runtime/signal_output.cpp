@@ -84,20 +84,20 @@ bool IsForEnvironment(xPId receiver)
     return !IsLocalPId(receiver) || receiver.local == xKernel.xEnvPId.local;
 }
 
-// The usual output while the event hooks are quiet, a plain signal without a via list from a process without
-// an active service to a local process along a path remembered before, is routed without asking the general
-// search: answers the receiver's instance record with `remembered` set to the entry that keeps the path, or
-// null when that search must decide (so also while this program's node number is still to be found, or the
-// environment's routes have changed since the path was remembered: the search forgets the old paths). Such a
-// receiver has an identity, so none of the receiver tests before the search apply. Only this output reads the
-// path, before any other can be remembered, so it is read where it is kept. With hooks to call, the general
-// search finds the same path remembered and copies it, since a signal log's channel filter may search paths
-// itself.
-xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xSymbolNode** via, xCachedPath*& remembered)
+// The usual output while the event hooks are quiet, a plain signal without a via list from a process without an
+// active service to a local process along a path remembered before, is routed without asking the general search
+// (the caller has left the other outputs, and the monitor's, to it): answers the receiver's instance record with
+// `remembered` set to the entry that keeps the path, or null when that search must decide (so also while this
+// program's node number is still to be found, or the environment's routes have changed since the path was
+// remembered: the search forgets the old paths). Such a receiver has an identity, so none of the receiver tests
+// before the search apply. Only this output reads the path, before any other can be remembered, so it is read where
+// it is kept. With hooks to call, the general search finds the same path remembered and copies it, since a signal
+// log's channel filter may search paths itself.
+xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xCachedPath*& remembered)
 {
     // Only plain signals have remembered paths, so the lookup below misses for every other kind.
     xSignalDefNode* node = signal->signalNode;
-    if (via != nullptr || xKernel.xMonitorOutputFlag != 0 || !GlobalNode.known)
+    if (!GlobalNode.known)
         return nullptr;
     // Both PIds name instance records of this program with their process nodes (a stopped receiver's record
     // still has one: delivery tells it apart).
@@ -150,6 +150,9 @@ xOutputFate Lose(xSignalRecord* signal)
     return xOutputFate::Lost;
 }
 
+// A record whose parameters own something: apart, so that the usual drop below calls nothing.
+[[gnu::noinline]] void FreeAndRecycleDropped(xSignalRecord* signal) { FreeAndRecycleSignal(signal); }
+
 // The oldest signal of a port leaves it for its pool. Its links are left as they are: the pool relinks the
 // record, and a record taken from a pool has its links cleared.
 [[gnu::always_inline]] inline void DropOldestSignal(xProcessInstance* instance)
@@ -159,7 +162,10 @@ xOutputFate Lose(xSignalRecord* signal)
     port->next = oldest->next;
     oldest->next->prev = port;
     --ListLength(port);
-    FreeAndRecycleSignal(oldest);
+    if (oldest->signalNode->freeParameters != nullptr)
+        FreeAndRecycleDropped(oldest);
+    else
+        RecycleSignal(oldest);
 }
 
 // The tool that handles the environment takes the record over, told the channel just before the receiver.
@@ -170,6 +176,16 @@ xOutputFate Lose(xSignalRecord* signal)
     return xOutputFate::Environment;
 }
 
+// Into the environment's own port, which keeps only the latest signals.
+[[gnu::always_inline]] inline xOutputFate AppendToEnvironmentPort(xSignalRecord* signal)
+{
+    xProcessInstance* environment = xKernel.xEnvPId.local->instance;
+    AppendToInputPort(environment, signal);
+    if (InputPortLength(environment) > xEnvironmentPortSize)
+        DropOldestSignal(environment);
+    return xOutputFate::Environment;
+}
+
 // To the tool over the bus, else into the environment's own port. Inline in both deliveries to the
 // environment; the path is read only for the bus, so the quiet one keeps just its remembered entry.
 template <typename Path>
@@ -177,11 +193,7 @@ template <typename Path>
 {
     if (xHooks.IsEnvironmentOnBus != xHooks.offBusEnvironmentTest && xHooks.IsEnvironmentOnBus() != 0)
         return SendToEnvironmentTool(signal, path.path, path.depth);
-    xProcessInstance* environment = xKernel.xEnvPId.local->instance;
-    AppendToInputPort(environment, signal);
-    if (InputPortLength(environment) > xEnvironmentPortSize)
-        DropOldestSignal(environment);
-    return xOutputFate::Environment;
+    return AppendToEnvironmentPort(signal);
 }
 
 xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
@@ -194,10 +206,19 @@ xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
     return HandToEnvironment(signal, route);
 }
 
-// DeliverToEnvironment along a remembered route while the event hooks are quiet.
-[[gnu::noinline]] xOutputFate DeliverToEnvironmentQuietly(xSignalRecord* signal, const xCachedPath* remembered)
+// HandToEnvironment along a remembered route, the bus's test to be asked.
+[[gnu::noinline]] xOutputFate HandToEnvironmentAskingBus(xSignalRecord* signal, const xCachedPath* remembered)
 {
     return HandToEnvironment(signal, *remembered);
+}
+
+// DeliverToEnvironment along a remembered route while the event hooks are quiet. With no bus test to ask,
+// the usual case, nothing is kept across a call.
+[[gnu::noinline]] xOutputFate DeliverToEnvironmentQuietly(xSignalRecord* signal, const xCachedPath* remembered)
+{
+    if (xHooks.IsEnvironmentOnBus != xHooks.offBusEnvironmentTest)
+        return HandToEnvironmentAskingBus(signal, remembered);
+    return AppendToEnvironmentPort(signal);
 }
 
 bool IsOwnPlainSignal(const xSignalRecord* signal, const xProcessInstance* receiver)
@@ -366,14 +387,16 @@ const xRoute kTimerRoute{1, -1, xNoPath};
 
 } // namespace
 
-xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
+xOutputFate OutputSignalWithoutVia(xSignalRecord* signal)
 {
-    if (!AreEventHooksQuiet())
-        return OutputBySearch(signal, via, true);
+    // The remembered route serves while the hooks are quiet (the word is 1) and the output is not one of the
+    // monitor's, whose outputs skip the path check: both asked in one go.
+    if (((xKernel.eventHooksQuiet ^ 1) | xKernel.xMonitorOutputFlag) != 0)
+        return OutputBySearchFreeingLost(signal);
     xCachedPath* remembered = nullptr;
-    xProcessInstance* receiver = TakeRememberedRoute(signal, via, remembered);
+    xProcessInstance* receiver = TakeRememberedRoute(signal, remembered);
     if (receiver == nullptr)
-        return OutputBySearch(signal, via, true);
+        return OutputBySearchFreeingLost(signal);
     // A remembered route was found for a plain signal to an instance of this program: of the general
     // delivery's tests only the environment's remains, and the signal logs are quiet. Neither delivery loses
     // the signal: what they leave to the general output is freed there. Only the environment's reads the path.
@@ -382,6 +405,9 @@ xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
     return DeliverToInstance<true, OutputBySearchFreeingLost>(signal, xRoute{1, remembered->depth, remembered->path},
                                                               receiver);
 }
+
+// Only the general search knows via lists.
+xOutputFate OutputSignalVia(xSignalRecord* signal, xSymbolNode** via) { return OutputBySearch(signal, via, true); }
 
 // Always the general output, which gives every answer that the remembered route would; no usual output of the
 // kernel asks for it.

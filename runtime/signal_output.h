@@ -25,11 +25,18 @@ xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer);
 // The expired timer's output while the event hooks are quiet: OutputTimerSignalKeepingLost with the suppress
 // counts raised, a record that nobody took freed.
 void OutputExpiredTimerQuietly(xSignalRecord* timer);
+// OutputSignal without a via list, and with one. Out of line: only the general output loses records, and frees
+// them itself, so the usual output leaves its caller nothing to test or keep.
+xOutputFate OutputSignalWithoutVia(xSignalRecord* signal);
+xOutputFate OutputSignalVia(xSignalRecord* signal, xSymbolNode** via);
 // Takes the record over and delivers it, or reports and frees it when nobody can take it; the record must not
 // be touched afterwards unless the answer is Chosen or Saved. via: null-terminated array of channel, route
-// or gate nodes, or null. Out of line: only the general output loses records, and frees them itself, so the
-// usual output leaves its caller nothing to test or keep.
-xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via);
+// or gate nodes, or null. Inline, so that the generated code's outputs, which never name a via list, go
+// straight to the output without one.
+inline xOutputFate OutputSignal(xSignalRecord* signal, xSymbolNode** via)
+{
+    return via == nullptr ? OutputSignalWithoutVia(signal) : OutputSignalVia(signal, via);
+}
 
 // Links the signal at the tail of the instance's port and keeps the node's largest port length.
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal);

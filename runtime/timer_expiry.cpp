@@ -4,15 +4,12 @@
 #include "runtime/signal_output.h"
 #include "runtime/signal_pools.h"
 
-void OutputExpiredTimer(xTimerRecord* timer)
+namespace {
+
+// The expiry with the event hooks to call, the signal already out of the queue. Apart, so that the quiet
+// expiry makes no frame and reaches its output by a jump.
+[[gnu::noinline]] void OutputExpiredTimerWithHooks(xSignalRecord* signal)
 {
-    xSignalRecord* signal = &timer->signal;
-    UnlinkSignal(signal);
-    // With every event hook idle the output is the same, the hooks left uncalled.
-    if (xKernel.eventHooksQuiet != 0) {
-        OutputExpiredTimerQuietly(signal);
-        return;
-    }
     xHooks.TraceTimerOutput(signal);
     ++xKernel.TraceSuppressCount;
     if (xKernel.MscSuppressCount <= 0)
@@ -29,4 +26,17 @@ void OutputExpiredTimer(xTimerRecord* timer)
         xHooks.MscLogLostTimeout(signal);
     if (discarded)
         FreeSignal(&signal);
+}
+
+} // namespace
+
+void OutputExpiredTimer(xTimerRecord* timer)
+{
+    xSignalRecord* signal = &timer->signal;
+    UnlinkSignal(signal);
+    // With every event hook idle the output is the same, the hooks left uncalled.
+    if (xKernel.eventHooksQuiet != 0)
+        OutputExpiredTimerQuietly(signal);
+    else
+        OutputExpiredTimerWithHooks(signal);
 }

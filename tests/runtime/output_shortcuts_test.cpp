@@ -244,6 +244,29 @@ INSTANTIATE_TEST_SUITE_P(RouteMemory, QuietOutput,
                                            QuietOutputCase{"environment's routes changed",
                                                            AfterANewEnvironmentConnection, xOutputFate::Saved}));
 
+// An output along a via list always takes the general search, quiet or not: first along a route that leads to
+// the receiver, then along one that does not (the search finds no path there).
+xSymbolNode* gVia[2] = {nullptr, nullptr};
+xOutputFate OutputAlongVia(xSignalRecord* signal) { return OutputSignal(signal, gVia); }
+
+TEST_F(OutputRuns, AViaListGivesTheGeneralOutputQuietOrNot)
+{
+    for (xChannelNode* route : {&sys->rPingPong, &sys->rPingEnv}) {
+        gVia[0] = &route->head;
+        const Outcome loud = Run(Chosen, OutputAlongVia, 0);
+        const Outcome quiet = Run(Chosen, OutputAlongVia, 1);
+        EXPECT_EQ(loud.fate, route == &sys->rPingPong ? xOutputFate::Chosen : xOutputFate::Lost);
+        EXPECT_EQ(quiet.fate, loud.fate);
+        EXPECT_EQ(quiet.portGrowth, loud.portGrowth);
+        EXPECT_EQ(quiet.chosen, loud.chosen);
+        EXPECT_EQ(quiet.ready, loud.ready);
+        EXPECT_EQ(quiet.inPool, loud.inPool);
+        EXPECT_EQ(quiet.console, loud.console);
+        EXPECT_EQ(quiet.calls, WithoutSilencedHooks(loud.calls));
+    }
+    gVia[0] = nullptr;
+}
+
 // The remembered route to an instance whose state leaves the choice to the general output (here: a discard)
 // frees the record there, as OutputSignal promises, and the record goes back to its pool once.
 TEST_F(SignalKernelTest, QuietOutputFreesWhatTheGeneralOutputDiscards)
@@ -351,6 +374,30 @@ TEST_F(SignalKernelTest, EnvironmentPortReturnsTheOldestToThePool)
     EXPECT_EQ(xKernel.xSignalPool, sent[1]);
 }
 
+
+// A record dropped from the environment's port has what its parameters own freed, once, before it goes back to
+// its pool, quiet or not.
+TEST_F(SignalKernelTest, EnvironmentPortFreesTheParametersOfWhatItDrops)
+{
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    sys->sigOut.freeParameters = &SignalSystem::FreeParameter;
+    std::vector<xSignalRecord*> sent;
+    for (std::int32_t quiet : {0, 1}) {
+        xKernel.eventHooksQuiet = quiet;
+        gFreedTimerParameters = 0;
+        for (int i = 0; i < 21; ++i) {
+            sent.push_back(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self));
+            ASSERT_EQ(OutputSignal(sent.back(), nullptr), xOutputFate::Environment);
+        }
+        // The loud round fills the port and drops one; the quiet round drops one at every output. The record
+        // dropped last waits at the pool's head.
+        EXPECT_EQ(gFreedTimerParameters, quiet == 0 ? 1 : 21) << "quiet " << quiet;
+        EXPECT_EQ(xKernel.xSignalPool, sent[quiet == 0 ? 0 : 21]) << "quiet " << quiet;
+    }
+    xKernel.eventHooksQuiet = 0;
+    sys->sigOut.freeParameters = nullptr;
+    EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 20);
+}
 
 // A route remembered from the environment is not taken once the environment's routes have changed: here the
 // environment has lost its only channel, so the search finds no path.

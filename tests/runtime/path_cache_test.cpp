@@ -66,6 +66,11 @@ TEST_F(PathCacheTest, ANewEnvironmentConnectionForgetsEveryPath)
     // The search still finds the path, and remembers it again.
     EXPECT_EQ(Search(&sys->sigOut, &sys->ping.head, &xEnvNode.head).result, 1);
     EXPECT_TRUE(IsRemembered(&sys->sigOut, &sys->ping.head, &xEnvNode.head));
+    // A connection added into the array that has room for it changes the routes all the same.
+    xSymbolNode** grown = xEnvNode.connections;
+    AddEnvConnection(&sys->cEnvIn.head);
+    ASSERT_EQ(xEnvNode.connections, grown);
+    EXPECT_FALSE(IsRemembered(&sys->sigOut, &sys->ping.head, &xEnvNode.head));
 }
 
 // Far more keys than the table holds: whatever comes back from memory is the path remembered for that very
