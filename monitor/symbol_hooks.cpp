@@ -191,7 +191,8 @@ bool AreStatementsQuietBySettings()
     NoteEnteredSymbol(FindRunningUnit(instance), sourceFile, sourceLine, symbolNumber);
     AddSymbolDelay(symbolNumber, newSymbol);
     const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
-    if (xTrace.NoTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
+    // With no GR level above 0 anywhere the GR level is 0 at once: a traced symbol need not ask for it.
+    if (xTrace.NoTraceAnywhere != 1 && xTrace.NoGrTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
         SymbolHookLinks.ShowReference(SymbolReferenceText(SymbolHook.CurrentSymbolRef));
     // The settings word is worked out again here, so that a word not yet known costs one full hook. While a
     // trace is on it cannot become 1 (every stop's end works it out too), so the traced symbol is spared this.

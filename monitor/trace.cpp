@@ -430,7 +430,7 @@ namespace {
     if (level.IsOn(xEventTransitionStart)) {
         xTraceLine line;
         line.Append("\n*** TRANSITION START\n");
-        AppendInstanceStatus(line, instance, kLinePrefix);
+        AppendTraceInstanceStatus(line, instance);
         line.Print();
     }
     xSignalRecord* signal = instance->signalToConsume;

@@ -174,6 +174,34 @@ int IsAllOff(xSymbolNode* node, xCountedLevels counted)
     return 1;
 }
 
+bool HasInstanceAtLevelOne(const xProcessInstance* first)
+{
+    for (const xProcessInstance* instance = first; instance != nullptr; instance = instance->nextInstance)
+        if (instance->traceLevel == 1) return true;
+    return false;
+}
+
+// A stopped instance's record keeps its level until it is used again, and its old PId still leads to it:
+// the records on the free list count too. Without a free list such a record cannot be found: it may hold 1.
+bool MayHaveInstanceAtLevelOne(xSymbolNode* process)
+{
+    xProcessInstance** freeList = NodeAs<xProcessNode>(process)->freeInstances;
+    return HasInstanceAtLevelOne(FirstActiveInstance(process)) || freeList == nullptr ||
+           HasInstanceAtLevelOne(*freeList);
+}
+
+// A system, block or process node below the node, or an instance of such a process, at textual level 1.
+bool HasLevelOneBelow(xSymbolNode* node)
+{
+    for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
+        const std::int32_t* level = UnitLevelOf(child, xLevelKind::Textual);
+        if (level != nullptr && *level == 1) return true;
+        if (child->kind == xProcessEC && MayHaveInstanceAtLevelOne(child)) return true;
+        if (HasLevelOneBelow(child)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::int32_t* DefaultLevelOf(xLevelKind kind) { return LevelField(&xTrace.defaults, kind); }
@@ -197,6 +225,14 @@ std::int32_t* InstanceLevelOf(xProcessInstance* instance, xLevelKind kind) { ret
 int IsAllTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::TextualAndGr); }
 
 int IsAllGrTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::GrOnly); }
+
+int HasTextualLevelOne()
+{
+    return xTrace.defaults.traceLevel == 1 || SymbolTableRoot.traceLevel == 1 ||
+                   HasLevelOneBelow(&SymbolTableRoot.head)
+               ? 1
+               : 0;
+}
 
 xCommandOutcome CmdSetOrResetTrace(const xCommandNode* node, const char*)
 {
@@ -222,6 +258,7 @@ xCommandOutcome CmdSetOrResetTrace(const xCommandNode* node, const char*)
         SetUnitLevel(*command, unit, value);
     xTrace.NoTraceAnywhere = IsAllTraceOff(&SymbolTableRoot.head);
     xTrace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
+    xTrace.levelOneSomewhere = HasTextualLevelOne();
     RefreshEventHooksQuiet();
     return xCommandOutcome::Stay;
 }

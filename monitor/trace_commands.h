@@ -24,6 +24,8 @@ std::int32_t* InstanceLevelOf(xProcessInstance* instance, xLevelKind kind);
 int IsAllTraceOff(xSymbolNode* node);
 // 1 when no GR level above 0 is set at or below the node (the root: the default too).
 int IsAllGrTraceOff(xSymbolNode* node);
+// 1 when the textual default or a system, block, process or instance holds the textual level 1.
+int HasTextualLevelOne();
 
 // "Set-Trace", "Reset-Trace", "Set-GR-Trace", "Reset-GR-Trace", "Set-MSC-Trace", "Reset-MSC-Trace": the
 // command's code says which. Syntax: command [unit] [value], the value for the Set commands only.

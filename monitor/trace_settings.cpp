@@ -6,7 +6,7 @@
 #include "runtime/scheduler.h"
 #include "runtime/symbol_position.h"
 
-xTraceGlobals xTrace = {xStartTraceDefaults, 0, 0};
+xTraceGlobals xTrace = {xStartTraceDefaults, 0, 0, 1};
 
 namespace {
 
@@ -73,7 +73,7 @@ bool IsSystemAtLevelOne(xProcessNode* process)
 
 void ResetTraceSettings()
 {
-    xTrace = xTraceGlobals{xStartTraceDefaults, 0, 0};
+    xTrace = xTraceGlobals{xStartTraceDefaults, 0, 0, 1};
     // Trace is on again: the statements and the event hooks are no longer known to be quiet.
     xQuietSymbols.statementsQuiet = 0;
     xKernel.eventHooksQuiet = 0;
@@ -154,14 +154,14 @@ bool IsShownFromEndToEnd(xPId a, xPId b)
 
 int IsEnvironmentTraceOn(xPId a, xPId b)
 {
-    if (IsTraceSilenced())
+    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0)
         return 0;
     return IsShownFromEndToEnd(a, b) ? 1 : 0;
 }
 
 int IsShownByLevelOne(xPId a, xPId b)
 {
-    if (IsTraceSilenced())
+    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0)
         return 0;
     return IsShownFromEndToEnd(a, b) || IsShownFromEndToEnd(b, a) ? 1 : 0;
 }

@@ -26,11 +26,15 @@ struct xTraceGlobals {
     std::int32_t NoTraceAnywhere;
     // 1 when no default and no holder has a GR level above 0: the GR trace shows no symbol. 0 when not known.
     std::int32_t NoGrTraceAnywhere;
+    // 0 when no default and no holder has the textual level 1, so the level-1 rule shows no signal; 1 when
+    // one has, or when not known. Levels change only through the trace-level commands, which set it; a new
+    // instance starts unset.
+    std::int32_t levelOneSomewhere;
 };
 
 extern xTraceGlobals xTrace;
 
-// The start-up values: defaults 4, 0, 1, NoTraceAnywhere 0 and NoGrTraceAnywhere 0.
+// The start-up values: defaults 4, 0, 1, NoTraceAnywhere 0, NoGrTraceAnywhere 0, levelOneSomewhere 1.
 void ResetTraceSettings();
 
 // Every textual trace event is off: nothing is traced anywhere, or the kernel suppresses its trace. Inline,

@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "monitor/qualified_names.h"
@@ -89,23 +90,55 @@ bool IsTypeOfType(const Unit* unit)
     return unit->superType != nullptr && unit->superType->superType != nullptr;
 }
 
-void AppendTypeLine(xTraceLine& line, std::string_view prefix, xSymbolNode* type)
+// The heads of the status block's lines, the block's prefix included, so that each head is one piece.
+struct xPrefixedLabels {
+    explicit xPrefixedLabels(std::string_view prefix)
+        : pid(Join(prefix, "PId    : ")), inType(Join(prefix, "In type: ")), service(Join(prefix, "Service: ")),
+          prd(Join(prefix, "Prd    : ")), state(Join(prefix, "State  : ")), input(Join(prefix, "Input  : ")),
+          sender(Join(prefix, "Sender : ")), now(Join(prefix, "Now    : "))
+    {
+    }
+    static std::string Join(std::string_view prefix, std::string_view label)
+    {
+        std::string head(prefix);
+        head.append(label);
+        return head;
+    }
+    std::string pid, inType, service, prd, state, input, sender, now;
+};
+
+// The same heads behind the trace's prefix: literals, whose lengths are known where they are copied.
+struct xTraceLabels {
+    static constexpr std::string_view pid = "*      PId    : ";
+    static constexpr std::string_view inType = "*      In type: ";
+    static constexpr std::string_view service = "*      Service: ";
+    static constexpr std::string_view prd = "*      Prd    : ";
+    static constexpr std::string_view state = "*      State  : ";
+    static constexpr std::string_view input = "*      Input  : ";
+    static constexpr std::string_view sender = "*      Sender : ";
+    static constexpr std::string_view now = "*      Now    : ";
+};
+
+template <typename Labels>
+void AppendTypeLine(xTraceLine& line, const Labels& labels, xSymbolNode* type)
 {
-    line.Append(prefix).Append("In type: ").AppendSymbolName(type).Append('\n');
+    line.Append(labels.inType).AppendSymbolName(type).Append('\n');
 }
 
-void AppendProcedureLines(xTraceLine& line, std::string_view prefix, xProcedureInstance* frame)
+template <typename Labels>
+void AppendProcedureLines(xTraceLine& line, const Labels& labels, xProcedureInstance* frame)
 {
-    line.Append(prefix).Append("Prd    : ").Append(StackedEntryName(frame)).Append('\n');
+    line.Append(labels.prd).Append(StackedEntryName(frame)).Append('\n');
     xProcedureNode* running = ProcedureRunning(frame);
     if (running != frame->procedureNode)
-        AppendTypeLine(line, prefix, HeadOf(running));
+        AppendTypeLine(line, labels, HeadOf(running));
 }
 
-void AppendStateLine(xTraceLine& line, std::string_view prefix, const xStateNode* unitState,
+template <typename Labels>
+void AppendStateLine(xTraceLine& line, const Labels& labels, const xStateNode* unitState,
                      const xStateNode* procedureState, std::int32_t inTransition)
 {
-    line.Append(prefix).Append("State  : ").Append(StateName(unitState));
+    line.Append(labels.state).Append(StateName(unitState));
     if (procedureState != nullptr)
         line.Append("*, ").Append(StateName(procedureState));
     line.Append(TransitionMark(inTransition)).Append('\n');
@@ -116,31 +149,33 @@ xStateNode* FrameState(xProcessInstance* instance, xProcedureInstance* frame)
     return GetStateNode(instance, frame, frame->procedureNode->stateNodes, frame->state);
 }
 
+template <typename Labels>
 void AppendServiceLines(xTraceLine& line, xProcessInstance* instance, xServiceInstance* service,
-                        std::string_view prefix)
+                        const Labels& labels)
 {
     xServiceNode* node = service->serviceNode;
-    line.Append(prefix).Append("Service: ").AppendSymbolName(HeadOf(node)).Append('\n');
+    line.Append(labels.service).AppendSymbolName(HeadOf(node)).Append('\n');
     if (IsTypeOfType(node))
-        AppendTypeLine(line, prefix,
+        AppendTypeLine(line, labels,
                        HeadOf(service->state == xStartStateNumber ? StartTypeOf(node)
                                                                   : TypeRunning(node, service->RestartPAD)));
     xStateNode* serviceState = GetStateNode(instance, nullptr, node->stateNodes, service->state);
     xProcedureInstance* frame = service->activeProcedure;
     if (frame != nullptr)
-        AppendProcedureLines(line, prefix, frame);
-    AppendStateLine(line, prefix, serviceState, frame != nullptr ? FrameState(instance, frame) : nullptr,
+        AppendProcedureLines(line, labels, frame);
+    AppendStateLine(line, labels, serviceState, frame != nullptr ? FrameState(instance, frame) : nullptr,
                     service->InTransition);
 }
 
-void AppendProcessLines(xTraceLine& line, xProcessInstance* instance, std::string_view prefix)
+template <typename Labels>
+void AppendProcessLines(xTraceLine& line, xProcessInstance* instance, const Labels& labels)
 {
     xProcessNode* process = instance->processNode;
     xStateNode* processState = GetStateNode(instance, nullptr, process->stateNodes, instance->state);
     xProcedureInstance* frame = instance->activeProcedure;
     if (frame != nullptr)
-        AppendProcedureLines(line, prefix, frame);
-    AppendStateLine(line, prefix, processState, frame != nullptr ? FrameState(instance, frame) : nullptr,
+        AppendProcedureLines(line, labels, frame);
+    AppendStateLine(line, labels, processState, frame != nullptr ? FrameState(instance, frame) : nullptr,
                     instance->InTransition);
 }
 
@@ -155,19 +190,37 @@ std::int32_t RunningState(const xProcessInstance* instance, bool* waitsForReply)
     return service != nullptr ? service->state : instance->state;
 }
 
-void AppendInputLines(xTraceLine& line, xProcessInstance* instance, std::string_view prefix)
+template <typename Labels>
+void AppendInputLines(xTraceLine& line, xProcessInstance* instance, const Labels& labels)
 {
     xSignalRecord* signal = instance->signalToConsume;
     bool waitsForReply = false;
     const std::int32_t state = RunningState(instance, &waitsForReply);
     if (signal == nullptr || (state == xStartStateNumber && !waitsForReply))
         return;
-    line.Append(prefix).Append("Input  : ").AppendSymbolName(HeadOf(signal->signalNode));
+    line.Append(labels.input).AppendSymbolName(HeadOf(signal->signalNode));
     if (signal->signalNode == &xContSignalNode) {
         line.Append(" Prio ").AppendNumber(static_cast<int>(signal->priority)).Append('\n');
         return;
     }
-    line.Append('\n').Append(prefix).Append("Sender : ").AppendPId(signal->sender).Append('\n');
+    line.Append('\n').Append(labels.sender).AppendPId(signal->sender).Append('\n');
+}
+
+template <typename Labels>
+void AppendStatusLines(xTraceLine& line, xProcessInstance* instance, const Labels& labels)
+{
+    line.Append(labels.pid).AppendPId(instance->Self).Append('\n');
+    xProcessNode* process = instance->processNode;
+    if (IsTypeOfType(process) && HasServiceNodes(process) == 0)
+        AppendTypeLine(line, labels,
+                       HeadOf(instance->state == xStartStateNumber ? StartTypeOf(process)
+                                                                   : TypeRunning(process, instance->RestartPAD)));
+    if (instance->ActiveSrv != nullptr)
+        AppendServiceLines(line, instance, instance->ActiveSrv, labels);
+    else
+        AppendProcessLines(line, instance, labels);
+    AppendInputLines(line, instance, labels);
+    line.Append(labels.now).AppendTime(GetNow()).Append('\n');
 }
 
 } // namespace
@@ -306,22 +359,14 @@ xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance)
     return RunningUnitOf(TypeRunning(instance->processNode, instance->RestartPAD), instance->RestartAddress);
 }
 
-void AppendInstanceStatus(xTraceLine& line, xProcessInstance* instance, const char* prefixText)
+void AppendInstanceStatus(xTraceLine& line, xProcessInstance* instance, const char* prefix)
 {
-    // Measured once: it begins every line of the block.
-    const std::string_view prefix(prefixText);
-    line.Append(prefix).Append("PId    : ").AppendPId(instance->Self).Append('\n');
-    xProcessNode* process = instance->processNode;
-    if (IsTypeOfType(process) && HasServiceNodes(process) == 0)
-        AppendTypeLine(line, prefix,
-                       HeadOf(instance->state == xStartStateNumber ? StartTypeOf(process)
-                                                                   : TypeRunning(process, instance->RestartPAD)));
-    if (instance->ActiveSrv != nullptr)
-        AppendServiceLines(line, instance, instance->ActiveSrv, prefix);
-    else
-        AppendProcessLines(line, instance, prefix);
-    AppendInputLines(line, instance, prefix);
-    line.Append(prefix).Append("Now    : ").AppendTime(GetNow()).Append('\n');
+    AppendStatusLines(line, instance, xPrefixedLabels(prefix));
+}
+
+void AppendTraceInstanceStatus(xTraceLine& line, xProcessInstance* instance)
+{
+    AppendStatusLines(line, instance, xTraceLabels{});
 }
 
 void PrintInstanceStatus(xProcessInstance* instance, const char* prefix)

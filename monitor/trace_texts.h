@@ -105,6 +105,8 @@ int HasServiceNodes(const xProcessNode* process);
 void PrintInstanceStatus(xProcessInstance* instance, const char* prefix);
 // The same block added to a line being assembled.
 void AppendInstanceStatus(xTraceLine& line, xProcessInstance* instance, const char* prefix);
+// The block as the trace shows it at a transition start, every line beginning with "*      ".
+void AppendTraceInstanceStatus(xTraceLine& line, xProcessInstance* instance);
 
 // Shows symbol n of the unit the running instance runs: in the SDL editor when the tool bus is connected,
 // else as "ZYT reference: %s\n".

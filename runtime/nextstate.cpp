@@ -372,17 +372,8 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
     return stateNumber != xDecisionErrorStateNumber;
 }
 
-} // namespace
-
-std::int32_t CurrentStateOf(const xProcessInstance* instance)
-{
-    const xServiceInstance* service = instance->ActiveSrv;
-    if (service != nullptr)
-        return service->activeProcedure != nullptr ? service->activeProcedure->state : service->state;
-    return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
-}
-
-int NextState(xProcessInstance* instance, std::int32_t stateNumber)
+// The general nextstate: every unit, every state, every event hook.
+[[gnu::noinline]] int NextStateGenerally(xProcessInstance* instance, std::int32_t stateNumber)
 {
     bool chosen = false;
     if (instance->ActiveSrv == nullptr && stateNumber >= 0) {
@@ -396,6 +387,96 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     if (!chosen)
         ChooseNextAsInstance(instance);
     NoteNextSymbolReference();
+    return 0;
+}
+
+// Where the consumed signal goes as ReleaseConsumedSignal would put it, when that needs no call: pool is the
+// pool it joins, or null when it stays where it is (none, or still in the port). False when a call would
+// release it (a timer whose parameters own something, a record without a pool).
+[[gnu::always_inline]] inline bool FindPoolOfConsumed(const xSignalRecord* signal, xSignalRecord*** pool)
+{
+    *pool = nullptr;
+    if (signal == nullptr || IsSignalLinked(signal))
+        return true;
+    const xSignalDefNode* node = signal->signalNode;
+    if (node->head.kind == xTimerEC && node->freeParameters != nullptr)
+        return false;
+    *pool = SignalPoolOf(node);
+    return *pool != nullptr;
+}
+
+// ChooseUsuallyInEnteredState where it settles the choice without a call: a port judged by a state already
+// noted plain, or an empty port in a state without continuous signals or conditions to wait on. False,
+// having changed nothing, for every other case.
+[[gnu::always_inline]] inline bool ChooseInEnteredStateWithoutCalls(xProcessInstance* instance,
+                                                                   xProcedureInstance* frame,
+                                                                   std::int32_t stateNumber)
+{
+    const xProcessNode* node = instance->processNode;
+    if (!IsSignalListEmpty(InputPortOf(instance))) {
+        if (frame != nullptr || stateNumber <= 0)
+            return false;
+        const xStateNode* state = StateOfProcess(node, stateNumber);
+        return state != nullptr && state->plainInProcess == node && ChooseInPlainState(instance, state);
+    }
+    xStateNode** states = StatesOfFrameOr(frame, node->stateNodes);
+    const xStateNode* state = states != nullptr ? states[stateNumber] : nullptr;
+    return state == nullptr || state->plainInProcess != nullptr ||
+           (state->continuousSignals == nullptr && (state->flags & xStateHasConditions) == 0);
+}
+
+// The choice and the next symbol of a nextstate whose state, of the process or its frame, is entered, when a
+// call is needed for them. The state is read back, so that the caller keeps nothing for this rare case.
+[[gnu::noinline]] int ChooseAndNoteInEnteredState(xProcessInstance* instance)
+{
+    xProcedureInstance* frame = instance->activeProcedure;
+    const std::int32_t stateNumber = frame != nullptr ? frame->state : instance->state;
+    if (!ChooseUsuallyInEnteredState(instance, frame, stateNumber))
+        ChooseNextAsInstance(instance);
+    NoteNextSymbolReference();
+    return 0;
+}
+
+// The next symbol asked of the hook: apart, so that the usual nextstate makes no call of its own.
+[[gnu::noinline]] int NoteNextSymbolReferenceThroughHook()
+{
+    xHooks.ComputeNextSymbolReference();
+    return 0;
+}
+
+} // namespace
+
+std::int32_t CurrentStateOf(const xProcessInstance* instance)
+{
+    const xServiceInstance* service = instance->ActiveSrv;
+    if (service != nullptr)
+        return service->activeProcedure != nullptr ? service->activeProcedure->state : service->state;
+    return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
+}
+
+// The usual nextstate, a process without services entering a state of its own while the event hooks are idle,
+// is made here without a call, so that it saves no registers: whatever needs one (the consumed signal released
+// through a call, a choice the state's actions do not settle, a next symbol the hook must answer) is left to a
+// function that takes over from there, the general nextstate when nothing has changed yet.
+int NextState(xProcessInstance* instance, std::int32_t stateNumber)
+{
+    xSignalRecord* signal = instance->signalToConsume;
+    xSignalRecord** pool = nullptr;
+    if (xKernel.eventHooksQuiet == 0 || instance->ActiveSrv != nullptr || stateNumber < 0 ||
+        !FindPoolOfConsumed(signal, &pool))
+        return NextStateGenerally(instance, stateNumber);
+    instance->pREPLY_Waited_For = nullptr;
+    instance->InTransition = 0;
+    xProcedureInstance* frame = instance->activeProcedure;
+    SetState(frame, &instance->state, stateNumber);
+    instance->signalToConsume = nullptr;
+    if (pool != nullptr)
+        PushOnPool(signal, pool);
+    UnlinkInstance(instance);
+    if (!ChooseInEnteredStateWithoutCalls(instance, frame, stateNumber))
+        return ChooseAndNoteInEnteredState(instance);
+    if (!NoteUsualNextSymbolReference())
+        return NoteNextSymbolReferenceThroughHook();
     return 0;
 }
 

@@ -25,6 +25,13 @@ inline xSignalRecord** SignalPoolOf(const xSignalDefNode* node) { return SignalP
 // A record of a node without a free list of its own: nothing will take it again.
 void DropSignalRecord(xSignalRecord* signal);
 
+// Puts a record on a pool that it belongs to.
+inline void PushOnPool(xSignalRecord* signal, xSignalRecord** pool)
+{
+    signal->next = *pool;
+    *pool = signal;
+}
+
 // Puts a record that nothing refers to any more on its pool, without freeing its parameters. Inline: every
 // nextstate gives back the record it consumed.
 inline void RecycleSignal(xSignalRecord* signal)
@@ -34,8 +41,7 @@ inline void RecycleSignal(xSignalRecord* signal)
         DropSignalRecord(signal);
         return;
     }
-    signal->next = *pool;
-    *pool = signal;
+    PushOnPool(signal, pool);
 }
 
 // As RecycleSignal, after the node's freeParameters has freed what the parameters own.

@@ -104,10 +104,12 @@ inline bool IsQuietSymbol() { return xQuietSymbols.statementsQuiet == 1 && IsNot
 inline bool IsQuietSymbolOfMonitor() { return xQuietSymbols.monitorHooksInstalled == 1 && IsQuietSymbol(); }
 
 // A plain process instance: no service, no procedure frame, no super type; it runs its own process's code.
+// The service and the frame are tested in one go, as after every output and nextstate.
 inline bool IsPlainProcessInstance(const xProcessInstance* instance)
 {
-    return instance->ActiveSrv == nullptr && instance->activeProcedure == nullptr &&
-           instance->processNode->superType == nullptr;
+    const std::uintptr_t unit = reinterpret_cast<std::uintptr_t>(instance->ActiveSrv) |
+                                reinterpret_cast<std::uintptr_t>(instance->activeProcedure);
+    return unit == 0 && instance->processNode->superType == nullptr;
 }
 
 // Symbol n of a unit becomes the current one (its reference asked of the unit's reference function later).
@@ -188,23 +190,27 @@ inline bool NoteResumeOfHead(const xProcessInstance* first)
     NoteResumeOfPlainProcess(first);
     return true;
 }
-// After every output that chose a signal and every nextstate: the reference of the symbol where the first
-// ready instance goes on. The usual cases, a plain process resuming at a symbol and an empty ready queue (no
-// symbol), are answered here when the hook is the monitor's; the hook answers the rest.
-inline void NoteNextSymbolReference()
+// The reference of the symbol where the first ready instance goes on, in the usual cases: a plain process
+// resuming at a symbol and an empty ready queue (no symbol), while the hook is the monitor's. False, nothing
+// noted, when the hook must answer.
+[[gnu::always_inline]] inline bool NoteUsualNextSymbolReference()
 {
     // The head of the ready queue as FirstReadyInstance finds it, without first making an empty queue null.
     const xProcessInstance* sentinel = Scheduler().ReadyQ;
     const xProcessInstance* first = sentinel->next;
-    if (first == sentinel) {
-        if (xQuietSymbols.monitorHooksInstalled == 1) {
-            SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
-            return;
-        }
-    } else if (NoteResumeOfHead(first)) {
-        return;
-    }
-    xHooks.ComputeNextSymbolReference();
+    if (first != sentinel)
+        return NoteResumeOfHead(first);
+    if (xQuietSymbols.monitorHooksInstalled != 1)
+        return false;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
+    return true;
+}
+// After every output that chose a signal and every nextstate: the reference of the symbol where the first
+// ready instance goes on; the hook answers the cases NoteUsualNextSymbolReference leaves.
+inline void NoteNextSymbolReference()
+{
+    if (!NoteUsualNextSymbolReference())
+        xHooks.ComputeNextSymbolReference();
 }
 
 // The end of a transition as the boundary hook notes it: no current symbol, between transitions.

@@ -25,6 +25,9 @@ inline xTime AddDuration(xTime a, xTime b)
     constexpr std::int64_t kNanosPerSecond = 1000000000;
     std::int64_t s = std::int64_t{a.seconds} + b.seconds;
     std::int64_t n = std::int64_t{a.nanoseconds} + b.nanoseconds;
+    // The usual sum, a positive time with nanoseconds in 0..999999999, needs no carry: told by two comparisons.
+    if (s > 0 && static_cast<std::uint64_t>(n) < static_cast<std::uint64_t>(kNanosPerSecond))
+        return xTime{WrapToInt32(s), WrapToInt32(n)};
     if ((s >= 0 && n >= kNanosPerSecond) || (s < 0 && n > 0)) {
         s += 1;
         n -= kNanosPerSecond;

@@ -117,48 +117,6 @@ const char* ValueToText(void* value, const xSortNode* sortNode)
     return TextBufferText(slot);
 }
 
-namespace {
-
-// A PId or a time is on nearly every trace line. While its predefined sort has no write operation of its
-// own and no nesting limit is reached, WriteValue would only pass it down to the sort's rule: the rule is
-// called at once, with the same text.
-bool IsWrittenByItsRule(const xSortDescriptor* sort)
-{
-    return Notation().writeDepth < kMaxNestedWrites && ValueWriter.valueNesting < kMaxValueNesting &&
-           FindSortOp(sort, &xSortOps::write) == nullptr;
-}
-
-// What WriteValue does after an outermost value.
-[[gnu::always_inline]] inline void EndWrittenValue(xTextBuffer buffer)
-{
-    if (Notation().writeDepth == 0 && MonitorSettings.stateSaveActive == 0)
-        FreeWrittenRefs();
-    TerminateTextBuffer(buffer);
-}
-
-}  // namespace
-
-void WritePIdText(xTextBuffer buffer, xPId pid)
-{
-    if (!IsWrittenByItsRule(&xPIdDescriptor)) {
-        WriteValue(buffer, &pid, &xPIdDescriptor);
-        return;
-    }
-    // The notation does not change a PId's text.
-    WritePId(buffer, &pid, &xPIdDescriptor, xSdlNotation);
-    EndWrittenValue(buffer);
-}
-
-void WriteTimeText(xTextBuffer buffer, xTime time)
-{
-    if (!IsWrittenByItsRule(&xTimeDescriptor)) {
-        WriteValue(buffer, &time, &xTimeDescriptor);
-        return;
-    }
-    WriteTimeValue(buffer, time);
-    EndWrittenValue(buffer);
-}
-
 const char* FindLiteralName(int value, const xEnumLiteral* literals, int count, const char* defaultText)
 {
     for (int i = 0; i < count; ++i)
@@ -169,8 +127,6 @@ const char* FindLiteralName(int value, const xEnumLiteral* literals, int count, 
 
 void FreeWrittenRefs()
 {
-    // Nearly every value written holds no reference: then there is nothing to give back.
-    const xPointerList& refs = ValueWriter.WrittenRefs;
-    if (refs.entries != nullptr || refs.slots != nullptr || refs.count != 0)
+    if (HasWrittenRefs())
         FreePointerList(&ValueWriter.WrittenRefs);
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/monitor_settings.h"
 #include "runtime/value_writer.h"
 
 namespace value_writer {
@@ -25,6 +26,51 @@ inline T Load(const void* value)
 inline void AppendString(xTextBuffer buffer, const char* text)
 {
     AppendText(buffer, text, static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+// A PId or a time is on nearly every trace line. While its predefined sort has no write operation of its
+// own and no nesting limit is reached, WriteValue would only pass it down to the sort's rule: the rule is
+// called at once, with the same text.
+inline bool IsWrittenByItsRule(const xSortDescriptor* sort)
+{
+    return MonitorSettings.notation.writeDepth < kMaxNestedWrites && ValueWriter.valueNesting < kMaxValueNesting &&
+           FindSortOp(sort, &xSortOps::write) == nullptr;
+}
+
+// Whether the reference list holds anything to give back; nearly every value written holds no reference.
+inline bool HasWrittenRefs()
+{
+    const xPointerList& refs = ValueWriter.WrittenRefs;
+    return refs.entries != nullptr || refs.slots != nullptr || refs.count != 0;
+}
+
+// What WriteValue does after an outermost value.
+[[gnu::always_inline]] inline void EndWrittenValue(xTextBuffer buffer)
+{
+    if (MonitorSettings.notation.writeDepth == 0 && MonitorSettings.stateSaveActive == 0 && HasWrittenRefs())
+        FreeWrittenRefs();
+    TerminateTextBuffer(buffer);
+}
+
+// Appends the first length bytes of a remembered text kept in an array of Size bytes, all of them set.
+// While the buffer has room for the whole array, the array is copied as one piece of a size known when
+// compiled and only length bytes are counted: what lies past the text's end is never read.
+template <std::uint32_t Size>
+inline void AppendRememberedText(xTextBuffer buffer, const char (&text)[Size], std::uint32_t length)
+{
+    // Most PId and time texts fit the first piece.
+    constexpr std::uint32_t kShortPiece = 16;
+    static_assert(Size >= kShortPiece, "a remembered text holds at least the short piece");
+    xTextBlock* block = *buffer;
+    if (std::uint64_t{block->length} + Size + 1 < block->capacity) {
+        if (length <= kShortPiece)
+            std::memcpy(TextOf(block) + block->length, text, kShortPiece);
+        else
+            std::memcpy(TextOf(block) + block->length, text, Size);
+        block->length += length;
+        return;
+    }
+    AppendText(buffer, text, length);
 }
 
 // The predefined and machine-level kinds (128-158) and the HEX rule; false for a kind they do not cover.

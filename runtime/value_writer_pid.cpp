@@ -54,27 +54,26 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
 
 // The qualifier, the process name and the instance number as one piece, made once per identity: a PId is
 // on nearly every trace line, and its pieces were the dearest steps of writing one.
-void WriteQualifiedNameAndNumber(xTextBuffer buffer, xPId pid, xProcessInstance* instance)
+[[gnu::always_inline]] inline void WriteQualifiedNameAndNumber(xTextBuffer buffer, const xLocalPId* local,
+                                                               xProcessInstance* instance)
 {
-    const xLocalPId* local = pid.local;
     const xProcessNode* process = instance->processNode;
-    const bool alive = IsPIdAlive(pid) != 0;
+    // Alive while the record still names this identity as its Self (the instance has not stopped).
+    const bool alive = instance->Self.local == local;
     const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(local));
     xPIdText& remembered = ValueWriter.pidTexts[(key * 0x9E3779B97F4A7C15u) >> 58];
     static_assert(kRememberedPIds == 64, "the slot is the top 6 bits of the mixed address");
     if (remembered.local == local && remembered.process == process && remembered.name == process->head.name &&
         remembered.instanceNumber == local->instanceNumber && remembered.blockInstance == instance->BlockInstNumber &&
         remembered.qualifier == xWriterLinks.AppendProcessQualifier && remembered.alive == alive)
-        AppendText(buffer, remembered.text, remembered.length);
+        AppendRememberedText(buffer, remembered.text, remembered.length);
     else
         WriteAndRemember(buffer, local, instance, alive, remembered);
 }
 
-}  // namespace
-
-void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor*, xWriteMode)
+// WritePId of a PId value; inline in both entries, as the trace writes one on nearly every line.
+[[gnu::always_inline]] inline void WritePIdValue(xTextBuffer buffer, xPId p)
 {
-    const xPId p = Load<xPId>(pid);
     // Tools on the bus only hand the number back; the identity's serial maps it to this simulator's record.
     if (MonitorSettings.notation.pidBusForm == 1) {
         AppendFormattedWithLimit(buffer, 2 * kNumberLimit, "%d %u", p.globalNode,
@@ -93,5 +92,23 @@ void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor*, xWrit
         return;
     }
     // A stopped instance's record serves a new identity: the old PId is stale.
-    WriteQualifiedNameAndNumber(buffer, p, instance);
+    WriteQualifiedNameAndNumber(buffer, p.local, instance);
+}
+
+}  // namespace
+
+void WritePId(xTextBuffer buffer, const xPId* pid, const xSortDescriptor*, xWriteMode)
+{
+    WritePIdValue(buffer, Load<xPId>(pid));
+}
+
+void WritePIdText(xTextBuffer buffer, xPId pid)
+{
+    if (!IsWrittenByItsRule(&xPIdDescriptor)) {
+        WriteValue(buffer, &pid, &xPIdDescriptor);
+        return;
+    }
+    // The notation does not change a PId's text.
+    WritePIdValue(buffer, pid);
+    EndWrittenValue(buffer);
 }

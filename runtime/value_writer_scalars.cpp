@@ -93,20 +93,54 @@ char* WriteDigitPair(char* at, int pair)
     return at + 2;
 }
 
+// The digits of n at text; the end of what was written.
+char* WriteUnsigned(char* text, std::uint32_t n)
+{
+    std::uint32_t length = 1;
+    for (std::uint32_t rest = n; rest >= 10; rest /= 10)
+        ++length;
+    char* at = text + length;
+    for (; n >= 100; n /= 100) {
+        at -= 2;
+        WriteDigitPair(at, static_cast<int>(n % 100));
+    }
+    if (n >= 10)
+        WriteDigitPair(at - 2, static_cast<int>(n));
+    else
+        at[-1] = static_cast<char>('0' + n);
+    return text + length;
+}
+
 // Four decimals, rounded half up; computed on the whole count of nanoseconds, so the largest time rounds
 // without overflow. Kept out of line: a remembered text is the usual case.
 [[gnu::noinline]] std::uint32_t MakeTimeText(xTime time, char* text)
 {
     constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+    constexpr std::int64_t kNanosecondsPerDecimal = 100000;
+    constexpr std::int32_t kHalfDecimal = 50000;
+    char* end = text;
+    // The digits are made here, not by formatted printing: a time is on every trace and MSC line that
+    // shows Now, and the formatted print was the dearest step of writing one.
+    if (time.seconds >= 0 && time.nanoseconds >= 0 && time.nanoseconds < kNanosecondsPerSecond) {
+        // A time not before 0 rounds within 32 bits: the half decimal may carry into the seconds.
+        auto seconds = static_cast<std::uint32_t>(time.seconds);
+        auto rounded = static_cast<std::uint32_t>(time.nanoseconds + kHalfDecimal);
+        if (rounded >= kNanosecondsPerSecond) {
+            ++seconds;
+            rounded -= kNanosecondsPerSecond;
+        }
+        end = WriteUnsigned(end, seconds);
+        *end++ = '.';
+        const auto decimals = static_cast<int>(rounded / kNanosecondsPerDecimal);
+        end = WriteDigitPair(end, decimals / 100);
+        end = WriteDigitPair(end, decimals % 100);
+        return static_cast<std::uint32_t>(end - text);
+    }
     std::int64_t total = std::int64_t{time.seconds} * kNanosecondsPerSecond + time.nanoseconds;
     const bool negative = total < 0;
     if (negative)
         total = -total;
-    total += 50000;
-    // The digits are made here, not by formatted printing: a time is on every trace and MSC line that
-    // shows Now, and the formatted print was the dearest step of writing one.
-    constexpr std::int64_t kNanosecondsPerDecimal = 100000;
-    char* end = text;
+    total += kHalfDecimal;
     if (negative)
         *end++ = '-';
     end = std::to_chars(end, text + kTimeTextSize, total / kNanosecondsPerSecond).ptr;
@@ -351,8 +385,23 @@ void WriteTimeValue(xTextBuffer buffer, xTime time)
     // Now is written on every line running until time moves on: its text is made once.
     const xTimeText& text = TimeText(time);
     if (text.length <= kTimeLimit)
-        AppendText(buffer, text.text, text.length);
+        AppendRememberedText(buffer, text.text, text.length);
 }
+
+}  // namespace value_writer
+
+void WriteTimeText(xTextBuffer buffer, xTime time)
+{
+    using namespace value_writer;
+    if (!IsWrittenByItsRule(&xTimeDescriptor)) {
+        WriteValue(buffer, &time, &xTimeDescriptor);
+        return;
+    }
+    WriteTimeValue(buffer, time);
+    EndWrittenValue(buffer);
+}
+
+namespace value_writer {
 
 void WriteHexValue(xTextBuffer buffer, const void* value, std::int32_t size)
 {

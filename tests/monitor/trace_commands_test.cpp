@@ -77,7 +77,8 @@ TEST_F(TraceCommandTest, AUnitIsSetAndResetToNotSet)
 }
 
 // The words that say no textual or GR level (NoTraceAnywhere), or no GR level (NoGrTraceAnywhere), is above 0
-// anywhere follow every change; MSC levels never count.
+// anywhere, and whether a textual level is 1 somewhere (levelOneSomewhere), follow every change; MSC levels
+// never count.
 TEST_F(TraceCommandTest, TraceWordsFollowEveryChange)
 {
     const struct {
@@ -85,18 +86,25 @@ TEST_F(TraceCommandTest, TraceWordsFollowEveryChange)
         const char* typed;
         std::int32_t noTrace;
         std::int32_t noGrTrace;
+        std::int32_t levelOne;
     } steps[] = {
-        {kSetTrace, "0\n", 1, 1},
-        {kSetGrTrace, "TestSystem 1\n", 0, 0},
-        {kSetGrTrace, "TestSystem 0\n", 1, 1},
-        {kSetMscTrace, "TestSystem 2\n", 1, 1},
-        {kSetTrace, "4\n", 0, 1},
-        {kSetGrTrace, "TestSystem 2\n", 0, 0},
+        {kSetTrace, "0\n", 1, 1, 0},
+        {kSetGrTrace, "TestSystem 1\n", 0, 0, 0},
+        {kSetGrTrace, "TestSystem 0\n", 1, 1, 0},
+        {kSetMscTrace, "TestSystem 1\n", 1, 1, 0},
+        {kSetMscTrace, "TestSystem 2\n", 1, 1, 0},
+        {kSetTrace, "4\n", 0, 1, 0},
+        {kSetGrTrace, "TestSystem 2\n", 0, 0, 0},
+        {kSetTrace, "TestSystem 1\n", 0, 0, 1},
+        {kResetTrace, "TestSystem\n", 0, 0, 0},
+        {kSetTrace, "1\n", 0, 0, 1},
+        {kSetTrace, "4\n", 0, 0, 0},
     };
     for (const auto& step : steps) {
         Run(step.command, step.typed);
         EXPECT_EQ(xTrace.NoTraceAnywhere, step.noTrace) << "command " << step.command << " " << step.typed;
         EXPECT_EQ(xTrace.NoGrTraceAnywhere, step.noGrTrace) << "command " << step.command << " " << step.typed;
+        EXPECT_EQ(xTrace.levelOneSomewhere, step.levelOne) << "command " << step.command << " " << step.typed;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "monitor/trace_line.h"
+#include "monitor/trace_texts.h"
 
 namespace {
 
@@ -72,6 +73,60 @@ TEST_F(TraceLineTest, StatusBlockIsTheSameAddedToALineOrPrintedAlone)
     line.Print();
     EXPECT_EQ(TakeConsole(), "head\n" + alone);
     EXPECT_EQ(alone.rfind("# PId    : Producer:1\n# State  : ", 0), 0u) << alone;
+}
+
+// The trace's own status block (its heads made once, with the trace's prefix) reads as the block written
+// with that prefix, whatever the instance shows: the start state, an input and its sender, a stale sender,
+// a continuous signal, a state left in the middle of a transition.
+TEST_F(TraceLineTest, TheTracesStatusBlockReadsAsTheBlockWithTheTracePrefix)
+{
+    RunThrough(999);
+    xProcessInstance* io = Io();
+    xSignalRecord* request = AllocateSignal(&xQuorvex.requestWrite, io->Self, Producer(2)->Self);
+    const xPId stale = {Producer(3)->Self.globalNode, nullptr};
+    xSignalRecord continuous = {};
+    continuous.signalNode = &xContSignalNode;
+    continuous.priority = 7;
+    const struct {
+        const char* title;
+        xSignalRecord* signal;
+        std::int32_t inTransition;
+    } cases[] = {
+        {"no input", nullptr, 0},
+        {"input and sender", request, 0},
+        {"in the middle of a transition", request, 1},
+        {"continuous signal", &continuous, 0},
+    };
+    for (const auto& c : cases) {
+        io->signalToConsume = c.signal;
+        io->InTransition = c.inTransition;
+        TakeConsole();
+        PrintInstanceStatus(io, "*      ");
+        const std::string general = TakeConsole();
+        xTraceLine line;
+        AppendTraceInstanceStatus(line, io);
+        line.Print();
+        EXPECT_EQ(TakeConsole(), general) << c.title;
+    }
+    // A sender whose PId names no instance.
+    request->sender = stale;
+    io->signalToConsume = request;
+    PrintInstanceStatus(io, "*      ");
+    const std::string general = TakeConsole();
+    xTraceLine line;
+    AppendTraceInstanceStatus(line, io);
+    line.Print();
+    EXPECT_EQ(TakeConsole(), general);
+    // An instance in its start transition shows no input.
+    xTraceLine start;
+    AppendTraceInstanceStatus(start, Producer(1));
+    start.Print();
+    const std::string traced = TakeConsole();
+    PrintInstanceStatus(Producer(1), "*      ");
+    EXPECT_EQ(TakeConsole(), traced);
+    io->signalToConsume = nullptr;
+    io->InTransition = 0;
+    FreeSignal(&request);
 }
 
 } // namespace

@@ -209,7 +209,49 @@ TEST_F(TraceSettingsTest, LevelOneShowsSignalsThatCrossTheUnitsBorder)
             EXPECT_NE(text.find(fragment), std::string::npos) << c.title << " lacks " << fragment << "\n" << text;
         for (const char* fragment : c.hidden)
             EXPECT_EQ(text.find(fragment), std::string::npos) << c.title << " shows " << fragment << "\n" << text;
+        // The trace commands keep the word that says whether any holder is at level 1: it never hides a
+        // signal the rule shows.
+        TearDown();
+        SetUp();
+        c.arrange();
+        xTrace.levelOneSomewhere = HasTextualLevelOne();
+        EXPECT_EQ(xTrace.levelOneSomewhere, 1) << c.title;
+        RunThrough(1001);
+        EXPECT_EQ(TakeConsole(), text) << c.title << ", the word kept";
     }
+}
+
+TEST_F(TraceSettingsTest, TheLevelOneWordSeesEveryHolderAndIsNotKnownAfterAReset)
+{
+    EXPECT_EQ(xTrace.levelOneSomewhere, 1) << "not known after a reset";
+    const struct {
+        const char* title;
+        std::int32_t* level;
+    } holders[] = {
+        {"default", &xTrace.defaults.traceLevel},   {"system", &xQuorvex.system.traceLevel},
+        {"block", &ProducersBlock().traceLevel},     {"process", &ProducerNode().traceLevel},
+        {"instance", &Producer(2)->traceLevel},
+    };
+    xTrace.defaults.traceLevel = 4;
+    EXPECT_EQ(HasTextualLevelOne(), 0);
+    for (const auto& holder : holders) {
+        const std::int32_t kept = *holder.level;
+        *holder.level = 1;
+        EXPECT_EQ(HasTextualLevelOne(), 1) << holder.title;
+        *holder.level = 2;
+        EXPECT_EQ(HasTextualLevelOne(), 0) << holder.title << " at 2";
+        *holder.level = kept;
+    }
+    // With the word 0 the rule shows nothing, as the rule itself would with no holder at 1.
+    xTrace.levelOneSomewhere = 0;
+    EXPECT_EQ(IsShownByLevelOne(xKernel.xEnvPId, Io()->Self), 0);
+    EXPECT_EQ(IsEnvironmentTraceOn(Producer(1)->Self, Io()->Self), 0);
+    // A stopped instance keeps its level on the free list, where its old PId still leads.
+    xProcessInstance* stopped = Producer(2);
+    stopped->traceLevel = 1;
+    ReleaseProcessInstance(stopped->Self);
+    EXPECT_EQ(HasTextualLevelOne(), 1) << "a stopped instance";
+    stopped->traceLevel = xLevelNotSet;
 }
 
 TEST_F(TraceSettingsTest, InstanceAtOneShowsWhatItSendsToOthers)

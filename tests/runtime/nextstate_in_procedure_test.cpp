@@ -1,5 +1,6 @@
 // Nextstate of a process that runs a procedure: the state is the frame's, and the frame's state node decides
-// what the process does next, also when the port is empty or the usual choice is left to the general one.
+// what the process does next, also when the port is empty or the usual choice is left to the general one, and
+// alike while the event hooks are idle.
 #include <gtest/gtest.h>
 
 #include "kernel_fixture_system.h"
@@ -39,11 +40,13 @@ protected:
     xStateNode* states[2] = {&xStartStateNode, &waiting};
     xProcedureInstance* freeFrames = nullptr;
     xProcedureNode procedure{};
+
+    // The case's nextstate, with the event-hook word as given, and what it must have done.
+    void RunAndCheck(const FrameCase& c, std::int32_t hooksQuiet);
 };
 
-TEST_P(NextstateInProcedure, TheFramesStateDecides)
+void NextstateInProcedure::RunAndCheck(const FrameCase& c, std::int32_t hooksQuiet)
 {
-    const FrameCase& c = GetParam();
     if (c.conditions)
         waiting.flags = xStateHasConditions;
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 2);
@@ -51,7 +54,9 @@ TEST_P(NextstateInProcedure, TheFramesStateDecides)
     if (c.sigAQueued)
         AppendToInputPort(ping, sys->Signal(&sys->sigA, ping, ping));
 
+    xKernel.eventHooksQuiet = hooksQuiet;
     NextState(ping, 1);
+    xKernel.eventHooksQuiet = 0;
 
     EXPECT_EQ(frame->state, 1);
     EXPECT_EQ(ping->state, 2) << "the process's own state stays";
@@ -66,6 +71,10 @@ TEST_P(NextstateInProcedure, TheFramesStateDecides)
     EXPECT_EQ(frame->RestartAddress, 60);
     EXPECT_EQ(PortNames(ping), std::vector<std::string>{"sigA"});
 }
+
+TEST_P(NextstateInProcedure, TheFramesStateDecides) { RunAndCheck(GetParam(), 0); }
+
+TEST_P(NextstateInProcedure, TheFramesStateDecidesWhileTheEventHooksIdle) { RunAndCheck(GetParam(), 1); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextstateInProcedure,
                          ::testing::Values(FrameCase{"EmptyPort", false, false, false, false},

@@ -1,6 +1,6 @@
 // The usual nextstate while every event hook is idle gives what the general nextstate gives: the same state,
-// choice, restart, port, queues and record given back, and the same calls apart from the nextstate's own
-// trace and MSC entries, which the idle hooks leave out.
+// choice, restart, port, queues, record given back and next symbol noted, and the same calls apart from the
+// nextstate's own trace and MSC entries, which the idle hooks leave out.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,6 +9,7 @@
 
 #include "kernel_fixture_system.h"
 #include "runtime/host.h"
+#include "runtime/symbol_position.h"
 
 namespace kernel_test {
 namespace {
@@ -29,13 +30,18 @@ struct Outcome {
     xGivenBack givenBack = xGivenBack::Nothing;
     int freedParameters = 0;
     Names calls;
+    // The reference noted for the symbol where the ready queue's head goes on.
+    std::string notedText;
+    std::int32_t notedSymbol = 0;
+    std::int32_t notedPending = 0;
 };
 
 bool operator==(const Outcome& a, const Outcome& b)
 {
     return a.state == b.state && a.chosen == b.chosen && a.restart == b.restart && a.port == b.port &&
            a.portLength == b.portLength && a.ready == b.ready && a.checked == b.checked &&
-           a.givenBack == b.givenBack && a.freedParameters == b.freedParameters && a.calls == b.calls;
+           a.givenBack == b.givenBack && a.freedParameters == b.freedParameters && a.calls == b.calls &&
+           a.notedText == b.notedText && a.notedSymbol == b.notedSymbol && a.notedPending == b.notedPending;
 }
 
 void PrintTo(const Outcome& o, std::ostream* os)
@@ -43,7 +49,8 @@ void PrintTo(const Outcome& o, std::ostream* os)
     *os << "state " << o.state << ", chosen '" << o.chosen << "', restart " << o.restart << ", port "
         << ::testing::PrintToString(o.port) << " (" << o.portLength << "), ready " << o.ready << ", checked "
         << o.checked << ", given back " << static_cast<int>(o.givenBack) << ", freed " << o.freedParameters
-        << ", calls " << ::testing::PrintToString(o.calls);
+        << ", calls " << ::testing::PrintToString(o.calls) << ", noted '" << o.notedText << "' "
+        << o.notedSymbol << " pending " << o.notedPending;
 }
 
 // A record of a node without a free list of its own and of no usual length: nothing takes it again.
@@ -83,10 +90,13 @@ protected:
         InsertInReadyQueue(instance, 0);
         CallLog().clear();
         xKernel.eventHooksQuiet = word;
+        xQuietSymbols.monitorHooksInstalled = monitorHooks;
+        SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
 
         NextState(instance, c.toState);
 
         xKernel.eventHooksQuiet = 0;
+        xQuietSymbols.monitorHooksInstalled = 0;
         Outcome o;
         o.state = instance->state;
         o.chosen = instance->signalToConsume != nullptr ? NameOf(instance->signalToConsume) : "";
@@ -97,12 +107,19 @@ protected:
         o.checked = IsOnCheckList(instance);
         o.givenBack = GivenBack(consumed, consumedNode);
         o.freedParameters = gFreedTimerParameters;
+        const xSymbolRef noted = SymbolHook.CurrentSymbolRef;
+        o.notedText = noted.pending == 0 && noted.text != nullptr ? noted.text : "";
+        o.notedSymbol = noted.symbolNumber;
+        o.notedPending = noted.pending;
         for (const std::string& call : CallLog())
             if (call.rfind("TraceNextstate", 0) != 0 && call.rfind("MscLogNextState", 0) != 0)
                 o.calls.push_back(call);
         UnlinkInstance(instance);
         return o;
     }
+
+    // The per-symbol hooks as the monitor's own (1) or another's (0).
+    std::int32_t monitorHooks = 0;
 
     static xGivenBack GivenBack(xSignalRecord* consumed, xSignalDefNode* node)
     {
@@ -135,6 +152,20 @@ TEST_P(QuietNextstate, GivesWhatTheGeneralNextstateGives)
     const Outcome quiet = Run(c, 1, node);
     EXPECT_EQ(quiet, general);
     EXPECT_EQ(quiet.state, c.toState);
+}
+
+// With the monitor's hooks the next symbol is noted without asking the hook; a state not yet known plain is
+// first judged on the way the quiet nextstate leaves to, and known plain the next time.
+TEST_P(QuietNextstate, NotesTheNextSymbolAsTheGeneralNextstate)
+{
+    const QuietCase& c = GetParam();
+    xSignalDefNode* node = ConsumedNode(sys, c.consumed);
+    monitorHooks = 1;
+    const Outcome first = Run(c, 1, node);
+    const Outcome general = Run(c, 0, node);
+    const Outcome again = Run(c, 1, node);
+    EXPECT_EQ(first, general);
+    EXPECT_EQ(again, general);
 }
 
 TEST_F(QuietNextstate, RecordWithoutAPoolIsDroppedAsGenerally)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -29,6 +30,42 @@ INSTANTIATE_TEST_SUITE_P(
                       SumCase{{0, -999999999}, {0, -2}, {-1, -1}},
                       SumCase{{0, 5}, {0, -10}, {0, -5}},
                       SumCase{{5, 0}, {-5, 0}, {0, 0}}));
+
+// The sum carried once towards the sign of the seconds, as every sum is normalised, wrapped to 32 bits: what
+// AddDuration answers for every pair, the usual positive sums that need no carry included.
+xTime SumCarriedOnce(xTime a, xTime b)
+{
+    constexpr std::int64_t kSecond = 1000000000;
+    std::int64_t s = std::int64_t{a.seconds} + b.seconds;
+    std::int64_t n = std::int64_t{a.nanoseconds} + b.nanoseconds;
+    if ((s >= 0 && n >= kSecond) || (s < 0 && n > 0)) {
+        s += 1;
+        n -= kSecond;
+    } else if ((s > 0 && n < 0) || (s <= 0 && n <= -kSecond)) {
+        s -= 1;
+        n += kSecond;
+    }
+    return xTime{WrapToInt32(s), WrapToInt32(n)};
+}
+
+TEST(TimeSumBoundaries, EveryPairAroundTheCarriesIsCarriedOnce)
+{
+    const std::int32_t seconds[] = {std::numeric_limits<std::int32_t>::min(), -3, -1, 0, 1, 2, 1000,
+                                    std::numeric_limits<std::int32_t>::max()};
+    const std::int32_t nanoseconds[] = {-999999999, -500000000, -1, 0, 1, 499999999, 500000000, 500000001,
+                                        999999999};
+    for (std::int32_t as : seconds)
+        for (std::int32_t an : nanoseconds)
+            for (std::int32_t bs : seconds)
+                for (std::int32_t bn : nanoseconds) {
+                    const xTime a{as, an};
+                    const xTime b{bs, bn};
+                    const xTime r = AddDuration(a, b);
+                    const xTime expected = SumCarriedOnce(a, b);
+                    ASSERT_EQ(r.seconds, expected.seconds) << as << "," << an << " + " << bs << "," << bn;
+                    ASSERT_EQ(r.nanoseconds, expected.nanoseconds) << as << "," << an << " + " << bs << "," << bn;
+                }
+}
 
 TEST(TimeArithmetic, NegateMultiplyDivide)
 {
