@@ -149,6 +149,33 @@ inline bool IsPlainProcessInstance(const xProcessInstance* instance)
     SymbolHook.BetweenTransitions = 0;
     ++xQuietSymbols.symbolPollCounter;
 }
+// A quiet START or INPUT symbol of the running plain process followed at once by its quiet symbol n, noted in
+// one go: the start symbol's reference becomes the previous one without passing through the current one.
+[[gnu::always_inline]] inline void NoteQuietStartAndSymbolPosition(const xProcessNode* process, int startSymbol,
+                                                                   const char* sourceFile, int sourceLine,
+                                                                   int symbolNumber)
+{
+    const xReferenceFunction function = process->referenceFunction;
+    SymbolHook.PreviousSymbolRef = PendingSymbolReference(function, startSymbol);
+    NoteCurrentSymbol(function, symbolNumber);
+    SymbolHook.CurrentSourceFile = sourceFile;
+    SymbolHook.CurrentSourceLine = sourceLine;
+    SymbolHook.BetweenTransitions = 0;
+    ++xQuietSymbols.symbolPollCounter;
+}
+// A quiet symbol n of a plain process followed at once by the end of its transition, noted in one go: the
+// symbol's reference becomes the previous one, and no symbol is current, between transitions.
+[[gnu::always_inline]] inline void NoteQuietSymbolPositionAndEnd(const xProcessNode* process, const char* sourceFile,
+                                                                 int sourceLine, int symbolNumber)
+{
+    SymbolHook.PreviousSymbolRef = PendingSymbolReference(process->referenceFunction, symbolNumber);
+    SymbolHook.CurrentSymbolNumber = symbolNumber;
+    SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
+    SymbolHook.CurrentSourceFile = sourceFile;
+    SymbolHook.CurrentSourceLine = sourceLine;
+    SymbolHook.BetweenTransitions = 1;
+    ++xQuietSymbols.symbolPollCounter;
+}
 // What the per-symbol hook does with a quiet symbol of a plain process: its position and its count.
 [[gnu::always_inline]] inline void NoteQuietSymbolOfProcess(const xProcessInstance* instance,
                                                             const char* sourceFile, int sourceLine,

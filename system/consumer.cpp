@@ -68,23 +68,18 @@ int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
         [[fallthrough]];
     case 7:
         SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, &nodes.coolTimes);
-        if (StopsBefore(instance, base + 86, 8, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, base + 86, 8, 1, kStateSiDLing);
     case 8:
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
     inputOfState1:
-        BeginTimerInput(instance, 1, &consumer->coolTimes);
-        if (StopsBefore(instance, base + 107, 9, 1))
+        if (BeginsTimerInputAndStopsBefore(instance, 1, &consumer->coolTimes, base + 107, 9, 1))
             return 1;
         [[fallthrough]];
     case 9:
         OutputRequestRead(instance, consumer);
-        if (StopsBefore(instance, base + 127, 10, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, base + 127, 10, 1, kStateForcedWait);
     case 10:
         return EndTransition(instance, kStateForcedWait);
 
@@ -94,17 +89,14 @@ int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
             ConsumedSignalOf(instance, &xQuorvex.approveRead));
         if (approval == nullptr)
             return RefuseTransition(instance);
-        BeginTransitionAt(instance, 2);
-        consumer->stuffRead = approval->number;
-        if (StopsBefore(instance, base + 149, 11, 1))
+        if (BeginsAndStopsBefore(instance, 2, base + 149, 11, 1,
+                                 [consumer, approval] { consumer->stuffRead = approval->number; }))
             return 1;
     }
         [[fallthrough]];
     case 11:
         SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, &nodes.coolTimes);
-        if (StopsBefore(instance, base + 161, 12, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, base + 161, 12, 1, kStateSiDLing);
     case 12:
         return EndTransition(instance, kStateSiDLing);
 

@@ -31,10 +31,10 @@ inline MemberNodes& MemberNodesOf(xProcessNode* node)
     return *reinterpret_cast<MemberNodes*>(node);
 }
 
-// The input symbol of the process's own timer: the timer signal is being consumed, so the timer is no
-// longer active.
-inline void BeginTimerInput(xProcessInstance* instance, int symbol, xSignalRecord** timerWord)
+// The input symbol n of the process's own timer, up to the hook before symbol m: the timer signal is being
+// consumed, so the timer is no longer active. True when the transition function must return at once.
+inline bool BeginsTimerInputAndStopsBefore(xProcessInstance* instance, int n, xSignalRecord** timerWord,
+                                           int sourceLine, int m, int newSymbol)
 {
-    BeginTransitionAt(instance, symbol);
-    *timerWord = nullptr;
+    return BeginsAndStopsBefore(instance, n, sourceLine, m, newSymbol, [timerWord] { *timerWord = nullptr; });
 }

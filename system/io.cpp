@@ -42,9 +42,7 @@ int RunIo(xProcessInstance* instance)
         BeginTransitionAt(instance, 0);
         io->writePID = xNullPId;
         io->readPID = xNullPId;
-        if (StopsBefore(instance, 8515, 3, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, 8515, 3, 1, kStatePhase1);
     case 3:
         return EndTransition(instance, kStatePhase1);
 
@@ -54,11 +52,11 @@ int RunIo(xProcessInstance* instance)
             ConsumedSignalOf(instance, &xQuorvex.requestWrite));
         if (request == nullptr)
             return RefuseTransition(instance);
-        BeginTransitionAt(instance, 1);
-        io->writeID = request->id;
-        io->numberWritten = request->number;
-        io->writePID = request->writer;
-        if (StopsBefore(instance, 8541, 4, 1))
+        if (BeginsAndStopsBefore(instance, 1, 8541, 4, 1, [io, request] {
+                io->writeID = request->id;
+                io->numberWritten = request->number;
+                io->writePID = request->writer;
+            }))
             return 1;
     }
         [[fallthrough]];
@@ -70,9 +68,7 @@ int RunIo(xProcessInstance* instance)
     case 5:
         OutputSignal(AllocateSignalOfType<xSignalRecord>(&xQuorvex.approveWrite, io->writePID, instance->Self),
                      nullptr);
-        if (StopsBefore(instance, 8576, 6, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, 8576, 6, 1, kStatePhase2);
     case 6:
         return EndTransition(instance, kStatePhase2);
 
@@ -82,10 +78,10 @@ int RunIo(xProcessInstance* instance)
             ConsumedSignalOf(instance, &xQuorvex.requestRead));
         if (request == nullptr)
             return RefuseTransition(instance);
-        BeginTransitionAt(instance, 2);
-        io->readID = request->id;
-        io->readPID = request->reader;
-        if (StopsBefore(instance, 8600, 7, 1))
+        if (BeginsAndStopsBefore(instance, 2, 8600, 7, 1, [io, request] {
+                io->readID = request->id;
+                io->readPID = request->reader;
+            }))
             return 1;
     }
         [[fallthrough]];
@@ -99,10 +95,8 @@ int RunIo(xProcessInstance* instance)
             AllocateSignalOfType<xApproveReadSignal>(&xQuorvex.approveRead, io->readPID, instance->Self);
         approval->number = io->numberWritten;
         OutputSignal(&approval->header, nullptr);
-        if (StopsBefore(instance, 8638, 9, 1))
-            return 1;
+        return StopsBeforeOrEnds(instance, 8638, 9, 1, kStatePhase1);
     }
-        [[fallthrough]];
     case 9:
         return EndTransition(instance, kStatePhase1);
 

@@ -74,30 +74,24 @@ int RunProducer(xProcessInstance* instance, xProducerNodes& nodes)
         [[fallthrough]];
     case 7:
         SetTimerAfter(instance, producer->someTime, &producer->walkingTime, &nodes.walkingTime);
-        if (StopsBefore(instance, base + 86, 8, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, base + 86, 8, 1, kStateSiDLing);
     case 8:
         return EndTransition(instance, kStateSiDLing);
 
     case 1:
     inputOfState1:
-        BeginTimerInput(instance, 1, &producer->walkingTime);
-        if (StopsBefore(instance, base + 107, 9, 1))
+        if (BeginsTimerInputAndStopsBefore(instance, 1, &producer->walkingTime, base + 107, 9, 1))
             return 1;
         [[fallthrough]];
     case 9:
         OutputRequestWrite(instance, producer);
-        if (StopsBefore(instance, base + 129, 10, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, base + 129, 10, 1, kStateForcedToWait);
     case 10:
         return EndTransition(instance, kStateForcedToWait);
 
     case 2:
     inputOfState2:
-        BeginTransitionAt(instance, 2);
-        if (StopsBefore(instance, base + 149, 11, 1))
+        if (BeginsAndStopsBefore(instance, 2, base + 149, 11, 1))
             return 1;
         [[fallthrough]];
     case 11:
@@ -114,9 +108,7 @@ int RunProducer(xProcessInstance* instance, xProducerNodes& nodes)
         [[fallthrough]];
     case 13:
         SetTimerAfter(instance, producer->someTime, &producer->walkingTime, &nodes.walkingTime);
-        if (StopsBefore(instance, base + 199, 14, 1))
-            return 1;
-        [[fallthrough]];
+        return StopsBeforeOrEnds(instance, base + 199, 14, 1, kStateSiDLing);
     case 14:
         return EndTransition(instance, kStateSiDLing);
 

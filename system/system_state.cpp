@@ -1,6 +1,8 @@
 // The simulated system's global state and its defaults.
 #include "system/system_state.h"
 
+#include "system/transition_steps.h"
+
 xSystemState xSystem;
 
 void ResetSystemState()
@@ -9,6 +11,7 @@ void ResetSystemState()
         FreeTextBuffer(&xSystem.randomControlText);
     xSystem = xSystemState{
         .generatorBanner = nullptr,
+        .generatedSourceFile = xGeneratedSourceFile,
         .randomControlText = nullptr,
         .TraceAssign = +[](const char*, void*, const xSortDescriptor*) {},
         .MscLogTaskAssignment = +[](xProcessInstance*, const char*, void*, const xSortDescriptor*) {},

@@ -13,6 +13,8 @@ constexpr int xOperatorCallTraceEvent = 41;
 struct xSystemState {
     // Printed by the monitor's version command; set by InitSystemSymbolTable.
     const char* generatorBanner;
+    // The generated source file that the transition functions name to the per-symbol hook.
+    const char* generatedSourceFile;
     // Kept by WriteRandomControl across calls; created on first use.
     xTextBuffer randomControlText;
 
@@ -26,5 +28,5 @@ struct xSystemState {
 
 extern xSystemState xSystem;
 
-// Everything back to its start value: no banner, default outward calls, the kept text freed.
+// Everything back to its start value: no banner, the generated source file, default outward calls, the kept text freed.
 void ResetSystemState();

@@ -17,6 +17,10 @@
 // The generated source file that every hook call names.
 constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQuorvex";
 
+// The same file as the transition functions name it: read from the system's state where it is named, so that
+// they keep no register for it across their calls.
+inline const char* GeneratedSourceFile() { return xSystem.generatedSourceFile; }
+
 // The hook before symbol n (newSymbol 0 for a further line of the same task symbol): true when the
 // transition function must return at once; it resumes at n later. The quiet symbol, the usual one, is noted
 // here as the monitor's hook would note it, without the call: Quorvex's processes have no services,
@@ -26,11 +30,11 @@ inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int n
     if (IsQuietSymbolOfMonitor()) {
         // The generated symbol numbers of a process lie within the counters its node always has.
         const xProcessNode* process = instance->processNode;
-        NoteQuietSymbolPosition(process, xGeneratedSourceFile, sourceLine, n);
+        NoteQuietSymbolPosition(process, GeneratedSourceFile(), sourceLine, n);
         ++process->symbolCounters[n];
         return false;
     }
-    return xHooks.EnterSymbol(instance, xGeneratedSourceFile, sourceLine, n, newSymbol) != 0;
+    return xHooks.EnterSymbol(instance, GeneratedSourceFile(), sourceLine, n, newSymbol) != 0;
 }
 
 // The steps below run in every transition: inline, so that each costs its body and not a call and frame.
@@ -64,26 +68,34 @@ inline void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSigna
     SetTimer(AddDuration(GetNow(), duration), timerWord, timer, instance);
 }
 
-// The START or INPUT symbol n with which instance begins a transition. While the event hooks are idle the
-// monitor's boundary hook only notes the symbol of the running instance (the head of the ready queue), which is
-// done here for the plain process that runs.
-inline void BeginTransitionAt(xProcessInstance* instance, int n)
+// While the event hooks are idle the monitor's boundary hook only notes the symbol of the running instance (the
+// head of the ready queue): then the transition start is noted here, for the plain process that runs.
+inline bool IsTransitionStartNotedInline()
 {
-    if (xQuietSymbols.monitorHooksInstalled == 1 && xKernel.eventHooksQuiet != 0) {
-        // The head of the ready queue read past its sentinel: an empty queue is not this instance either.
-        if (Scheduler().ReadyQ->next != instance) {
-            NoteTransitionStartOfPlainProcess(FirstReadyInstance(), n);
-            return;
-        }
-        // The usual case, the running instance is the one that runs this code: as in StopsBefore, its symbol
-        // numbers lie within its node's counters.
-        SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
-        const xProcessNode* process = instance->processNode;
-        NoteCurrentSymbol(process->referenceFunction, n);
-        ++process->symbolCounters[n];
+    return xQuietSymbols.monitorHooksInstalled == 1 && xKernel.eventHooksQuiet != 0;
+}
+inline void NoteTransitionStart(xProcessInstance* instance, int n)
+{
+    // The head of the ready queue read past its sentinel: an empty queue is not this instance either.
+    if (Scheduler().ReadyQ->next != instance) {
+        NoteTransitionStartOfPlainProcess(FirstReadyInstance(), n);
         return;
     }
-    xHooks.MarkTransitionBoundary(n);
+    // The usual case, the running instance is the one that runs this code: as in StopsBefore, its symbol
+    // numbers lie within its node's counters.
+    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    const xProcessNode* process = instance->processNode;
+    NoteCurrentSymbol(process->referenceFunction, n);
+    ++process->symbolCounters[n];
+}
+
+// The START or INPUT symbol n with which instance begins a transition.
+inline void BeginTransitionAt(xProcessInstance* instance, int n)
+{
+    if (IsTransitionStartNotedInline())
+        NoteTransitionStart(instance, n);
+    else
+        xHooks.MarkTransitionBoundary(n);
 }
 
 // The nextstate that ends a transition; answers NextState's result.
@@ -95,6 +107,52 @@ inline int EndTransition(xProcessInstance* instance, std::int32_t state)
     else
         xHooks.MarkTransitionBoundary(-1);
     return NextState(instance, state);
+}
+
+// The START or INPUT symbol n, then between (what the transition does before its first symbol: the parameters
+// taken over), then the hook before symbol m: BeginTransitionAt, between and StopsBefore. In the usual case, the
+// running instance starts and m is quiet, both symbols are noted in one go, the reference of n going straight to
+// the previous one. True when the transition function must return at once, as StopsBefore answers.
+template <typename Between>
+[[gnu::always_inline]] inline bool BeginsAndStopsBefore(xProcessInstance* instance, int n, int sourceLine, int m,
+                                                        int newSymbol, Between between)
+{
+    if (IsTransitionStartNotedInline()) {
+        if (Scheduler().ReadyQ->next == instance && IsQuietSymbol()) {
+            const xProcessNode* process = instance->processNode;
+            NoteQuietStartAndSymbolPosition(process, n, GeneratedSourceFile(), sourceLine, m);
+            ++process->symbolCounters[n];
+            ++process->symbolCounters[m];
+            between();
+            return false;
+        }
+        NoteTransitionStart(instance, n);
+    } else {
+        xHooks.MarkTransitionBoundary(n);
+    }
+    between();
+    return StopsBefore(instance, sourceLine, m, newSymbol);
+}
+// The same with nothing between.
+inline bool BeginsAndStopsBefore(xProcessInstance* instance, int n, int sourceLine, int m, int newSymbol)
+{
+    return BeginsAndStopsBefore(instance, n, sourceLine, m, newSymbol, [] {});
+}
+
+// The hook before symbol n followed at once by the nextstate into state (symbol n is that nextstate): while
+// the symbol is quiet, both are noted in one go. Answers 1 when the hook stops the transition before n, else
+// NextState's result.
+inline int StopsBeforeOrEnds(xProcessInstance* instance, int sourceLine, int n, int newSymbol, std::int32_t state)
+{
+    if (IsQuietSymbolOfMonitor()) {
+        const xProcessNode* process = instance->processNode;
+        NoteQuietSymbolPositionAndEnd(process, GeneratedSourceFile(), sourceLine, n);
+        ++process->symbolCounters[n];
+        return NextState(instance, state);
+    }
+    if (xHooks.EnterSymbol(instance, GeneratedSourceFile(), sourceLine, n, newSymbol) != 0)
+        return 1;
+    return EndTransition(instance, state);
 }
 
 // The signal being consumed when it is a signal of node, else null: a transition that reads the
