@@ -117,6 +117,13 @@ void PrintConsoleTail(const fs::path& directory)
     std::printf("  its console ended with:\n%s\n", text);
 }
 
+// Where the runs' scratch directories go: TMPDIR, as for any scratch file, else /tmp.
+std::string ScratchBase()
+{
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && base[0] != '\0' ? base : "/tmp";
+}
+
 // Each run gets a scratch directory of its own, removed once its output has been counted.
 // The connected case gets an idle broker of its own, listening on loopback for the run's lifetime.
 bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
@@ -128,10 +135,14 @@ bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
         return false;
     }
     const std::uint16_t port = benchCase == xBenchCase::Connected ? broker.Port() : 0;
-    char pattern[] = "/tmp/quorvex-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return false;
+    std::string pattern = ScratchBase() + "/quorvex-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::printf("%-20s %12lld   run failed (no scratch directory in %s)\n", BenchCaseName(benchCase),
+                    static_cast<long long>(count), ScratchBase().c_str());
+        return false;
+    }
     const fs::path directory = pattern;
-    const bool ok = RunInChild([&] { return RunQuorvex(benchCase, count, pattern, port); }, &m->figures);
+    const bool ok = RunInChild([&] { return RunQuorvex(benchCase, count, pattern.c_str(), port); }, &m->figures);
     m->benchCase = benchCase;
     m->count = count;
     m->outputBytes = ok ? BytesIn(directory) : 0;
