@@ -3,6 +3,8 @@
 #include "trace_fixture.h"
 
 #include <array>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "monitor/breakpoints.h"
@@ -24,6 +26,9 @@ struct xNotes {
     std::array<std::int32_t, 4> previous;
     const void* currentFunction;
     const void* previousFunction;
+    std::int32_t currentSymbolNumber;
+    // By content: a build may keep a text once per file that names it.
+    std::string sourceFile;
     int sourceLine;
     int betweenTransitions;
     std::int32_t pollCounter;
@@ -63,6 +68,8 @@ xNotes TakeNotes()
     notes.previous = Fields(SymbolHook.PreviousSymbolRef);
     notes.currentFunction = FunctionOf(SymbolHook.CurrentSymbolRef);
     notes.previousFunction = FunctionOf(SymbolHook.PreviousSymbolRef);
+    notes.currentSymbolNumber = SymbolHook.CurrentSymbolNumber;
+    notes.sourceFile = SymbolHook.CurrentSourceFile != nullptr ? SymbolHook.CurrentSourceFile : "(null)";
     notes.sourceLine = SymbolHook.CurrentSourceLine;
     notes.betweenTransitions = SymbolHook.BetweenTransitions;
     notes.pollCounter = xQuietSymbols.symbolPollCounter;
@@ -114,8 +121,8 @@ protected:
         RefreshEventHooksQuiet();
     }
 
-    // The notes after a number of passes, run with the monitor's hooks or with forwarding ones.
-    xNotes NotesAfterPasses(bool forwarding)
+    // The notes after each of a number of passes, run with the monitor's hooks or with forwarding ones.
+    std::vector<xNotes> NotesPassByPass(bool forwarding, int passes)
     {
         TearDown();
         SetUp();
@@ -125,9 +132,12 @@ protected:
         }
         EXPECT_EQ(xQuietSymbols.monitorHooksInstalled, forwarding ? 0 : 1);
         EXPECT_EQ(xKernel.transitionStartCountsOnly, forwarding ? 0 : 1);
-        for (int pass = 0; pass < 400; ++pass)
+        std::vector<xNotes> notes;
+        for (int pass = 0; pass < passes; ++pass) {
             RunMainLoopPass();
-        return TakeNotes();
+            notes.push_back(TakeNotes());
+        }
+        return notes;
     }
 };
 
@@ -139,19 +149,86 @@ void ExpectSameNotes(const xNotes& inlineNotes, const xNotes& hookNotes)
     EXPECT_EQ(inlineNotes.previous, hookNotes.previous);
     EXPECT_EQ(inlineNotes.currentFunction, hookNotes.currentFunction);
     EXPECT_EQ(inlineNotes.previousFunction, hookNotes.previousFunction);
+    EXPECT_EQ(inlineNotes.currentSymbolNumber, hookNotes.currentSymbolNumber);
+    EXPECT_EQ(inlineNotes.sourceFile, hookNotes.sourceFile);
     EXPECT_EQ(inlineNotes.sourceLine, hookNotes.sourceLine);
     EXPECT_EQ(inlineNotes.betweenTransitions, hookNotes.betweenTransitions);
     EXPECT_EQ(inlineNotes.pollCounter, hookNotes.pollCounter);
 }
 
+// Pass by pass, through every member's start, both inputs of each family and of Io, and poll rounds: the joined
+// notes (a start with its first symbol, a last symbol with its end) included.
 TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreTheHooksOwn)
 {
-    const xNotes inlineNotes = NotesAfterPasses(false);
-    const xNotes hookNotes = NotesAfterPasses(true);
-    ExpectSameNotes(inlineNotes, hookNotes);
+    constexpr int kPasses = 600;
+    const std::vector<xNotes> inlineNotes = NotesPassByPass(false, kPasses);
+    const std::vector<xNotes> hookNotes = NotesPassByPass(true, kPasses);
+    ASSERT_EQ(inlineNotes.size(), hookNotes.size());
+    for (int pass = 0; pass < kPasses; ++pass) {
+        SCOPED_TRACE(pass);
+        ExpectSameNotes(inlineNotes[pass], hookNotes[pass]);
+        if (inlineNotes[pass] != hookNotes[pass])
+            break;
+    }
     EXPECT_GT(xQuorvex.io.group.transitionCounters[1][0] + xQuorvex.io.group.transitionCounters[1][1], 0)
         << "the run must have counted inputs";
+    EXPECT_GT(xQuorvex.io.group.symbolCounters[6], 0) << "Io must have ended a write transition";
+    EXPECT_GT(xQuorvex.consumer[0].group.symbolCounters[11], 0) << "consumer 1 must have taken an approval";
 }
+
+// A hook that stops before the first symbol after an input sees what the input did before that symbol, and the
+// instance resumes there.
+struct StopCase {
+    const char* name;
+    // The symbol to stop before, the first one after an input.
+    int symbol;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopAfterInputTest : public InlineSymbolNotesTest, public ::testing::WithParamInterface<StopCase> {};
+
+int stopSymbol = 0;
+xProcessInstance* stoppedInstance = nullptr;
+
+TEST_P(StopAfterInputTest, SeesTheInputsWorkDone)
+{
+    stopSymbol = GetParam().symbol;
+    stoppedInstance = nullptr;
+    // The first process to reach the symbol stops there, as a breakpoint would stop it.
+    xHooks.EnterSymbol = [](xProcessInstance* instance, const char*, int, int n, int) {
+        if (n != stopSymbol || stoppedInstance != nullptr)
+            return 0;
+        stoppedInstance = instance;
+        instance->RestartAddress = n;
+        return 1;
+    };
+    RefreshWords();
+    for (int pass = 0; pass < 2000 && stoppedInstance == nullptr; ++pass)
+        RunMainLoopPass();
+    ASSERT_NE(stoppedInstance, nullptr);
+    EXPECT_EQ(stoppedInstance->RestartAddress, stopSymbol);
+    const xProcessNode* node = stoppedInstance->processNode;
+    if (node == &xQuorvex.io.group.process) {
+        const xIoInstance* io = AsIo(stoppedInstance);
+        if (stopSymbol == 4)
+            EXPECT_NE(io->writePID.local, nullptr) << "the writer is taken over before symbol 4";
+        else
+            EXPECT_NE(io->readPID.local, nullptr) << "the reader is taken over before symbol 7";
+    } else if (stopSymbol == 9) {
+        bool producer = false;
+        for (const xProducerNodes& member : xQuorvex.producer)
+            producer = producer || node == &member.group.process;
+        const xSignalRecord* timer = producer ? AsProducer(stoppedInstance)->walkingTime
+                                              : AsConsumer(stoppedInstance)->coolTimes;
+        EXPECT_EQ(timer, nullptr) << "the consumed timer is no longer active";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopAfterInputTest,
+                         ::testing::Values(StopCase{"timer input of a producer or consumer", 9},
+                                           StopCase{"Io takes a write request", 4},
+                                           StopCase{"Io takes a read request", 7}));
 
 // A transition function run for an instance that is not the head of the ready queue (as a test or a tool may
 // run one): the boundary note names the running instance, the head, as the hook does.
