@@ -124,6 +124,16 @@ void InitPredefinedSymbols()
     std::setlocale(LC_CTYPE, "");
 }
 
+void ForgetPredefinedSymbols()
+{
+    xBooleanSortNode.sortDescriptor->sortNode = nullptr;
+    xBooleanSortNode.sortDescriptor->scope = nullptr;
+    for (xSortNode* node : kSortNodesInOrder) {
+        node->sortDescriptor->sortNode = nullptr;
+        node->sortDescriptor->scope = nullptr;
+    }
+}
+
 int TestNatural(void* value) { return *static_cast<std::int32_t*>(value) >= 0 ? 1 : 0; }
 
 int TestIA5String(void* value)

@@ -34,6 +34,9 @@ extern xSortNode xVisibleStringSortNode;
 // to its node, and takes the character classification from the user's locale. Called once at start-up,
 // after the environment process exists and before the system's own symbols.
 void InitPredefinedSymbols();
+// The package's descriptors name no node and no scope again, as before InitPredefinedSymbols: done when the
+// symbol table is dropped, so that no descriptor keeps a node that the next tree may not hold.
+void ForgetPredefinedSymbols();
 
 // Range tests (address of a value): 1 in range, 0 outside. The empty string is in range for every string test.
 int TestNatural(void* value);

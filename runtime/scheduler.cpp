@@ -9,6 +9,7 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
 #include "runtime/own_data.h"
+#include "runtime/predefined_sorts.h"
 #include "runtime/signal_output.h"
 #include "runtime/symbol_position.h"
 #include "runtime/transition_counts.h"
@@ -167,6 +168,7 @@ void ResetKernelGlobals()
     InitSchedulerState(&xKernel.scheduler);
     // The tree is rebuilt by the next start-up; the env node's instance lists start empty with it.
     SymbolTableRoot.head.firstChild = nullptr;
+    ForgetPredefinedSymbols();
     *xEnvNode.activeInstances = nullptr;
     *xEnvNode.freeInstances = nullptr;
 }

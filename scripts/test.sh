@@ -7,6 +7,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" "$top/build"
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)")
+# Each unit-test executable once more as one process in a shuffled order: no test may rely on another's leftovers.
+for suite in runtime system monitor toolbus; do
+  QUORVEX_TEST_DATA="$top/tests" "$top/build/tests/${suite}_tests" --gtest_shuffle --gtest_brief=1
+done
 # The benchmark once on a short run, so that it keeps building and running; its figures are not judged.
 "$top/build/bench/quorvex-bench" --transitions 20000 --floor 1000000
 bash "$top/scripts/build.sh" "$top/build-sanitize" -DQUORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

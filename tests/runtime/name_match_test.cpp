@@ -19,6 +19,8 @@ const MatchCase kMatchCases[] = {
     {"next", "Next-Transition", xNameMatch::Abbreviation},
     {"N", "Next-Transition", xNameMatch::Abbreviation},
     {"NT", "Next-Transition", xNameMatch::None},
+    {"N-Transition", "Next-Transition", xNameMatch::Abbreviation},  // a skipped word part is never full
+    {"Next-", "Next-Transition", xNameMatch::Abbreviation},
     {"Next", "Nextstate", xNameMatch::Abbreviation},
     {"Go", "Go-Forever", xNameMatch::Abbreviation},
     {"go", "Go", xNameMatch::Full},

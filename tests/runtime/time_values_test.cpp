@@ -77,13 +77,17 @@ TEST(TimeArithmetic, NegateMultiplyDivide)
     EXPECT_TRUE(same(MultiplyDuration({2000000000, 0}, 2.0), {0, 0}));
 }
 
+// Results the arithmetic leaves open still come out as plain values: products and quotients that are not a
+// number or lie below the range give the zero Duration, as those above it do; sums and negations wrap.
 TEST(TimeArithmetic, OpenCasesDoNotStopTheProgram)
 {
-    (void)DivideDuration({0, 0}, 0.0);
-    (void)MultiplyDuration({-2000000000, 0}, 2.0);
-    (void)MultiplyDuration({1, 0}, std::numeric_limits<double>::quiet_NaN());
-    (void)AddDuration({2147483647, 999999999}, {2147483647, 999999999});
-    (void)NegateDuration({-2147483647 - 1, 0});
+    auto same = [](xTime a, xTime b) { return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds; };
+    EXPECT_TRUE(same(DivideDuration({0, 0}, 0.0), {0, 0}));
+    EXPECT_TRUE(same(MultiplyDuration({-2000000000, 0}, 2.0), {0, 0}));
+    EXPECT_TRUE(same(MultiplyDuration({1, 0}, std::numeric_limits<double>::quiet_NaN()), {0, 0}));
+    EXPECT_TRUE(same(MultiplyDuration({-2000000000, 0}, 1.0), {-2000000000, 0}));
+    EXPECT_TRUE(same(AddDuration({2147483647, 999999999}, {2147483647, 999999999}), {-1, 999999998}));
+    EXPECT_TRUE(same(NegateDuration({-2147483647 - 1, 0}), {-2147483647 - 1, 0}));
 }
 
 TEST(TimeComparison, LessAndLessOrEqual)

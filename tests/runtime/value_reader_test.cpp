@@ -104,6 +104,8 @@ const ReadCase kScalarCases[] = {
 const ReadCase kTextCases[] = {
     {"charstring doubled quote", &xCharstringDescriptor, "'it''s'", "'it''s'"},
     {"charstring control name", &xCharstringDescriptor, "'a'LF'b'", "'a'LF'b'"},
+    // NUL is read like any control character; the text then ends there.
+    {"charstring NUL name", &xCharstringDescriptor, "'a'NUL'b'", "'a'"},
     {"charstring other quote is text", &xCharstringDescriptor, "\"x'y\"", "'x''y'"},
     {"charstring empty", &xCharstringDescriptor, "''", "''"},
     {"charstring unquoted", &xCharstringDescriptor, "abc", "failed: Charstring value should start with ' or \"\n"},
@@ -141,6 +143,8 @@ const ReadCase kTextCases[] = {
     {"octet string test tool", &xOctetStringDescriptor, "'1'O", "'10'H"},
     {"octet string odd digits", &xOctetStringDescriptor, "'ABC'H", "'ABC0'H"},
     {"octet string not hex", &xOctetStringDescriptor, "'XY'H",
+     "failed: Octet_String value should consist of HEX values: 0-9, A-F\n"},
+    {"octet string bad second digit", &xOctetStringDescriptor, "'AG'H",
      "failed: Octet_String value should consist of HEX values: 0-9, A-F\n"},
     {"octet string wrong letter", &xOctetStringDescriptor, "'12'B", "failed: Octet_String value should end with H\n"},
     {"object identifier", &xObjectIdentifierDescriptor.head, "(. 1, 2, 3 .)", "(. 1, 2, 3 .)"},

@@ -95,6 +95,19 @@ TEST_F(SystemModelTest, SignalsHoldTheirParameterNodes)
         EXPECT_EQ(ChildrenOf(&signal->head), parameters) << signal->head.name;
 }
 
+// Each signal refers to its own line of the text symbol that declares the six signals.
+TEST_F(SystemModelTest, SignalsReferToTheirLinesOfTheDeclaringTextSymbol)
+{
+    const std::pair<xSignalDefNode*, int> cases[] = {
+        {&xQuorvex.requestWrite, 2}, {&xQuorvex.approveWrite, 3},       {&xQuorvex.requestRead, 4},
+        {&xQuorvex.approveRead, 5},  {&xQuorvex.consumerXReadItemY, 6}, {&xQuorvex.producerXWroteItemY, 7},
+    };
+    for (const auto& [signal, line] : cases)
+        EXPECT_EQ(std::string(signal->diagramReference),
+                  "#ZYTREF(SDL,C:\\temp\\TRIALBOXKELMOR7\\Quorvex.ssy(1),179(20,175)," + std::to_string(line) + ",1)")
+            << signal->head.name;
+}
+
 TEST_F(SystemModelTest, TheTreeHas272NodesOfTheGivenKinds)
 {
     std::map<xSymbolKind, int> counts;
