@@ -34,6 +34,7 @@
 #include "runtime/terminal_links.h"
 
 #include <cstring>
+#include <iterator>
 
 xSymbolNode CommandTable = {xCommandEC, nullptr, nullptr, nullptr, "CommandTable"};
 
@@ -43,7 +44,7 @@ constexpr bool kAlways = false;
 constexpr bool kBusOnly = true;
 
 // Registration order is the order of "?" listings, ambiguity listings and help.
-constexpr xCommandRow kCommandRows[kCommandCount] = {
+constexpr xCommandRow kCommandRows[] = {
     {"Help", 1, CmdHelp, kAlways},
     {"News", 62, CmdNews, kAlways},
     {"Exit", 53, CmdExit, kAlways},
@@ -163,6 +164,8 @@ constexpr xCommandRow kCommandRows[kCommandCount] = {
     {"Restore-State", 115, CmdRestoreState, kAlways},
     {"xSet", 116, CmdXSetGuard, kAlways},
 };
+// Every command has its row: a row left out would otherwise be an empty row that no name matches.
+static_assert(std::size(kCommandRows) == kCommandCount, "one row per command");
 
 xCommandNode* FirstCommand(xSymbolNode* table) { return NodeAs<xCommandNode>(table->firstChild); }
 xCommandNode* NextCommand(xCommandNode* command) { return NodeAs<xCommandNode>(command->head.nextSibling); }
