@@ -192,6 +192,17 @@ void StoreTooLongRemoteCommand(const char* text, std::size_t count)
     remote.pending = 1;
 }
 
+// Standard input is read without a buffer of the C library: a line the reader has not taken yet stays with
+// the system, where the keyboard wait looks for input. Buffered, lines that came together (from a pipe, or a
+// key taken back after an interrupt test) would lie unseen while the wait polls the tool bus.
+void UnbufferStandardInput()
+{
+    static bool unbuffered = false;
+    if (unbuffered) return;
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    unbuffered = true;
+}
+
 }  // namespace
 
 void ReadCommandLine()
@@ -349,6 +360,7 @@ void SetCommandInputStream(std::FILE* stream) { CommandSources.standardInput = s
 
 void ResetCommandInput()
 {
+    UnbufferStandardInput();
     while (CommandSources.top != nullptr) PopIncludeFile();
     CommandSources.restoreEndPending = 0;
     CommandSources.standardInput = nullptr;
