@@ -333,7 +333,11 @@ void WaitForInput()
     if (!TerminalLinks.isBusConnected()) return;
     if (TerminalLinks.isUserInterfaceAttached()) {
         if (!CommandSources.remote.pending) TerminalLinks.waitForRemoteCommand();
-        return;
+        // Without a command, the user interface left or the bus failed: no one else sends one, so the keyboard
+        // is the user's again.
+        if (CommandSources.remote.pending || TerminalLinks.isUserInterfaceAttached() ||
+            !TerminalLinks.isBusConnected())
+            return;
     }
     while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) TerminalLinks.pollToolBus();
 }

@@ -208,6 +208,7 @@ void PollToolBus()
         HandleBusMessage(message.sender, message.messageId, message.text, message.length);
         FreeBusMessage(&message);
     }
+    ReportTurnedAwayMessages();
     if (ToolBus.connected && IsBrokerLost()) return LoseBroker("\nLost contact with the Velomux. Running stand-alone.\n");
     if (!ToolBus.connected || !ToolBus.testToolHandling || ToolBus.nestedWaitClient != 0) return;
     SynchroniseWithQuim();
@@ -216,13 +217,15 @@ void PollToolBus()
 void WaitForRemoteCommand()
 {
     xBusMessage message{};
-    while (ToolBus.connected && !IsRemoteCommandPending()) {
+    // Only the user interface's commands are waited for: once it has left, the keyboard is read again.
+    while (IsUserInterfaceAttached() && !IsRemoteCommandPending()) {
         if (NextBusMessage(-1, &message) != 0) {
             if (IsBrokerLost()) LoseBroker("\nLost contact with the Velomux. Running stand alone.\n");
             return;
         }
         HandleBusMessage(message.sender, message.messageId, message.text, message.length);
         FreeBusMessage(&message);
+        ReportTurnedAwayMessages();
     }
 }
 

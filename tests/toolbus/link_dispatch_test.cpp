@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,62 @@ TEST_F(LinkOnBus, DefersWhatArrivesBeforeTheReplyAndHandlesItAtTheNextPoll)
     EXPECT_EQ(CountDeferredMessages(), 0);
     EXPECT_EQ(injected, std::vector<std::string>{"sig1"});
 }
+
+struct FloodCase {
+    const char* name;
+    int frames;
+    std::size_t size;  // bytes of text in each
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
+
+class FloodDuringAWait : public LinkOnBus, public ::testing::WithParamInterface<FloodCase> {};
+
+// A stranger floods the simulator while it waits; the user interface leaves meanwhile, and the reply comes last.
+TEST_P(FloodDuringAWait, StaysWithinTheBoundsAndStillTakesTheReplyAndTheLeave)
+{
+    const FloodCase& c = GetParam();
+    FakeTool partner(broker.Port(), 44000);
+    partner.AnswerRequest(44101, "0 done");
+    FakeTool flooder(broker.Port(), 45000);
+    auto ui = std::make_unique<FakeTool>(broker.Port(), 18000);
+    ToolBus.uiClient = ui->Id();
+    const std::string text(c.size, 'x');
+    for (int i = 0; i < c.frames; ++i) flooder.Send(ToolBus.ownClientId, 45101, text);
+    // All of it lies in the simulator's queue at the broker before the request goes out.
+    ASSERT_TRUE(broker.WaitForFrame(
+        [&, seen = 0](const BusFrame& f) mutable { return f.messageId == 45101 && ++seen == c.frames; }, kPatienceMs));
+    ui.reset();
+    ASSERT_TRUE(broker.WaitForClients(3, kPatienceMs));
+
+    char* reply = nullptr;
+    ASSERT_EQ(SendRequestAndWait(partner.Id(), 44101, "q", &reply), 0);
+    EXPECT_STREQ(reply, "0 done");
+    std::free(reply);
+    // Filled up to one of its bounds, and no further but for the leave.
+    const int kept = CountDeferredMessages();
+    EXPECT_LE(kept, kMaxDeferredMessages + 1);
+    EXPECT_LE(ToolBus.deferredBytes, kMaxDeferredBytes);
+    EXPECT_TRUE(kept == kMaxDeferredMessages + 1 || ToolBus.deferredBytes + c.size + 1 > kMaxDeferredBytes) << kept;
+    const int refused = ToolBus.messagesTurnedAway;
+    EXPECT_GT(refused, 0);
+    BusFrame busy;
+    ASSERT_TRUE(flooder.WaitForMessages(45201, static_cast<std::size_t>(refused), kPatienceMs, &busy));
+    EXPECT_EQ(FrameText(busy), "2 \"Simulator busy\"");
+
+    PollToolBus();
+    EXPECT_EQ(CountDeferredMessages(), 0);
+    EXPECT_EQ(ToolBus.uiClient, 0);
+    EXPECT_EQ(Console(), "Too many bus messages came while waiting for a reply: " + std::to_string(refused) +
+                             " refused or dropped.\n");
+    // What was kept is answered as usual once the wait is over.
+    EXPECT_TRUE(flooder.WaitForMessages(45201, static_cast<std::size_t>(c.frames), kPatienceMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, FloodDuringAWait,
+                         ::testing::Values(FloodCase{"ManySmall", kMaxDeferredMessages + 300, 10},
+                                           FloodCase{"FewLarge", 200, 64 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkOnBus, AReplyThatIsNoNumberIsUnreadable)
 {
