@@ -148,11 +148,15 @@ void SynchroniseWithQuim()
         return;
     }
     FreeAndClear(reply);
-    // Simulated time never runs backwards: timers already due would be lost in the past.
-    if (IsTimeLess(now, GetNow()))
-        PrintText("QUIM time is before Now: the time was not changed\n");
-    else
+    // Simulated time never runs backwards: timers already due would be lost in the past. QUIM is asked at
+    // every poll, so the refusal is told once until QUIM's time is taken again.
+    if (IsTimeLess(now, GetNow())) {
+        if (!ToolBus.quimBehindTold) PrintText("QUIM time is before Now: the time was not changed\n");
+        ToolBus.quimBehindTold = 1;
+    } else {
         Scheduler().Now = now;
+        ToolBus.quimBehindTold = 0;
+    }
     FetchQuimSignals(count);
 }
 

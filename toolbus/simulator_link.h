@@ -41,6 +41,7 @@ struct xToolBusState {
     int deferredCount;
     std::size_t deferredBytes;
     int messagesTurnedAway;  // refused or dropped over the deferred queue's bounds, not yet told
+    int quimBehindTold;      // QUIM's time before Now was refused and told; cleared when one is taken
 };
 
 extern xToolBusState ToolBus;
