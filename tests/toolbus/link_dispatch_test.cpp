@@ -409,6 +409,26 @@ INSTANTIATE_TEST_SUITE_P(
         QuimCase{"Unreadable", {0, 0}, "0 soon", {0, 0}, "Illegal syntax\nError in QUIM communication while scheduling\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// QUIM is asked at every poll, at an idle prompt a hundred times a second: its refusal is told once until
+// a time of QUIM's is taken again.
+TEST_F(LinkOnBus, AQuimTimeBeforeNowIsToldOncePerSpell)
+{
+    FakeTool quim(broker.Port(), 42000);
+    ToolBus.quimClient = quim.Id();
+    ToolBus.testToolHandling = 1;
+    const char* refusal = "QUIM time is before Now: the time was not changed\n";
+    Scheduler().Now = xTime{10, 0};
+    quim.AnswerRequest(42101, "0 5.0 0");
+    for (int i = 0; i < 3; ++i) PollToolBus();
+    EXPECT_EQ(Console(), refusal);
+    quim.AnswerRequest(42101, "0 20.0 0");
+    PollToolBus();
+    EXPECT_EQ(Scheduler().Now.seconds, 20);
+    quim.AnswerRequest(42101, "0 15.0 0");
+    for (int i = 0; i < 3; ++i) PollToolBus();
+    EXPECT_EQ(Console(), std::string(refusal) + refusal);
+}
+
 }  // namespace
 
 namespace {
