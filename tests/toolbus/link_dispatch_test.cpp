@@ -167,17 +167,17 @@ TEST_P(FloodDuringAWait, StaysWithinTheBoundsAndStillTakesTheReplyAndTheLeave)
     EXPECT_TRUE(kept == kMaxDeferredMessages + 1 || ToolBus.deferredBytes + c.size + 1 > kMaxDeferredBytes) << kept;
     const int refused = ToolBus.messagesTurnedAway;
     EXPECT_GT(refused, 0);
-    BusFrame busy;
-    ASSERT_TRUE(flooder.WaitForMessages(45201, static_cast<std::size_t>(refused), kPatienceMs, &busy));
-    EXPECT_EQ(FrameText(busy), "2 \"Simulator busy\"");
 
     PollToolBus();
     EXPECT_EQ(CountDeferredMessages(), 0);
     EXPECT_EQ(ToolBus.uiClient, 0);
     EXPECT_EQ(Console(), "Too many bus messages came while waiting for a reply: " + std::to_string(refused) +
                              " refused or dropped.\n");
-    // What was kept is answered as usual once the wait is over.
-    EXPECT_TRUE(flooder.WaitForMessages(45201, static_cast<std::size_t>(c.frames), kPatienceMs));
+    // Every request is answered once: refused as busy during the wait, or as usual once it is over.
+    ASSERT_TRUE(flooder.WaitForMessages(45201, static_cast<std::size_t>(c.frames), kPatienceMs));
+    int busy = 0;
+    for (const auto& frame : flooder.Received()) busy += FrameText(frame) == "2 \"Simulator busy\"" ? 1 : 0;
+    EXPECT_EQ(busy, refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, FloodDuringAWait,
