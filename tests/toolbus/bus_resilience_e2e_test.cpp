@@ -123,8 +123,8 @@ TEST_P(IdlePrompt, UsesNextToNoProcessor)
     const long before = simulator.CpuTimeMs();
     ::usleep(3000000);
     const long used = simulator.CpuTimeMs() - before;
-    // 3 % of the 3 s; a wait that spins through its last millisecond uses several times that.
-    EXPECT_LT(used, 90) << used << " ms of processor time in 3 s";
+    // 5 % of the 3 s, room for checking builds; a wait that spins through its last millisecond used 7 %.
+    EXPECT_LT(used, 150) << used << " ms of processor time in 3 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, IdlePrompt, ::testing::Values(IdleCase{"Socket", false}, IdleCase{"Window", true}),
