@@ -145,7 +145,8 @@ void EnterOrganizerDirectory()
 {
     char* directory = MonitorBusLinks.getOrganizerDirectory();
     if (directory == nullptr) return;
-    SetWorkingDirectory(directory);
+    if (const char* error = SetWorkingDirectory(directory))
+        PrintFormatted("Could not enter the organizer's directory %s : %s\n", directory, error);
     FreeAndClear(directory);
 }
 

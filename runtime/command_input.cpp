@@ -192,6 +192,17 @@ void StoreTooLongRemoteCommand(const char* text, std::size_t count)
     remote.pending = 1;
 }
 
+// Standard input is read without a buffer of the C library: a line the reader has not taken yet stays with
+// the system, where the keyboard wait looks for input. Buffered, lines that came together (from a pipe, or a
+// key taken back after an interrupt test) would lie unseen while the wait polls the tool bus.
+void UnbufferStandardInput()
+{
+    static bool unbuffered = false;
+    if (unbuffered) return;
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    unbuffered = true;
+}
+
 }  // namespace
 
 void ReadCommandLine()
@@ -322,7 +333,11 @@ void WaitForInput()
     if (!TerminalLinks.isBusConnected()) return;
     if (TerminalLinks.isUserInterfaceAttached()) {
         if (!CommandSources.remote.pending) TerminalLinks.waitForRemoteCommand();
-        return;
+        // Without a command, the user interface left or the bus failed: no one else sends one, so the keyboard
+        // is the user's again.
+        if (CommandSources.remote.pending || TerminalLinks.isUserInterfaceAttached() ||
+            !TerminalLinks.isBusConnected())
+            return;
     }
     while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) TerminalLinks.pollToolBus();
 }
@@ -349,6 +364,7 @@ void SetCommandInputStream(std::FILE* stream) { CommandSources.standardInput = s
 
 void ResetCommandInput()
 {
+    UnbufferStandardInput();
     while (CommandSources.top != nullptr) PopIncludeFile();
     CommandSources.restoreEndPending = 0;
     CommandSources.standardInput = nullptr;

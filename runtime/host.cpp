@@ -108,9 +108,10 @@ namespace {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(t / 10000);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left < 0) left = 0;
-        if (IsInputReadable(static_cast<int>(left))) return 1;
+        // Rounded up: a wait cut to whole milliseconds below the time left would end early and spin
+        // through the rest.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (IsInputReadable(left > 0 ? static_cast<int>(left) : 0)) return 1;
         if (Clock::now() >= deadline) return 0;
     }
 }

@@ -148,11 +148,15 @@ void SynchroniseWithQuim()
         return;
     }
     FreeAndClear(reply);
-    // Simulated time never runs backwards: timers already due would be lost in the past.
-    if (IsTimeLess(now, GetNow()))
-        PrintText("QUIM time is before Now: the time was not changed\n");
-    else
+    // Simulated time never runs backwards: timers already due would be lost in the past. QUIM is asked at
+    // every poll, so the refusal is told once until QUIM's time is taken again.
+    if (IsTimeLess(now, GetNow())) {
+        if (!ToolBus.quimBehindTold) PrintText("QUIM time is before Now: the time was not changed\n");
+        ToolBus.quimBehindTold = 1;
+    } else {
         Scheduler().Now = now;
+        ToolBus.quimBehindTold = 0;
+    }
     FetchQuimSignals(count);
 }
 
@@ -208,6 +212,7 @@ void PollToolBus()
         HandleBusMessage(message.sender, message.messageId, message.text, message.length);
         FreeBusMessage(&message);
     }
+    ReportTurnedAwayMessages();
     if (ToolBus.connected && IsBrokerLost()) return LoseBroker("\nLost contact with the Velomux. Running stand-alone.\n");
     if (!ToolBus.connected || !ToolBus.testToolHandling || ToolBus.nestedWaitClient != 0) return;
     SynchroniseWithQuim();
@@ -216,13 +221,15 @@ void PollToolBus()
 void WaitForRemoteCommand()
 {
     xBusMessage message{};
-    while (ToolBus.connected && !IsRemoteCommandPending()) {
+    // Only the user interface's commands are waited for: once it has left, the keyboard is read again.
+    while (IsUserInterfaceAttached() && !IsRemoteCommandPending()) {
         if (NextBusMessage(-1, &message) != 0) {
             if (IsBrokerLost()) LoseBroker("\nLost contact with the Velomux. Running stand alone.\n");
             return;
         }
         HandleBusMessage(message.sender, message.messageId, message.text, message.length);
         FreeBusMessage(&message);
+        ReportTurnedAwayMessages();
     }
 }
 

@@ -10,7 +10,8 @@ void HandleBusMessage(std::int32_t sender, std::int32_t messageId, const char* t
 // Handles every message that is already there, notices the loss of the broker, and with test-tool
 // handling on exchanges the next event time and the due signals with QUIM. Costs nothing stand-alone.
 void PollToolBus();
-// Handles bus messages until a command line is queued; returns on any bus failure.
+// Handles bus messages until a command line is queued; returns when the user interface leaves and on any
+// bus failure.
 void WaitForRemoteCommand();
 
 // The user interface: output waits for its reply (for none once it has let a wait run out, until it

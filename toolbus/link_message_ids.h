@@ -31,3 +31,5 @@ constexpr std::int32_t kQuimToolType = 42000;
 
 // The answer to a request this simulator does not serve (or not for that sender).
 constexpr const char* kServiceNotSupported = "2 \"Service not supported\"";
+// The answer to a request that came while too many messages already waited for a reply of ours to come.
+constexpr const char* kSimulatorBusy = "2 \"Simulator busy\"";

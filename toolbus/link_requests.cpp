@@ -8,6 +8,7 @@
 #include "runtime/command_input.h"
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
+#include "runtime/output_sink.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/simulator_link.h"
@@ -25,6 +26,75 @@ bool IsFromReceiver(const xBusMessage& message, std::int32_t receiver)
 bool IsLeaveOf(const xBusMessage& message, std::int32_t receiver)
 {
     return receiver != 0 && message.messageId == kLeaveNotice && message.sender == receiver;
+}
+
+// The replies that the waits under way wait for, innermost first: a wait can run the monitor nested, whose
+// own waits then defer the outer reply.
+struct xAwaitedReply {
+    std::int32_t requestId;
+    std::int32_t receiver;
+    const xAwaitedReply* outer;
+};
+
+const xAwaitedReply* awaitedReplies = nullptr;
+
+class xAwaiting {
+public:
+    xAwaiting(std::int32_t requestId, std::int32_t receiver) : reply_{requestId, receiver, awaitedReplies}
+    {
+        awaitedReplies = &reply_;
+    }
+    ~xAwaiting() { awaitedReplies = reply_.outer; }
+    xAwaiting(const xAwaiting&) = delete;
+    xAwaiting& operator=(const xAwaiting&) = delete;
+
+private:
+    xAwaitedReply reply_;
+};
+
+bool IsAwaitedReply(const xBusMessage& message)
+{
+    for (const xAwaitedReply* wait = awaitedReplies; wait != nullptr; wait = wait->outer)
+        if (IsReplyTo(wait->requestId, message.messageId) && IsFromReceiver(message, wait->receiver)) return true;
+    return false;
+}
+
+// The leave of a partner the link keeps track of, or of a client a wait under way waits for.
+bool IsLeaveThatMatters(const xBusMessage& message)
+{
+    const std::int32_t sender = message.sender;
+    if (message.messageId != kLeaveNotice || sender == 0) return false;
+    if (sender == ToolBus.uiClient || sender == ToolBus.sdlEditorClient || sender == ToolBus.mscEditorClient ||
+        sender == ToolBus.coverageViewerClient)
+        return true;
+    for (const xAwaitedReply* wait = awaitedReplies; wait != nullptr; wait = wait->outer)
+        if (wait->receiver == sender) return true;
+    return false;
+}
+
+bool IsDeferred(std::int32_t sender, std::int32_t messageId)
+{
+    for (const xDeferredMessage* entry = ToolBus.deferredHead; entry != nullptr; entry = entry->next)
+        if (entry->sender == sender && entry->messageId == messageId) return true;
+    return false;
+}
+
+bool IsWithinDeferBounds(const xBusMessage& message)
+{
+    if (ToolBus.deferredCount == 0) return true;
+    const auto length = static_cast<std::size_t>(message.length > 0 ? message.length : 0);
+    return ToolBus.deferredCount < kMaxDeferredMessages && ToolBus.deferredBytes + length <= kMaxDeferredBytes;
+}
+
+bool MustKeep(const xBusMessage& message)
+{
+    return (IsAwaitedReply(message) || IsLeaveThatMatters(message)) && !IsDeferred(message.sender, message.messageId);
+}
+
+void Unlinked(const xDeferredMessage* entry)
+{
+    --ToolBus.deferredCount;
+    ToolBus.deferredBytes -= static_cast<std::size_t>(entry->length > 0 ? entry->length : 0);
 }
 
 // A bound that restarts whenever the wait makes progress of its own (a nested monitor run).
@@ -70,6 +140,7 @@ bool HandleDuringSchedulingWait(std::int32_t receiver, xBusMessage* message, xBu
 // True with the reply's text in *reply; false when the bus failed, the receiver left or the wait ran out.
 bool AwaitReply(std::int32_t receiver, std::int32_t requestId, xBusMessage* reply)
 {
+    const xAwaiting awaiting(requestId, receiver);
     xReplyDeadline deadline;
     for (;;) {
         const int left = deadline.Left();
@@ -82,7 +153,7 @@ bool AwaitReply(std::int32_t receiver, std::int32_t requestId, xBusMessage* repl
         }
         const bool leftBus = IsLeaveOf(message, receiver);
         if (requestId != kSchedulingRequest) {
-            DeferBusMessage(&message);
+            DeferWithinBounds(&message);
         } else if (HandleDuringSchedulingWait(receiver, &message, reply, deadline)) {
             return true;
         }
@@ -169,6 +240,26 @@ void DeferBusMessage(xBusMessage* message)
     else
         ToolBus.deferredHead = entry;
     ToolBus.deferredTail = entry;
+    ++ToolBus.deferredCount;
+    ToolBus.deferredBytes += static_cast<std::size_t>(entry->length > 0 ? entry->length : 0);
+}
+
+void DeferWithinBounds(xBusMessage* message)
+{
+    if (IsWithinDeferBounds(*message) || MustKeep(*message)) return DeferBusMessage(message);
+    // The broker's own messages are never answered: a reply to client 0 would go to every client.
+    if (IsRequestId(message->messageId) && message->sender != 0)
+        SendBusMessage(message->sender, VeloReplyId(message->messageId), kSimulatorBusy);
+    ++ToolBus.messagesTurnedAway;
+    FreeBusMessage(message);
+}
+
+void ReportTurnedAwayMessages()
+{
+    const int count = ToolBus.messagesTurnedAway;
+    if (count == 0) return;
+    ToolBus.messagesTurnedAway = 0;
+    PrintFormatted("Too many bus messages came while waiting for a reply: %d refused or dropped.\n", count);
 }
 
 int TakeDeferredReply(std::int32_t requestId, std::int32_t receiver, xBusMessage* message)
@@ -179,6 +270,7 @@ int TakeDeferredReply(std::int32_t requestId, std::int32_t receiver, xBusMessage
         if (!IsReplyTo(requestId, entry->messageId) || !IsFromReceiver(candidate, receiver)) continue;
         (previous != nullptr ? previous->next : ToolBus.deferredHead) = entry->next;
         if (ToolBus.deferredTail == entry) ToolBus.deferredTail = previous;
+        Unlinked(entry);
         *message = candidate;
         FreeAndClear(entry);
         return 1;
@@ -193,6 +285,7 @@ int NextBusMessage(int timeoutMs, xBusMessage* message)
     *message = xBusMessage{head->sender, head->messageId, head->text, head->length};
     ToolBus.deferredHead = head->next;
     if (ToolBus.deferredHead == nullptr) ToolBus.deferredTail = nullptr;
+    Unlinked(head);
     FreeAndClear(head);
     return 0;
 }

@@ -35,8 +35,19 @@ int BroadcastBusMessage(std::int32_t messageId, const char* text);
 // reply's status with its text in *reply (the caller frees it), or one of the results above.
 int SendRequestAndWait(std::int32_t receiver, std::int32_t requestId, const char* text, char** reply);
 
+// Bounds of the deferred queue: a partner that floods the simulator while it waits for a reply must not
+// exhaust its memory. The first message is taken whatever its size.
+constexpr int kMaxDeferredMessages = 1000;
+constexpr std::size_t kMaxDeferredBytes = 8 * 1024 * 1024;
+
 // Takes the message over and appends it to the deferred queue.
 void DeferBusMessage(xBusMessage* message);
+// As DeferBusMessage within the bounds. Beyond them a request is refused at once with kSimulatorBusy and
+// anything else dropped, both counted for ReportTurnedAwayMessages; a reply that a wait under way still
+// waits for, and the leave of a partner, are kept in any case (once each).
+void DeferWithinBounds(xBusMessage* message);
+// Tells once how many messages were turned away since it last told.
+void ReportTurnedAwayMessages();
 // The first deferred reply to the request from the receiver or from the broker: 1 taken, 0 none.
 int TakeDeferredReply(std::int32_t requestId, std::int32_t receiver, xBusMessage* message);
 // The head of the deferred queue, else a message from the bus.

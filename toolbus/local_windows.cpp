@@ -192,19 +192,24 @@ bool TakeDatagram(const xLocalWindow& window, std::size_t* size)
     }
 }
 
+// The next block that has arrived at the window goes to its procedure; false when none is there.
+bool DeliverOneBlock(xWindowHandle handle)
+{
+    const xLocalWindow* window = FindLocal(handle);
+    std::size_t size = 0;
+    if (window == nullptr || !TakeDatagram(*window, &size)) return false;
+    const xCopyData copy{0, static_cast<std::uint32_t>(size), size > 0 ? localWindows.datagram.data() : nullptr};
+    DispatchWindowMessage(xWindowMessage{handle, xWmCopyData, 0, reinterpret_cast<std::intptr_t>(&copy)});
+    return true;
+}
+
 // Blocks from other processes reach the window procedure as they arrive, ahead of anything queued, as
 // their senders count them delivered. At most one per window per pass, so a flood cannot starve the queue.
 void DeliverArrivedBlocks()
 {
     std::vector<xWindowHandle> handles;
     for (const auto& window : localWindows.windows) handles.push_back(window.handle);
-    for (xWindowHandle handle : handles) {
-        const xLocalWindow* window = FindLocal(handle);
-        std::size_t size = 0;
-        if (window == nullptr || !TakeDatagram(*window, &size)) continue;
-        const xCopyData copy{0, static_cast<std::uint32_t>(size), size > 0 ? localWindows.datagram.data() : nullptr};
-        DispatchWindowMessage(xWindowMessage{handle, xWmCopyData, 0, reinterpret_cast<std::intptr_t>(&copy)});
-    }
+    for (xWindowHandle handle : handles) DeliverOneBlock(handle);
 }
 
 void WaitForBlocks(int timeoutMs)
@@ -413,6 +418,13 @@ bool PeekWindowMessage(xWindowMessage* message, xWindowHandle window, std::uint3
         return true;
     }
     return false;
+}
+
+int TakeInArrivedBlocks(xWindowHandle window, int limit)
+{
+    int delivered = 0;
+    while (delivered < limit && DeliverOneBlock(window)) ++delivered;
+    return delivered;
 }
 
 bool GetWindowMessage(xWindowMessage* message)

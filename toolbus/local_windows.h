@@ -80,6 +80,9 @@ int SendCopyData(const xWindowEntry& target, xWindowHandle from, const void* blo
 bool PostWindowMessage(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 // Removes the first queued message of the window within [first, last]; nothing arriving meanwhile is taken in.
 bool PeekWindowMessage(xWindowMessage* message, xWindowHandle window, std::uint32_t first, std::uint32_t last);
+// Blocks that have already arrived at the window go to its procedure now, in order, without any wait; at
+// most limit of them, so that a sender that never pauses cannot hold the caller. The number delivered.
+int TakeInArrivedBlocks(xWindowHandle window, int limit);
 // The next message of the thread: blocks that arrived go to their windows' procedures first, then the
 // queue is taken in order, then a due timer. Sleeps until a block arrives or a timer is due. False when
 // nothing could ever come (no window and no timer).

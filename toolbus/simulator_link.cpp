@@ -42,6 +42,16 @@ bool ReadClientId(const char* text, std::int32_t* id)
     return true;
 }
 
+// A user interface that is not on the bus never sends a command, nor answers the output sent to it: the
+// simulator would wait for it while the keyboard went unread.
+void ForgetAbsentUserInterface()
+{
+    const std::int32_t ui = ToolBus.uiClient;
+    if (ui == 0 || GetToolOfClient(ui) != 0) return;
+    ToolBus.uiClient = 0;
+    PrintFormatted("User interface %d is not on the Velomux: commands are read from the keyboard.\n", ui);
+}
+
 void StartAsStartedByBroker(int argc, char** argv)
 {
     if (!ConnectAsSimulator(argv[0])) {
@@ -54,6 +64,7 @@ void StartAsStartedByBroker(int argc, char** argv)
         PrintText("Incorrect parameters when started using velomux.\n");
         ExitSimulator();
     }
+    ForgetAbsentUserInterface();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The simulator as a client of the broker: its link state, start-up from the command line, and stop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One message put aside while the simulator waited for a reply; handled at a later poll.
@@ -37,6 +38,10 @@ struct xToolBusState {
     int replyWaitMs;                 // bound of every wait for a reply
     xDeferredMessage* deferredHead;
     xDeferredMessage* deferredTail;
+    int deferredCount;
+    std::size_t deferredBytes;
+    int messagesTurnedAway;  // refused or dropped over the deferred queue's bounds, not yet told
+    int quimBehindTold;      // QUIM's time before Now was refused and told; cleared when one is taken
 };
 
 extern xToolBusState ToolBus;

@@ -64,19 +64,36 @@ int WriteAll(const char* bytes, std::size_t count, int flags)
     return 0;
 }
 
-// Reads count bytes; the first wait is firstWaitMs unless the frame has already begun.
-int ReadAll(char* area, std::size_t count, int firstWaitMs, int laterWaitMs, bool frameBegun)
+using Clock = std::chrono::steady_clock;
+
+// One frame being read: its first byte is awaited firstWaitMs; from that byte on the whole frame must be
+// there within frameMs, so that a peer trickling it cannot hold the client, however it spaces the bytes.
+struct xFrameRead {
+    int firstWaitMs;
+    int frameMs;
+    bool begun;
+    Clock::time_point end;
+};
+
+int MillisecondsLeft(Clock::time_point end)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+int ReadAll(char* area, std::size_t count, xFrameRead& frame)
 {
     std::size_t got = 0;
     while (got < count) {
-        const bool begun = frameBegun || got > 0;
-        if (WaitSocketReadable(begun ? laterWaitMs : firstWaitMs) != 0) {
+        if (WaitSocketReadable(frame.begun ? MillisecondsLeft(frame.end) : frame.firstWaitMs) != 0) {
             // Half a frame read: what follows would be taken for a header.
-            if (begun && veloConnection.connected) return DropVeloChannel();
+            if (frame.begun && veloConnection.connected) return DropVeloChannel();
             return -1;
         }
         const ssize_t read = ::recv(veloConnection.socket.Fd(), area + got, count - got, 0);
         if (read > 0) {
+            if (!frame.begun) frame.end = Clock::now() + std::chrono::milliseconds(frame.frameMs);
+            frame.begun = true;
             got += static_cast<std::size_t>(read);
             continue;
         }
@@ -140,7 +157,8 @@ int ReceiveBySocket(xVelomuxMessage* message, int timeoutMs)
     if (!veloConnection.connected) return FailWithVeloError(xVeloNotConnected);
 
     unsigned char header[kSocketHeaderSize];
-    if (ReadAll(reinterpret_cast<char*>(header), sizeof header, timeoutMs, laterWaitMs, false) != 0) return -1;
+    xFrameRead frame{timeoutMs, laterWaitMs, false, {}};
+    if (ReadAll(reinterpret_cast<char*>(header), sizeof header, frame) != 0) return -1;
     const xSocketHeader fields = UnpackSocketHeader(header);
     if (!IsFrameLengthAcceptable(fields.length)) return DropVeloChannel();
 
@@ -150,7 +168,7 @@ int ReceiveBySocket(xVelomuxMessage* message, int timeoutMs)
     message->receiver = 0;
     if (fields.length > 0) {
         xSizedBuffer* data = NewSizedBuffer(static_cast<std::uint32_t>(fields.length) + 1);
-        if (ReadAll(data->data, static_cast<std::size_t>(fields.length), laterWaitMs, laterWaitMs, true) != 0) {
+        if (ReadAll(data->data, static_cast<std::size_t>(fields.length), frame) != 0) {
             FreeSizedBuffer(data);
             return -1;
         }

@@ -14,9 +14,10 @@ int OpenSocketChannel(const xBrokerAddress* broker);
 void CloseSocketChannel();
 int SendBySocket(std::int32_t messageId, const char* data, std::int32_t length, std::int32_t stamp,
                  std::int32_t receiver);
-// Once a frame has begun, its rest is awaited for at least the mid-frame limit; a
-// frame that breaks off, or announces a length below 0 or above the cap, drops the
-// channel with 1003, since the stream can no longer be trusted.
+// Once a frame has begun, all of it must arrive within the mid-frame limit (or the
+// time-out, when longer); a frame that breaks off or comes too slowly, or announces a
+// length below 0 or above the cap, drops the channel with 1003, since the stream can
+// no longer be trusted.
 int ReceiveBySocket(xVelomuxMessage* message, int timeoutMs);
 // 0 when readable; -1 with 1005 on time-out, or 1003 (channel dropped) on error.
 int WaitSocketReadable(int timeoutMs);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kDirectorySize = 255;  // "%254s" and its NUL
-
 // Sends the request and reads the number at position `wanted` (1-based) of a successful reply.
 std::int32_t RequestNumber(std::int32_t receiver, std::int32_t requestId, const std::string& text, int wanted)
 {
@@ -28,18 +26,26 @@ std::int32_t RequestNumber(std::int32_t receiver, std::int32_t requestId, const 
     return numbers[wanted - 1];
 }
 
-// A new copy of the directory of a successful "%d %254s" reply, with room for one more character.
+// The directory of a successful "status directory" reply: all of the text after the status and its blanks
+// (a directory may hold blanks), without a closing line end. A new copy with room for one more character,
+// or null.
 char* RequestDirectory(std::int32_t receiver, std::int32_t requestId, const char* text)
 {
     char* reply = nullptr;
     const int status = SendRequestAndWait(receiver, requestId, text, &reply);
-    int replyStatus = 0;
-    char directory[kDirectorySize] = {};
-    const int count = reply != nullptr ? std::sscanf(reply, "%d %254s", &replyStatus, directory) : 0;
+    char* copy = nullptr;
+    if (status == 0 && reply != nullptr) {
+        const char* directory = reply + std::strspn(reply, " \t");
+        directory += std::strspn(directory, "+-0123456789");
+        directory += std::strspn(directory, " \t");
+        std::size_t length = std::strlen(directory);
+        while (length > 0 && (directory[length - 1] == '\n' || directory[length - 1] == '\r')) --length;
+        if (length > 0) {
+            copy = static_cast<char*>(AllocZeroed(length + 2));
+            std::memcpy(copy, directory, length);
+        }
+    }
     FreeAndClear(reply);
-    if (status != 0 || count != 2) return nullptr;
-    auto* copy = static_cast<char*>(AllocZeroed(std::strlen(directory) + 2));
-    std::strcpy(copy, directory);
     return copy;
 }
 

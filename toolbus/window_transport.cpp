@@ -127,6 +127,21 @@ int TakeReadyFrame(const xWindowMessage& ready, xVelomuxMessage* message)
     return 0;
 }
 
+// A poll: what has already arrived at the client window is taken in now, without waiting (the main loop
+// polls between transitions and must never sleep there), and the first ready frame is handed over.
+// Taking in at most this many blocks per poll keeps the queue short; the next poll takes the rest.
+constexpr int kBlocksTakenInPerPoll = 64;
+
+int PollArrivedFrame(xWindowHandle window, xVelomuxMessage* message)
+{
+    TakeInArrivedBlocks(window, kBlocksTakenInPerPoll);
+    xWindowMessage held{};
+    while (PeekWindowMessage(&held, window, xWmFrameArrived, xWmFrameArrived)) DispatchWindowMessage(held);
+    xWindowMessage ready{};
+    if (!PeekWindowMessage(&ready, window, xWmFrameReady, xWmFrameReady)) return FailWithVeloError(xVeloNoMessage);
+    return TakeReadyFrame(ready, message);
+}
+
 // Waits for the next message of the thread and dispatches it; false when nothing could come any more.
 bool NextDispatched(xWindowMessage* current)
 {
@@ -278,7 +293,7 @@ int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs)
     xWindowMessage current{};
     bool timerStarted = false;
     if (!PeekWindowMessage(&current, window, xWmFrameReady, xWmFrameReady)) {
-        if (timeoutMs == 0) return FailWithVeloError(xVeloNoMessage);
+        if (timeoutMs == 0) return PollArrivedFrame(window, message);
         if (timeoutMs > 0) {
             SetWindowTimer(window, kReceiveTimerId, timeoutMs);
             timerStarted = true;

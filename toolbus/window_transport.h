@@ -75,7 +75,8 @@ bool FindClientWindow(std::int32_t clientId, xWindowEntry* found);
 // 0, or -1 with 1001, 1013, 1105, or 1003 when the block was not delivered (the connection stays open).
 int SendByWindowMessage(std::int32_t messageId, const char* buffer, std::int32_t length, std::int32_t stamp,
                         std::int32_t receiver, std::int32_t sender);
-// timeoutMs: 0 takes only a frame already made ready, -1 (or any negative) waits without limit.
+// timeoutMs: 0 takes in, without waiting, what has already arrived and gives the first frame; -1 (or any
+// negative) waits without limit.
 // 0, or -1 with 1001, 1005, or 1003 when the client window is gone.
 int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs);
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,62 @@ TEST_F(LinkOnBus, DefersWhatArrivesBeforeTheReplyAndHandlesItAtTheNextPoll)
     EXPECT_EQ(CountDeferredMessages(), 0);
     EXPECT_EQ(injected, std::vector<std::string>{"sig1"});
 }
+
+struct FloodCase {
+    const char* name;
+    int frames;
+    std::size_t size;  // bytes of text in each
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
+
+class FloodDuringAWait : public LinkOnBus, public ::testing::WithParamInterface<FloodCase> {};
+
+// A stranger floods the simulator while it waits; the user interface leaves meanwhile, and the reply comes last.
+TEST_P(FloodDuringAWait, StaysWithinTheBoundsAndStillTakesTheReplyAndTheLeave)
+{
+    const FloodCase& c = GetParam();
+    FakeTool partner(broker.Port(), 44000);
+    partner.AnswerRequest(44101, "0 done");
+    FakeTool flooder(broker.Port(), 45000);
+    auto ui = std::make_unique<FakeTool>(broker.Port(), 18000);
+    ToolBus.uiClient = ui->Id();
+    const std::string text(c.size, 'x');
+    for (int i = 0; i < c.frames; ++i) flooder.Send(ToolBus.ownClientId, 45101, text);
+    // All of it lies in the simulator's queue at the broker before the request goes out.
+    ASSERT_TRUE(broker.WaitForFrame(
+        [&, seen = 0](const BusFrame& f) mutable { return f.messageId == 45101 && ++seen == c.frames; }, kPatienceMs));
+    ui.reset();
+    ASSERT_TRUE(broker.WaitForClients(3, kPatienceMs));
+
+    char* reply = nullptr;
+    ASSERT_EQ(SendRequestAndWait(partner.Id(), 44101, "q", &reply), 0);
+    EXPECT_STREQ(reply, "0 done");
+    std::free(reply);
+    // Filled up to one of its bounds, and no further but for the leave.
+    const int kept = CountDeferredMessages();
+    EXPECT_LE(kept, kMaxDeferredMessages + 1);
+    EXPECT_LE(ToolBus.deferredBytes, kMaxDeferredBytes);
+    EXPECT_TRUE(kept == kMaxDeferredMessages + 1 || ToolBus.deferredBytes + c.size + 1 > kMaxDeferredBytes) << kept;
+    const int refused = ToolBus.messagesTurnedAway;
+    EXPECT_GT(refused, 0);
+
+    PollToolBus();
+    EXPECT_EQ(CountDeferredMessages(), 0);
+    EXPECT_EQ(ToolBus.uiClient, 0);
+    EXPECT_EQ(Console(), "Too many bus messages came while waiting for a reply: " + std::to_string(refused) +
+                             " refused or dropped.\n");
+    // Every request is answered once: refused as busy during the wait, or as usual once it is over.
+    ASSERT_TRUE(flooder.WaitForMessages(45201, static_cast<std::size_t>(c.frames), kPatienceMs));
+    int busy = 0;
+    for (const auto& frame : flooder.Received()) busy += FrameText(frame) == "2 \"Simulator busy\"" ? 1 : 0;
+    EXPECT_EQ(busy, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, FloodDuringAWait,
+                         ::testing::Values(FloodCase{"ManySmall", kMaxDeferredMessages + 300, 10},
+                                           FloodCase{"FewLarge", 200, 64 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkOnBus, AReplyThatIsNoNumberIsUnreadable)
 {
@@ -350,6 +408,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Q:0 sig"}},
         QuimCase{"Unreadable", {0, 0}, "0 soon", {0, 0}, "Illegal syntax\nError in QUIM communication while scheduling\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// QUIM is asked at every poll, at an idle prompt a hundred times a second: its refusal is told once until
+// a time of QUIM's is taken again.
+TEST_F(LinkOnBus, AQuimTimeBeforeNowIsToldOncePerSpell)
+{
+    FakeTool quim(broker.Port(), 42000);
+    ToolBus.quimClient = quim.Id();
+    ToolBus.testToolHandling = 1;
+    const char* refusal = "QUIM time is before Now: the time was not changed\n";
+    Scheduler().Now = xTime{10, 0};
+    quim.AnswerRequest(42101, "0 5.0 0");
+    for (int i = 0; i < 3; ++i) PollToolBus();
+    EXPECT_EQ(Console(), refusal);
+    quim.AnswerRequest(42101, "0 20.0 0");
+    PollToolBus();
+    EXPECT_EQ(Scheduler().Now.seconds, 20);
+    quim.AnswerRequest(42101, "0 15.0 0");
+    for (int i = 0; i < 3; ++i) PollToolBus();
+    EXPECT_EQ(Console(), std::string(refusal) + refusal);
+}
 
 }  // namespace
 

@@ -5,33 +5,22 @@
 #include <string>
 
 #include "toolbus/fake_tool.h"
+#include "toolbus/simulator_environment.h"
 #include "toolbus/simulator_process.h"
 #include "toolbus/test_broker.h"
 
 namespace {
 
+using testbus::AtBroker;
 using testbus::BusFrame;
 using testbus::FakeTool;
 using testbus::FrameText;
+using testbus::NoBroker;
 using testbus::SimulatorProcess;
 using testbus::TestBroker;
 
 constexpr int kPatienceMs = 10000;  // only reached when something is broken
 constexpr const char* kServiceNotSupported = "2 \"Service not supported\"";
-
-// The simulator with no broker to be found: no socket port, no broker process id.
-std::map<std::string, std::string> NoBroker()
-{
-    return {{"VELOPORT", ""}, {"VELOHOST", ""}, {"VELOPID", ""}, {"zytvelopid", ""}, {"VELODEBUG", ""}};
-}
-
-std::map<std::string, std::string> AtBroker(const TestBroker& broker)
-{
-    auto environment = NoBroker();
-    environment["VELOPORT"] = std::to_string(broker.Port());
-    environment["VELOHOST"] = "127.0.0.1";
-    return environment;
-}
 
 bool IsReplyFrom(const BusFrame& frame, std::int32_t messageId, std::int32_t sender)
 {

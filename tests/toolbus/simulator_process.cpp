@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace testbus {
 
@@ -70,6 +72,27 @@ SimulatorProcess::~SimulatorProcess()
         ::waitpid(pid_, nullptr, 0);
     }
     if (output_ >= 0) ::close(output_);
+}
+
+long SimulatorProcess::CpuTimeMs() const
+{
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    if (pid_ <= 0 || !std::getline(stat, line)) return -1;
+    // The command name in parentheses may hold blanks; the fields after it are plain numbers.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number == 14 || number == 15) ticks += std::stol(field);  // utime and stime
+    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+std::string SimulatorProcess::WorkingDirectory() const
+{
+    char path[4096];
+    const ssize_t n = ::readlink(("/proc/" + std::to_string(pid_) + "/cwd").c_str(), path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
 void SimulatorProcess::Type(const std::string& line)

@@ -20,6 +20,11 @@ public:
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    // Processor time the simulator has used so far, user and system; -1 once it has ended.
+    long CpuTimeMs() const;
+    // Its current working directory; empty once it has ended.
+    std::string WorkingDirectory() const;
     void Type(const std::string& line);
     void CloseInput();
     // Waits until the standard output holds the text; all output so far.

@@ -6,8 +6,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +19,10 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "toolbus/fake_broker_window.h"
 #include "toolbus/frame_waits.h"
 #include "toolbus/socket_frame.h"
 #include "toolbus/socket_handle.h"
@@ -36,8 +40,19 @@ struct Outgoing {
     std::string bytes;
 };
 
+// A window client has no stream: it is known by the address of its window, and gets whole blocks.
+struct WindowAddress {
+    sockaddr_un address{};
+    socklen_t size = 0;
+    bool operator==(const WindowAddress& other) const
+    {
+        return size == other.size && std::memcmp(&address, &other.address, size) == 0;
+    }
+};
+
 struct Session {
     xSocket socket;
+    std::optional<WindowAddress> window;
     std::int32_t id = 0;
     std::int32_t toolType = 0;
     std::string inbound;
@@ -49,6 +64,24 @@ struct Session {
 std::int32_t LeadingNumber(const std::string& data)
 {
     return static_cast<std::int32_t>(std::strtol(data.c_str(), nullptr, 10));
+}
+
+std::int32_t HostWordAt(const char* bytes)
+{
+    std::int32_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// A block as the window transport sends it: five words in host order, then the data.
+std::optional<BusFrame> DecodeWindowFrame(const char* bytes, std::size_t size)
+{
+    constexpr std::size_t kHeader = 20;
+    if (size < kHeader) return std::nullopt;
+    const std::int32_t length = HostWordAt(bytes + 16);
+    if (length < 0 || static_cast<std::size_t>(length) > size - kHeader) return std::nullopt;
+    return BusFrame{HostWordAt(bytes), HostWordAt(bytes + 4), HostWordAt(bytes + 8), HostWordAt(bytes + 12),
+                    std::string(bytes + kHeader, static_cast<std::size_t>(length))};
 }
 
 }  // namespace
@@ -80,6 +113,7 @@ struct TestBroker::Impl {
     std::condition_variable changed;
     std::thread worker;
     xSocket listener;
+    std::unique_ptr<ForeignWindow> window;
     int wake[2] = {-1, -1};
     bool stopping = false;
     bool reading = true;
@@ -109,9 +143,15 @@ struct TestBroker::Impl {
         session.outbox.push_back(Outgoing{kind, Clock::now() + std::chrono::milliseconds(delayMs), std::move(bytes)});
     }
 
+    static std::string Encode(const Session& session, const BusFrame& frame)
+    {
+        return session.window ? EncodeWindowBlock(frame.messageId, frame.sender, frame.receiver, frame.data)
+                              : EncodeFrame(frame);
+    }
+
     void QueueFrame(Session& session, const BusFrame& frame, int delayMs = 0)
     {
-        Queue(session, Outgoing::Kind::Bytes, EncodeFrame(frame), delayMs);
+        Queue(session, Outgoing::Kind::Bytes, Encode(session, frame), delayMs);
     }
 
     void Reply(Session& session, std::int32_t requestId, std::int32_t sender, const std::string& text)
@@ -149,8 +189,8 @@ struct TestBroker::Impl {
         const std::string data = plan.replyData ? *plan.replyData
                                                 : BusText(std::to_string(0) + " " + std::to_string(session.id) +
                                                           " connected");
-        const std::string bytes = EncodeFrame(BusFrame{plan.replyId, 0, session.id, 0, data});
-        if (plan.splitAt == 0 || plan.splitAt >= bytes.size()) {
+        const std::string bytes = Encode(session, BusFrame{plan.replyId, 0, session.id, 0, data});
+        if (plan.splitAt == 0 || plan.splitAt >= bytes.size() || session.window) {
             Queue(session, Outgoing::Kind::Bytes, bytes, plan.delayMs);
             return;
         }
@@ -188,6 +228,7 @@ struct TestBroker::Impl {
         received.push_back(frame);
         changed.notify_all();
         if (frame.messageId == 1111) return AnswerConnect(session, frame);
+        if (frame.messageId == 1003 && session.window) return Close(session, false);
         if (frame.receiver == 0) return AnswerBrokerRequest(session, frame);
         if (frame.receiver == kOwnClientId) {
             if (frame.messageId == 1112) Reply(session, 1112, kOwnClientId, "0 " + installDirectory);
@@ -204,6 +245,7 @@ struct TestBroker::Impl {
         else
             session.socket.Close();
         session.closed = true;
+        session.window.reset();
         session.outbox.clear();
         Broadcast(BusFrame{3003, session.id, 0, 0, {}}, session.id);
         changed.notify_all();
@@ -235,11 +277,27 @@ struct TestBroker::Impl {
         TakeFrames(session);
     }
 
+    // A block goes whole or not at all; a full queue at the client is tried again later.
+    bool SendBlock(Session& session, const std::string& block)
+    {
+        const WindowAddress& to = *session.window;
+        const ssize_t n = ::sendto(window->Fd(), block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
+                                   reinterpret_cast<const sockaddr*>(&to.address), to.size);
+        if (n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS || errno == EINTR) return n >= 0;
+        Close(session, false);  // the client's window is gone
+        return false;
+    }
+
     void Flush(Session& session)
     {
         while (!session.closed && !session.outbox.empty() && session.outbox.front().due <= Clock::now()) {
             Outgoing& head = session.outbox.front();
             if (head.kind != Outgoing::Kind::Bytes) return Close(session, head.kind == Outgoing::Kind::Reset);
+            if (session.window) {
+                if (!SendBlock(session, head.bytes)) return;
+                session.outbox.pop_front();
+                continue;
+            }
             const ssize_t n = ::send(session.socket.Fd(), head.bytes.data() + session.headSent,
                                      head.bytes.size() - session.headSent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0) {
@@ -265,12 +323,45 @@ struct TestBroker::Impl {
         changed.notify_all();
     }
 
+    Session* FindWindowClient(const WindowAddress& from)
+    {
+        for (auto& session : sessions)
+            if (!session.closed && session.window && *session.window == from) return &session;
+        return nullptr;
+    }
+
+    // Every block waiting at the broker window; a connect request from a new window makes a new client.
+    void ReadWindow()
+    {
+        std::vector<char> area(1 << 20);
+        for (;;) {
+            WindowAddress from;
+            from.size = sizeof from.address;
+            const ssize_t n = ::recvfrom(window->Fd(), area.data(), area.size(), MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr*>(&from.address), &from.size);
+            if (n < 0) return;
+            const std::optional<BusFrame> frame = DecodeWindowFrame(area.data(), static_cast<std::size_t>(n));
+            if (!frame) continue;
+            Session* session = FindWindowClient(from);
+            if (session == nullptr && frame->messageId == 1111) {
+                Session added;
+                added.window = from;
+                added.id = nextId++;
+                sessions.push_back(std::move(added));
+                session = &sessions.back();
+            }
+            if (session != nullptr) Route(*session, *frame);
+        }
+    }
+
     int NextTimeoutMs()
     {
         int timeout = 200;
         const auto now = Clock::now();
         for (auto& session : sessions) {
             if (session.closed || session.outbox.empty()) continue;
+            // A window client's queue gives no sign when it has room again.
+            if (session.window) timeout = std::min(timeout, 5);
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(session.outbox.front().due - now).count() + 1;
             if (ms < timeout) timeout = ms < 0 ? 0 : static_cast<int>(ms);
@@ -282,10 +373,17 @@ struct TestBroker::Impl {
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (!stopping) {
-            std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener.Fd(), POLLIN, 0}};
+            std::vector<pollfd> fds{{wake[0], POLLIN, 0},
+                                    {listener.Fd(), POLLIN, 0},
+                                    {window != nullptr ? window->Fd() : -1, static_cast<short>(reading ? POLLIN : 0), 0}};
             std::vector<Session*> polled;
+            std::vector<Session*> windowClients;
             for (auto& session : sessions) {
                 if (session.closed) continue;
+                if (session.window) {
+                    windowClients.push_back(&session);
+                    continue;
+                }
                 short events = reading ? POLLIN : 0;
                 if (!session.outbox.empty() && session.outbox.front().due <= Clock::now()) events |= POLLOUT;
                 fds.push_back({session.socket.Fd(), events, 0});
@@ -301,12 +399,14 @@ struct TestBroker::Impl {
                 }
             }
             if ((fds[1].revents & POLLIN) != 0) Accept();
+            if (reading && (fds[2].revents & POLLIN) != 0) ReadWindow();
             for (std::size_t i = 0; i < polled.size(); ++i) {
                 Session& session = *polled[i];
-                const short revents = fds[i + 2].revents;
+                const short revents = fds[i + 3].revents;
                 if (reading && (revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadFrom(session);
                 Flush(session);
             }
+            for (Session* session : windowClients) Flush(*session);
         }
     }
 };
@@ -344,11 +444,24 @@ void TestBroker::Stop()
     impl_->Wake();
     impl_->worker.join();
     impl_->sessions.clear();
+    impl_->window.reset();
     impl_->listener.Close();
     for (int& fd : impl_->wake) {
         ::close(fd);
         fd = -1;
     }
+}
+
+bool TestBroker::StartWindow()
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        const pid_t own = ::getpid();
+        impl_->window = std::make_unique<ForeignWindow>("ZYT3-ZYT3", std::to_string(own), own);
+        if (!impl_->window->IsOpen()) return false;
+    }
+    impl_->Wake();
+    return true;
 }
 
 std::uint16_t TestBroker::Port() const { return impl_->port; }
@@ -420,7 +533,11 @@ bool TestBroker::WaitForMessage(std::int32_t messageId, int timeoutMs, BusFrame*
 
 void TestBroker::Send(std::int32_t clientId, const BusFrame& frame, int delayMs)
 {
-    SendRaw(clientId, EncodeFrame(frame), delayMs);
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (Session* session = impl_->Find(clientId)) impl_->QueueFrame(*session, frame, delayMs);
+    }
+    impl_->Wake();
 }
 
 void TestBroker::SendRaw(std::int32_t clientId, std::string bytes, int delayMs)

@@ -38,7 +38,7 @@ struct ConnectPlan {
     int splitPauseMs = 0;                // ... with this pause between them
 };
 
-// Assigns client ids from 2 upward, stamps the true sender on every frame it takes
+// Assigns client ids from 2 upward (socket and window clients alike), stamps the true sender on every frame it takes
 // in, answers the broker requests (1101, 1103, 1104, and 1112 to its own client),
 // forwards frames and broadcasts, and broadcasts 3003 from a client that drops.
 // All its socket work runs on its own thread; every method may be called from the test.
@@ -53,6 +53,9 @@ public:
 
     // Listens on 127.0.0.1 on a free port.
     bool Start();
+    // After Start: also puts up a broker window (this process's id as title) in the window directory, so
+    // that clients in window mode join the same bus. A window client leaves with its leave message (1003).
+    bool StartWindow();
     void Stop();
     std::uint16_t Port() const;
 
@@ -74,6 +77,7 @@ public:
 
     // Sends after delayMs, behind whatever is already queued for that client.
     void Send(std::int32_t clientId, const BusFrame& frame, int delayMs = 0);
+    // Bytes as they are: to a socket client, a piece of its stream; to a window client, one block.
     void SendRaw(std::int32_t clientId, std::string bytes, int delayMs = 0);
     // Closes the client's connection; abrupt resets it instead of ending it in order.
     void Drop(std::int32_t clientId, bool abrupt, int delayMs = 0);

@@ -319,19 +319,22 @@ TEST_F(WindowBus, SendMisuseAndALostBrokerFailWithTheirCodes)
     EXPECT_TRUE(veloConnection.connected);
 }
 
-TEST_F(WindowBus, APollTakesOnlyFramesAlreadyReady)
+// The main loop polls between transitions: a poll takes in what has arrived, all of it and in order,
+// without waiting for more.
+TEST_F(WindowBus, APollTakesInEveryFrameThatHasArrived)
 {
     ASSERT_TRUE(broker.Start());
     ConnectOrFail();
-    ASSERT_TRUE(broker.Send(26001, Text("waiting")));
-    // The block lies in the client window's queue, but only a wait takes it in.
-    Received r = Receive(0);
-    EXPECT_EQ(r.result, -1);
+    constexpr int kFrames = 8;  // the system queues only a few blocks for a window
+    for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(broker.Send(26001, Text(std::to_string(i).c_str()))) << i;
+    for (int i = 0; i < kFrames; ++i) {
+        const Received r = Receive(0);
+        ASSERT_EQ(r.result, 0) << i << " last error " << VeloGetError();
+        EXPECT_EQ(r.data, Text(std::to_string(i).c_str()));
+    }
+    EXPECT_EQ(Receive(0).result, -1);
     EXPECT_EQ(VeloGetError(), xVeloNoMessage);
-
-    r = Receive(kPatienceMs);
-    ASSERT_EQ(r.result, 0) << VeloGetError();
-    EXPECT_EQ(r.data, Text("waiting"));
+    EXPECT_TRUE(veloConnection.connected);
 }
 
 TEST_F(WindowBus, AWaitWithoutAFrameTimesOutAndStaysConnected)

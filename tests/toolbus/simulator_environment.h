@@ -1,0 +1,36 @@
+// Where the simulator under test looks for a broker: nowhere, the test broker's socket, or its window.
+#pragma once
+
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "toolbus/test_broker.h"
+
+namespace testbus {
+
+// No broker to be found: no socket port, no broker process id.
+inline std::map<std::string, std::string> NoBroker()
+{
+    return {{"VELOPORT", ""}, {"VELOHOST", ""}, {"VELOPID", ""}, {"zytvelopid", ""}, {"VELODEBUG", ""}};
+}
+
+inline std::map<std::string, std::string> AtBroker(const TestBroker& broker)
+{
+    auto environment = NoBroker();
+    environment["VELOPORT"] = std::to_string(broker.Port());
+    environment["VELOHOST"] = "127.0.0.1";
+    return environment;
+}
+
+// Window mode, at the window the broker put up with StartWindow (named by this process's id) in the window
+// directory the simulator inherits.
+inline std::map<std::string, std::string> AtBrokerWindow()
+{
+    auto environment = NoBroker();
+    environment["VELOPID"] = std::to_string(::getpid());
+    return environment;
+}
+
+}  // namespace testbus
