@@ -354,8 +354,9 @@ struct MemberBagNode {
 const xListSortDescriptor memberSetSort = {
     {xListPowerSet, kListFlags, sizeof(xListValue), nullptr, "Member_set", nullptr, nullptr},
     &memberSort.head, sizeof(MemberNode), offsetof(MemberNode, element)};
-const xListSortDescriptor memberBagSort = {{xBag, kListFlags, sizeof(xListValue), nullptr, "Member_bag", nullptr, nullptr},
-                                           &memberSort.head, sizeof(MemberBagNode), offsetof(MemberBagNode, element)};
+const xListSortDescriptor memberBagSort = {
+    {xBag, kListFlags, sizeof(xListValue), nullptr, "Member_bag", nullptr, nullptr},
+    &memberSort.head, sizeof(MemberBagNode), offsetof(MemberBagNode, element)};
 struct MemberEntry {
     xGeneralArrayEntry* next;
     Member key;
@@ -379,7 +380,8 @@ TEST_F(ConstructedReaderTest, LargeSetsBagsAndArraysAreReadInLinearWork)
     constexpr int kMembers = 50000;
     const auto members = [](const char* before, const char* after) {
         std::string text;
-        for (int i = 0; i < kMembers; ++i) text += std::string(before) + "(. 0, " + std::to_string(i) + " .)" + after + ", ";
+        for (int i = 0; i < kMembers; ++i)
+            text += std::string(before) + "(. 0, " + std::to_string(i) + " .)" + after + ", ";
         return text + before + "(. 0, 7 .)" + after;  // 7 again
     };
     memberComparisons = 0;

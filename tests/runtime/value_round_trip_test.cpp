@@ -2,6 +2,7 @@
 // Integer output mode.
 #include "reader_fixture.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -277,7 +278,8 @@ TEST_P(RoundTrip, WrittenTextReadsBackToAnEqualValue)
 std::string CaseName(const ::testing::TestParamInfo<RoundTripCase>& info)
 {
     std::string name;
-    for (const char* p = info.param.title; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.title; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 }
 
