@@ -21,7 +21,7 @@ xGeneralArrayEntry* FindEntry(xGeneralArrayValue* array, void* index, const xGen
     return nullptr;
 }
 
-void* AppendEntry(xGeneralArrayValue* array, void* index, const xGeneralArrayDescriptor* g)
+xGeneralArrayEntry* AppendEntry(xGeneralArrayValue* array, void* index, const xGeneralArrayDescriptor* g)
 {
     auto* entry = static_cast<xGeneralArrayEntry*>(AllocZeroed(static_cast<std::size_t>(g->nodeSize)));
     AssignValueWithFlags(ByteAt(entry, g->keyOffset), index, xAssignHeldElement, g->indexSort);
@@ -32,7 +32,7 @@ void* AppendEntry(xGeneralArrayValue* array, void* index, const xGeneralArrayDes
     else
         array->last->next = entry;
     array->last = entry;
-    return ByteAt(entry, g->valueOffset);
+    return entry;
 }
 
 // The component for index, made when absent and wanted; a temporary index is searched from a held
@@ -45,7 +45,7 @@ void* AccessComponent(void* array, void* index, const xSortDescriptor* arraySort
     void* key = held ? index : NewScratchElement(index, g->indexSort);
     xGeneralArrayEntry* entry = FindEntry(value, key, g);
     void* component = entry != nullptr ? ByteAt(entry, g->valueOffset)
-                      : makeEntry      ? AppendEntry(value, key, g)
+                      : makeEntry      ? ByteAt(AppendEntry(value, key, g), g->valueOffset)
                                        : ByteAt(array, g->defaultOffset);
     if (!held)
         FreeScratchElement(key, g->indexSort);
@@ -62,4 +62,15 @@ void* LookupGeneralArray(void* array, void* index, const xSortDescriptor* arrayS
 void* ModifyGeneralArray(void* array, void* index, const xSortDescriptor* arraySort)
 {
     return AccessComponent(array, index, arraySort, true);
+}
+
+xGeneralArrayEntry* AddGeneralArrayEntry(void* array, void* index, const xSortDescriptor* arraySort)
+{
+    const xGeneralArrayDescriptor* g = GeneralArraySortOf(arraySort);
+    const bool held = IsValueHeld(index, g->indexSort);
+    void* key = held ? index : NewScratchElement(index, g->indexSort);
+    xGeneralArrayEntry* entry = AppendEntry(static_cast<xGeneralArrayValue*>(array), key, g);
+    if (!held)
+        FreeScratchElement(key, g->indexSort);
+    return entry;
 }

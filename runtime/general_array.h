@@ -11,3 +11,6 @@ void* LookupGeneralArray(void* array, void* index, const xSortDescriptor* arrayS
 // As the lookup; when no entry has the index, a new entry at the end with a copy of the index and of the
 // default value, and its component's address.
 void* ModifyGeneralArray(void* array, void* index, const xSortDescriptor* arraySort);
+// As ModifyGeneralArray for an index that no entry has (the caller knows it, and spares the search): the
+// new entry at the end.
+xGeneralArrayEntry* AddGeneralArrayEntry(void* array, void* index, const xSortDescriptor* arraySort);

@@ -12,7 +12,9 @@ public:
     HeapStack() = default;
     HeapStack(const HeapStack&) = delete;
     HeapStack& operator=(const HeapStack&) = delete;
-    ~HeapStack() { FreeAndClear(items_); }
+    // The template by name: for Item void* the block is a void**, which the plain overload would take for
+    // the address of the block pointer.
+    ~HeapStack() { FreeAndClear<Item>(items_); }
 
     bool IsEmpty() const { return count_ == 0; }
     std::size_t Count() const { return count_; }

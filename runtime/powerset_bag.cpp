@@ -2,6 +2,7 @@
 #include "runtime/powerset_bag.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "runtime/error_reports.h"
 #include "runtime/host.h"
@@ -9,6 +10,8 @@
 #include "runtime/value_ops.h"
 
 namespace {
+
+constexpr const char* kTooManyItems = "Too many items in bag";
 
 xListValue* AsList(void* set) { return static_cast<xListValue*>(set); }
 
@@ -88,7 +91,10 @@ void AddListSetMember(void* member, void* set, const xSortDescriptor* setSort)
     const xListSortDescriptor* l = ListSortOf(setSort);
     xListValue* list = AsList(set);
     void* scratch = NewScratchElement(member, l->elementSort);
-    if (xListNode* existing = FindInList(scratch, list, l)) {
+    if (IsBag(l) && list->length == INT32_MAX) {
+        ReportOperatorError("Operator Incl", kTooManyItems);
+        FreeValue(scratch, l->elementSort);
+    } else if (xListNode* existing = FindInList(scratch, list, l)) {
         if (IsBag(l)) {
             ++AsBagNode(existing)->count;
             ++list->length;
@@ -186,6 +192,11 @@ void* UniteListSets(void* a, void* b, void* result, const xSortDescriptor* setSo
     xListValue* united = AsList(result);
     AssignValueWithFlags(result, b, xAssignIntoResult, setSort);
     for (xListNode* n = AsList(a)->first; n != nullptr; n = n->next) {
+        // A bag's count and length are Integers: the members that would pass the largest one are left out.
+        if (IsBag(l) && united->length > INT32_MAX - CountOf(n, l)) {
+            ReportOperatorError("Operator or", kTooManyItems);
+            break;
+        }
         xListNode* match = FindInList(ListElement(n, l), united, l);
         if (match == nullptr) {
             AppendMember(united, ListElement(n, l), xAssignHeldElement, CountOf(n, l), l);

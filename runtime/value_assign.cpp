@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/heap_stack.h"
 #include "runtime/host.h"
 #include "runtime/own_data.h"
+#include "runtime/pointer_list.h"
 #include "runtime/value_ops.h"
 
 namespace {
@@ -187,15 +189,57 @@ void AssignGeneralArray(void* d, void* s, xAssignFlags flags, const xGeneralArra
     RemoveDefaultEntries(to, g);
 }
 
+// New Own data whose contents are still to be copied from the source block.
+struct xOwnCopyItem {
+    void* copy;
+    void* source;
+    const xSortDescriptor* element;
+};
+
+// The Own data met inside data being copied is allocated at once but filled from this list rather than by
+// recursion, so that Own chains of any length are copied in constant stack. A source block met again (a
+// cycle of Own pointers) is referred to by its copy: the copy has the same shape and the copying ends.
+struct OwnCopying {
+    HeapStack<xOwnCopyItem> pending;
+    xPointerList sources{};
+    HeapStack<void*> copies;  // copies[i] is the copy of sources entry i
+    ~OwnCopying() { FreePointerList(&sources); }
+};
+OwnCopying* activeOwnCopying = nullptr;
+
+void* CopyOfOwnData(OwnCopying& copying, void* source, const xSortDescriptor* ownSort)
+{
+    const std::int32_t known = FindPointer(&copying.sources, source);
+    if (known >= 0)
+        return copying.copies[static_cast<std::size_t>(known)];
+    void* copy = AllocateOwnData(ownSort);
+    AppendPointer(&copying.sources, source);
+    copying.copies.Push(copy);
+    copying.pending.Push({copy, source, DescriptorAs<xRefSortDescriptor>(SkipSyntypeLayers(ownSort))->elementSort});
+    return copy;
+}
+
+void* CopyOwnData(void* source, const xSortDescriptor* ownSort)
+{
+    if (activeOwnCopying != nullptr)
+        return CopyOfOwnData(*activeOwnCopying, source, ownSort);
+    OwnCopying copying;
+    activeOwnCopying = &copying;
+    void* copy = CopyOfOwnData(copying, source, ownSort);
+    while (!copying.pending.IsEmpty()) {
+        const xOwnCopyItem item = copying.pending.Pop();
+        AssignValueWithFlags(item.copy, item.source, xAssignHeldCopy, item.element);
+    }
+    activeOwnCopying = nullptr;
+    return copy;
+}
+
 void AssignOwn(void* d, void* s, xAssignFlags flags, const xSortDescriptor* ownSort)
 {
     auto* to = static_cast<xRefValue*>(d);
     auto* from = static_cast<xRefValue*>(s);
     if (*from != nullptr && (flags & xAssignCopy) != 0) {
-        const xSortDescriptor* element = DescriptorAs<xRefSortDescriptor>(SkipSyntypeLayers(ownSort))->elementSort;
-        void* data = AllocateOwnData(ownSort);
-        AssignValueWithFlags(data, *from, xAssignHeldCopy, element);
-        *to = data;
+        *to = CopyOwnData(*from, ownSort);
     } else {
         // Ownership moves: the source no longer refers to the data.
         *to = *from;

@@ -2,11 +2,95 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/heap_stack.h"
+#include "runtime/host.h"
+#include "runtime/own_data.h"
 #include "runtime/value_ops.h"
 
 namespace {
 
 int Equal(void* a, void* b, const xSortDescriptor* d, bool freeTemporaries);
+
+// Two Own data blocks still to be compared, with the sort of their data.
+struct xOwnPair {
+    void* a;
+    void* b;
+    const xSortDescriptor* element;
+};
+
+// The pairs of Own data blocks already compared by one comparison, so that a cycle of Own pointers ends it:
+// a pair met again is equal as far as the data around it says. Open addressing, at most half full.
+class OwnPairSet {
+public:
+    OwnPairSet() = default;
+    OwnPairSet(const OwnPairSet&) = delete;
+    OwnPairSet& operator=(const OwnPairSet&) = delete;
+    ~OwnPairSet() { FreeAndClear(slots_); }
+
+    // False when the pair is in the set already.
+    bool Insert(void* a, void* b)
+    {
+        if (2 * (count_ + 1) > capacity_)
+            Grow();
+        std::size_t i = Slot(a, b);
+        for (; slots_[i].a != nullptr; i = (i + 1) & (capacity_ - 1)) {
+            if (slots_[i].a == a && slots_[i].b == b)
+                return false;
+        }
+        slots_[i] = {a, b};
+        ++count_;
+        return true;
+    }
+
+private:
+    struct Pair {
+        void* a;
+        void* b;
+    };
+    std::size_t Slot(const void* a, const void* b) const
+    {
+        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a)) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b));
+        return static_cast<std::size_t>((key * 0xff51afd7ed558ccdull) >> 32) & (capacity_ - 1);
+    }
+    void Grow()
+    {
+        Pair* old = slots_;
+        const std::size_t oldCapacity = capacity_;
+        capacity_ = capacity_ == 0 ? 64 : 2 * capacity_;
+        slots_ = static_cast<Pair*>(AllocZeroed(capacity_ * sizeof(Pair)));
+        count_ = 0;
+        for (std::size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].a != nullptr)
+                Insert(old[i].a, old[i].b);
+        }
+        FreeAndClear(old);
+    }
+
+    Pair* slots_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t count_ = 0;
+};
+
+// The Own data met inside the data being compared waits here instead of being compared by recursion, so
+// that Own chains of any length are compared in constant stack. Inner comparisons of Own data free
+// nothing, so the order of the comparisons does not matter: the result is that of all of them.
+struct OwnComparison {
+    HeapStack<xOwnPair> pending;
+    OwnPairSet compared;
+};
+OwnComparison* activeOwnComparison = nullptr;
+
+// A comparison whose answer is needed at once (the search for a member or an index) runs on its own,
+// not deferred into the comparison around it.
+int EqualAtOnce(void* a, void* b, const xSortDescriptor* d)
+{
+    OwnComparison* outer = activeOwnComparison;
+    activeOwnComparison = nullptr;
+    const int result = Equal(a, b, d, false);
+    activeOwnComparison = outer;
+    return result;
+}
 
 int SameBytes(const void* a, const void* b, std::int32_t size)
 {
@@ -144,7 +228,7 @@ int ArraysEqual(void* a, void* b, const xArrayDescriptor* arr, bool freeTemporar
 void* GeneralArrayComponent(void* array, void* index, const xGeneralArrayDescriptor* g)
 {
     for (auto* e = static_cast<xGeneralArrayValue*>(array)->first; e != nullptr; e = e->next) {
-        if (Equal(ByteAt(e, g->keyOffset), index, g->indexSort, false))
+        if (EqualAtOnce(ByteAt(e, g->keyOffset), index, g->indexSort))
             return ByteAt(e, g->valueOffset);
     }
     return ByteAt(array, g->defaultOffset);
@@ -186,7 +270,7 @@ int SequencesEqual(const xListValue* a, const xListValue* b, const xListSortDesc
 xListNode* FindEqualMember(void* element, const xListValue* set, const xListSortDescriptor* l)
 {
     for (xListNode* n = set->first; n != nullptr; n = n->next) {
-        if (Equal(ElementOf(n, l), element, l->elementSort, false))
+        if (EqualAtOnce(ElementOf(n, l), element, l->elementSort))
             return n;
     }
     return nullptr;
@@ -247,7 +331,26 @@ int OwnValuesEqual(void* a, void* b, const xRefSortDescriptor* o)
     void* db = *static_cast<xRefValue*>(b);
     if (da == nullptr || db == nullptr)
         return da == db;
-    return Equal(da, db, o->elementSort, false);
+    if (activeOwnComparison != nullptr) {
+        // Counted as equal here; the comparison that is running answers for it.
+        activeOwnComparison->pending.Push({da, db, o->elementSort});
+        return 1;
+    }
+    OwnComparison comparison;
+    activeOwnComparison = &comparison;
+    int result = Equal(da, db, o->elementSort, false);
+    // Without a cycle of Own pointers no pair comes twice, and there are no more pairs than Own blocks;
+    // past that count pairs are remembered, and each is compared once.
+    const std::size_t blocks = xOwnData.entryCount;
+    std::size_t compared = 0;
+    while (result != 0 && !comparison.pending.IsEmpty()) {
+        const xOwnPair pair = comparison.pending.Pop();
+        if (++compared > blocks && !comparison.compared.Insert(pair.a, pair.b))
+            continue;
+        result = Equal(pair.a, pair.b, pair.element, false);
+    }
+    activeOwnComparison = nullptr;
+    return result;
 }
 
 int DeepEqual(void* a, void* b, const xSortDescriptor* s, bool freeTemporaries)

@@ -20,6 +20,7 @@ xValueReaderState ValueReader = {};
 void ResetValueReader()
 {
     FreePointerList(&ValueReader.ReadRefs);
+    FreePointerList(&ValueReader.RefBlocks);
     ValueReader = xValueReaderState{};
 }
 
@@ -30,6 +31,13 @@ namespace value_reader {
 int Fail(const char* message)
 {
     PrintText(message);
+    return 0;
+}
+
+int FailAfterNested(const char* message)
+{
+    if (!ValueReader.failureSummed) PrintText(message);
+    ValueReader.failureSummed = true;
     return 0;
 }
 
@@ -140,6 +148,7 @@ using namespace value_reader;
 
 int ReadValue(void* value, const xSortDescriptor* sort)
 {
+    if (ValueReader.readDepth == 0) ValueReader.failureSummed = false;
     ++ValueReader.readDepth;
     const int result = ReadValueOfSort(value, sort);
     --ValueReader.readDepth;

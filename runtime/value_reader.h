@@ -16,12 +16,18 @@ struct xValueReaderState {
     // file); "old N" names entry N - 1. A block whose data failed to read stays as a null entry, so the
     // numbers of the blocks after it keep matching the text.
     xPointerList ReadRefs;
+    // Every block made by "new" for a Ref or Oref value: no owner ever frees one, and an address typed
+    // later may name it as data the program holds.
+    xPointerList RefBlocks;
     int readDepth;  // ReadValue calls in progress
     int nesting;    // ReadValueOfSort calls in progress
+    // A failed nested read has been summed up ("Illegal value" and the like) in the current outermost
+    // read: the rules around it fail without repeating it.
+    bool failureSummed;
 };
 extern xValueReaderState ValueReader;
 
-// Frees ReadRefs; back to the state before the first read.
+// Frees ReadRefs and the list of Ref blocks (not the blocks); back to the state before the first read.
 void ResetValueReader();
 
 // Results of ReadComponentValue.

@@ -1,6 +1,7 @@
 // The value reader's rules for arrays: positional and indexed arrays, communication buffers, general arrays.
 #include "runtime/general_array.h"
 #include "runtime/name_match.h"
+#include "runtime/value_hash.h"
 #include "runtime/value_ops.h"
 #include "runtime/value_reader_parts.h"
 #include "runtime/value_writer.h"
@@ -68,7 +69,7 @@ long long ReadArrayIndex(const ArrayShape& array)
     TagScratch index;
     if (indexSort == nullptr || indexSort->size > static_cast<std::int32_t>(sizeof index) ||
         ReadValueOfSort(index.bytes, indexSort) == 0) {
-        Fail("Illegal index value\n");
+        FailAfterNested("Illegal index value\n");
         return -1;
     }
     const long long i = static_cast<long long>(GetTagValue(indexSort->size, index.bytes)) - array.sort->lowIndex;
@@ -151,11 +152,17 @@ int ReadComBuf(void* value, const xArrayDescriptor* sort)
     return ReadArrayElements(ArrayShape{sort, block + kComBufElementOffset});
 }
 
-// The general array's index and component scratch areas, freed with their dynamic parts.
+// The general array's index and component scratch areas, freed with their dynamic parts, and the entries
+// read so far under the hash codes of their indexes: each index is compared only with the few that may
+// equal it, so reading the array stays linear in its size.
 struct GeneralArrayScratch {
+    explicit GeneralArrayScratch(const xGeneralArrayDescriptor* arraySort) : sort(arraySort) {}
+    GeneralArrayScratch(const GeneralArrayScratch&) = delete;
+    GeneralArrayScratch& operator=(const GeneralArrayScratch&) = delete;
     const xGeneralArrayDescriptor* sort;
     ScratchArea index{sort->indexSort->size};
     ScratchArea component{sort->componentSort->size};
+    xValueIndex entries;
     ~GeneralArrayScratch()
     {
         FreeValue(index.get(), sort->indexSort);
@@ -184,7 +191,8 @@ int ReadGeneralArrayKey(GeneralArrayScratch& scratch, bool first, bool* ended)
         }
         token.Unread();
         scratch.index.Zero();
-        if (ReadValueOfSort(scratch.index.get(), scratch.sort->indexSort) == 0) return Fail("Illegal index value\n");
+        if (ReadValueOfSort(scratch.index.get(), scratch.sort->indexSort) == 0)
+            return FailAfterNested("Illegal index value\n");
     }
     if (token.Read() != xTokenColon) token.Unread();
     return 1;
@@ -202,8 +210,17 @@ void StoreGeneralArrayComponent(void* value, GeneralArrayScratch& scratch, bool 
         AssignValueWithFlags(value, made.get(), kAssignNewArray, &sort->head);
         return;
     }
-    void* entry = ModifyGeneralArray(value, scratch.index.get(), &sort->head);
-    AssignValueWithFlags(entry, scratch.component.get(), kAssignElement, sort->componentSort);
+    void* index = scratch.index.get();
+    const std::uint64_t hash = HashValue(index, sort->indexSort);
+    auto* entry = static_cast<xGeneralArrayEntry*>(scratch.entries.Find(hash, [&](void* e) {
+        return IsValueEqualKeeping(ByteAt(e, sort->keyOffset), index, sort->indexSort) != 0;
+    }));
+    if (entry == nullptr) {
+        entry = AddGeneralArrayEntry(value, index, &sort->head);
+        scratch.entries.Add(hash, entry);
+    }
+    AssignValueWithFlags(ByteAt(entry, sort->valueOffset), scratch.component.get(), kAssignElement,
+                         sort->componentSort);
     FreeValue(scratch.index.get(), sort->indexSort);
 }
 
@@ -220,7 +237,7 @@ int ReadGeneralArray(void* value, const xGeneralArrayDescriptor* sort)
         const std::string prompt = FormatText(first ? " Others component (%s) : " : " Component (%s) : ",
                                               NameOf(sort->componentSort));
         if (ReadComponentValue(sort->componentSort, prompt.c_str(), scratch.component.get()) == xComponentFailed)
-            return Fail("Illegal component value\n");
+            return FailAfterNested("Illegal component value\n");
         StoreGeneralArrayComponent(value, scratch, first);
         FreeValue(scratch.component.get(), sort->componentSort);
         if (token.Read() == xTokenRightParen) token.Read();

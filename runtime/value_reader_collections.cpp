@@ -1,9 +1,10 @@
 // The value reader's rules for sets, bags and strings: bit powersets, member lists, String and bounded strings.
 #include <climits>
+#include <cstdint>
 
 #include "runtime/list_values.h"
-#include "runtime/powerset_bag.h"
 #include "runtime/string_generator.h"
+#include "runtime/value_hash.h"
 #include "runtime/value_ops.h"
 #include "runtime/value_reader_parts.h"
 
@@ -52,6 +53,41 @@ xToken StringEnd(Token& token)
     }
 }
 
+// The members read so far, under the hash codes of their elements, so that each new member is compared
+// only with the few that may equal it: reading a set stays linear in its size.
+class MemberIndex {
+public:
+    explicit MemberIndex(const xListSortDescriptor* sort) : sort_(sort) {}
+
+    // Adds count of the member read (a powerset keeps one and ignores a member it has); the element is
+    // copied when held, else taken over. 0 after the message when a bag would pass the largest Integer.
+    int Add(void* value, void* element, long long count)
+    {
+        auto* list = static_cast<xListValue*>(value);
+        const bool bag = sort_->head.kind == xBag;
+        if (bag && list->length + count > INT32_MAX) return Fail("Too many items in bag\n");
+        const std::uint64_t hash = HashValue(element, sort_->elementSort);
+        auto* existing = static_cast<xListNode*>(index_.Find(hash, [&](void* node) {
+            return IsValueEqualKeeping(ListElement(static_cast<xListNode*>(node), sort_), element,
+                                       sort_->elementSort) != 0;
+        }));
+        if (existing == nullptr) {
+            existing = AppendElementNode(list, element, xAssignHeldElement, sort_);
+            index_.Add(hash, existing);
+            if (!bag) ++list->length;
+        }
+        if (bag) {
+            AsBagNode(existing)->count += static_cast<std::int32_t>(count);
+            list->length += static_cast<std::int32_t>(count);
+        }
+        return 1;
+    }
+
+private:
+    const xListSortDescriptor* sort_;
+    xValueIndex index_;
+};
+
 int ReadMemberList(void* value, const xListSortDescriptor* sort)
 {
     Store(value, xListValue{});
@@ -64,6 +100,7 @@ int ReadMemberList(void* value, const xListSortDescriptor* sort)
     }
     const std::string prompt = FormatText(" (%s) : ", NameOf(&sort->head));
     ScratchArea element(sort->elementSort->size);
+    MemberIndex members(sort);
     int result = 1;
     for (bool ended = false; !ended;) {
         element.Zero();
@@ -77,7 +114,7 @@ int ReadMemberList(void* value, const xListSortDescriptor* sort)
             break;
         }
         if (sort->head.kind == xListPowerSet)
-            AddListSetMember(element.get(), value, &sort->head);
+            members.Add(value, element.get(), 1);
         else
             AppendStringComponent(value, element.get(), &sort->head);
         FreeValue(element.get(), sort->elementSort);
@@ -90,24 +127,6 @@ int ReadMemberList(void* value, const xListSortDescriptor* sort)
 }
 
 bool IsBagEnd(xToken token) { return token == xTokenRightBracket || token == xTokenRightBrace; }
-
-// The member with its count, in one step however large the count; a count that would pass the largest
-// Integer is refused.
-int AddBagMember(void* value, void* element, const xListSortDescriptor* sort, long long count)
-{
-    xListNode* existing = FindListMember(element, value, &sort->head);
-    const long long before = existing != nullptr ? AsBagNode(existing)->count : 0;
-    if (before + count > INT32_MAX || Load<xListValue>(value).length + count > INT32_MAX)
-        return Fail("Too many items in bag\n");
-    AddListSetMember(element, value, &sort->head);
-    xListNode* node = FindListMember(element, value, &sort->head);
-    if (node == nullptr || count < 2) return 1;
-    auto list = Load<xListValue>(value);
-    AsBagNode(node)->count += static_cast<std::int32_t>(count - 1);
-    list.length += static_cast<std::int32_t>(count - 1);
-    Store(value, list);
-    return 1;
-}
 
 // An optional ":" and the member's count after it; 1 without one, 0 after the message.
 long long ReadBagCount(Token& token)
@@ -130,6 +149,7 @@ int ReadBag(void* value, const xListSortDescriptor* sort)
     if (!(token.Read() == xTokenLeftBracket || token.Is(xTokenLeftBrace))) token.Unread();
     const std::string prompt = FormatText(" (%s) : ", NameOf(&sort->head));
     ScratchArea element(sort->elementSort->size);
+    MemberIndex members(sort);
     int result = 1;
     for (bool ended = false; !ended && result != 0;) {
         element.Zero();
@@ -143,7 +163,8 @@ int ReadBag(void* value, const xListSortDescriptor* sort)
             break;
         }
         const long long count = ReadBagCount(token);
-        result = count > 0 ? AddBagMember(value, element.get(), sort, count) : 0;
+        // The member with its count in one step, however large the count.
+        result = count > 0 ? members.Add(value, element.get(), count) : 0;
         FreeValue(element.get(), sort->elementSort);
         ended = IsBagEnd(token.code());
         if (!ended) token.Unread();
@@ -164,22 +185,27 @@ int ReadBoundedString(void* value, const xLStringDescriptor* sort)
     if (!(token.Read() == xTokenArrayOpen || token.Is(xTokenStructOpen) || token.Is(xTokenLeftBrace))) token.Unread();
     const std::string prompt = FormatText(" (%s) : ", NameOf(sort->elementSort));
     const std::int32_t size = sort->elementSort->size;
+    // The length counts every element read so far, also when a later one fails, so that freeing the
+    // value releases them.
     std::int32_t length = 0;
+    Store(value, xLStringValue{length});
     while (length < sort->maxLength) {
         void* element = ByteAt(value, sort->elementOffset + static_cast<std::ptrdiff_t>(length) * size);
         std::memset(element, 0, static_cast<std::size_t>(size));
         const int read = ReadComponentValue(sort->elementSort, prompt.c_str(), element);
         // Like the other lists, a string whose text ends before its closing bracket is not a value.
-        if (read == xComponentFailed || (read == xComponentSkipped && AtEndOfInput())) return 0;
+        if (read == xComponentFailed || (read == xComponentSkipped && AtEndOfInput())) {
+            FreeValue(element, sort->elementSort);
+            return 0;
+        }
         if (read == xComponentListEnd) {
             if (!IsLStringEnd(token.Read())) return 0;
             break;
         }
-        ++length;
+        Store(value, xLStringValue{++length});
         if (IsLStringEnd(token.Read())) break;
         token.Unread();
     }
-    Store(value, xLStringValue{length});
     return 1;
 }
 

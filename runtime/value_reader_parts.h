@@ -94,6 +94,9 @@ private:
 
 // 0 after printing the message.
 int Fail(const char* message);
+// 0 after the message that sums up a failed nested read ("Illegal value" after the data of a "new"):
+// printed once per outermost read, so a deeply nested bad value is not reported at every level.
+int FailAfterNested(const char* message);
 // A prompt printed only while no command file is read.
 void PromptUnlessReadingFile(const char* prompt);
 bool IsReadingCommandFile();

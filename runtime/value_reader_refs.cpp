@@ -3,6 +3,7 @@
 #include "runtime/own_data.h"
 #include "runtime/pointer_text.h"
 #include "runtime/ref_address.h"
+#include "runtime/value_ops.h"
 #include "runtime/value_reader_parts.h"
 
 namespace value_reader {
@@ -14,17 +15,22 @@ bool IsWord(const Token& token, const char* lower, const char* capital, const ch
     return token.IsName(lower) || token.IsName(capital) || token.IsName(upper);
 }
 
-void RegisterOwn(void* data, const xSortDescriptor* sort)
+// Own data gets its single owner; a block made for a Ref or Oref stays for the run, as data the program
+// holds, so that its address may be typed later.
+void RegisterNewData(void* data, const xSortDescriptor* sort)
 {
-    if (sort->kind == xOwn && !IsOwnData(data)) AddOwnList(data, sort);
+    if (sort->kind == xOwn)
+        AddOwnList(data, sort);
+    else
+        AppendPointer(&ValueReader.RefBlocks, data);
 }
 
-// A block whose data failed to read is freed; its entry stays, empty, so that the numbers of later blocks
-// still match the "old N" of the text.
-void ForgetReadRef(std::int32_t position)
+// A block whose data failed to read is freed, and so is any Own data made inside it; their entries stay,
+// empty, so that the numbers of later blocks still match the "old N" of the text.
+void ForgetReadRefsFrom(std::int32_t position)
 {
     xPointerList* refs = &ValueReader.ReadRefs;
-    if (position >= 0 && position < refs->count) refs->entries[position] = nullptr;
+    for (std::int32_t i = position < 0 ? refs->count : position; i < refs->count; ++i) refs->entries[i] = nullptr;
 }
 
 // New data of the element sort, read in place; an optional ")" closes it.
@@ -34,12 +40,14 @@ int ReadNewData(void* value, const xRefSortDescriptor* sort)
     void* block = AllocZeroed(static_cast<std::size_t>(element->size > 0 ? element->size : 1));
     const std::int32_t position = AppendPointer(&ValueReader.ReadRefs, block);
     if (ReadValueOfSort(block, element) == 0) {
-        ForgetReadRef(position);
+        ForgetReadRefsFrom(position);
+        // What was read before the failure goes with the block.
+        FreeValue(block, element);
         FreeAndClear(block);
-        return Fail("Illegal value\n");
+        return FailAfterNested("Illegal value\n");
     }
     Store(value, block);
-    RegisterOwn(block, &sort->head);
+    RegisterNewData(block, &sort->head);
     Token token;
     if (token.Read() != xTokenRightParen) token.Unread();
     return 1;
@@ -52,33 +60,32 @@ void SkipOpenParen()
     if (token.Read() != xTokenLeftParen) token.Unread();
 }
 
+// Own data has a single owner: an Own value read as "old N" or as an address would share a block with
+// its first owner (or with itself, a cycle), and freeing both would free the block twice.
+int RefuseSharedOwnData() { return Fail("Own value must be new data or Null\n"); }
+
 int ReadOldData(void* value, const xRefSortDescriptor* sort)
 {
+    if (sort->head.kind == xOwn) return RefuseSharedOwnData();
     SkipOpenParen();
     std::int32_t n = 0;
-    if (ReadValueOfSort(&n, &xIntegerDescriptor) == 0 || n < 1) return Fail("Illegal value\n");
+    if (ReadValueOfSort(&n, &xIntegerDescriptor) == 0 || n < 1) return FailAfterNested("Illegal value\n");
     void* data = PointerAt(&ValueReader.ReadRefs, n - 1);
-    if (data == nullptr) return Fail("Illegal value\n");
+    if (data == nullptr) return FailAfterNested("Illegal value\n");
     Store(value, data);
-    RegisterOwn(data, &sort->head);
     Token token;
     if (token.Read() != xTokenRightParen) token.Unread();
     return 1;
 }
 
-bool IsReadRef(const void* address)
+// A typed address is taken only when it leads to data the simulation holds: Own data, a block made by
+// "new" for a Ref (in this or an earlier read), or a place inside a live instance's records. Any other
+// address would later be followed by the writer and the dereference. An Own value takes none but null.
+int StoreTypedAddress(void* value, void* address, const xRefSortDescriptor* sort)
 {
-    for (std::int32_t i = 0; i < ValueReader.ReadRefs.count; ++i)
-        if (ValueReader.ReadRefs.entries[i] == address) return true;
-    return false;
-}
-
-// A typed address is taken only when it leads to data the simulation holds: Own data, a block of the
-// value being read, or a place inside a live instance's records. Any other address would later be
-// followed by the writer and the dereference.
-int StoreTypedAddress(void* value, void* address)
-{
-    if (address != nullptr && !IsOwnData(address) && !IsReadRef(address) && IsInInstanceRecords(address) == 0)
+    if (address != nullptr && sort->head.kind == xOwn) return RefuseSharedOwnData();
+    if (address != nullptr && !IsOwnData(address) && FindPointer(&ValueReader.ReadRefs, address) < 0 &&
+        FindPointer(&ValueReader.RefBlocks, address) < 0 && IsInInstanceRecords(address) == 0)
         return Fail("Address does not refer to data of the simulation\n");
     Store(value, address);
     return 1;
@@ -94,7 +101,9 @@ int ReadReference(void* value, const xRefSortDescriptor* sort)
     }
     if (IsWord(token, "old", "Old", "OLD")) return ReadOldData(value, sort);
     if (MonitorSettings.stateRestoreActive == 1 && token.IsName("Ref")) {
-        Store(value, ReadRefAddress());
+        void* address = ReadRefAddress();
+        if (address != nullptr && sort->head.kind == xOwn) return RefuseSharedOwnData();
+        Store(value, address);
         return 1;
     }
     if (token.Is(xTokenNull)) {
@@ -110,11 +119,11 @@ int ReadReference(void* value, const xRefSortDescriptor* sort)
         token.Unread();
         void* address = Load<void*>(value);
         if (ReadHexValue(&address, &sort->head, token.text()) == 0) return 0;
-        return StoreTypedAddress(value, address);
+        return StoreTypedAddress(value, address, sort);
     }
     void* address = nullptr;
     if (ScanPointerText(token.text(), &address) == 0) return 0;
-    return StoreTypedAddress(value, address);
+    return StoreTypedAddress(value, address, sort);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/control_char_names.h"
 #include "runtime/host.h"
@@ -30,10 +32,10 @@ constexpr IntegerRule kIntegerRules[] = {
     {xPredefInteger, " (integer) : ", true, INT32_MIN, INT32_MAX, "Illegal Integer value\n"},
     {xPredefNatural, " (natural) : ", true, 0, INT32_MAX, "Illegal Natural value\n"},
     {xPredefShortInt, " (ShortInt) : ", true, SHRT_MIN, SHRT_MAX, "Illegal ShortInt value\n"},
-    {xPredefLongInt, " (LongInt) : ", true, LONG_MIN, LONG_MAX, "Illegal LongInt value\n"},
+    {xPredefLongInt, " (LongInt) : ", true, INT32_MIN, INT32_MAX, "Illegal LongInt value\n"},
     {xPredefUnsignedShortInt, " (UnsignedShortInt) : ", false, 0, USHRT_MAX, "Illegal UnsignedShortInt value\n"},
     {xPredefUnsignedInt, " (UnsignedInt) : ", false, 0, UINT_MAX, "Illegal UnsignedInt value\n"},
-    {xPredefUnsignedLongInt, " (UnsignedLongInt) : ", false, 0, ULONG_MAX, "Illegal UnsignedLongInt value\n"},
+    {xPredefUnsignedLongInt, " (UnsignedLongInt) : ", false, 0, UINT32_MAX, "Illegal UnsignedLongInt value\n"},
 };
 
 const IntegerRule* FindIntegerRule(xSortKind kind)
@@ -70,12 +72,28 @@ void StoreInteger(void* value, xSortKind kind, long long s, unsigned long long u
 {
     switch (kind) {
     case xPredefShortInt: Store(value, static_cast<short>(s)); break;
-    case xPredefLongInt: Store(value, static_cast<long>(s)); break;
     case xPredefUnsignedShortInt: Store(value, static_cast<unsigned short>(u)); break;
-    case xPredefUnsignedInt: Store(value, static_cast<unsigned>(u)); break;
-    case xPredefUnsignedLongInt: Store(value, static_cast<unsigned long>(u)); break;
+    case xPredefUnsignedInt:
+    case xPredefUnsignedLongInt: Store(value, static_cast<std::uint32_t>(u)); break;
     default: Store(value, static_cast<std::int32_t>(s)); break;
     }
+}
+
+// Whether a number's text is in the hexadecimal or octal form that "%i" reads by its prefix.
+bool HasBasePrefix(const std::string& number)
+{
+    if (number.size() < 2 || number[0] != '0') return false;
+    return number[1] == 'x' || number[1] == 'X' || (number[1] >= '0' && number[1] <= '7');
+}
+
+// In hex and oct mode the writer shows a negative Integer as its 32-bit image (-17 as 0xffffffef): such a
+// text reads back as the same negative value.
+bool ScanThirtyTwoBitImage(const std::string& number, long long* result)
+{
+    unsigned long long image = 0;
+    if (!HasBasePrefix(number) || !ScanUnsigned(number.c_str(), 0, UINT32_MAX, &image)) return false;
+    *result = static_cast<std::int32_t>(static_cast<std::uint32_t>(image));
+    return true;
 }
 
 int ReadIntegerKind(void* value, const IntegerRule& rule)
@@ -87,9 +105,10 @@ int ReadIntegerKind(void* value, const IntegerRule& rule)
     const int base = InputBase(rule.kind);
     long long s = 0;
     unsigned long long u = 0;
-    const bool scanned = rule.isSigned
-                             ? ScanSigned(number.c_str(), base, rule.low, static_cast<long long>(rule.high), &s)
-                             : ScanUnsigned(number.c_str(), base, rule.high, &u);
+    bool scanned = rule.isSigned
+                       ? ScanSigned(number.c_str(), base, rule.low, static_cast<long long>(rule.high), &s)
+                       : ScanUnsigned(number.c_str(), base, rule.high, &u);
+    if (!scanned && rule.kind == xPredefInteger && base == 0) scanned = ScanThirtyTwoBitImage(number, &s);
     if (!scanned) return Fail(rule.message);
     StoreInteger(value, rule.kind, s, u);
     return 1;
@@ -229,6 +248,16 @@ int ReadTime(void* value, const char* prompt)
     return 1;
 }
 
+// A PId is compared byte by byte: the bytes between its two fields must be zero in every value stored.
+void StorePId(void* value, const xPId& pid)
+{
+    xPId clean;
+    std::memset(&clean, 0, sizeof clean);
+    clean.globalNode = pid.globalNode;
+    clean.local = pid.local;
+    Store(value, clean);
+}
+
 // The bus form "node serial": the serial names the identity in this simulator; 0 is the null PId.
 int ReadBusPId(void* value)
 {
@@ -247,7 +276,7 @@ int ReadBusPId(void* value)
         // An identity this simulator does not know (or whose instance stopped) names no instance.
         if (pid.local == nullptr) return 0;
     }
-    Store(value, pid);
+    StorePId(value, pid);
     return 1;
 }
 
@@ -256,7 +285,7 @@ int ReadPId(void* value)
     if (MonitorSettings.notation.pidBusForm == 1) return ReadBusPId(value);
     xPId pid = xNullPId;
     if (ReaderLinks.readProcessInstance(" (PId) : ", &pid) == 0) return 0;
-    Store(value, pid);
+    StorePId(value, pid);
     return 1;
 }
 

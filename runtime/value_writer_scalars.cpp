@@ -1,6 +1,7 @@
 // The value writer's rules for the predefined and machine-level sorts, and the HEX rule for the rest.
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +17,11 @@ namespace value_writer {
 namespace {
 
 // Longest texts of formatted numbers. A Real's limit holds every finite double in "%.4f" (the largest has
-// 309 integer digits); a long is 64 bits wide here.
+// 309 integer digits).
 constexpr std::uint32_t kIntegerLimit = 16;
 constexpr std::uint32_t kRealLimit = 320;
 constexpr std::uint32_t kTimeLimit = 32;
 constexpr std::uint32_t kShortLimit = 6;
-constexpr std::uint32_t kLongLimit = 20;
 constexpr std::uint32_t kObjectIdentifierLimit = 16;
 
 void WriteInteger(xTextBuffer buffer, const void* value)
@@ -126,8 +126,14 @@ char* WriteUnsigned(char* text, std::uint32_t n)
         auto seconds = static_cast<std::uint32_t>(time.seconds);
         auto rounded = static_cast<std::uint32_t>(time.nanoseconds + kHalfDecimal);
         if (rounded >= kNanosecondsPerSecond) {
-            ++seconds;
-            rounded -= kNanosecondsPerSecond;
+            if (seconds == INT32_MAX) {
+                // The last second of the largest time does not round up into a second no Time has: what
+                // is written must read back.
+                rounded = kNanosecondsPerSecond - 1;
+            } else {
+                ++seconds;
+                rounded -= kNanosecondsPerSecond;
+            }
         }
         end = WriteUnsigned(end, seconds);
         *end++ = '.';
@@ -272,8 +278,9 @@ bool WriteMachineValue(xTextBuffer buffer, const void* value, xSortKind kind, xW
     case xPredefShortInt:
         AppendFormattedWithLimit(buffer, kShortLimit, "%hd", Load<short>(value));
         return true;
+    // LongInt and UnsignedLongInt are 32-bit sorts, whatever the width of a long on this machine.
     case xPredefLongInt:
-        AppendFormattedWithLimit(buffer, kLongLimit, "%ld", Load<long>(value));
+        AppendFormattedWithLimit(buffer, kIntegerLimit, "%ld", static_cast<long>(Load<std::int32_t>(value)));
         return true;
     case xPredefUnsignedShortInt:
         AppendFormattedWithLimit(buffer, kShortLimit, "%hu", Load<unsigned short>(value));
@@ -282,7 +289,8 @@ bool WriteMachineValue(xTextBuffer buffer, const void* value, xSortKind kind, xW
         AppendFormattedWithLimit(buffer, kIntegerLimit, "%u", Load<unsigned>(value));
         return true;
     case xPredefUnsignedLongInt:
-        AppendFormattedWithLimit(buffer, kLongLimit, "%lu", Load<unsigned long>(value));
+        AppendFormattedWithLimit(buffer, kIntegerLimit, "%lu",
+                                 static_cast<unsigned long>(Load<std::uint32_t>(value)));
         return true;
     case xPredefFloat:
         WriteReal(buffer, Load<float>(value), mode);

@@ -9,6 +9,8 @@
 #include "runtime/host.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
+#include "runtime/value_reader.h"
+#include "runtime/value_writer.h"
 #include "system/system_state.h"
 
 namespace {
@@ -209,8 +211,8 @@ const char* WriteRandomControl(void* value)
     if (xSystem.randomControlText == nullptr)
         xSystem.randomControlText = NewTextBuffer(kSeedTextSize);
     ClearTextBuffer(xSystem.randomControlText);
-    // The seed is shown as the Integer with the same bits.
-    AppendFormattedText(xSystem.randomControlText, "%d", static_cast<std::int32_t>(*seed));
+    // The seed is shown as the Integer with the same bits, in the Integer output mode, so it reads back.
+    WriteValue(xSystem.randomControlText, seed, &xIntegerDescriptor);
     return TextBufferText(xSystem.randomControlText);
 }
 
@@ -219,8 +221,14 @@ int ReadRandomControl(void* value)
     if (value == nullptr)
         return 0;
     auto* cell = static_cast<xRandomControl*>(value);
-    if (*cell == nullptr)
+    const bool made = *cell == nullptr;
+    if (made)
         *cell = static_cast<xRandomControl>(AllocZeroed(sizeof(std::uint32_t)));
-    // Reading the seed as an Integer needs the value reader; until it exists nothing is read.
+    // The seed is read as the Integer with the same bits.
+    if (ReadValue(*cell, &xIntegerDescriptor) != 0)
+        return 1;
+    // A record made for a read that failed is nobody's: no free entry would ever release it.
+    if (made)
+        FreeAndClear(*cell);
     return 0;
 }

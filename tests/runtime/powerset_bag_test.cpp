@@ -2,6 +2,7 @@
 // consumed, taken over or freed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -161,6 +162,31 @@ TEST_F(ListSets, BagAndOrCombineCounts)
     EXPECT_EQ(BagText(two), "x:2 y:1 (3)");
     FreeValue(&one, bag);
     FreeValue(&two, bag);
+}
+
+// A bag's counts and length are Integers: or and Incl refuse to pass the largest one, and the result keeps
+// what fits.
+TEST_F(ListSets, BagCountsStopAtTheLargestInteger)
+{
+    xListValue full = Bag({"x"});
+    reinterpret_cast<FxTextBagNode*>(full.first)->count = INT32_MAX;
+    full.length = INT32_MAX;
+    xListValue one = Bag({"x", "y"});
+    xListValue result{};
+    UniteListSets(&one, &full, &result, bag);
+    EXPECT_EQ(TakeReport(), "Operator or|Too many items in bag");
+    EXPECT_EQ(BagText(result), "x:2147483647 (2147483647)");
+    FreeValue(&result, bag);
+    UniteListSets(&full, &one, &result, bag);
+    EXPECT_EQ(TakeReport(), "Operator or|Too many items in bag");
+    EXPECT_EQ(BagText(result), "x:1 y:1 (2)");
+    FreeValue(&result, bag);
+    xCharstringValue x = TemporaryText("x");
+    AddListSetMember(&x, &full, bag);
+    EXPECT_EQ(TakeReport(), "Operator Incl|Too many items in bag");
+    EXPECT_EQ(BagText(full), "x:2147483647 (2147483647)");
+    FreeValue(&one, bag);
+    FreeValue(&full, bag);
 }
 
 TEST_F(ListSets, AndOrKeepTheFirstOperandsOrder)

@@ -1,4 +1,5 @@
-// Freeing values: every kind ends empty and consistent, and Own chains of any length are released.
+// Freeing values: every kind ends empty and consistent, and Own chains of any length (and cycles of Own
+// pointers) are released, copied and compared in constant stack.
 #include <gtest/gtest.h>
 
 #include "runtime/host.h"
@@ -123,6 +124,58 @@ TEST_F(FreeValues, CycleOfOwnDataIsFreedOnce)
     EXPECT_EQ(chain, nullptr);
     EXPECT_EQ(xOwnData.list, nullptr);
     EXPECT_EQ(Printed(), "") << "no block was released twice";
+}
+
+FxLink* LinkOf(xRefValue data) { return static_cast<FxLink*>(data); }
+
+TEST_F(FreeValues, OwnChainOfAMillionLinksIsCopiedComparedAndFreed)
+{
+    constexpr int kLinks = 1000000;
+    xRefValue chain = MakeChain(kLinks);
+    xRefValue copy = nullptr;
+    AssignValueWithFlags(&copy, &chain, xAssignCopy | xAssignMarkHeld, &fxOwnLinkSort.head);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, chain);
+    EXPECT_EQ(OwnListLength(), 2 * kLinks);
+    EXPECT_EQ(IsValueEqual(&chain, &copy, &fxOwnLinkSort.head), 1);
+    FxLink* last = LinkOf(copy);
+    while (last->next != nullptr)
+        last = LinkOf(last->next);
+    EXPECT_EQ(last->payload, 0);
+    last->payload = -1;
+    EXPECT_EQ(IsValueEqual(&chain, &copy, &fxOwnLinkSort.head), 0) << "the links differ at the far end";
+    FreeValue(&copy, &fxOwnLinkSort.head);
+    FreeValue(&chain, &fxOwnLinkSort.head);
+    EXPECT_EQ(xOwnData.list, nullptr);
+    EXPECT_EQ(Printed(), "");
+}
+
+// A cycle of Own pointers is copied as a cycle of new blocks, and comparisons over cycles end: two values
+// are equal when no walk along them meets a difference.
+TEST_F(FreeValues, OwnCyclesAreCopiedAndComparedToAnEnd)
+{
+    xRefValue three = MakeChain(3);
+    LinkOf(LinkOf(LinkOf(three)->next)->next)->next = three;
+    xRefValue copy = nullptr;
+    AssignValueWithFlags(&copy, &three, xAssignCopy | xAssignMarkHeld, &fxOwnLinkSort.head);
+    EXPECT_EQ(OwnListLength(), 6);
+    EXPECT_EQ(LinkOf(LinkOf(LinkOf(copy)->next)->next)->next, copy) << "the copy closes its own cycle";
+    EXPECT_EQ(IsValueEqual(&three, &copy, &fxOwnLinkSort.head), 1);
+    LinkOf(LinkOf(copy)->next)->payload = 7;
+    EXPECT_EQ(IsValueEqual(&three, &copy, &fxOwnLinkSort.head), 0);
+
+    // One link pointing at itself and two links pointing at each other, all alike: no walk tells them apart.
+    xRefValue one = MakeChain(1);
+    LinkOf(one)->next = one;
+    xRefValue two = MakeChain(2);
+    LinkOf(LinkOf(two)->next)->next = two;
+    LinkOf(two)->payload = 0;
+    EXPECT_EQ(IsValueEqual(&one, &two, &fxOwnLinkSort.head), 1);
+    LinkOf(LinkOf(two)->next)->payload = 1;
+    EXPECT_EQ(IsValueEqual(&one, &two, &fxOwnLinkSort.head), 0);
+    for (xRefValue* value : {&three, &copy, &one, &two})
+        FreeValue(value, &fxOwnLinkSort.head);
+    EXPECT_EQ(xOwnData.list, nullptr);
 }
 
 }  // namespace

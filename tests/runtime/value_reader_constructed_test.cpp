@@ -2,6 +2,7 @@
 // and round trips through the writer in every notation.
 #include "reader_fixture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +318,91 @@ TEST_F(ReaderTest, EnvironmentPIdWithoutTheMonitor)
     xPId pid = xNullPId;
     ASSERT_EQ(Read("env", &pid, &xPIdDescriptor), 1);
     EXPECT_TRUE(IsPIdEqual(pid, xKernel.xEnvPId));
+}
+
+// Members whose comparisons are counted: the first component is a syntype of Integer with an equal
+// operation of its own, so every comparison of two members calls it once.
+int memberComparisons = 0;
+int CountedEqual(void* a, void* b)
+{
+    ++memberComparisons;
+    return *static_cast<std::int32_t*>(a) == *static_cast<std::int32_t*>(b);
+}
+const xSortOps countedEqualOps = {nullptr, CountedEqual, nullptr, nullptr, nullptr};
+const xSyntypeDescriptor countedIntegerSort = {{xSyntype, 0, 4, &countedEqualOps, "Counted_int", nullptr, nullptr},
+                                               &xIntegerDescriptor};
+struct Member {
+    std::int32_t tag;
+    std::int32_t number;
+};
+const xStructComponent memberComponents[] = {
+    {&countedIntegerSort.head, "tag", offsetof(Member, tag), nullptr},
+    {&xIntegerDescriptor, "number", offsetof(Member, number), nullptr},
+};
+const xStructDescriptor memberSort = {{xStruct, xSortDeepEqual, sizeof(Member), nullptr, "Member", nullptr, nullptr},
+                                      memberComponents, 2};
+constexpr std::uint32_t kListFlags = xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign | xSortNeedsInit;
+struct MemberNode {
+    xListNode* next;
+    Member element;
+};
+struct MemberBagNode {
+    xListNode* next;
+    std::int32_t count;
+    Member element;
+};
+const xListSortDescriptor memberSetSort = {
+    {xListPowerSet, kListFlags, sizeof(xListValue), nullptr, "Member_set", nullptr, nullptr},
+    &memberSort.head, sizeof(MemberNode), offsetof(MemberNode, element)};
+const xListSortDescriptor memberBagSort = {
+    {xBag, kListFlags, sizeof(xListValue), nullptr, "Member_bag", nullptr, nullptr},
+    &memberSort.head, sizeof(MemberBagNode), offsetof(MemberBagNode, element)};
+struct MemberEntry {
+    xGeneralArrayEntry* next;
+    Member key;
+    std::int32_t value;
+};
+struct MemberMap {
+    xGeneralArrayEntry* first;
+    xGeneralArrayEntry* last;
+    std::int32_t isHeld;
+    std::int32_t defaultValue;
+};
+const xGeneralArrayDescriptor memberMapSort = {
+    {xGeneralArray, kListFlags, sizeof(MemberMap), nullptr, "Member_map", nullptr, nullptr},
+    &memberSort.head, &xIntegerDescriptor, sizeof(MemberEntry), offsetof(MemberEntry, key),
+    offsetof(MemberEntry, value), offsetof(MemberMap, defaultValue)};
+
+// Each member read is compared only with the few that may equal it: reading a set, a bag or a general
+// array is linear work in its size, not a comparison with every member read before.
+TEST_F(ConstructedReaderTest, LargeSetsBagsAndArraysAreReadInLinearWork)
+{
+    constexpr int kMembers = 50000;
+    const auto members = [](const char* before, const char* after) {
+        std::string text;
+        for (int i = 0; i < kMembers; ++i)
+            text += std::string(before) + "(. 0, " + std::to_string(i) + " .)" + after + ", ";
+        return text + before + "(. 0, 7 .)" + after;  // 7 again
+    };
+    memberComparisons = 0;
+    auto* set = static_cast<xListValue*>(Fresh(&memberSetSort.head));
+    ASSERT_EQ(Read("[ " + members("", "") + " ]", set, &memberSetSort.head), 1) << messages_;
+    EXPECT_EQ(set->length, kMembers);
+    EXPECT_LE(memberComparisons, kMembers);
+
+    memberComparisons = 0;
+    auto* bag = static_cast<xListValue*>(Fresh(&memberBagSort.head));
+    ASSERT_EQ(Read("{ " + members("", ":2") + " }", bag, &memberBagSort.head), 1) << messages_;
+    EXPECT_EQ(bag->length, 2 * kMembers + 2);
+    EXPECT_LE(memberComparisons, kMembers);
+
+    memberComparisons = 0;
+    auto* map = static_cast<MemberMap*>(Fresh(&memberMapSort.head));
+    ASSERT_EQ(Read("(: (others: 0), " + members("(", ": 5)") + " :)", map, &memberMapSort.head), 1) << messages_;
+    int entries = 0;
+    for (xGeneralArrayEntry* e = map->first; e != nullptr; e = e->next) ++entries;
+    EXPECT_EQ(entries, kMembers);
+    EXPECT_LE(memberComparisons, kMembers);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of the value reader for Ref, Own and Oref values, and of REF address texts over live instance records.
 #include "reader_fixture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -84,28 +85,116 @@ TEST_F(RefReaderTest, OwnDataIsRegistered)
     EXPECT_FALSE(IsOwnData(own));
 }
 
+std::string AddressText(const void* address)
+{
+    xTextBuffer text = NewTextBuffer(32);
+    AppendPointerText(text, address);
+    TerminateTextBuffer(text);
+    std::string result = TextBufferText(text);
+    FreeTextBuffer(&text);
+    return result;
+}
+
 // An address is followed later by the writer and the dereference: only data the simulation holds is taken.
+// An Own value takes no address but null: its data has a single owner.
 TEST_F(RefReaderTest, TypedAddressesMustLeadToHeldData)
 {
     xRefValue own = nullptr;
     ASSERT_EQ(Read("new ( 'abc' )", &own, &fxOwnTextSort.head), 1);
-    xTextBuffer text = NewTextBuffer(32);
-    AppendPointerText(text, own);
-    TerminateTextBuffer(text);
-    const std::string address = TextBufferText(text);
-    FreeTextBuffer(&text);
+    const std::string address = AddressText(own);
     xRefValue copy = nullptr;
-    ASSERT_EQ(Read(address, &copy, &fxOwnTextSort.head), 1) << messages_;
-    EXPECT_EQ(copy, own);
-    EXPECT_EQ(Read("0x1234", &copy, &fxOwnTextSort.head), 0);
+    EXPECT_EQ(Read(address, &copy, &fxOwnTextSort.head), 0);
+    EXPECT_EQ(messages_, "Own value must be new data or Null\n");
+    EXPECT_EQ(copy, nullptr);
+    xRefValue ref = nullptr;
+    ASSERT_EQ(Read(address, &ref, &fxRefIntegerSort.head), 1) << "a Ref may refer to Own data: " << messages_;
+    EXPECT_EQ(ref, own);
+    EXPECT_EQ(Read("0x1234", &ref, &fxRefIntegerSort.head), 0);
     EXPECT_EQ(messages_, "Address does not refer to data of the simulation\n");
-    EXPECT_EQ(Read("zz", &copy, &fxOwnTextSort.head), 0);
+    EXPECT_EQ(Read("zz", &ref, &fxRefIntegerSort.head), 0);
     EXPECT_EQ(messages_, "");
-    EXPECT_EQ(Read("HEX(0102)", &copy, &fxRefIntegerSort.head), 0);
+    EXPECT_EQ(Read("HEX(0102)", &ref, &fxRefIntegerSort.head), 0);
     EXPECT_EQ(messages_, "HEX string too short\n");
-    EXPECT_EQ(Read("HEX(0102030405060708)", &copy, &fxRefIntegerSort.head), 0);
+    EXPECT_EQ(Read("HEX(0102030405060708)", &ref, &fxRefIntegerSort.head), 0);
     EXPECT_EQ(messages_, "Address does not refer to data of the simulation\n");
+    copy = &copy;
+    ASSERT_EQ(Read(AddressText(nullptr), &copy, &fxOwnTextSort.head), 1);
+    EXPECT_EQ(copy, nullptr);
     FreeValue(&own, &fxOwnTextSort.head);
+}
+
+// Data made by "new" for a Ref is held for the rest of the run: its address, as the address notation
+// writes it, reads back in a later value.
+TEST_F(RefReaderTest, RefDataMadeInAnEarlierReadIsHeld)
+{
+    xRefValue made = nullptr;
+    ASSERT_EQ(Read("new ( 5 )", &made, &fxRefIntegerSort.head), 1);
+    const std::string address = Text(&made, &fxRefIntegerSort.head);
+    EXPECT_EQ(address, AddressText(made));
+    xRefValue again = nullptr;
+    ASSERT_EQ(Read(address, &again, &fxRefIntegerSort.head), 1) << messages_;
+    EXPECT_EQ(again, made);
+    FreeRef(&made);
+}
+
+// Two Own values that share a block, or an Own block that refers to itself, could be freed twice or
+// compared for ever: the reader refuses them, and what it made for the failed value is freed with it.
+TEST_F(RefReaderTest, OwnDataIsNeverShared)
+{
+    struct OwnPair {
+        xRefValue first;
+        xRefValue second;
+    };
+    const xStructComponent components[] = {
+        {&fxOwnTextSort.head, "first", offsetof(OwnPair, first), nullptr},
+        {&fxOwnTextSort.head, "second", offsetof(OwnPair, second), nullptr},
+    };
+    const xStructDescriptor pairSort = {{xStruct, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign,
+                                         sizeof(OwnPair), nullptr, "Own_pair", nullptr, nullptr},
+                                        components, 2};
+    OwnPair pair{};
+    EXPECT_EQ(Read("(. new ( 'a' ), old 1 .)", &pair, &pairSort.head), 0);
+    EXPECT_EQ(messages_, "Own value must be new data or Null\n");
+    EXPECT_EQ(pair.second, nullptr);
+    FreeValue(&pair, &pairSort.head);
+    EXPECT_EQ(xOwnData.list, nullptr);
+
+    xRefValue link = nullptr;
+    EXPECT_EQ(Read("new ( (. old 1, 1, 'x' .) )", &link, &fxOwnLinkSort.head), 0);
+    EXPECT_EQ(messages_, "Own value must be new data or Null\nIllegal value\n");
+    EXPECT_EQ(link, nullptr);
+    EXPECT_EQ(xOwnData.list, nullptr) << "the block of the failed value is freed";
+
+    // The target keeps its value.
+    xRefValue kept = nullptr;
+    ASSERT_EQ(Read("new ( 'k' )", &kept, &fxOwnTextSort.head), 1);
+    void* data = kept;
+    EXPECT_EQ(Read("old 1", &kept, &fxOwnTextSort.head), 0);
+    EXPECT_EQ(kept, data);
+    FreeValue(&kept, &fxOwnTextSort.head);
+    EXPECT_EQ(xOwnData.list, nullptr);
+}
+
+// What was read into the data of a "new" before it failed is freed with its block.
+TEST_F(RefReaderTest, FailedNewDataIsFreedWithWhatWasRead)
+{
+    struct Counted {
+        std::int32_t first;
+        std::int32_t second;
+    };
+    const xStructComponent components[] = {
+        {&fxCountedFreeSort, "first", offsetof(Counted, first), nullptr},
+        {&fxCountedFreeSort, "second", offsetof(Counted, second), nullptr},
+    };
+    const xStructDescriptor countedSort = {{xStruct, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign,
+                                            sizeof(Counted), nullptr, "Counted_pair", nullptr, nullptr},
+                                           components, 2};
+    const xRefSortDescriptor refSort = {{xRef, 0, sizeof(xRefValue), nullptr, "Ref_counted", nullptr, nullptr},
+                                        &countedSort.head};
+    xRefValue ref = nullptr;
+    EXPECT_EQ(Read("new ( (. HEX(01000000), ( .) )", &ref, &refSort.head), 0);
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_EQ(fxCountedFrees, 2) << "both components of the block were freed";
 }
 
 // During a state restore the numbering runs over the whole file; a block whose data failed keeps its number.
@@ -149,11 +238,24 @@ TEST_F(RefReaderTest, AnOwnChainReadsBackAsWritten)
     FreeValue(&copy, &fxOwnLinkSort.head);
 }
 
+// A bad value deep inside nested data is reported where it fails and summed up once.
+TEST_F(RefReaderTest, ABadValueDeepInsideIsReportedOnce)
+{
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += "new ( (. ";
+    text += "Null, x";
+    xRefValue chain = nullptr;
+    EXPECT_EQ(Read(text, &chain, &fxOwnLinkSort.head), 0);
+    EXPECT_EQ(messages_, "Illegal Integer value\nIllegal value\n");
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(xOwnData.list, nullptr);
+}
+
 TEST_F(RefReaderTest, DeepNestingIsRefusedNotOverflowed)
 {
     xRefValue chain = nullptr;
     EXPECT_EQ(Read(OwnChainText(5000), &chain, &fxOwnLinkSort.head), 0);
-    EXPECT_EQ(messages_.substr(0, 24), "Value nested too deeply\n");
+    EXPECT_EQ(messages_, "Value nested too deeply\nIllegal value\n") << "one message, not one per level";
     EXPECT_EQ(chain, nullptr);
     EXPECT_EQ(ValueReader.nesting, 0);
     EXPECT_EQ(ValueReader.readDepth, 0);

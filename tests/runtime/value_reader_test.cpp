@@ -19,10 +19,11 @@ constexpr xSortDescriptor Machine(xSortKind kind, std::size_t size, const char* 
 }
 
 const xSortDescriptor shortIntSort = Machine(xPredefShortInt, sizeof(short), "ShortInt");
-const xSortDescriptor longIntSort = Machine(xPredefLongInt, sizeof(long), "LongInt");
+// LongInt and UnsignedLongInt are 32-bit sorts.
+const xSortDescriptor longIntSort = Machine(xPredefLongInt, sizeof(std::int32_t), "LongInt");
 const xSortDescriptor unsignedShortSort = Machine(xPredefUnsignedShortInt, sizeof(unsigned short), "UnsignedShortInt");
 const xSortDescriptor unsignedIntSort = Machine(xPredefUnsignedInt, sizeof(unsigned), "UnsignedInt");
-const xSortDescriptor unsignedLongSort = Machine(xPredefUnsignedLongInt, sizeof(unsigned long), "UnsignedLongInt");
+const xSortDescriptor unsignedLongSort = Machine(xPredefUnsignedLongInt, sizeof(std::uint32_t), "UnsignedLongInt");
 const xSortDescriptor floatSort = Machine(xPredefFloat, sizeof(float), "Float");
 const xSortDescriptor pointerSort = Machine(xPredefPointer, sizeof(void*), "Pointer");
 const xSortDescriptor charPointerSort = Machine(xPredefCharPointer, sizeof(char*), "CharStar");
@@ -50,11 +51,13 @@ const ReadCase kScalarCases[] = {
     {"natural", &xNaturalDescriptor, "12", "12"},
     {"short int", &shortIntSort, "-300", "-300"},
     {"short int too large", &shortIntSort, "70000", "failed: Illegal ShortInt value\n"},
-    {"long int", &longIntSort, "-9000000000", "-9000000000"},
+    {"long int", &longIntSort, "-2147483648", "-2147483648"},
+    {"long int beyond 32 bits", &longIntSort, "-9000000000", "failed: Illegal LongInt value\n"},
     {"unsigned short with plus", &unsignedShortSort, "+65535", "65535"},
     {"unsigned takes no minus", &unsignedIntSort, "-1", "failed: Illegal UnsignedInt value\n"},
     {"unsigned int too large", &unsignedIntSort, "4294967296", "failed: Illegal UnsignedInt value\n"},
-    {"unsigned long", &unsignedLongSort, "18446744073709551615", "18446744073709551615"},
+    {"unsigned long", &unsignedLongSort, "4294967295", "4294967295"},
+    {"unsigned long beyond 32 bits", &unsignedLongSort, "4294967296", "failed: Illegal UnsignedLongInt value\n"},
     {"real", &xRealDescriptor, "1.5", "1.5000"},
     {"negative real", &xRealDescriptor, "-2.25", "-2.2500"},
     {"mantissa form with words", &xRealDescriptor, "{mantissa 15, base 10, exponent -1}", "1.5000"},

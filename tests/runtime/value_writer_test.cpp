@@ -21,8 +21,9 @@ namespace {
 const xSortDescriptor emptySort = {xEmptyType, 0, 0, nullptr, "Empty", nullptr, nullptr};
 const xSortDescriptor rawSort = {xUnionC, 0, 2, nullptr, "Raw", nullptr, nullptr};
 const xSortDescriptor unnamedKindSort = {static_cast<xSortKind>(160), 0, 1, nullptr, "Unnamed", nullptr, nullptr};
-const xSortDescriptor longSort = {xPredefLongInt, 0, sizeof(long), nullptr, "LongInt", nullptr, nullptr};
-const xSortDescriptor unsignedLongSort = {xPredefUnsignedLongInt, 0, sizeof(unsigned long), nullptr, "ULong",
+// LongInt and UnsignedLongInt are 32-bit sorts.
+const xSortDescriptor longSort = {xPredefLongInt, 0, sizeof(std::int32_t), nullptr, "LongInt", nullptr, nullptr};
+const xSortDescriptor unsignedLongSort = {xPredefUnsignedLongInt, 0, sizeof(std::uint32_t), nullptr, "ULong",
                                           nullptr, nullptr};
 const xSortDescriptor shortSort = {xPredefShortInt, 0, sizeof(short), nullptr, "ShortInt", nullptr, nullptr};
 const xSortDescriptor charPointerSort = {xPredefCharPointer, 0, sizeof(char*), nullptr, "CharStar", nullptr,
@@ -273,7 +274,8 @@ TEST_F(TimeTexts, FourDecimalsRoundedHalfUp)
         {{0, -1}, "-0.0000"},
         {{-3, -250000000}, "-3.2500"},
         {xMaxTime, "2147483647.0000"},
-        {{2147483647, 999999999}, "2147483648.0000"},
+        // The largest time does not round up past the largest second: the text must read back.
+        {{2147483647, 999999999}, "2147483647.9999"},
         {{-2147483647 - 1, -999999999}, "-2147483649.0000"},
     };
     for (const Case& c : cases) {
@@ -326,11 +328,12 @@ TEST_F(NumberTexts, IntegerOutputModes)
 
 TEST_F(NumberTexts, MachineIntegersAtTheirExtremes)
 {
-    long smallest = LONG_MIN;
-    unsigned long largest = ULONG_MAX;
+    // Only the 4 bytes of the value are read: the word after each is not part of it.
+    std::int32_t smallest[2] = {INT32_MIN, -1};
+    std::uint32_t largest[2] = {UINT32_MAX, 1};
     short s = SHRT_MIN;
-    EXPECT_EQ(Text(&smallest, &longSort), std::to_string(LONG_MIN));
-    EXPECT_EQ(Text(&largest, &unsignedLongSort), std::to_string(ULONG_MAX));
+    EXPECT_EQ(Text(smallest, &longSort), "-2147483648");
+    EXPECT_EQ(Text(largest, &unsignedLongSort), "4294967295");
     EXPECT_EQ(Text(&s, &shortSort), "-32768");
 }
 

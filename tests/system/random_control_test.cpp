@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
 
+#include "runtime/command_input.h"
 #include "runtime/host.h"
+#include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
 #include "runtime/terminal_fixture.h"
@@ -198,16 +201,42 @@ TEST_F(RandomControlTest, CallsAreTracedAtTheOperatorEvent)
     EXPECT_EQ(TakeConsole(), "      Erlang\n      Random\n      Random\n");
 }
 
+// The seed is written as the Integer with its bits, in the Integer output mode, and read back from that
+// text; reading into a value without seed record creates one.
 TEST_F(RandomControlTest, WriteAndReadOfTheSort)
 {
+    InitMonitorSettings();
     xRandomControl value = nullptr;
     EXPECT_STREQ(WriteRandomControl(&value), "0");
     value = DefineSeed(1);
     EXPECT_STREQ(WriteRandomControl(&value), "73729");
+    *value = 0xFFFFFFEFu;
+    struct Mode {
+        const char* output;
+        const char* input;
+        const char* text;
+    } const modes[] = {{"%d", "%d", "-17"}, {"%#x", "%i", "0xffffffef"}, {"%#o", "%i", "037777777757"}};
+    for (const Mode& mode : modes) {
+        std::snprintf(MonitorSettings.notation.integerOutputFormat, kIntegerFormatSize, "%s", mode.output);
+        std::snprintf(MonitorSettings.notation.integerInputFormat, kIntegerFormatSize, "%s", mode.input);
+        const std::string written = WriteRandomControl(&value);
+        EXPECT_EQ(written, mode.text);
+        xRandomControl back = nullptr;
+        BeginTextInput(written.c_str());
+        EXPECT_EQ(ReadRandomControl(&back), 1) << written;
+        EndTextInput();
+        ASSERT_NE(back, nullptr) << written;
+        EXPECT_EQ(*back, *value) << written;
+        FreeAndClear(back);
+    }
+    InitMonitorSettings();
     FreeAndClear(value);
-    ReadRandomControl(&value);
-    ASSERT_NE(value, nullptr) << "reading into a value without seed record creates one";
-    FreeAndClear(value);
+    // A read that fails leaves no seed record behind.
+    BeginTextInput("x");
+    EXPECT_EQ(ReadRandomControl(&value), 0);
+    EndTextInput();
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(TakeConsole(), "Illegal Integer value\n");
 }
 
 } // namespace
