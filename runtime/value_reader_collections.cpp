@@ -158,6 +158,14 @@ bool IsLStringEnd(xToken token)
     return token == xTokenArrayClose || token == xTokenStructClose || token == xTokenRightBrace;
 }
 
+// A bounded string that breaks off keeps the elements read so far counted, so that freeing the value frees them.
+int BreakOffBoundedString(void* value, const xLStringDescriptor* sort, void* element, std::int32_t length)
+{
+    FreeValue(element, sort->elementSort);
+    Store(value, xLStringValue{length});
+    return 0;
+}
+
 int ReadBoundedString(void* value, const xLStringDescriptor* sort)
 {
     Token token;
@@ -170,9 +178,10 @@ int ReadBoundedString(void* value, const xLStringDescriptor* sort)
         std::memset(element, 0, static_cast<std::size_t>(size));
         const int read = ReadComponentValue(sort->elementSort, prompt.c_str(), element);
         // Like the other lists, a string whose text ends before its closing bracket is not a value.
-        if (read == xComponentFailed || (read == xComponentSkipped && AtEndOfInput())) return 0;
+        if (read == xComponentFailed || (read == xComponentSkipped && AtEndOfInput()))
+            return BreakOffBoundedString(value, sort, element, length);
         if (read == xComponentListEnd) {
-            if (!IsLStringEnd(token.Read())) return 0;
+            if (!IsLStringEnd(token.Read())) return BreakOffBoundedString(value, sort, element, length);
             break;
         }
         ++length;
