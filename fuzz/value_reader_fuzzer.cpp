@@ -27,7 +27,7 @@ using namespace fixture;
 // How much of the round trip holds for a sort.
 enum class xRoundTrip {
     Equal,    // the written text reads back as an equal value, written the same
-    Written,  // it reads back and is written the same (Real is written rounded)
+    Written,  // it reads back and is written the same (Real is written rounded; a Ref compares by address)
     None,     // the test choice writes its tag by the tag sort's literals, which are not its alternatives' names
 };
 
@@ -52,7 +52,7 @@ const xFuzzedSort kSorts[] = {
     {&fxTextStringSort.head, kEqual},    {&fxTextLStringSort.head, kEqual},   {&fxOffsetPowerSetSort.head, kEqual},
     {&fxIntegerStringSort.head, kEqual}, {&fxIntegerLStringSort.head, kEqual}, {&fxIntegerArraySort.head, kEqual},
     {&fxTextArraySort.head, kEqual},     {&fxGeneralArraySort.head, kEqual},  {&fxOwnTextSort.head, kEqual},
-    {&fxOwnLinkSort.head, kEqual},       {&fxLinkSort.head, kEqual},          {&fxRefIntegerSort.head, kEqual},
+    {&fxOwnLinkSort.head, kEqual},       {&fxLinkSort.head, kEqual},          {&fxRefIntegerSort.head, xRoundTrip::Written},
     {&fxSmallIntSort.head, kEqual},      {&fxShortTextSort.head, kEqual},
 };
 constexpr int kSortCount = sizeof kSorts / sizeof kSorts[0];
