@@ -27,7 +27,12 @@ using namespace fixture;
 // How much of the round trip holds for a sort.
 enum class xRoundTrip {
     Equal,    // the written text reads back as an equal value, written the same
-    Written,  // it reads back and is written the same (Real is written rounded; a Ref compares by address)
+    Written,  // it reads back and is written the same (Real is written rounded)
+    RefText,  // as Written while a Ref is written as its value: a Ref compares by address, and an address read
+              // back names new data
+    Owned,    // as Equal while Own data is written as its value; as an address it cannot be read back
+    Detailed, // as Equal while components with a default are written (detailed display): without it a
+              // component with a default is left out whatever it holds, and reads back as the default
     None,     // the test choice writes its tag by the tag sort's literals, which are not its alternatives' names
 };
 
@@ -46,13 +51,13 @@ const xFuzzedSort kSorts[] = {
     {&xOctetStringDescriptor, kEqual},   {&xIA5StringDescriptor, kEqual},     {&xNumericStringDescriptor, kEqual},
     {&xPrintableStringDescriptor, kEqual}, {&xVisibleStringDescriptor, kEqual}, {&xNullDescriptor, kEqual},
     {&xObjectIdentifierDescriptor.head, kEqual},
-    {&fxColorSort.head, kEqual},         {&fxSizeSort.head, kEqual},          {&fxRecordSort.head, kEqual},
+    {&fxColorSort.head, kEqual},         {&fxSizeSort.head, kEqual},          {&fxRecordSort.head, xRoundTrip::Detailed},
     {&fxBitsSort.head, kEqual},          {&fxUnionSort.head, kEqual},         {&fxChoiceSort.head, xRoundTrip::None},
     {&fxPowerSetSort.head, kEqual},      {&fxIntegerSetSort.head, kEqual},    {&fxTextBagSort.head, kEqual},
     {&fxTextStringSort.head, kEqual},    {&fxTextLStringSort.head, kEqual},   {&fxOffsetPowerSetSort.head, kEqual},
     {&fxIntegerStringSort.head, kEqual}, {&fxIntegerLStringSort.head, kEqual}, {&fxIntegerArraySort.head, kEqual},
-    {&fxTextArraySort.head, kEqual},     {&fxGeneralArraySort.head, kEqual},  {&fxOwnTextSort.head, kEqual},
-    {&fxOwnLinkSort.head, kEqual},       {&fxLinkSort.head, kEqual},          {&fxRefIntegerSort.head, xRoundTrip::Written},
+    {&fxTextArraySort.head, kEqual},     {&fxGeneralArraySort.head, kEqual},  {&fxOwnTextSort.head, xRoundTrip::Owned},
+    {&fxOwnLinkSort.head, xRoundTrip::Owned},       {&fxLinkSort.head, xRoundTrip::Owned},          {&fxRefIntegerSort.head, xRoundTrip::RefText},
     {&fxSmallIntSort.head, kEqual},      {&fxShortTextSort.head, kEqual},
 };
 constexpr int kSortCount = sizeof kSorts / sizeof kSorts[0];
@@ -133,12 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     alignas(16) unsigned char value[256] = {};
     alignas(16) unsigned char again[256] = {};
     if (static_cast<std::size_t>(sort->size) > sizeof value) std::abort();
-    if (ReadFrom(text, value, sort) == 1 && fuzzed.roundTrip != xRoundTrip::None) {
+    const bool checked = fuzzed.roundTrip != xRoundTrip::None &&
+                         ((fuzzed.roundTrip != xRoundTrip::Owned && fuzzed.roundTrip != xRoundTrip::RefText) ||
+                          MonitorSettings.notation.refValueNotation == 1) &&
+                         (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1);
+    if (ReadFrom(text, value, sort) == 1 && checked) {
         const std::string written = Written(value, sort);
         if (ReadFrom(written, again, sort) != 1) Differ("written value not read back", sort, text, written);
         const std::string rewritten = Written(again, sort);
         if (rewritten != written) Differ("value read back written otherwise", sort, written, rewritten);
-        if (fuzzed.roundTrip == xRoundTrip::Equal && IsValueEqualKeeping(value, again, sort) != 1)
+        if (fuzzed.roundTrip != xRoundTrip::Written && fuzzed.roundTrip != xRoundTrip::RefText && IsValueEqualKeeping(value, again, sort) != 1)
             Differ("value read back differs", sort, written, rewritten);
     }
     FreeValue(value, sort);

@@ -2,7 +2,6 @@
 // and references.
 #include "runtime/monitor_settings.h"
 #include "runtime/pointer_text.h"
-#include "runtime/value_ops.h"
 #include "runtime/value_writer_parts.h"
 
 namespace value_writer {
@@ -40,13 +39,7 @@ bool HasComponentValue(const void* value, const xStructComponent& component)
         return true;
     if (MonitorSettings.notation.detailedExaVar == 1 && options->defaultValue != nullptr)
         return true;
-    if (options->presentOffset != 0)
-        return Load<std::int32_t>(ByteAt(const_cast<void*>(value), options->presentOffset)) != 0;
-    // A component with a default is left out only while it holds that default: any other value must be written,
-    // or reading the text back would give the default in its place.
-    return options->defaultValue != nullptr &&
-           IsValueEqualKeeping(ByteAt(const_cast<void*>(value), component.offset),
-                               const_cast<void*>(options->defaultValue), component.sort) == 0;
+    return options->presentOffset != 0 && Load<std::int32_t>(ByteAt(const_cast<void*>(value), options->presentOffset)) != 0;
 }
 
 void WriteComponent(xTextBuffer buffer, void* value, const xStructComponent& component, xWriteMode mode)

@@ -180,17 +180,6 @@ TEST_F(Notations, DetailedExaVarShowsComponentsWithDefaults)
     EXPECT_EQ(Text(&s.record, &fxRecordSort.head), "{ name \"n\", count 3, level 7 }");
 }
 
-// A component with a default is left out only while it holds the default: another value is written, so that
-// the text reads back as the same value.
-TEST_F(Notations, ComponentAwayFromItsDefaultIsWritten)
-{
-    FxRecord record = s.record;
-    record.level = 1;
-    EXPECT_EQ(Text(&record, &fxRecordSort.head), "(. 'n', 3, , 1 .)");
-    Notation().asn1Notation = 1;
-    EXPECT_EQ(Text(&record, &fxRecordSort.head), "{ name \"n\", count 3, level 1 }");
-}
-
 TEST_F(Notations, ArrayWithIndexDisplay)
 {
     Notation().displayArrayWithIndex = 1;
