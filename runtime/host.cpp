@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef QUORVEX_FUZZ
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 void FailAllocation(std::size_t size)
@@ -78,10 +82,19 @@ void RegisterExitFlusher(void (*flusher)())
     if (exitFlusherCount < kMaxExitFlushers) exitFlushers[exitFlusherCount++] = flusher;
 }
 
+#ifdef QUORVEX_FUZZ
+void (*FuzzExitInterceptor)() = nullptr;
+#endif
+
 void ExitImmediately()
 {
     for (int i = 0; i < exitFlusherCount; ++i) exitFlushers[i]();
     std::fflush(nullptr);
+#ifdef QUORVEX_FUZZ
+    if (FuzzExitInterceptor != nullptr) FuzzExitInterceptor();
+    // _Exit skips the sanitizer's own leak check at exit.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(0);
 }
 

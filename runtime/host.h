@@ -25,6 +25,11 @@ inline void FreeAndClear(T*& block)
 // Ends the process with exit code 0 after flushing buffered output and running the
 // registered exit flushers; nothing else is cleaned up.
 [[noreturn]] void ExitImmediately();
+#ifdef QUORVEX_FUZZ
+// Fuzz builds only: an in-process fuzz target sets this to take the program's end back (it must not
+// return). Without it the end runs the leak check, which _Exit would skip.
+extern void (*FuzzExitInterceptor)();
+#endif
 
 // Work that must happen on every exit path (flushing logs, for example). At most a few.
 void RegisterExitFlusher(void (*flusher)());

@@ -226,6 +226,8 @@ bool IsTwoCharacterToken(xToken token)
 
 std::size_t TokenLength(xToken token, const char* text)
 {
+    // A lone opening quote at a line end is a name that took the line end with it (ReadString).
+    if (token == xTokenName && text != nullptr && (text[0] == '\'' || text[0] == '"') && text[1] == '\0') return 2;
     if (token == xTokenName || token == xTokenCharString || token == xTokenString || token == xTokenError)
         return text != nullptr ? std::strlen(text) : 0;
     if (token >= xTokenSystem && token <= xTokenSender)

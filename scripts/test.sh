@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the simulator and its tests twice, plainly and with the address and
 # undefined-behaviour sanitizers, and runs every test of both builds (and the
-# benchmark once, briefly, in the plain build).
+# benchmark once, briefly, in the plain build); then every fuzz target for a
+# fixed number of runs on its seed corpus.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
@@ -16,3 +17,5 @@ done
 bash "$top/scripts/build.sh" "$top/build-sanitize" -DQUORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd "$top/build-sanitize" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$(nproc)")
+# Every fuzz target briefly: a fixed number of runs from a fixed seed, so that the run is short and repeatable.
+bash "$top/scripts/fuzz.sh" --ci

@@ -151,6 +151,8 @@ const UnreadCase kUnreadCases[] = {
     {"PROCESS x", xTokenProcess, ""},
     {"@x", xTokenAt, "@"},
     {"\nx", xTokenEndOfLine, ""},
+    {"\"\nx", xTokenName, "\""},  // a lone quote ending its line takes the line end with it
+    {"'\nx", xTokenName, "'"},
     {"'ab\nx", xTokenError, "'ab"},
     {"", xTokenEndOfInput, ""},
 };

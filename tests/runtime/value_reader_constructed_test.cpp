@@ -406,3 +406,17 @@ TEST_F(ConstructedReaderTest, LargeSetsBagsAndArraysAreReadInLinearWork)
 }
 
 }  // namespace
+
+namespace {
+
+// A bounded string that breaks off after some elements: the elements read so far stay counted in the value, so
+// that freeing it frees them (the sanitizer build reports them as leaked otherwise).
+TEST_F(ConstructedReaderTest, BrokenBoundedStringKeepsTheElementsItReadFreeable)
+{
+    auto* text = static_cast<FxLString*>(Fresh(&fxTextLStringSort.head));
+    EXPECT_EQ(Read("(. 'a' ..", text, &fxTextLStringSort.head), 0);
+    EXPECT_EQ(text->length, 1);
+    EXPECT_EQ(TextOf(text->elements[0]), "a");
+}
+
+}  // namespace

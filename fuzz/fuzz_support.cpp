@@ -1,0 +1,277 @@
+// What the fuzz targets share: the program's end taken back, a scratch directory, the whole program reset and started.
+#include "fuzz/fuzz_support.h"
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/program_links.h"
+#include "monitor/breakpoints.h"
+#include "monitor/bus_links.h"
+#include "monitor/coverage.h"
+#include "monitor/delays.h"
+#include "monitor/diagram_reference.h"
+#include "monitor/external_synonyms.h"
+#include "monitor/help_commands.h"
+#include "monitor/interactive_msc_command.h"
+#include "monitor/log_commands.h"
+#include "monitor/monitor_install.h"
+#include "monitor/monitor_scope.h"
+#include "monitor/msc_log.h"
+#include "monitor/qualified_names.h"
+#include "monitor/run_control.h"
+#include "monitor/signal_log.h"
+#include "monitor/state_file.h"
+#include "monitor/state_restore.h"
+#include "monitor/step_state.h"
+#include "monitor/symbol_hooks.h"
+#include "monitor/tool_commands.h"
+#include "monitor/trace.h"
+#include "monitor/trace_line.h"
+#include "monitor/trace_settings.h"
+#include "monitor/trace_texts.h"
+#include "runtime/command_input.h"
+#include "runtime/error_reports.h"
+#include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/own_data.h"
+#include "runtime/random_source.h"
+#include "runtime/reader_links.h"
+#include "runtime/scheduler.h"
+#include "runtime/terminal_links.h"
+#include "runtime/time_reader.h"
+#include "runtime/value_reader.h"
+#include "runtime/value_writer.h"
+#include "runtime/zero_value_area.h"
+#include "system/quorvex_init.h"
+#include "system/system_state.h"
+#include "toolbus/link_partners.h"
+#include "toolbus/local_windows.h"
+#include "toolbus/simulator_link.h"
+#include "toolbus/tool_link_state.h"
+#include "toolbus/velo_connection.h"
+#include "toolbus/window_transport.h"
+
+namespace {
+
+std::FILE* standardInput = nullptr;
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW* walk)
+{
+    if (walk->level > 0) std::remove(path);
+    return 0;
+}
+
+void ResetMonitorState()
+{
+    ResetMonitorGlobals();
+    ResetMonitorBusLinks();
+    ResetMonitorScope();
+    ResetBreakpoints();
+    ResetBreakpointLinks();
+    ResetCoverageState();
+    ResetCoverageLinks();
+    ResetDelays();
+    ResetDiagramReferenceLinks();
+    ResetExternalSynonyms();
+    ResetHelpLinks();
+    ResetInteractiveMscLinks();
+    ResetMonitorLogs();
+    ResetMscLogState();
+    ResetMscLogLinks();
+    ResetQualifiedNames();
+    ResetRunControlLinks();
+    ResetSignalLogs();
+    ResetStateFileWriter();
+    ResetStateRestore();
+    ResetSymbolHookLinks();
+    ResetSymbolHookState();
+    ResetToolCommandLinks();
+    ResetTraceLinks();
+    ResetTraceLine();
+    ResetTraceSettings();
+    ResetTraceTexts();
+}
+
+void ResetRuntimeState()
+{
+    ResetKernelHooks();
+    ResetKernelGlobals();
+    ResetSystemState();
+    ResetRandomSource();
+    ResetCommandInput();
+    ResetTerminalLinks();
+    ResetOutputSink();
+    ResetOwnData();
+    ResetValueReader();
+    ResetReaderLinks();
+    ResetTimeReaderLinks();
+    ResetValueWriter();
+    ResetValueWriterLinks();
+    ResetValueNotationModes();
+    ResetZeroAreas();
+    ResetReportState();
+    InitMonitorSettings();
+}
+
+void ResetBusState()
+{
+    ResetVeloConnection();
+    ResetToolBusState();
+    ResetLinkPartners();
+    ResetToolLinkState();
+    ResetToolLinkPartners();
+    ResetLocalWindows();
+    ResetWindowChannel();
+}
+
+}  // namespace
+
+void TakeBackProgramEnd()
+{
+    FuzzExitInterceptor = [] { throw xFuzzProgramEnd{}; };
+}
+
+const std::string& EnterEmptyScratchDirectory()
+{
+    static const std::string directory = [] {
+        std::string pattern = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
+                              "/quorvex-fuzz-XXXXXX";
+        return std::string(mkdtemp(pattern.data()));
+    }();
+    nftw(directory.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+    if (chdir(directory.c_str()) != 0) std::abort();
+    return directory;
+}
+
+std::FILE* NullStream()
+{
+    static std::FILE* stream = std::fopen("/dev/null", "w");
+    return stream;
+}
+
+std::FILE* StreamOf(const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::tmpfile();
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::rewind(file);
+    return file;
+}
+
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return;
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+}
+
+void StartWholeProgram()
+{
+    ResetBusState();
+    ResetRuntimeState();
+    ResetMonitorState();
+    SetConsoleStream(NullStream());
+    setenv("SIMULATOR_BATCH_MODE", "1", 1);
+    xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
+    InstallMonitor();
+    InstallTrace();
+    InstallBusLinkWithPartners();
+    char program[] = "quorvex-sim";
+    char standAlone[] = "-nozyt";
+    char* argv[] = {program, standAlone, nullptr};
+    InitSimulator(2, argv);
+    BeginMainLoop();
+}
+
+void TypeStandardInput(const std::uint8_t* data, std::size_t size)
+{
+    if (standardInput != nullptr) std::fclose(standardInput);
+    standardInput = StreamOf(data, size);
+    SetCommandInputStream(standardInput);
+}
+
+int RunPasses(int count)
+{
+    try {
+        for (int pass = 0; pass < count; ++pass) RunMainLoopPass();
+    } catch (const xFuzzProgramEnd&) {
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr int kMaxRingLength = 1000000;
+
+[[noreturn]] void QueueBroken(const char* what)
+{
+    std::fprintf(stderr, "kernel queue broken: %s\n", what);
+    std::abort();
+}
+
+template <typename Record>
+void CheckRing(Record* sentinel, const char* what, void (*member)(Record*))
+{
+    int length = 0;
+    for (Record* at = sentinel->next; at != sentinel; at = at->next) {
+        if (at == nullptr || at->next == nullptr || at->next->prev != at) QueueBroken(what);
+        if (++length > kMaxRingLength) QueueBroken(what);
+        member(at);
+    }
+    if (sentinel->prev == nullptr || sentinel->prev->next != sentinel) QueueBroken(what);
+}
+
+void CheckInputPorts(xSymbolNode* node)
+{
+    for (; node != nullptr; node = node->nextSibling) {
+        if (node->kind == xProcessEC) {
+            xProcessNode* process = NodeAs<xProcessNode>(node);
+            int count = 0;
+            for (xProcessInstance* i = process->activeInstances != nullptr ? *process->activeInstances : nullptr;
+                 i != nullptr; i = i->nextInstance) {
+                if (++count > kMaxRingLength || i->Self.local == nullptr || i->Self.local->instance != i)
+                    QueueBroken("live instance list");
+                CheckRing<xSignalRecord>(&i->inputPort, "input port", [](xSignalRecord* s) {
+                    if (s->signalNode == nullptr) QueueBroken("input port signal without a node");
+                });
+            }
+        }
+        CheckInputPorts(node->firstChild);
+    }
+}
+
+}  // namespace
+
+void CheckKernelQueues()
+{
+    xSchedulerState& s = Scheduler();
+    CheckRing<xProcessInstance>(s.ReadyQ, "ready queue", [](xProcessInstance* i) {
+        if (i->Self.local == nullptr || i->Self.local->instance != i) QueueBroken("ready queue holds a stopped instance");
+    });
+    CheckRing<xSignalRecord>(&s.timerQueue->signal, "timer queue", [](xSignalRecord* t) {
+        if (t->next != &Scheduler().timerQueue->signal && IsTimeLess(AsTimer(t->next)->expiry, AsTimer(t)->expiry))
+            QueueBroken("timer queue out of order");
+    });
+    CheckInputPorts(SymbolTableRoot.head.firstChild);
+}
+
+void StopWholeProgram()
+{
+    ResetCommandInput();
+    if (standardInput != nullptr) std::fclose(standardInput);
+    standardInput = nullptr;
+    ResetMonitorState();
+    ResetKernelHooks();
+    ResetKernelGlobals();
+    ResetSystemState();
+    ResetOwnData();
+    ResetValueReader();
+    ResetBusState();
+    ResetOutputSink();
+}

@@ -1,0 +1,157 @@
+// Fuzz target: the value reader, for every sort kind of the test sorts and the predefined sorts, in every
+// notation setting. Oracle: a value read, written and read again is equal to it and is written the same.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "runtime/command_input.h"
+#include "runtime/monitor_settings.h"
+#include "runtime/output_sink.h"
+#include "runtime/own_data.h"
+#include "runtime/reader_links.h"
+#include "runtime/scheduler.h"
+#include "runtime/terminal_links.h"
+#include "runtime/text_buffer.h"
+#include "runtime/time_reader.h"
+#include "runtime/value_ops.h"
+#include "runtime/value_reader.h"
+#include "runtime/value_writer.h"
+#include "runtime/sort_fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+// How much of the round trip holds for a sort.
+enum class xRoundTrip {
+    Equal,    // the written text reads back as an equal value, written the same
+    Written,  // it reads back and is written the same (Real is written rounded)
+    RefText,  // as Written while a Ref is written as its value: a Ref compares by address, and an address read
+              // back names new data
+    Owned,    // as Equal while Own data is written as its value; as an address it cannot be read back
+    Detailed, // as Equal while components with a default are written (detailed display): without it a
+              // component with a default is left out whatever it holds, and reads back as the default
+    None,     // the test choice writes its tag by the tag sort's literals, which are not its alternatives' names
+};
+
+struct xFuzzedSort {
+    const xSortDescriptor* sort;
+    xRoundTrip roundTrip;
+};
+
+constexpr xRoundTrip kEqual = xRoundTrip::Equal;
+
+const xFuzzedSort kSorts[] = {
+    {&xIntegerDescriptor, kEqual},       {&xRealDescriptor, xRoundTrip::Written},         {&xNaturalDescriptor, kEqual},
+    {&xBooleanDescriptor, kEqual},       {&xCharacterDescriptor, kEqual},     {&xTimeDescriptor, kEqual},
+    {&xDurationDescriptor, kEqual},      {&xPIdDescriptor, kEqual},           {&xCharstringDescriptor, kEqual},
+    {&xBitDescriptor, kEqual},           {&xBitStringDescriptor, kEqual},     {&xOctetDescriptor, kEqual},
+    {&xOctetStringDescriptor, kEqual},   {&xIA5StringDescriptor, kEqual},     {&xNumericStringDescriptor, kEqual},
+    {&xPrintableStringDescriptor, kEqual}, {&xVisibleStringDescriptor, kEqual}, {&xNullDescriptor, kEqual},
+    {&xObjectIdentifierDescriptor.head, kEqual},
+    {&fxColorSort.head, kEqual},         {&fxSizeSort.head, kEqual},          {&fxRecordSort.head, xRoundTrip::Detailed},
+    {&fxBitsSort.head, kEqual},          {&fxUnionSort.head, kEqual},         {&fxChoiceSort.head, xRoundTrip::None},
+    {&fxPowerSetSort.head, kEqual},      {&fxIntegerSetSort.head, kEqual},    {&fxTextBagSort.head, kEqual},
+    {&fxTextStringSort.head, kEqual},    {&fxTextLStringSort.head, kEqual},   {&fxOffsetPowerSetSort.head, kEqual},
+    {&fxIntegerStringSort.head, kEqual}, {&fxIntegerLStringSort.head, kEqual}, {&fxIntegerArraySort.head, kEqual},
+    {&fxTextArraySort.head, kEqual},     {&fxGeneralArraySort.head, kEqual},  {&fxOwnTextSort.head, xRoundTrip::Owned},
+    {&fxOwnLinkSort.head, xRoundTrip::Owned},       {&fxLinkSort.head, xRoundTrip::Owned},          {&fxRefIntegerSort.head, xRoundTrip::RefText},
+    {&fxSmallIntSort.head, kEqual},      {&fxShortTextSort.head, kEqual},
+};
+constexpr int kSortCount = sizeof kSorts / sizeof kSorts[0];
+
+// The second byte of the input: the notation the value is read and written in.
+void SetNotation(std::uint8_t bits)
+{
+    xValueNotation& n = MonitorSettings.notation;
+    n.asn1Notation = bits & 1;
+    n.refValueNotation = (bits >> 1) & 1;
+    n.refWithoutNew = (bits >> 2) & 1;
+    n.detailedExaVar = (bits >> 3) & 1;
+    n.displayArrayWithIndex = (bits >> 4) & 1;
+    n.integerOutputMode = ((bits >> 5) & 3) % 3;
+}
+
+void ResetReaderState()
+{
+    ResetCommandInput();
+    ResetTerminalLinks();
+    ResetOutputSink();
+    ResetOwnData();
+    ResetValueReader();
+    ResetReaderLinks();
+    ResetTimeReaderLinks();
+    ResetValueWriter();
+    ResetValueWriterLinks();
+    InitMonitorSettings();
+    MonitorSettings.stateRestoreActive = 0;
+    MonitorSettings.stateSaveActive = 0;
+    SetConsoleStream(NullStream());
+}
+
+// One value read from the text, as a tool's request text is read.
+int ReadFrom(const std::string& text, void* value, const xSortDescriptor* sort)
+{
+    BeginTextInput(text.c_str());
+    const int read = ReadValue(value, sort);
+    EndTextInput();
+    return read;
+}
+
+std::string Written(void* value, const xSortDescriptor* sort)
+{
+    xTextBuffer buffer = NewTextBuffer(16);
+    WriteValue(buffer, value, sort);
+    std::string text(TextBufferText(buffer), TextBufferLength(buffer));
+    FreeTextBuffer(&buffer);
+    return text;
+}
+
+[[noreturn]] void Differ(const char* what, const xSortDescriptor* sort, const std::string& first,
+                         const std::string& second)
+{
+    std::fprintf(stderr, "%s (sort %s): \"%s\" then \"%s\"\n", what, sort->name != nullptr ? sort->name : "?",
+                 first.c_str(), second.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TakeBackProgramEnd();
+    ResetKernelGlobals();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    ResetReaderState();
+    const xFuzzedSort& fuzzed = kSorts[data[0] % kSortCount];
+    const xSortDescriptor* sort = fuzzed.sort;
+    SetNotation(data[1]);
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    alignas(16) unsigned char value[256] = {};
+    alignas(16) unsigned char again[256] = {};
+    if (static_cast<std::size_t>(sort->size) > sizeof value) std::abort();
+    const bool checked = fuzzed.roundTrip != xRoundTrip::None &&
+                         ((fuzzed.roundTrip != xRoundTrip::Owned && fuzzed.roundTrip != xRoundTrip::RefText) ||
+                          MonitorSettings.notation.refValueNotation == 1) &&
+                         (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1);
+    if (ReadFrom(text, value, sort) == 1 && checked) {
+        const std::string written = Written(value, sort);
+        if (ReadFrom(written, again, sort) != 1) Differ("written value not read back", sort, text, written);
+        const std::string rewritten = Written(again, sort);
+        if (rewritten != written) Differ("value read back written otherwise", sort, written, rewritten);
+        if (fuzzed.roundTrip != xRoundTrip::Written && fuzzed.roundTrip != xRoundTrip::RefText && IsValueEqualKeeping(value, again, sort) != 1)
+            Differ("value read back differs", sort, written, rewritten);
+    }
+    FreeValue(value, sort);
+    FreeValue(again, sort);
+    ResetReaderState();
+    return 0;
+}
