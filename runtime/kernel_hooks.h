@@ -94,12 +94,12 @@ struct xKernelHooks {
     int (*offBusEnvironmentTest)();
 
     // Decisions whose path the user chooses, called by generated code of an informal decision or a decision
-    // with ANY: the question is shown, each path listed (its number, its first symbol and, for an informal
-    // decision, its answer stored in symbols and texts at index - 1), then AskDecisionPath asks for a path.
-    // Texts are Charstring values: the marker character comes first. AskDecisionPath answers 1 with *chosen
-    // in 1..pathCount, or 0 when the input ended before a path was chosen: the decision is then left open,
-    // and the transition stops before it, to ask again when it resumes. Without a monitor the first path is
-    // taken.
+    // with ANY: the question is shown, each path listed and noted at index - 1 (its first symbol in symbols
+    // and, for an informal decision, its answer's characters in texts), then AskDecisionPath asks for a path.
+    // The question and the answers are Charstring values, their marker character first. AskDecisionPath
+    // answers 1 with *chosen in 1..pathCount, or 0 when the input ended before a path was chosen: the
+    // decision is then left open, and the transition stops before it, to ask again when it resumes. Without
+    // a monitor the first path is taken.
     void (*TraceInformalDecision)(const char* question);
     int (*ListDecisionAnswer)(int index, const char* answer, int symbol, int* symbols, const char** texts);
     void (*TraceDecisionWithAny)();
