@@ -3,6 +3,7 @@
 
 #include "monitor/breakpoints.h"
 #include "monitor/command_loop.h"
+#include "monitor/decision_prompts.h"
 #include "monitor/delays.h"
 #include "monitor/instance_readers.h"
 #include "monitor/log_commands.h"
@@ -28,5 +29,6 @@ void InstallMonitor()
     InstallMonitorLogs();
     InstallStateRestore();
     InstallSignalLog();
+    InstallDecisionPrompts();
     ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
 }

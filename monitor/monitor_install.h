@@ -2,6 +2,6 @@
 #pragma once
 
 // Fills the kernel's hooks that the monitor answers (InitMonitor, RunMonitor, the Proceed-Until
-// time) and the monitor's part of the settings reset. Call after ResetKernelHooks and before
-// InitSimulator.
+// time, the decision prompts) and the monitor's part of the settings reset. Call after
+// ResetKernelHooks and before InitSimulator.
 void InstallMonitor();

@@ -95,6 +95,15 @@ void ResetKernelHooks()
 
         .idleToolBusPoll = nullptr,
         .offBusEnvironmentTest = nullptr,
+
+        .TraceInformalDecision = +[](const char*) {},
+        .ListDecisionAnswer = +[](int index, const char*, int, int*, const char**) { return index; },
+        .TraceDecisionWithAny = +[] {},
+        .ListDecisionAnyPath = +[](int, int, int*) {},
+        .AskDecisionPath = +[](int* chosen, int, const int*, const char* const*, int) {
+            *chosen = 1;
+            return 1;
+        },
     };
     // The hooks are no longer the monitor's: none may be skipped.
     xKernel.eventHooksQuiet = 0;

@@ -92,6 +92,19 @@ struct xKernelHooks {
     // Likewise the test of the environment on the bus known to answer 0, left uncalled while it is the one in
     // IsEnvironmentOnBus: the tool bus's own test while no broker is connected, else null.
     int (*offBusEnvironmentTest)();
+
+    // Decisions whose path the user chooses, called by generated code of an informal decision or a decision
+    // with ANY: the question is shown, each path listed and noted at index - 1 (its first symbol in symbols
+    // and, for an informal decision, its answer's characters in texts), then AskDecisionPath asks for a path.
+    // The question and the answers are Charstring values, their marker character first. AskDecisionPath
+    // answers 1 with *chosen in 1..pathCount, or 0 when the input ended before a path was chosen: the
+    // decision is then left open, and the transition stops before it, to ask again when it resumes. Without
+    // a monitor the first path is taken.
+    void (*TraceInformalDecision)(const char* question);
+    int (*ListDecisionAnswer)(int index, const char* answer, int symbol, int* symbols, const char** texts);
+    void (*TraceDecisionWithAny)();
+    void (*ListDecisionAnyPath)(int index, int symbol, int* symbols);
+    int (*AskDecisionPath)(int* chosen, int pathCount, const int* symbols, const char* const* texts, int withTexts);
 };
 
 extern xKernelHooks xHooks;
