@@ -56,7 +56,7 @@ struct xMonitorCall {
     else
         PrintText("\nExecution interrupted by user\n");
     if (TopIncludeFile() != nullptr && !xMonitor.decisionBreak) CloseIncludeFiles();
-    // The status block of the instance at the head of the ready queue joins here with the trace texts.
+    if (xProcessInstance* head = FirstReadyInstance()) PrintInstanceStatus(head, "");
     return true;
 }
 
