@@ -332,6 +332,10 @@ void AddDelayOfComingTransition()
     PrepareStop();
     auto word = std::make_unique<char[]>(kTokenTextSize);
     while (call.stay) RunOneCommandLine(call, word.get());
+    // The answers of the commands are out before the simulation runs on (one command of continue mode
+    // among them), not at the next stop.
+    FlushConsole();
+    FlushMonitorLogs();
     // The commands may have set breakpoints, step requests, delays, trace levels or logs.
     RefreshQuietStatements();
     RefreshEventHooksQuiet();

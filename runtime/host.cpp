@@ -78,9 +78,14 @@ void RegisterExitFlusher(void (*flusher)())
     if (exitFlusherCount < kMaxExitFlushers) exitFlushers[exitFlusherCount++] = flusher;
 }
 
-void ExitImmediately()
+void RunExitFlushers()
 {
     for (int i = 0; i < exitFlusherCount; ++i) exitFlushers[i]();
+}
+
+void ExitImmediately()
+{
+    RunExitFlushers();
     std::fflush(nullptr);
     std::_Exit(0);
 }
