@@ -98,7 +98,9 @@ TEST_P(ProgramEndTest, LeavesEveryOutputWholeAndEndsByTheSignal)
         const std::string console = run.Output();
         EXPECT_TRUE(EndsWith(console, "\n")) << c.title << ": the console ends in a half line:\n"
                                              << console.substr(console.size() > 300 ? console.size() - 300 : 0);
-        if (c.moment == xMoment::Prompt) EXPECT_TRUE(EndsWith(console, "\nCommand : \n")) << c.title;
+        if (c.moment == xMoment::Prompt) {
+            EXPECT_TRUE(EndsWith(console, "\nCommand : \n")) << c.title;
+        }
     }
     EXPECT_TRUE(EndsWith(run.FileText("run.mpr"), "\nendmsc;\n")) << c.title;
     const std::string session = run.FileText("session.log");
@@ -109,7 +111,9 @@ TEST_P(ProgramEndTest, LeavesEveryOutputWholeAndEndsByTheSignal)
         << c.title << ": " << session.substr(session.size() > 300 ? session.size() - 300 : 0);
     const std::string signals = run.FileText("signals.log");
     EXPECT_TRUE(EndsWith(signals, "\n")) << c.title;
-    if (c.moment == xMoment::TracedGo) EXPECT_GT(Count(signals, "\n"), 100) << c.title;
+    if (c.moment == xMoment::TracedGo) {
+        EXPECT_GT(Count(signals, "\n"), 100) << c.title;
+    }
     EXPECT_EQ(run.FileText("commands.com"),
               std::string("Signal-Log - signals.log\n") + (c.moment == xMoment::TracedGo ? "Go\n" : ""))
         << c.title;
