@@ -4,10 +4,12 @@
 #include "monitor/trace.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
+#include "runtime/termination.h"
 #include "system/quorvex_init.h"
 
 int main(int argc, char** argv)
 {
+    InstallTerminationSignals();
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
     InstallMonitor();
     InstallTrace();

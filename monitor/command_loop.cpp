@@ -56,7 +56,7 @@ struct xMonitorCall {
     else
         PrintText("\nExecution interrupted by user\n");
     if (TopIncludeFile() != nullptr && !xMonitor.decisionBreak) CloseIncludeFiles();
-    // The status block of the instance at the head of the ready queue joins here with the trace texts.
+    if (xProcessInstance* head = FirstReadyInstance()) PrintInstanceStatus(head, "");
     return true;
 }
 
@@ -333,6 +333,10 @@ void AddDelayOfComingTransition()
     PrepareStop();
     auto word = std::make_unique<char[]>(kTokenTextSize);
     while (call.stay) RunOneCommandLine(call, word.get());
+    // The answers of the commands are out before the simulation runs on (one command of continue mode
+    // among them), not at the next stop.
+    FlushConsole();
+    FlushMonitorLogs();
     // The commands may have set breakpoints, step requests, delays, trace levels or logs.
     RefreshQuietStatements();
     RefreshEventHooksQuiet();

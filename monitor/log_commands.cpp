@@ -241,6 +241,8 @@ void FlushMonitorLogs()
 {
     FlushLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
     FlushLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
+    if (LogCommandLinks.FlushSignalLogs != nullptr)
+        LogCommandLinks.FlushSignalLogs();
     FlushMscLog();
 }
 
@@ -248,5 +250,6 @@ void InstallMonitorLogs()
 {
     ResetMonitorLogs();
     xHooks.CloseMonitorLogs = CloseMonitorLogs;
+    xHooks.FlushMonitorLogs = FlushMonitorLogs;
     RegisterExitFlusher(CloseMonitorLogs);
 }

@@ -7,6 +7,8 @@
 struct xLogCommandLinks {
     // Closes every signal log, printing "Error closing SignalLog file\n" for each close that fails.
     void (*CloseSignalLogs)();
+    // Pushes what every signal log holds to its file.
+    void (*FlushSignalLogs)();
     // "xSet" while a state file is restored.
     xCommandHandler CmdXSet;
 };
@@ -36,9 +38,10 @@ bool RememberFileName(char* field, const char* name);
 // Closes the signal logs, the interaction log, the command log and the MSC log, in that order; a log on
 // standard output is flushed, never closed. Safe to call again: closed logs are skipped.
 void CloseMonitorLogs();
-// Pushes what the logs hold to their files and reports the first write error of each log.
+// Pushes what the logs (interaction, command, signal and MSC logs) hold to their files and reports the first
+// write error of each log.
 void FlushMonitorLogs();
 
-// Makes the kernel close the logs at exit, also on exits that skip the orderly end, and flushes the logs
-// whenever the monitor is entered. Called after the monitor's entry is installed.
+// Makes the kernel close the logs at exit, also on exits that skip the orderly end, and flush them before it
+// waits for input. Called after the monitor's entry is installed.
 void InstallMonitorLogs();

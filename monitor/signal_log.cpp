@@ -180,6 +180,12 @@ void CloseSignalLogs()
         if (RemoveSignalLog(SignalLogs.first) != 0) PrintText("Error closing SignalLog file\n");
 }
 
+void FlushSignalLogs()
+{
+    for (xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next)
+        if (log->file != nullptr) std::fflush(log->file);
+}
+
 void LogSignalOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
 {
     if (SignalLogs.first != nullptr) OfferToEveryLog(signal, pathResult, path, pathCount);
@@ -197,4 +203,5 @@ void InstallSignalLog()
 {
     xHooks.LogSignalOutput = LogSignalOutput;
     LogCommandLinks.CloseSignalLogs = CloseSignalLogs;
+    LogCommandLinks.FlushSignalLogs = FlushSignalLogs;
 }

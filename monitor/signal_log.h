@@ -39,6 +39,8 @@ xSignalLog* AppendSignalLog(xSymbolNode* unit, xProcessInstance* instance, const
 int RemoveSignalLog(xSignalLog* log);
 // Removes every log, printing "Error closing SignalLog file\n" for each that fails to close.
 void CloseSignalLogs();
+// Pushes what every log holds to its file.
+void FlushSignalLogs();
 
 // The kernel's output, after the receiver and the path were decided and before delivery: every log whose
 // filter the signal passes gets its entry.

@@ -10,9 +10,11 @@
 namespace {
 
 // A reference shorter than two characters is the hooks' mark for "none".
+bool IsNoReference(const char* reference) { return reference == nullptr || std::strlen(reference) < 2; }
+
 int ShowInEditor(const char* reference)
 {
-    if (reference == nullptr || std::strlen(reference) < 2) return 0;
+    if (IsNoReference(reference)) return 0;
     SymbolHookLinks.ShowReference(reference);
     return 1;
 }
@@ -24,7 +26,10 @@ void ShowSymbol(const char* reference, int (*showInEditor)(), const char* nothin
         return;
     }
     if (!TerminalLinks.isBusConnected()) {
-        PrintFormatted("%s\n", reference);
+        if (IsNoReference(reference))
+            PrintText("No symbol reference\n");
+        else
+            PrintFormatted("%s\n", reference);
         return;
     }
     if (!showInEditor()) PrintText(nothingShown);

@@ -2,10 +2,12 @@
 #include "runtime/command_input.h"
 
 #include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
 #include "runtime/terminal_links.h"
+#include "runtime/termination.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,16 +52,34 @@ bool AnyOpenFileEndsRestore()
     return false;
 }
 
+// Whether the stream holds read characters not taken yet, so that taking the next one cannot block.
+bool HasBufferedInput(std::FILE* stream)
+{
+#if defined(__GLIBC__)
+    return stream->_IO_read_ptr < stream->_IO_read_end;
+#else
+    (void)stream;
+    return true;
+#endif
+}
+
+// Standard input may keep the program waiting: the wait is one that a termination signal ends.
+int GetInputChar(std::FILE* stream, bool mayWait)
+{
+    if (mayWait && !HasBufferedInput(stream)) WaitUntilReadable(fileno(stream));
+    return std::getc(stream);
+}
+
 // Reads into the line buffer through a line end (kept), the end of the stream, or the
 // longest line; a longer line comes in pieces. Answers the length; atEnd tells whether
 // the stream ended (or failed) before a line end.
-std::size_t ReadRawLine(std::FILE* stream, bool& atEnd)
+std::size_t ReadRawLine(std::FILE* stream, bool& atEnd, bool mayWait = false)
 {
     char* line = CommandLine.buffer;
     std::size_t length = 0;
     atEnd = false;
     while (length < kMaxLineLength) {
-        const int c = std::getc(stream);
+        const int c = GetInputChar(stream, mayWait);
         if (c == EOF) {
             atEnd = true;
             break;
@@ -136,11 +156,18 @@ std::FILE* StandardInput() { return CommandSources.standardInput != nullptr ? Co
     ExitSimulator();
 }
 
-void ReadFromStandardInput()
+// What was printed and logged is out before the program waits for the user.
+void FlushBeforeWaiting()
 {
     FlushConsole();
+    xHooks.FlushMonitorLogs();
+}
+
+void ReadFromStandardInput()
+{
+    FlushBeforeWaiting();
     bool atEnd = false;
-    const std::size_t length = ReadRawLine(StandardInput(), atEnd);
+    const std::size_t length = ReadRawLine(StandardInput(), atEnd, true);
     if (atEnd && length == 0) EndOfStandardInput();
     if (atEnd) EndWithLineEnd(length);
 }
@@ -225,7 +252,7 @@ void ReadCommandLine()
         if (!CommandSources.remote.pending) CommandSources.remote.fromRemote = 0;
     }
     SetCursor();
-    CopyToLog(MonitorSettings.interactionLog, CommandLine.buffer);
+    CopyLineToInteractionLog(CommandLine.buffer);
     CopyToLog(MonitorSettings.commandLog, CommandLine.buffer);
 }
 
@@ -329,7 +356,7 @@ int IsFromRemote() { return CommandSources.remote.fromRemote; }
 
 void WaitForInput()
 {
-    FlushConsole();
+    FlushBeforeWaiting();
     if (!TerminalLinks.isBusConnected()) return;
     if (TerminalLinks.isUserInterfaceAttached()) {
         if (!CommandSources.remote.pending) TerminalLinks.waitForRemoteCommand();
@@ -339,7 +366,10 @@ void WaitForInput()
             !TerminalLinks.isBusConnected())
             return;
     }
-    while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) TerminalLinks.pollToolBus();
+    while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) {
+        TakeTermination();
+        TerminalLinks.pollToolBus();
+    }
 }
 
 void BeginTextInput(const char* text)

@@ -2,8 +2,6 @@
 // takes away.
 #include "runtime/create_stop.h"
 
-#include <cstdio>
-
 #include "runtime/error_reports.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
@@ -154,10 +152,8 @@ std::int32_t CountInstancesInBlock(xProcessNode* node, std::int32_t block)
 
 void ReportCreateError(xProcessNode* node)
 {
-    char line[256];
     PrintReportText(xErrorBanner);
-    std::snprintf(line, sizeof line, "\nError in SDL Create: Process %s\n", node->head.name);
-    PrintReportText(line);
+    PrintReportLine("\nError in SDL Create: Process %s\n", node->head.name);
     PrintReportText("More static instances then maximum number of instances.\n");
 }
 

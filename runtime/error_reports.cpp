@@ -131,10 +131,22 @@ void PrintReportText(const char* text)
     PrintText(text);
 }
 
+// A line too long is cut in its text, never in the format's own characters: the line keeps its line end, so
+// the next line of the report starts on a line of its own.
 void PrintReportLine(const char* format, const char* text)
 {
+    if (text == nullptr) text = "";
     char line[xReportLineSize];
-    std::snprintf(line, sizeof line, format, text != nullptr ? text : "");
+    const int length = std::snprintf(line, sizeof line, format, text);
+    const char* conversion = std::strstr(format, "%s");
+    if (length >= xReportLineSize && conversion != nullptr) {
+        const std::size_t before = static_cast<std::size_t>(conversion - format);
+        const char* after = conversion + 2;
+        const std::size_t fixed = before + std::strlen(after);
+        const std::size_t room = fixed < xReportLineSize - 1 ? xReportLineSize - 1 - fixed : 0;
+        std::snprintf(line, sizeof line, "%.*s%.*s%s", static_cast<int>(before), format, static_cast<int>(room),
+                      text, after);
+    }
     PrintReportText(line);
 }
 

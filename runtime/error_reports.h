@@ -59,7 +59,8 @@ xProcessInstance* RunningInstance();
 
 // Where report texts go. All report and own-data lines pass through this one function.
 void PrintReportText(const char* text);
-// One line formatted with one text (cut so that the line holds at most 255 characters).
+// One line formatted with one text: the text is cut so that the line holds at most 255 characters, its
+// line end and the rest of the format kept.
 void PrintReportLine(const char* format, const char* text);
 // The value written in the current notation.
 void PrintReportValue(void* value, const xSortDescriptor* sort);

@@ -86,9 +86,14 @@ void RegisterExitFlusher(void (*flusher)())
 void (*FuzzExitInterceptor)() = nullptr;
 #endif
 
-void ExitImmediately()
+void RunExitFlushers()
 {
     for (int i = 0; i < exitFlusherCount; ++i) exitFlushers[i]();
+}
+
+void ExitImmediately()
+{
+    RunExitFlushers();
     std::fflush(nullptr);
 #ifdef QUORVEX_FUZZ
     if (FuzzExitInterceptor != nullptr) FuzzExitInterceptor();

@@ -33,6 +33,8 @@ extern void (*FuzzExitInterceptor)();
 
 // Work that must happen on every exit path (flushing logs, for example). At most a few.
 void RegisterExitFlusher(void (*flusher)());
+// Runs the registered exit flushers, in the order they were registered.
+void RunExitFlushers();
 
 // The absolute value of the process id, computed once; identifies this simulator
 // among the programs that exchange PIds. Asked at every output, so the kept answer is read inline.

@@ -40,6 +40,7 @@ void ResetKernelHooks()
         .InitMonitor = +[] {},
         .CloseMonitorLogs = +[] {},
         .StopToolBus = +[] {},
+        .FlushMonitorLogs = +[] {},
 
         .PollToolBus = +[] {},
         .RunMonitor = +[] {},

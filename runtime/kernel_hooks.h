@@ -21,6 +21,8 @@ struct xKernelHooks {
     void (*InitMonitor)();
     void (*CloseMonitorLogs)();
     void (*StopToolBus)();
+    // Pushes what the monitor's logs hold to their files; asked before the program waits for input.
+    void (*FlushMonitorLogs)();
 
     // The main loop's partners.
     void (*PollToolBus)();

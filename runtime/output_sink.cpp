@@ -7,6 +7,8 @@
 #include "runtime/plain_format.h"
 #include "runtime/terminal_links.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +30,9 @@ struct xCapture {
 struct xOutputSink {
     std::FILE* console;          // null: standard output
     int standardOutputBuffered;  // standard output got its large buffer (once per process)
+    // The last text written to the console, or to the interaction log, left its line open (a prompt).
+    int consoleLineOpen;
+    int logLineOpen;
     xCapture capture;
     std::uint32_t textsShownInUI;
     xTextBuffer formatBuffer;    // reused by PrintFormatted
@@ -36,17 +41,23 @@ struct xOutputSink {
 
 xOutputSink sink = {};
 
+// Standard output gets one large buffer. A file or a pipe takes the text in whole blocks; a terminal is written
+// at every line end, so that an answer or a trace block is seen as soon as it is complete, also while the
+// simulation runs on.
 std::FILE* ConsoleStream()
 {
     if (sink.console != nullptr) return sink.console;
     if (!sink.standardOutputBuffered) {
         static char buffer[kConsoleBufferSize];
-        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        const int mode = isatty(fileno(stdout)) ? _IOLBF : _IOFBF;
+        std::setvbuf(stdout, buffer, mode, sizeof buffer);
         RegisterExitFlusher(FlushConsole);
         sink.standardOutputBuffered = 1;
     }
     return stdout;
 }
+
+int IsLineLeftOpen(const char* text, std::size_t length) { return length > 0 && text[length - 1] != '\n'; }
 
 void AddToCapture(const char* text, std::size_t count)
 {
@@ -96,14 +107,18 @@ void ShowText(const char* text, std::size_t length)
         ++sink.textsShownInUI;
         TerminalLinks.sendOutputToUI(text);
     }
-    else
+    else {
         WriteToStream(ConsoleStream(), text, length);
+        if (length > 0) sink.consoleLineOpen = IsLineLeftOpen(text, length);
+    }
 }
 
 void CopyToInteractionLog(const char* text, std::size_t length)
 {
     const xLogSetting& log = MonitorSettings.interactionLog;
-    if (log.on && log.file != nullptr) std::fwrite(text, 1, length, log.file);
+    if (!log.on || log.file == nullptr) return;
+    std::fwrite(text, 1, length, log.file);
+    if (length > 0) sink.logLineOpen = IsLineLeftOpen(text, length);
 }
 
 // PrintFormatted reuses one buffer; a print made while that buffer is being shown (the
@@ -227,6 +242,16 @@ void PrintFormatted(const char* format, ...)
 
 std::uint32_t TextsShownInUserInterface() { return sink.textsShownInUI; }
 
+void CopyLineToInteractionLog(const char* line) { CopyToInteractionLog(line, std::strlen(line)); }
+
+void EndOpenConsoleLine()
+{
+    if (sink.capture.on) return;
+    if (sink.consoleLineOpen && !TerminalLinks.isUserInterfaceAttached()) WriteToStream(ConsoleStream(), "\n", 1);
+    if (sink.logLineOpen) CopyToInteractionLog("\n", 1);
+    sink.consoleLineOpen = sink.logLineOpen = 0;
+}
+
 void FlushConsole() { std::fflush(sink.console != nullptr ? sink.console : stdout); }
 
 void SetConsoleStream(std::FILE* stream)
@@ -251,6 +276,7 @@ void EndCapture() { sink.capture.on = 0; }
 void ResetOutputSink()
 {
     sink.console = nullptr;
+    sink.consoleLineOpen = sink.logLineOpen = 0;
     sink.capture.on = 0;
     sink.capture.length = 0;
     sink.capture.text[0] = '\0';

@@ -32,10 +32,16 @@ int AppendFormattedText(xTextBuffer buffer, const char* format, ...) __attribute
 int AppendFormattedTextV(xTextBuffer buffer, const char* format, va_list args);
 
 // The console is one buffered stream: small pieces are not flushed one by one. It is
-// flushed before every read of input and every wait, and on every exit path.
+// flushed before every read of input and every wait, whenever the simulation resumes, and on
+// every exit path; on a terminal also at every line end.
 void FlushConsole();
 // Sends console text to another stream (tests); null goes back to standard output.
 void SetConsoleStream(std::FILE* stream);
+
+// Copies a command line read from the keyboard or the tool bus into the interaction log, when it is on.
+void CopyLineToInteractionLog(const char* line);
+// Ends a line that the console or the interaction log was left in (a prompt), for a program that ends there.
+void EndOpenConsoleLine();
 
 // The capture collects the answer to a tool's request, starting with the status "0 ".
 void StartCapture();

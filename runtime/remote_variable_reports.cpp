@@ -2,27 +2,12 @@
 // Provisional: built on the report entry points that exist today; the full report functions take these over.
 #include "runtime/remote_variable_reports.h"
 
-#include <cstdio>
-
 #include "runtime/error_reports.h"
 #include "runtime/scheduler.h"
 #include "runtime/text_buffer.h"
 #include "runtime/value_writer.h"
 
 namespace {
-
-// A formatted report line holds at most 255 characters; a longer name is cut.
-constexpr int xReportLineSize = 256;
-
-// A cut line keeps its line end, so the next line of the report starts on a line of its own.
-void PrintReportLine(const char* format, const char* text)
-{
-    char line[xReportLineSize];
-    const int length = std::snprintf(line, sizeof line, format, text != nullptr ? text : "");
-    if (length >= xReportLineSize && line[0] != '\0')
-        line[xReportLineSize - 2] = '\n';
-    PrintReportText(line);
-}
 
 // The PId in value notation; a PId of another program is named without following its identity.
 void PrintPIdLine(const char* format, xPId pid)

@@ -12,6 +12,7 @@
 #include "runtime/predefined_sorts.h"
 #include "runtime/signal_output.h"
 #include "runtime/symbol_position.h"
+#include "runtime/termination.h"
 #include "runtime/transition_counts.h"
 
 xKernelGlobals xKernel;
@@ -69,11 +70,13 @@ bool IsKeyboardSurelyQuiet()
 }
 
 // The monitor's pass hook would return at once: it says its settings ask nothing of a pass, and nothing it
-// watches during a run is due. There is something to run (else the hook decides whether to stop), and the
-// keyboard is tested last, as the hook would test it, only once the pass is known quiet otherwise.
+// watches during a run is due, and no signal asks the program to end. There is something to run (else the hook
+// decides whether to stop), and the keyboard is tested last, as the hook would test it, only once the pass is
+// known quiet otherwise.
 bool IsPassLeftToKernel()
 {
-    if (xQuietSymbols.passesQuiet != 1 || (xQuietSymbols.interruptRequested | xKernel.xErrorFlag) != 0)
+    if (xQuietSymbols.passesQuiet != 1 ||
+        (xQuietSymbols.interruptRequested | xKernel.xErrorFlag | PendingTerminationSignal) != 0)
         return false;
     const xSchedulerState& s = Scheduler();
     if (IsListEmpty(s.ReadyQ) && IsSignalListEmpty(&s.timerQueue->signal))
@@ -216,8 +219,10 @@ xPassResult RunMainLoopPass()
 {
     if (xHooks.PollToolBus != xHooks.idleToolBusPoll)
         xHooks.PollToolBus();
-    if (!IsPassLeftToKernel())
+    if (!IsPassLeftToKernel()) {
+        TakeTermination();
         xHooks.RunMonitor();
+    }
     xSchedulerState& s = Scheduler();
     xProcessInstance* const ready = s.ReadyQ;
     xProcessInstance* instance = ready->next;

@@ -161,7 +161,8 @@ TEST_F(CommandLoopTest, InterruptClosesEveryCommandFileAndReadsTheKeyboard)
     for (int i = 0; i < 3; ++i) PushIncludeFile(StreamWith("Exit\n"));
     xQuietSymbols.interruptRequested = 1;
     RunOneCommand("@\n");
-    EXPECT_EQ(Console(), std::string("\nExecution interrupted by user\n") + kPrompt + kPollingOn);
+    EXPECT_EQ(Console(), std::string("\nExecution interrupted by user\n") + kInstanceStatus + kPrompt + kPollingOn)
+        << "the status block of the ready queue's head follows the message";
     EXPECT_EQ(TopIncludeFile(), nullptr);
     EXPECT_EQ(xQuietSymbols.interruptRequested, 0);
 }
@@ -177,7 +178,8 @@ TEST_F(CommandLoopTest, ContinueModeRunsOneCommandAndKeepsTheRun)
     xQuietSymbols.interruptRequested = 1;
     TypeInput("@;@\n");
     RunMonitor();
-    EXPECT_EQ(Console(), std::string(kPrompt) + kPollingOn) << "no interrupt message in continue mode";
+    EXPECT_EQ(Console(), std::string(kInstanceStatus) + kPrompt + kPollingOn)
+        << "no interrupt message in continue mode, only the status block";
     EXPECT_EQ(step.goForever, 1) << "the run goes on as before";
     EXPECT_EQ(step.enterMonitor, 0);
     EXPECT_EQ(xMonitor.continuePending, 0);
@@ -202,7 +204,7 @@ TEST_F(CommandLoopTest, RemoteCommandInterruptsARunningSimulation)
     xMonitor.continueMode = 1;
     QueueRemoteCommand(0, "@\n", 3);
     RunMonitor();
-    EXPECT_EQ(Console(), std::string(kPrompt) + "Keyboard polling is now off\n");
+    EXPECT_EQ(Console(), std::string(kInstanceStatus) + kPrompt + "Keyboard polling is now off\n");
 }
 
 TEST_F(CommandLoopTest, PollUserInterruptSeesAWaitingRemoteCommand)

@@ -5,6 +5,7 @@
 #include "monitor/command_loop.h"
 #include "monitor/command_table.h"
 #include "monitor/step_state.h"
+#include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "runtime/terminal_fixture.h"
@@ -20,6 +21,9 @@
 
 inline xSystemNode gTestSystem = {{xSystemEC, nullptr, nullptr, &SymbolTableRoot.head, "TestSystem"},
                                   nullptr, nullptr, -1, -1, -1};
+
+// The status block of the instance that MakeInstanceReady puts in the ready queue.
+inline constexpr const char* kInstanceStatus = "PId    : TestProcess:1\nState  : start state \nNow    : 0.0000\n";
 
 class MonitorTest : public TerminalTest {
 protected:
@@ -50,8 +54,18 @@ protected:
         TerminalTest::TearDown();
     }
 
-    // An instance waiting in the ready queue, so that the queues are not empty.
-    void MakeInstanceReady() { LinkInstanceBefore(&instance_, Scheduler().ReadyQ); }
+    // An instance waiting in the ready queue, so that the queues are not empty: unless a test gave it a
+    // process, TestProcess:1 at the start of its start transition, as its status block shows it.
+    void MakeInstanceReady()
+    {
+        if (instance_.processNode == nullptr) {
+            testProcess_.head = {xProcessEC, nullptr, nullptr, &gTestSystem.head, "TestProcess"};
+            testLocal_ = {&instance_, 1, 0, 0};
+            instance_.processNode = &testProcess_;
+            instance_.Self = xPId{GetGlobalNodeNumber(), &testLocal_};
+        }
+        LinkInstanceBefore(&instance_, Scheduler().ReadyQ);
+    }
 
     // A stop that runs exactly one command and lets the simulation continue, as in continue mode.
     void RunOneCommand(const std::string& input)
@@ -79,6 +93,8 @@ protected:
 
     static std::string Welcome() { return "\nWelcome to the SDL SIMULATOR. Simulating system TestSystem.\n"; }
 
+    xProcessNode testProcess_ = {};
+    xLocalPId testLocal_ = {};
     xProcessInstance instance_ = {};
     std::string directory_;
     char* oldDirectory_ = nullptr;

@@ -17,7 +17,7 @@ const char* const kPrompt = "\nCommand : ";
 const char* const kPollingOff = "Keyboard polling is now off\n";
 const char* const kPollingOn = "Keyboard polling is now on\n";
 // The pass goes on to the ready instance, which has nothing to consume.
-const std::string kRemoved = "Process ?:0 was scheduled without a signal to consume; removed from the ready queue\n";
+const std::string kRemoved = "Process TestProcess:1 was scheduled without a signal to consume; removed from the ready queue\n";
 
 // A running simulation left by its last stop: the monitor's pass hook installed, nothing asked of a pass.
 class QuietPassesTest : public MonitorTest {
@@ -89,7 +89,7 @@ const DuringRun kStopsDuringRun[] = {
     {"a run-time error", [] { xKernel.xErrorFlag = 1; }, kPrompt + (kPollingOn + kRemoved)},
     {"a stop asked at a symbol or by an output breakpoint", [] { AskForStop(); }, kPrompt + (kPollingOn + kRemoved)},
     {"an interrupt taken at a symbol", [] { xQuietSymbols.interruptRequested = 1; },
-     "\nExecution interrupted by user\n" + (kPrompt + (kPollingOn + kRemoved))},
+     "\nExecution interrupted by user\n" + (kInstanceStatus + (kPrompt + (kPollingOn + kRemoved)))},
     {"nothing left to run", [] { UnlinkInstance(FirstReadyInstance()); }, std::string(kPrompt) + kPollingOn},
     {"a remote command while the keyboard is polled",
      [] {
@@ -97,7 +97,7 @@ const DuringRun kStopsDuringRun[] = {
          RefreshQuietPasses();
          QueueRemoteCommand(0, "@\n", 3);
      },
-     "\nExecution interrupted by user\n" + (kPrompt + (kPollingOff + kRemoved))},
+     "\nExecution interrupted by user\n" + (kInstanceStatus + (kPrompt + (kPollingOff + kRemoved)))},
 };
 
 class StopDuringRunTest : public QuietPassesTest, public ::testing::WithParamInterface<DuringRun> {};

@@ -25,6 +25,8 @@ constexpr const char* kRef = "#ZYTREF(SDL,p.spr(1),12(1,1),1,1)";
 const ReferenceCase kCases[] = {
     {"stand-alone prints it", CmdShowNextSymbol, kRef, "", 0, "#ZYTREF(SDL,p.spr(1),12(1,1),1,1)\n", ""},
     {"an empty reference", CmdShowNextSymbol, "", kRef, 0, "No symbol reference\n", ""},
+    {"stand-alone, the mark for none", CmdShowNextSymbol, " ", kRef, 0, "No symbol reference\n", ""},
+    {"previous, one character stand-alone", CmdShowPreviousSymbol, kRef, "x", 0, "No symbol reference\n", ""},
     {"on the bus it goes to the editor", CmdShowNextSymbol, kRef, "", 1, "", kRef},
     {"on the bus, the mark for none", CmdShowNextSymbol, " ", "", 1, "No next symbol\n", ""},
     {"previous, stand-alone", CmdShowPreviousSymbol, " ", kRef, 0, "#ZYTREF(SDL,p.spr(1),12(1,1),1,1)\n", ""},

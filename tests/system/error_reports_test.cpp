@@ -160,5 +160,50 @@ TEST_F(ErrorReportTest, OtherReportsAreNeverSuppressed)
     }
 }
 
+// A name or reference too long for its report line is cut there: the formatted text holds 255 characters (a
+// line end that opens it included) and keeps the rest of its format, line end included, so the report's next
+// line starts on a line of its own.
+TEST_F(ErrorReportTest, ALongTextIsCutWithinItsLine)
+{
+    static const std::string kLong(400, 'n');
+    struct CutCase {
+        const char* name;
+        void (*report)();
+        std::string lineStart;
+        std::string lineEnd;
+        std::string next;
+        std::size_t shown;  // characters of the line as it stands on the screen
+    };
+    const CutCase cases[] = {
+        {"operator text", [] { ReportOperatorError(kLong.c_str(), "message"); }, "  n", "n\n", "  message\n", 255},
+        {"component name", [] { ReportComponentNotPresent(kLong.c_str()); }, "Error when accessing component n",
+         "n. Component is not Present.\n", "TRANSITION\n", 254},
+        {"symbol reference",
+         [] {
+             xReports.currentSymbolReference = [] { return kLong.c_str(); };
+             ReportOperatorError("x", "y");
+         },
+         "  Symbol         : n", "n\n", "TRACE BACK\n", 255},
+    };
+    xReports.currentInstance = Producer(1);
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        xKernel.xErrorFlag = 0;
+        const std::size_t before = Console().size();
+        c.report();
+        const std::string printed = Console().substr(before);
+        const std::size_t start = printed.find(c.lineStart);
+        ASSERT_NE(start, std::string::npos) << printed;
+        const std::size_t end = printed.find('\n', start + c.lineStart.size());
+        ASSERT_NE(end, std::string::npos) << printed;
+        const std::string line = printed.substr(start, end + 1 - start);
+        const std::size_t lineBegin = printed.rfind('\n', start) + 1;
+        EXPECT_EQ(end + 1 - lineBegin, c.shown) << line;
+        EXPECT_EQ(line.substr(line.size() - c.lineEnd.size()), c.lineEnd);
+        EXPECT_EQ(printed.compare(end + 1, c.next.size(), c.next), 0) << printed.substr(end + 1);
+    }
+    xReports.currentInstance = nullptr;
+}
+
 } // namespace
 } // namespace quorvex_test

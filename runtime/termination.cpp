@@ -1,0 +1,103 @@
+// Program end on a termination signal, or on standard output becoming a closed pipe, with output and logs complete.
+#include "runtime/termination.h"
+
+#include "runtime/host.h"
+#include "runtime/output_sink.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+volatile std::sig_atomic_t PendingTerminationSignal = 0;
+
+namespace {
+
+// The interrupt key, terminate, hang-up, quit, and a write to a closed pipe (standard output piped into a program
+// that has ended; the tool bus sends without this signal).
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// The whole handler: one store of a lock-free word. The first signal names the cause of the end.
+extern "C" void NoteTerminationSignal(int signal)
+{
+    if (PendingTerminationSignal == 0) PendingTerminationSignal = signal;
+}
+
+sigset_t TerminationSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kTerminationSignals) sigaddset(&set, signal);
+    return set;
+}
+
+void SetDisposition(int signal, void (*handler)(int), int flags)
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+// Ends the process by the signal itself, so that its parent sees the usual status (a shell prints 128 + n).
+[[noreturn]] void DieBy(int signal)
+{
+    SetDisposition(signal, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+}  // namespace
+
+void InstallTerminationSignals()
+{
+    for (int signal : kTerminationSignals) {
+        // A signal that the program was started ignoring ("nohup", a background job) stays ignored; a closed
+        // output pipe is the program's own concern.
+        struct sigaction current = {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler == SIG_IGN && signal != SIGPIPE) continue;
+        SetDisposition(signal, NoteTerminationSignal, SA_RESTART);
+    }
+}
+
+void EndOnTermination()
+{
+    const int signal = PendingTerminationSignal;
+    // A second interrupt, terminate, hang-up or quit while the output is written ends the program at once; a
+    // closed pipe keeps failing writes quietly, so that the logs are still completed.
+    for (int other : kTerminationSignals)
+        if (other != SIGPIPE) SetDisposition(other, SIG_DFL, 0);
+    SetDisposition(SIGPIPE, SIG_IGN, 0);
+    EndOpenConsoleLine();
+    RunExitFlushers();
+    std::fflush(nullptr);
+    DieBy(signal);
+}
+
+void WaitUntilReadable(int fd)
+{
+    if (fd < 0) return;
+    const sigset_t termination = TerminationSignalSet();
+    for (;;) {
+        // The signals are let in only inside the wait: one that arrives just before it cannot be missed.
+        sigset_t previous;
+        sigprocmask(SIG_BLOCK, &termination, &previous);
+        if (IsTerminationPending()) {
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            EndOnTermination();
+        }
+        pollfd input{fd, POLLIN, 0};
+        const int ready = ppoll(&input, 1, nullptr, &previous);
+        const int error = errno;
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (ready > 0 || (ready < 0 && error != EINTR)) return;
+    }
+}

@@ -1,0 +1,30 @@
+// Program end on a termination signal, or on standard output becoming a closed pipe, with output and logs complete.
+#pragma once
+
+#include <csignal>
+
+// The signal that asks the program to end, 0 while none did. The handler only stores it here: the main loop and
+// every wait for input take it, outside the handler, where any code may run.
+extern volatile std::sig_atomic_t PendingTerminationSignal;
+
+// Catches the interrupt key, terminate, hang-up and quit (unless started ignoring them), and a write to a closed
+// pipe (SIGPIPE). A write or read that the signal interrupts is restarted, so no buffered text is dropped
+// half-way; waits for input are not.
+void InstallTerminationSignals();
+
+inline bool IsTerminationPending() { return PendingTerminationSignal != 0; }
+
+// Ends the program as the pending signal would (the parent sees that signal as the cause), after ending a line
+// left open on the console and in the interaction log and running the exit flushers, which flush the console and
+// complete every log.
+[[noreturn]] void EndOnTermination();
+
+// Ends the program when a termination signal is pending; else returns at once.
+inline void TakeTermination()
+{
+    if (IsTerminationPending()) EndOnTermination();
+}
+
+// Waits until the descriptor can be read (or has ended or failed), ending the program when a termination signal
+// arrives first. A negative descriptor (a stream without one) is not waited for.
+void WaitUntilReadable(int fd);

@@ -1,0 +1,60 @@
+// The simulator program run as a child in a scratch directory: on a pseudo-terminal, or with its output to a file
+// or a pipe, typed into, signalled and waited for.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace app_test {
+
+// Where the simulator's standard input and output are.
+enum class xConsole {
+    Terminal,  // both on one pseudo-terminal (no echo, no line-end translation), its controlling terminal
+    File,      // input from a pipe kept open, output to "console.txt" in the scratch directory
+    Pipe,      // input from a pipe kept open, output into a pipe that the test reads and may close
+};
+
+// How the child ended: by an exit code, or by a signal.
+struct xEnd {
+    bool bySignal;
+    int number;  // the exit code or the signal
+};
+
+class SimulatorRun {
+public:
+    // Starts "quorvex-sim -nozyt" in a new scratch directory.
+    explicit SimulatorRun(xConsole console);
+    ~SimulatorRun();
+    SimulatorRun(const SimulatorRun&) = delete;
+    SimulatorRun& operator=(const SimulatorRun&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    void Type(const std::string& text);
+    // Waits until the output read so far holds the text `count` times (terminal and pipe); false after the time.
+    bool WaitForOutput(const std::string& text, int timeoutMs, int count = 1);
+    // What the simulator printed: read so far (terminal and pipe), or the console file.
+    std::string Output();
+    // Closes the test's end of an output pipe: the simulator's next write meets a closed pipe.
+    void CloseOutputPipe();
+    void Signal(int signal);
+    // The end of the child within the time, else nullopt.
+    std::optional<xEnd> WaitForEnd(int timeoutMs);
+    // A file in the scratch directory, as the simulator left it.
+    std::string FileText(const std::string& name) const;
+    long FileSize(const std::string& name) const;
+
+private:
+    void ReadAvailable(int timeoutMs);
+
+    xConsole console_;
+    std::string directory_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string text_;
+    std::optional<xEnd> end_;
+};
+
+}  // namespace app_test

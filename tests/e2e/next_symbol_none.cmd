@@ -1,0 +1,4 @@
+Set-Trace 0
+Proceed-To-Timer
+Show-Next-Symbol
+Exit
