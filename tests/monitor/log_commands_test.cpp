@@ -171,6 +171,7 @@ TEST_F(LogCommandsTest, IncludeFileArgumentsEndWhereTheLineBufferEnds)
         EXPECT_EQ(top->arguments[1], nullptr) << c.what;
         EXPECT_EQ(ReadLine(), fileLine) << c.what << ": the next line is the file's own";
         EXPECT_EQ(TopIncludeFile(), nullptr) << c.what;
+        SkipRestOfLine();
     }
 }
 
