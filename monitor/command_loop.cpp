@@ -255,10 +255,20 @@ void ExecuteCommand(xMonitorCall& call, const xCommandNode* command, const char*
     if (handler(command, word) == xCommandOutcome::Resume) call.stay = false;
 }
 
+// A Return typed while command files run stops them as it interrupts a run: a long or looping
+// command file never holds the monitor.
+void StopCommandFilesOnKey()
+{
+    if (TopIncludeFile() == nullptr || !StepState().keyboardPolling || !PollTypedInterrupt()) return;
+    PrintText("\nExecution interrupted by user\n");
+    CloseIncludeFiles();
+}
+
 void RunOneCommandLine(xMonitorCall& call, char* word)
 {
     SendCapturedAnswer();
     if (IsCommandLineUsedUp()) {
+        StopCommandFilesOnKey();
         PrintPrompt(call);
         AnnounceReadiness(call);
     }

@@ -124,22 +124,49 @@ void PassOverFileName()
     CommandLine.cursor = at;
 }
 
-// Every word after the file name, as typed (a quoted text keeps its quotes), up to the line end.
-void StoreIncludeArguments(xIncludeFile* entry)
+// The text of a token as it stands in the line: names and strings have it, keywords and punctuation
+// are known by their code, so their characters are taken from the line.
+std::string TokenAsTyped(xToken token, const char* text)
+{
+    if (text[0] != '\0')
+        return text;
+    const char* end = CommandLine.cursor;
+    UnreadToken(token, text);
+    std::string typed(CommandLine.cursor, end);
+    CommandLine.cursor = end;
+    return typed;
+}
+
+// Every token after the file name, as the lexer reads it (a quoted text keeps its quotes, a comment is
+// no part of it), up to the line end.
+void StoreTokensAsArguments(xIncludeFile* entry)
 {
     char text[kTokenTextSize];
     for (int n = 1; n <= kIncludeArgumentCount && !IsLineEnd(*CommandLine.cursor); ++n) {
-        const char* from = CommandLine.cursor;
         const xToken token = ReadToken(text);
         if (token == xTokenEndOfLine || token == xTokenEndOfInput)
             return;
-        const std::size_t length = static_cast<std::size_t>(CommandLine.cursor - from);
-        std::string typed(from, length);
-        typed.erase(0, typed.find_first_not_of(" \t"));
-        SetIncludeArgument(entry, n, typed.c_str());
+        SetIncludeArgument(entry, n, TokenAsTyped(token, text).c_str());
         while (IsBlankChar(*CommandLine.cursor))
             ++CommandLine.cursor;
     }
+}
+
+// The arguments come from what is left of this line alone: at its end (or at a NUL in it) the lexer
+// must not fetch the next line, which would already come from the file just pushed.
+void StoreIncludeArguments(xIncludeFile* entry)
+{
+    if (CommandLine.textInput.on) {
+        StoreTokensAsArguments(entry);
+        if (!IsCommandLineUsedUp())
+            SkipRestOfLine();
+        return;
+    }
+    const std::string restOfLine = CommandLine.cursor;
+    BeginTextInput(restOfLine.c_str());
+    StoreTokensAsArguments(entry);
+    EndTextInput();
+    CommandLine.cursor += std::strlen(CommandLine.cursor);
 }
 
 } // namespace
@@ -183,7 +210,7 @@ xCommandOutcome CmdCommandLogOff(const xCommandNode*, const char*)
 
 xCommandOutcome CmdIncludeFile(const xCommandNode*, const char*)
 {
-    if (CountIncludeFiles() >= kMaxIncludeDepth) {
+    if (IncludeNestingDepth() >= kMaxIncludeDepth) {
         PrintFormatted("Too many nested include files, maximum is %d\n", kMaxIncludeDepth);
         return xCommandOutcome::Stay;
     }
@@ -194,8 +221,6 @@ xCommandOutcome CmdIncludeFile(const xCommandNode*, const char*)
     xIncludeFile* entry = PushIncludeFile(file);
     PassOverFileName();
     StoreIncludeArguments(entry);
-    if (!IsCommandLineUsedUp())
-        SkipRestOfLine();
     return xCommandOutcome::Stay;
 }
 

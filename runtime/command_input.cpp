@@ -137,6 +137,7 @@ void ReadFromIncludeFile()
     // The cursor is on the new line before the file may be closed: restore mode ends only
     // once this line has been read.
     SetCursor();
+    CommandSources.lineDepth = CommandSources.top->depth;
     bool closed = atEnd;
     if (closed) PopIncludeFile();
     PrintText(CommandLine.buffer);
@@ -252,6 +253,7 @@ void ReadCommandLine()
         if (!CommandSources.remote.pending) CommandSources.remote.fromRemote = 0;
     }
     SetCursor();
+    CommandSources.lineDepth = 0;
     CopyLineToInteractionLog(CommandLine.buffer);
     CopyToLog(MonitorSettings.commandLog, CommandLine.buffer);
 }
@@ -284,6 +286,7 @@ xIncludeFile* PushIncludeFile(std::FILE* file)
     auto* entry = static_cast<xIncludeFile*>(AllocZeroed(sizeof(xIncludeFile)));
     entry->file = file;
     entry->previous = CommandSources.top;
+    entry->depth = IncludeNestingDepth() + 1;
     if (MonitorSettings.stateRestoreActive && !AnyOpenFileEndsRestore()) {
         entry->endsRestore = 1;
         CommandSources.restoreEndPending = 0;  // a new restore started on the last line of the old one
@@ -312,9 +315,12 @@ int CountIncludeFiles()
     return count;
 }
 
+int IncludeNestingDepth() { return std::max(CountIncludeFiles(), CommandSources.lineDepth); }
+
 void CloseIncludeFiles()
 {
     while (CommandSources.top != nullptr) PopIncludeFile();
+    CommandSources.lineDepth = 0;
     if (CommandSources.restoreEndPending) EndRestoreMode();
 }
 
@@ -397,6 +403,7 @@ void ResetCommandInput()
     UnbufferStandardInput();
     while (CommandSources.top != nullptr) PopIncludeFile();
     CommandSources.restoreEndPending = 0;
+    CommandSources.lineDepth = 0;
     CommandSources.standardInput = nullptr;
     EmptyRemoteQueue();
     CommandSources.remote.fromRemote = TerminalLinks.isUserInterfaceAttached();

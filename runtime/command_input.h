@@ -14,6 +14,7 @@ struct xIncludeFile {
     char* arguments[kIncludeArgumentCount];  // owned copies; null when not given
     xIncludeFile* previous;
     int endsRestore;  // this file was pushed by a state restore: closing it ends restore mode
+    int depth;        // its nesting depth, 1 for a file included from the keyboard or the tool bus
 };
 
 // While a tool's request text stands in place of the command line, the switch keeps the
@@ -49,6 +50,7 @@ struct xCommandSources {
     xRemoteQueue remote;
     int restoreEndPending;      // the replayed state file is closed; its last line is still being read
     std::FILE* standardInput;   // null: stdin
+    int lineDepth;              // depth of the file the current line came from, 0 for other sources
 };
 
 extern xCommandSources CommandSources;
@@ -70,6 +72,10 @@ xIncludeFile* PushIncludeFile(std::FILE* file);
 int SetIncludeArgument(xIncludeFile* entry, int n, const char* text);
 xIncludeFile* TopIncludeFile();
 int CountIncludeFiles();
+// The depth of the command files around the current line: the open files, and also the files closed
+// because this line was their last one. A file that includes itself on its last line so nests deeper
+// at each turn instead of running for ever.
+int IncludeNestingDepth();
 // Closes every command file (an interrupt); a replayed state file among them ends restore mode.
 void CloseIncludeFiles();
 

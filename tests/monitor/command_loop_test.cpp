@@ -4,9 +4,14 @@
 #include "monitor/user_interrupt.h"
 #include "runtime/host.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include "support/terminal_input.h"
 
 namespace {
 
@@ -165,6 +170,25 @@ TEST_F(CommandLoopTest, InterruptClosesEveryCommandFileAndReadsTheKeyboard)
         << "the status block of the ready queue's head follows the message";
     EXPECT_EQ(TopIncludeFile(), nullptr);
     EXPECT_EQ(xQuietSymbols.interruptRequested, 0);
+}
+
+// Typed on a terminal, Return stops running command files as it interrupts a run.
+TEST_F(CommandLoopTest, ReturnTypedOnTheTerminalStopsTheCommandFiles)
+{
+    TerminalOnStandardInput terminal;
+    if (!terminal.Open()) GTEST_SKIP() << "no pseudo-terminal here";
+    unsetenv("SIMULATOR_BATCH_MODE");
+    ASSERT_EQ(write(terminal.keyboard(), "\n", 1), 1);
+    // The terminal delivers the key a moment later: a bounded wait for it.
+    ASSERT_EQ(WaitForKey(100000000), 1);
+    KeyboardKind = {};  // the next key test asks again whether standard input is a terminal
+    MakeInstanceReady();
+    StepState().firstEntryState = 2;
+    // The file's first line switches keyboard polling on; the key then stops the file before its second.
+    PushIncludeFile(StreamWith("@\n@\n@\n"));
+    EXPECT_EQ(RunUntilProgramEnds("Exit\n"), std::string(kPrompt) + "@\n" + kPollingOn +
+                                                  "\nExecution interrupted by user\n" + kPrompt +
+                                                  "Simulation terminated\n");
 }
 
 TEST_F(CommandLoopTest, ContinueModeRunsOneCommandAndKeepsTheRun)

@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "support/file_text.h"
 
 namespace {
@@ -112,6 +115,64 @@ TEST_F(LogCommandsTest, IncludeFileKeepsEveryWordAfterTheNameAsTyped)
     for (int i = 0; i < 5; ++i)
         EXPECT_STREQ(top->arguments[i], expected[i]) << i;
     EXPECT_EQ(top->arguments[5], nullptr);
+}
+
+TEST_F(LogCommandsTest, IncludeFileArgumentsAreTheTokensAsRead)
+{
+    std::ofstream(directory_ + "/args.com") << "Show-Versions\n";
+    const struct {
+        const char* words;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"one -- note -- two /* x */ three", {"one", "two", "three"}},
+        {"one -- note to the line end", {"one"}},
+        {"'", {"'"}},
+        {"x '", {"x", "'"}},
+        {"System -5", {"System", "-", "5"}},
+    };
+    for (const auto& c : cases) {
+        Run(std::string("Include-File args.com ") + c.words);
+        xIncludeFile* top = TopIncludeFile();
+        ASSERT_NE(top, nullptr) << c.words;
+        for (std::size_t i = 0; i < c.arguments.size(); ++i)
+            EXPECT_STREQ(top->arguments[i], c.arguments[i].c_str()) << c.words << " $" << i + 1;
+        EXPECT_EQ(top->arguments[c.arguments.size()], nullptr) << c.words;
+        CloseIncludeFiles();
+    }
+}
+
+// The arguments come from the Include-File line alone: where the line buffer or a NUL byte ends it,
+// the lexer must not read on into the file just opened, which closes (and frees its entry) at its
+// last line.
+TEST_F(LogCommandsTest, IncludeFileArgumentsEndWhereTheLineBufferEnds)
+{
+    const std::string head = "Include-File f.com ";
+    const std::size_t room = kCommandLineSize - 1 - head.size();
+    // A last line longer than the head, so that an argument read on into it would end past its start.
+    const std::string fileLine = "Show-Versions" + std::string(100, ' ') + "\n";
+    std::ofstream(directory_ + "/f.com") << fileLine;
+    const struct {
+        const char* what;
+        std::string rest;
+        std::string argument;
+        const char* message;
+    } cases[] = {
+        {"a name cut by the line buffer", std::string(room + 5, 'x'), std::string(room, 'x'), ""},
+        {"a NUL byte", std::string("a\0b", 3), "a", ""},
+        {"an open string cut by the line buffer", '"' + std::string(room + 5, 'x'),
+         '"' + std::string(room - 1, 'x'), "Missing end of string\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(head + c.rest), c.message) << c.what;
+        xIncludeFile* top = TopIncludeFile();
+        ASSERT_NE(top, nullptr) << c.what;
+        ASSERT_NE(top->arguments[0], nullptr) << c.what;
+        EXPECT_EQ(top->arguments[0], c.argument) << c.what;
+        EXPECT_EQ(top->arguments[1], nullptr) << c.what;
+        EXPECT_EQ(ReadLine(), fileLine) << c.what << ": the next line is the file's own";
+        EXPECT_EQ(TopIncludeFile(), nullptr) << c.what;
+        SkipRestOfLine();
+    }
 }
 
 TEST_F(LogCommandsTest, IncludeFileRefusesTheTwentyFirstFile)

@@ -7,34 +7,25 @@
 
 #include "runtime/host.h"
 
+#include "support/terminal_input.h"
+
 namespace {
 
-// Standard input is the far end of a pseudo-terminal whose near end the test types into.
 class KeyPressOnTerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
         unsetenv("SIMULATOR_BATCH_MODE");
-        keyboard_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (keyboard_ < 0 || grantpt(keyboard_) != 0 || unlockpt(keyboard_) != 0)
-            GTEST_SKIP() << "no pseudo-terminal here";
-        terminal_ = open(ptsname(keyboard_), O_RDWR | O_NOCTTY);
-        if (terminal_ < 0) GTEST_SKIP() << "no pseudo-terminal here";
-        savedStdin_ = dup(0);
-        dup2(terminal_, 0);
+        if (!terminal_.Open()) GTEST_SKIP() << "no pseudo-terminal here";
+        keyboard_ = terminal_.keyboard();
     }
     void TearDown() override
     {
-        if (savedStdin_ >= 0) {
-            dup2(savedStdin_, 0);
-            close(savedStdin_);
-        }
-        for (int fd : {terminal_, keyboard_, pipe_[0], pipe_[1]})
+        for (int fd : pipe_)
             if (fd >= 0) close(fd);
     }
+    TerminalOnStandardInput terminal_;
     int keyboard_ = -1;
-    int terminal_ = -1;
-    int savedStdin_ = -1;
     int pipe_[2] = {-1, -1};
 };
 

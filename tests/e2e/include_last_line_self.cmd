@@ -1,0 +1,2 @@
+Include-File again.com
+Exit

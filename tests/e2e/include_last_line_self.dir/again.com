@@ -1,0 +1,2 @@
+List-MSC-Log
+Include-File again.com
