@@ -63,10 +63,11 @@ bool MayExceedLimit(xProcessNode* process, std::int32_t live)
     return false;
 }
 
-// The kernel's create with the record; the monitor's create is not held to the instance limit.
+// The kernel's create with the record; the monitor's create is not held to the instance limit. The new
+// instance gets its head in a running MSC log, as any created instance does.
 void CreateForMonitor(xSignalRecord* startup, xProcessNode* process, xProcessInstance* parent)
 {
-    xSuppressedEvents quiet;
+    xSuppressedTrace quiet;
     xKernel.xMonitorCreateFlag = 1;
     CreateProcessInstance(startup, process, parent != nullptr ? parent->BlockInstNumber : 1);
     xKernel.xMonitorCreateFlag = 0;
@@ -170,7 +171,7 @@ void EnterState(xStateNode* state)
 {
     xProcessInstance* instance = MonitorScope.process;
     xServiceInstance* service = MonitorScope.service;
-    xSuppressedEvents quiet;
+    xSuppressedTrace quiet;
     // A service that is not the active one only changes its state: the instance keeps the signal that its
     // active service is about to consume, and stays where it is in the ready queue.
     if (service != nullptr && service != instance->ActiveSrv) {
@@ -290,7 +291,8 @@ void StopInstance()
     if (one != nullptr) PrintFormatted("Service %s in process ", one->serviceNode->head.name);
     PrintFormatted("%s stopped\n", PIdToText(instance->Self));
     {
-        xSuppressedEvents quiet;
+        // The stop, its discarded signals and removed timers are drawn in a running MSC log.
+        xSuppressedTrace quiet;
         if (services)
             StopServices(instance, one);
         else

@@ -30,15 +30,17 @@ bool IsTimer(const xSignalRecord* signal) { return signal->signalNode->head.kind
 
 void NumberEvent(xSignalRecord* signal) { signal->mscEvent = ++MscLog.eventSerial; }
 
-// An event numbered before the current log started has no out or set line in it.
-bool WasDrawnInThisLog(xSignalRecord* signal)
+constexpr const char* kSentBeforeLog = "\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n";
+constexpr const char* kSetBeforeLog = "\nTimer %s is set before MSC trace started,\n  not displayed in MSCE.\n";
+
+// An event numbered before the current log started has no out or set line in it: the user is told with
+// the note, named after the signal or timer. An input or discard speaks of a sent signal even for an
+// expired timer; a lost time-out or a reset speaks of a set timer.
+bool WasDrawnInThisLog(xSignalRecord* signal, const char* note)
 {
     if (signal->mscEvent > MscLog.startMark)
         return true;
-    if (IsTimer(signal))
-        PrintFormatted("\nTimer %s is set before MSC trace started,\n  not displayed in MSCE.\n", NameOf(signal));
-    else
-        PrintFormatted("\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n", NameOf(signal));
+    PrintFormatted(note, NameOf(signal));
     return false;
 }
 
@@ -315,7 +317,7 @@ void MscLogInput(xProcessInstance* instance)
         return;
     if (signal->signalNode == *awaited)
         *awaited = nullptr;
-    if (!IsMscSignalShown(signal) || !WasDrawnInThisLog(signal))
+    if (!IsMscSignalShown(signal) || !WasDrawnInThisLog(signal, kSentBeforeLog))
         return;
     BeginMscLine();
     AppendMscInstanceName(instance->Self);
@@ -337,7 +339,7 @@ void MscLogTimerOutput(xSignalRecord*) {}
 
 void MscLogLostTimeout(xSignalRecord* timer)
 {
-    if (IsOff() || !IsMscSignalShown(timer) || !WasDrawnInThisLog(timer))
+    if (IsOff() || !IsMscSignalShown(timer) || !WasDrawnInThisLog(timer, kSetBeforeLog))
         return;
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
@@ -367,7 +369,7 @@ void MscLogSetTimer(xTime time, xSignalRecord* timer)
 
 void MscLogResetTimer(xSignalRecord* timer)
 {
-    if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer))
+    if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer, kSetBeforeLog))
         return;
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
@@ -406,7 +408,7 @@ void MscLogNextState(xProcessInstance* instance, std::int32_t state)
 void MscLogDiscardedSignal(xProcessInstance* instance, xSignalRecord* signal)
 {
     if (IsOff() || !IsMscSignalShown(signal) || instance->processNode == xKernel.xEnvProcessNode ||
-        !WasDrawnInThisLog(signal))
+        !WasDrawnInThisLog(signal, kSentBeforeLog))
         return;
     BeginMscLine();
     AppendMscInstanceName(signal->receiver);

@@ -35,18 +35,14 @@ xSymbolNode* EnvironmentNode() { return &xKernel.xEnvProcessNode->head; }
 
 xProcessInstance* EnvironmentInstance() { return FirstActiveInstance(EnvironmentNode()); }
 
-// The monitor's outputs leave no trace, no breakpoint and no MSC entry; with skipPathCheck the kernel takes
-// any sender-receiver pair.
+// The monitor's outputs leave no trace and no breakpoint, but are drawn in a running MSC log, so that their
+// inputs have an output there; with skipPathCheck the kernel takes any sender-receiver pair.
 xOutputFate OutputQuietly(xSignalRecord* record, xSymbolNode** via, bool skipPathCheck)
 {
-    xKernelGlobals& kernel = xKernel;
-    if (skipPathCheck) kernel.xMonitorOutputFlag = 1;
-    ++kernel.TraceSuppressCount;
-    ++kernel.MscSuppressCount;
+    const xSuppressedTrace quiet;
+    if (skipPathCheck) xKernel.xMonitorOutputFlag = 1;
     const xOutputFate fate = OutputSignal(record, via);
-    --kernel.MscSuppressCount;
-    --kernel.TraceSuppressCount;
-    kernel.xMonitorOutputFlag = 0;
+    xKernel.xMonitorOutputFlag = 0;
     return fate;
 }
 
@@ -98,7 +94,7 @@ void ResetReplacedTimer(xSignalRecord** word, xSignalDefNode* node)
 {
     if (HasTimerParameters(node) || *word == nullptr) return;
     {
-        xSuppressedEvents quiet;
+        xSuppressedTrace quiet;
         ResetTimer(word, node);
     }
     PrintFormatted("Implicit reset action performed for timer %s\n", node->head.name);

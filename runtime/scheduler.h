@@ -82,6 +82,17 @@ public:
     xSuppressedEvents& operator=(const xSuppressedEvents&) = delete;
 };
 
+// Kernel work that a monitor command asks for (create, stop, nextstate, its signals): neither traced nor
+// tested for breakpoints, but drawn in the MSC log like the system's own events, so that every instance in
+// the chart has its head and every input its output.
+class xSuppressedTrace {
+public:
+    xSuppressedTrace() { ++xKernel.TraceSuppressCount; }
+    ~xSuppressedTrace() { --xKernel.TraceSuppressCount; }
+    xSuppressedTrace(const xSuppressedTrace&) = delete;
+    xSuppressedTrace& operator=(const xSuppressedTrace&) = delete;
+};
+
 // Back to the state before start-up: empty queues and pools, Now 0, counters 0. Records handed out before
 // stay where they are (identities are never freed, so old PIds stay safe to follow).
 void ResetKernelGlobals();

@@ -81,6 +81,44 @@ TEST_F(MscQuorvexTest, SecondLogContinuesSerialsAndNotesSignalsSentBefore)
         << console;
 }
 
+// An event numbered before the log started is not drawn; the user is told why. An input or a discard
+// speaks of a sent signal, even when the signal is an expired timer; a lost time-out or a reset of a
+// set timer.
+TEST_F(MscQuorvexTest, EventsFromBeforeTheLogGetTheNoteOfTheirKind)
+{
+    RunThrough(0);
+    xTimerRecord* timer = FirstTimer();
+    ASSERT_NE(timer, nullptr);
+    xSignalRecord* record = &timer->signal;
+    xProcessInstance* owner = record->receiver.local->instance;
+    ASSERT_EQ(owner->signalToConsume, nullptr);
+    StartLog("notes.mpr", kMscSymbolsBasic);
+    const std::string name = record->signalNode->head.name;
+    const std::string sent = "\nSignal " + name + " is sent before MSC trace started,\n  not displayed in MSCE.\n";
+    const std::string set = "\nTimer " + name + " is set before MSC trace started,\n  not displayed in MSCE.\n";
+    struct Case {
+        const char* event;
+        void (*log)(xProcessInstance*, xSignalRecord*);
+        const std::string& note;
+    };
+    const Case cases[] = {
+        {"input", [](xProcessInstance* p, xSignalRecord* s) {
+             p->signalToConsume = s;
+             MscLogInput(p);
+             p->signalToConsume = nullptr;
+         }, sent},
+        {"discard", [](xProcessInstance* p, xSignalRecord* s) { MscLogDiscardedSignal(p, s); }, sent},
+        {"lost time-out", [](xProcessInstance*, xSignalRecord* s) { MscLogLostTimeout(s); }, set},
+        {"reset", [](xProcessInstance*, xSignalRecord* s) { MscLogResetTimer(s); }, set},
+    };
+    TakeConsole();
+    for (const Case& c : cases) {
+        c.log(owner, record);
+        EXPECT_EQ(TakeConsole(), c.note) << c.event;
+    }
+    EXPECT_EQ(StopLog().find(" : in "), std::string::npos);
+}
+
 TEST_F(MscQuorvexTest, LogOffDrawsNothingAndNumbersNothing)
 {
     RunThrough(1001);
