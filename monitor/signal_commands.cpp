@@ -177,7 +177,9 @@ void OutputTo(bool internal)
     record->sender = sender;
     xSignalRecord* sent = record.release();
     const xOutputFate fate = OutputQuietly(sent, nullptr, internal);
-    if (IsQueued(fate)) {
+    // A state file puts the environment's saved signals back into its port: there that line has done its work.
+    const bool restoredToEnvironment = MonitorSettings.stateRestoreActive && fate == xOutputFate::Environment;
+    if (IsQueued(fate) || restoredToEnvironment) {
         PrintSentLine(signalName, receiver->Self, sent->sender);
         ScopeToInstanceIfNext(receiver);
     } else {

@@ -35,6 +35,7 @@ struct xOutputSink {
 };
 
 xOutputSink sink = {};
+xSilencedTextListener silencedTextListener = nullptr;
 
 std::FILE* ConsoleStream()
 {
@@ -162,11 +163,16 @@ int AppendPlainFormattedText(xTextBuffer buffer, const char* format, va_list arg
 
 }  // namespace
 
+void SetSilencedTextListener(xSilencedTextListener listener) { silencedTextListener = listener; }
+
 void PrintText(const char* text) { PrintTextOfLength(text, std::strlen(text)); }
 
 void PrintTextOfLength(const char* text, std::size_t length)
 {
-    if (MonitorSettings.stateRestoreActive && !EndRestoreAfterItsFile()) return;
+    if (MonitorSettings.stateRestoreActive && !EndRestoreAfterItsFile()) {
+        if (silencedTextListener != nullptr) silencedTextListener(text, length);
+        return;
+    }
     if (sink.capture.on) {
         AddToCapture(text, length);
         return;
