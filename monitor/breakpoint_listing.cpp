@@ -65,11 +65,13 @@ void WriteName(std::FILE* file, xSymbolNode* node)
     WriteFileFormatted(file, " %s", node != nullptr ? QualifiedSymbolName(node) : "-");
 }
 
-// An input or signal field is looked up in the whole system when the file is run, where the name of a
-// timer alone may name the timers of several processes: such a timer is written with its path.
-void WriteSignalName(std::FILE* file, xSymbolNode* node)
+// An input or signal field is looked up in the whole system when the file is run, and so is a state field
+// when no process or service is named; there the name of a timer or state alone may name those of several
+// processes: such a name is written with its path, which the name prompt takes as well.
+void WriteNameInSystem(std::FILE* file, xSymbolNode* node)
 {
-    if (node == nullptr || node->kind != xTimerEC || IsNameNotUnique(node) == 0) {
+    const bool namedByPath = node != nullptr && (node->kind == xTimerEC || node->kind == xStateEC);
+    if (!namedByPath || IsNameNotUnique(node) == 0) {
         WriteName(file, node);
         return;
     }
@@ -99,8 +101,12 @@ void WriteTransitionLine(std::FILE* file, const xTransitionBreakpoint* entry)
     WriteName(file, HeadOf(entry->processNode));
     WriteNumber(file, entry->instanceNumber);
     WriteName(file, HeadOf(entry->serviceNode));
-    WriteName(file, HeadOf(entry->stateNode));
-    WriteSignalName(file, HeadOf(entry->inputNode));
+    const bool stateInSystem = entry->processNode == nullptr && entry->serviceNode == nullptr;
+    if (stateInSystem)
+        WriteNameInSystem(file, HeadOf(entry->stateNode));
+    else
+        WriteName(file, HeadOf(entry->stateNode));
+    WriteNameInSystem(file, HeadOf(entry->inputNode));
     WriteName(file, HeadOf(entry->senderNode));
     WriteNumber(file, entry->senderInstance);
     WriteNumber(file, entry->stopAt);
@@ -110,7 +116,7 @@ void WriteTransitionLine(std::FILE* file, const xTransitionBreakpoint* entry)
 void WriteOutputLine(std::FILE* file, const xOutputBreakpoint* entry)
 {
     WriteFileText(file, "Breakpoint-Output");
-    WriteSignalName(file, HeadOf(entry->signalNode));
+    WriteNameInSystem(file, HeadOf(entry->signalNode));
     WriteName(file, HeadOf(entry->receiverNode));
     WriteNumber(file, entry->receiverInstance);
     WriteName(file, HeadOf(entry->senderNode));

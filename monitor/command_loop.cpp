@@ -8,6 +8,7 @@
 #include "monitor/log_commands.h"
 #include "monitor/run_control.h"
 #include "monitor/scope_commands.h"
+#include "monitor/state_restore.h"
 #include "monitor/step_state.h"
 #include "monitor/symbol_hooks.h"
 #include "monitor/trace_text.h"
@@ -250,6 +251,10 @@ void ExecuteCommand(xMonitorCall& call, const xCommandNode* command, const char*
     const xCommandHandler handler = FindCommandHandler(command->code);
     if (handler == nullptr) {
         PrintText("Illegal command\n");
+        return;
+    }
+    if (IsReplayingStateFile()) {
+        RunStateFileCommand(handler, command, word);
         return;
     }
     if (handler(command, word) == xCommandOutcome::Resume) call.stay = false;

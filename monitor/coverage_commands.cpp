@@ -36,8 +36,10 @@ bool WriteViewerFile(const std::string& name)
         return false;
     }
     WriteCoverageTable(file);
-    if (CloseWrittenFile(&file) != 0) PrintText("Error closing Test coverage file\n");
-    return true;
+    // A table that did not reach the disk is not shown.
+    if (CloseWrittenFile(&file) == 0) return true;
+    PrintText("Error closing Test coverage file\n");
+    return false;
 }
 
 // The viewer's file: "zytsim%d.cov" with the global node number, in the directory "TEMP" names when it is
@@ -57,8 +59,10 @@ xCommandOutcome CmdPrintCoverage(const xCommandNode*, const char*)
     std::FILE* file = nullptr;
     if (!OpenPromptedFile(&file, 0, name.get(), "cov")) return xCommandOutcome::Stay;
     WriteCoverageTable(file);
-    if (CloseWrittenFile(&file) != 0) PrintText("Error closing Test coverage file\n");
-    PrintFormatted("Test coverage table printed on file %s\n", name.get());
+    if (CloseWrittenFile(&file) != 0)
+        PrintText("Error closing Test coverage file\n");
+    else
+        PrintFormatted("Test coverage table printed on file %s\n", name.get());
     return xCommandOutcome::Stay;
 }
 

@@ -80,14 +80,20 @@ bool HoldsTimerVariable(xProcessInstance* instance, xSignalDefNode* timer)
     return false;
 }
 
-// A timer signal sent by its own instance takes the place of the active timer in the timer variable.
-// Another sender's variable is left alone: the kernel forgets the record in its receiver's variable only.
-xSignalRecord** TimerVariableFor(xSignalRecord* record, xProcessInstance* sender, xProcessInstance* receiver)
+// A timer signal belongs to its receiver, as an expired timer does: whoever sends it, it takes the place of
+// the receiver's active timer in the receiver's timer variable, so that the variable and the timer queue agree.
+xSignalRecord** TimerVariableFor(xSignalRecord* record)
 {
-    xSignalDefNode* node = record->signalNode;
-    if (node->head.kind != xTimerEC || sender == nullptr || sender != receiver || !HoldsTimerVariable(sender, node))
-        return nullptr;
-    return TimerWordOf(record);
+    return record->signalNode->head.kind == xTimerEC ? TimerWordOf(record) : nullptr;
+}
+
+// A timer signal can go only to an instance that has the timer's variable: no other would ever let it go.
+bool IsTimerOfReceiver(xSignalDefNode* signal, xProcessInstance* receiver)
+{
+    if (signal->head.kind != xTimerEC || HoldsTimerVariable(receiver, signal)) return true;
+    PrintFormatted("Timer %s", QualifiedSymbolName(&signal->head));
+    PrintFormatted(" does not belong to %s\n", PIdToText(receiver->Self));
+    return false;
 }
 
 void ResetReplacedTimer(xSignalRecord** word, xSignalDefNode* node)
@@ -161,12 +167,15 @@ void OutputTo(bool internal)
         PrintText("You can not send this timer signal as the service containing the timer is not running\n");
         return;
     }
+    if (!IsTimerOfReceiver(signal, receiver)) return;
     const std::string signalName = QualifiedSymbolName(&signal->head);
-    xSignalRecord** timerWord = TimerVariableFor(record.get(), senderInstance, receiver);
+    xSignalRecord** timerWord = TimerVariableFor(record.get());
     record->sender = sender;
     xSignalRecord* sent = record.release();
     const xOutputFate fate = OutputQuietly(sent, nullptr, internal);
-    if (IsQueued(fate)) {
+    // A state file puts the environment's saved signals back into its port: there that line has done its work.
+    const bool restoredToEnvironment = MonitorSettings.stateRestoreActive && fate == xOutputFate::Environment;
+    if (IsQueued(fate) || restoredToEnvironment) {
         PrintSentLine(signalName, receiver->Self, sent->sender);
         ScopeToInstanceIfNext(receiver);
     } else {

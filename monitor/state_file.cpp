@@ -213,8 +213,8 @@ xCommandOutcome CmdSaveState(const xCommandNode*, const char*)
     char name[kTokenTextSize];
     std::FILE* file = nullptr;
     if (!OpenPromptedFile(&file, 0, name, "sta")) return xCommandOutcome::Stay;
-    // A later "Log-On" without a name appends to the state file, as to the last interaction log.
-    RememberFileName(MonitorSettings.interactionLog.name, name);
+    // The state file is not made the remembered interaction log: a later "Log-On" without a name would
+    // append the session to it, and it would no longer restore.
     StateFileWriter.file = file;
     {
         xSaveNotation notation;

@@ -6,6 +6,7 @@
 #include "monitor/monitor_scope.h"
 #include "monitor/name_prompts.h"
 #include "monitor/state_file.h"
+#include "monitor/trace_texts.h"
 #include "monitor/xset_command.h"
 #include "runtime/command_input.h"
 #include "runtime/create_stop.h"
@@ -15,6 +16,7 @@
 #include "runtime/signal_output.h"
 #include "runtime/timers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -86,7 +88,163 @@ void ClearScope() { MonitorScope = xMonitorScope{}; }
 
 void ResetStateRestore() { StateRestore = xStateRestore{}; }
 
-void NoteRestoreFailure() { ++StateRestore.failedLines; }
+namespace {
+
+// The commands the state file writer writes; a state file may hold no other.
+constexpr const char* kStateFileCommands[] = {"Create",          "Set-Scope",   "Assign-Value", "Output-Internal",
+                                              "Output-None",     "Set-Timer",   "Stop",         "xSet"};
+
+// The text a command prints when it did what the line asks; the restore silences it.
+struct xCommandSuccess {
+    const char* command;
+    const char* text;
+};
+constexpr xCommandSuccess kSuccessTexts[] = {
+    {"Create", "Process instance "},        {"Assign-Value", "Value assigned\n"},
+    {"Output-Internal", " was sent to "},   {"Output-None", "Signal 'none' sent to "},
+    {"Set-Timer", "Set action performed "}, {"Stop", " stopped\n"},
+};
+
+std::string silencedText;
+
+void KeepSilencedText(const char* text, std::size_t length) { silencedText.append(text, length); }
+
+bool IsStateFileCommand(const char* name)
+{
+    for (const char* command : kStateFileCommands)
+        if (std::strcmp(command, name) == 0) return true;
+    return false;
+}
+
+// The line of the state file read last; 0 when it is not known.
+int CurrentLineNumber()
+{
+    const xIncludeFile* top = TopIncludeFile();
+    if (top == nullptr || StateRestore.lineStarts.empty()) return 0;
+    const long position = std::ftell(top->file);
+    if (position <= 0) return 0;
+    const std::vector<long>& starts = StateRestore.lineStarts;
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position - 1) - starts.begin());
+}
+
+// Whether the silenced text of a command says that it did what its line asks.
+bool Succeeded(const char* name)
+{
+    if (std::strcmp(name, "Set-Scope") == 0) return MonitorScope.process != nullptr;
+    if (std::strcmp(name, "Stop") == 0 && silencedText.find("Service is stopped") != std::string::npos) return false;
+    for (const xCommandSuccess& success : kSuccessTexts)
+        if (std::strcmp(success.command, name) == 0) return silencedText.find(success.text) != std::string::npos;
+    return true;
+}
+
+// The first word of a state file line, after blanks and comments; empty for a line that holds no command.
+std::string CommandWordOf(const std::string& line)
+{
+    std::size_t at = 0;
+    for (;;) {
+        at = line.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos || line[at] == '!') return "";
+        if (line.compare(at, 2, "/*") != 0) break;
+        const std::size_t end = line.find("*/", at + 2);
+        if (end == std::string::npos) return "";
+        at = end + 2;
+    }
+    const std::size_t end = line.find_first_of(" \t\r\n;", at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Reads the file's lines and where each starts; the file is left at its start.
+void ReadStateFileLines(std::FILE* file)
+{
+    std::string line;
+    long position = 0;
+    StateRestore.lineStarts.push_back(0);
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        ++position;
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        StateRestore.lines.push_back(line);
+        StateRestore.lineStarts.push_back(position);
+        line.clear();
+    }
+    if (!line.empty())
+        StateRestore.lines.push_back(line);
+    else
+        StateRestore.lineStarts.pop_back();
+    std::rewind(file);
+}
+
+// A file written for another system, or holding a line the writer never writes, is refused as a whole
+// before anything is stopped: such a line could run any command (end the simulator, write files).
+bool IsStateFileAcceptable(const char* name)
+{
+    const xSymbolNode* system = FindSystemNode(nullptr);
+    const std::string expected = std::string("! System ") + (system != nullptr ? system->name : "");
+    const std::vector<std::string>& lines = StateRestore.lines;
+    bool acceptable = true;
+    if (!lines.empty() && lines[0].rfind("! System ", 0) == 0 && TrimmedLine(lines[0].c_str()) != expected) {
+        PrintFormatted("State file %s was not written for this system: %s\n", name, lines[0].c_str());
+        acceptable = false;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string word = CommandWordOf(lines[i]);
+        if (word.empty() || IsStateFileCommand(word.c_str())) continue;
+        PrintFormatted("State file %s line %d: %s is not allowed in a state file\n", name, static_cast<int>(i + 1),
+                       word.c_str());
+        acceptable = false;
+    }
+    return acceptable;
+}
+
+}  // namespace
+
+void NoteRestoreFailure()
+{
+    ++StateRestore.failedLines;
+    const int line = CurrentLineNumber();
+    std::vector<int>& numbers = StateRestore.failedLineNumbers;
+    if (line > 0 && std::find(numbers.begin(), numbers.end(), line) == numbers.end()) numbers.push_back(line);
+}
+
+void PrintRestoreFailures()
+{
+    if (StateRestore.failedLines == 0) return;
+    PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n",
+                   StateRestore.failedLines);
+    for (const int line : StateRestore.failedLineNumbers) {
+        const std::size_t index = static_cast<std::size_t>(line - 1);
+        const std::string text = index < StateRestore.lines.size() ? TrimmedLine(StateRestore.lines[index].c_str()) : "";
+        PrintFormatted("Line %d: %s\n", line, text.c_str());
+    }
+}
+
+bool IsReplayingStateFile()
+{
+    const xIncludeFile* top = TopIncludeFile();
+    return MonitorSettings.stateRestoreActive != 0 && top != nullptr && top->endsRestore != 0;
+}
+
+void RunStateFileCommand(xCommandHandler handler, const xCommandNode* command, const char* word)
+{
+    const char* name = command->head.name;
+    if (!IsStateFileCommand(name)) {
+        NoteRestoreFailure();
+        return;
+    }
+    // "xSet" counts its own failures.
+    if (std::strcmp(name, "xSet") == 0) {
+        handler(command, word);
+        return;
+    }
+    silencedText.clear();
+    SetSilencedTextListener(KeepSilencedText);
+    handler(command, word);
+    SetSilencedTextListener(nullptr);
+    if (!Succeeded(name)) NoteRestoreFailure();
+    silencedText.clear();
+}
 
 int EndsWithRestoreDone(std::FILE* file)
 {
@@ -145,11 +303,17 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
         PrintFormatted("State file %s is incomplete: its last line is not %s\n", name, kLastLine);
         return xCommandOutcome::Stay;
     }
+    ResetStateRestore();
+    ReadStateFileLines(file);
+    if (!IsStateFileAcceptable(name)) {
+        PrintFormatted("State file %s is refused\n", name);
+        ResetStateRestore();
+        return xCommandOutcome::Stay;
+    }
     if (!StopAllInstances(&SymbolTableRoot.head) || !AreAllInstancesStopped(&SymbolTableRoot.head)) {
         PrintText("All PId's not stopped, please restart simulation\n");
         return xCommandOutcome::Stay;
     }
-    ResetStateRestore();
     ClearScope();
     // Restore mode ends with "xSet RestoreDone", or at the latest when the file is closed.
     MonitorSettings.stateRestoreActive = 1;

@@ -5,17 +5,29 @@
 #include "runtime/symbols.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
-// What the replay of one state file noticed: its lines that could not be applied.
+// What the replay of one state file noticed: its lines that could not be applied, by number.
 struct xStateRestore {
     int failedLines;
+    std::vector<int> failedLineNumbers;  // in the order they failed; a line fails once
+    std::vector<std::string> lines;      // the file's lines, to name the failed ones
+    std::vector<long> lineStarts;        // where each line starts in the file
 };
 extern xStateRestore StateRestore;
 void ResetStateRestore();
 
-// An "xSet" line of the state file named something that does not exist or could not be read; the count
-// is reported when the file is done, since nothing is printed while it runs.
+// A line of the state file named something that does not exist or could not be read; the line is named
+// when the file is done, since nothing is printed while it runs.
 void NoteRestoreFailure();
+// "State restored, but %d line(s) of the state file could not be applied\n" and each failed line.
+void PrintRestoreFailures();
+
+// While the state file is replayed, a command of its line runs here: only the commands the writer writes are
+// run; any other is refused, and a command that fails counts with its line.
+bool IsReplayingStateFile();
+void RunStateFileCommand(xCommandHandler handler, const xCommandNode* command, const char* word);
 
 // "Restore-State" file name.
 xCommandOutcome CmdRestoreState(const xCommandNode* command, const char* word);

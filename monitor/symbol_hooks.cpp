@@ -8,13 +8,24 @@
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
 
+#include <cstdint>
+
 xSymbolHookLinks SymbolHookLinks;
 
 namespace {
 
+// Now never passes the largest time, which also marks the end of the timer queue: a delay that would carry it
+// there is refused, and the simulation stops as after an error.
 void AddSeconds(std::int32_t seconds)
 {
-    Scheduler().Now = AddDuration(Scheduler().Now, MakeTime(seconds, 0));
+    xTime& now = Scheduler().Now;
+    const std::int64_t later = std::int64_t{now.seconds} + seconds;
+    if (later > xMaxTime.seconds || (later == xMaxTime.seconds && now.nanoseconds > 0)) {
+        PrintFormatted("Delay %d not added: Now would pass the largest time\n", static_cast<int>(seconds));
+        xKernel.xErrorFlag = 1;
+        return;
+    }
+    now = AddDuration(now, MakeTime(seconds, 0));
 }
 
 void AddAtDelays(const xRunningUnit& unit, int symbolNumber)

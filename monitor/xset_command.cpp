@@ -185,9 +185,7 @@ bool XSetRestoreDone()
     FreeReadRefs();
     StateRestore.failedLines += DropIdleReadyInstances();
     MonitorSettings.stateRestoreActive = 0;
-    if (StateRestore.failedLines > 0)
-        PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n",
-                       StateRestore.failedLines);
+    PrintRestoreFailures();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "monitor/monitor_scope.h"
 #include "monitor/signal_parameters.h"
 #include "monitor/xset_keys.h"
+#include "runtime/input_actions.h"
 #include "runtime/scheduler.h"
 #include "runtime/signal_output.h"
 #include "runtime/timers.h"
@@ -49,8 +50,30 @@ void NothingToConsume(xProcessInstance* instance)
     UnlinkFromList(instance);
 }
 
+bool IsInTransition(const xProcessInstance* instance)
+{
+    const xServiceInstance* service = MonitorScope.service;
+    return service != nullptr ? service->InTransition != 0 : instance->InTransition != 0;
+}
+
+enum class xResume { AtInput, PutRight, NotTaken };
+
+// An instance that waits in a state of its own process resumes, once it runs, where its state takes the chosen
+// signal; only there does a timer input let go of the timer variable that still refers to the signal. A
+// restart elsewhere is put right (the line still counts as failed).
+xResume ResumeOf(xProcessInstance* instance, xSignalRecord* chosen)
+{
+    if (IsStartup(chosen) || instance->Services != nullptr || instance->activeProcedure != nullptr)
+        return xResume::AtInput;
+    const std::int32_t restart = instance->RestartAddress;
+    const int action = FindInputAction(chosen->signalNode, instance, 0);
+    if (action != xActionInput && action != xActionPriorityInput) return xResume::NotTaken;
+    return instance->RestartAddress == restart ? xResume::AtInput : xResume::PutRight;
+}
+
 // The n-th entry (start-up signals not counted) becomes the signal to consume; a start-up signal passed on
-// the way, which "Create" put there, is dropped.
+// the way, which "Create" put there, is dropped. A transition under way has consumed its signal already: it
+// leaves the port, and a timer's variable no longer refers to it, as after the timer's input.
 bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
 {
     xSignalRecord* port = InputPortOf(instance);
@@ -63,18 +86,25 @@ bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
             chosen = entry;
     }
     if (chosen == nullptr) return false;
+    const bool consumed = takeOut || IsInTransition(instance);
+    const xResume resume = consumed ? xResume::AtInput : ResumeOf(instance, chosen);
+    if (resume == xResume::NotTaken) {
+        // The transition function would run with a signal its state has no transition for.
+        NothingToConsume(instance);
+        return false;
+    }
     xSignalRecord* old = instance->signalToConsume;
     if (old != nullptr && old != chosen) {
         if (old == startup) startup = nullptr;
         DiscardSignal(instance, old);
     }
     instance->signalToConsume = chosen;
-    if (takeOut) {
+    if (consumed) {
         RemoveFromInputPort(instance, chosen);
         ClearTimerVariable(chosen);
     }
     if (startup != nullptr) DiscardSignal(instance, startup);
-    return true;
+    return resume == xResume::AtInput;
 }
 
 // A transition under way keeps the signal it consumed, so every ready instance has one.

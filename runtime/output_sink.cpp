@@ -40,6 +40,7 @@ struct xOutputSink {
 };
 
 xOutputSink sink = {};
+xSilencedTextListener silencedTextListener = nullptr;
 
 // Standard output gets one large buffer. A file or a pipe takes the text in whole blocks; a terminal is written
 // at every line end, so that an answer or a trace block is seen as soon as it is complete, also while the
@@ -177,11 +178,16 @@ int AppendPlainFormattedText(xTextBuffer buffer, const char* format, va_list arg
 
 }  // namespace
 
+void SetSilencedTextListener(xSilencedTextListener listener) { silencedTextListener = listener; }
+
 void PrintText(const char* text) { PrintTextOfLength(text, std::strlen(text)); }
 
 void PrintTextOfLength(const char* text, std::size_t length)
 {
-    if (MonitorSettings.stateRestoreActive && !EndRestoreAfterItsFile()) return;
+    if (MonitorSettings.stateRestoreActive && !EndRestoreAfterItsFile()) {
+        if (silencedTextListener != nullptr) silencedTextListener(text, length);
+        return;
+    }
     if (sink.capture.on) {
         AddToCapture(text, length);
         return;

@@ -10,6 +10,10 @@
 
 constexpr int kCaptureSize = 5000;  // an answer to a tool holds at most 4999 characters
 
+// While a state file is replayed the sink shows nothing; the listener, when set, receives that text instead.
+using xSilencedTextListener = void (*)(const char* text, std::size_t length);
+void SetSilencedTextListener(xSilencedTextListener listener);
+
 // Routes one text: nothing while a state file is replayed; into the capture while a tool's
 // request is answered; else to the user interface or the console (not while a state file
 // is saved; only the prompt "\nCommand : " while the interaction log is "xNoEcho.log"),

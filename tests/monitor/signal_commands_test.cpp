@@ -100,14 +100,28 @@ TEST_F(SignalCommandTest, ATimerSentToItsOwnInstanceReplacesTheActiveTimer)
     ExpectCountersBack();
 }
 
-TEST_F(SignalCommandTest, ATimerFromAnotherInstanceLeavesBothTimerVariablesAlone)
+// Whoever sends it, the timer signal takes the place of the receiver's active timer: the receiver's timer
+// variable refers to it and no timer of that name stays in the queue, so that it never runs twice.
+TEST_F(SignalCommandTest, ATimerFromAnyOtherSenderReplacesTheReceiversActiveTimer)
 {
     xProcessInstance* owner = SignalSystem::InState(&sys->ping, 1);
-    xProcessInstance* sender = SignalSystem::InState(&sys->ping, 2);
+    xProcessInstance* other = SignalSystem::InState(&sys->ping, 2);
     ScopeTo(owner);
-    EXPECT_EQ(OutputInternal("tick Ping:1 Ping:2\n"), "Signal tick was sent to Ping:1 from Ping:2\n");
-    EXPECT_EQ(SignalSystem::Data(owner)->tickWord, nullptr);
-    EXPECT_EQ(SignalSystem::Data(sender)->tickWord, nullptr);
+    xSignalRecord** word = &SignalSystem::Data(owner)->tickWord;
+    for (const char* sender : {"Ping:2", "null"}) {
+        SCOPED_TRACE(sender);
+        // The SET also takes the signal of the previous round out of the port again.
+        SetTimer(MakeTime(50, 0), word, &sys->tick, owner);
+        ASSERT_NE(FirstTimer(), nullptr);
+        const std::string printed = OutputInternal(std::string("tick Ping:1 ") + sender + "\n");
+        EXPECT_NE(printed.find("Implicit reset action performed for timer tick\n"), std::string::npos) << printed;
+        ASSERT_NE(*word, nullptr);
+        EXPECT_EQ(InputPortOf(owner)->next, *word);
+        EXPECT_EQ(PortNames(owner), std::vector<std::string>{"tick"});
+        EXPECT_EQ(FirstTimer(), nullptr);
+        EXPECT_EQ(SignalSystem::Data(other)->tickWord, nullptr);
+        ExpectCountersBack();
+    }
 }
 
 TEST_F(SignalCommandTest, OutputViaLetsTheKernelChooseTheReceiver)

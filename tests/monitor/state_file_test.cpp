@@ -206,7 +206,9 @@ TEST_F(StateFileTest, SignalEntryZeroTakesTheInstanceOutOfTheReadyQueue)
 
 TEST_F(StateFileTest, SignalEntryDropsTheStartupSignalAndChoosesByPosition)
 {
-    xProcessInstance* instance = SignalSystem::InState(&sys->ping, 1);
+    // Busy takes sigB, at the restart the file set.
+    xProcessInstance* instance = SignalSystem::InState(&sys->ping, 2);
+    instance->RestartAddress = 11;
     instance->signalToConsume = Queue(instance, &sys->startup);
     Queue(instance, &sys->sigA);
     xSignalRecord* second = Queue(instance, &sys->sigB);
@@ -221,6 +223,46 @@ TEST_F(StateFileTest, SignalEntryDropsTheStartupSignalAndChoosesByPosition)
     EXPECT_TRUE(PortNames(instance).empty()) << "the chosen entry left the port, the one chosen before was dropped";
     EXPECT_EQ(instance->signalToConsume->signalNode, &sys->sigA);
     FreeSignal(&instance->signalToConsume);
+}
+
+// A timer sent as a signal stays referred to by its timer variable until its input symbol runs. A chosen
+// signal must therefore resume where the state takes it, or the transition's SET would queue the very record
+// it consumes, which the end of the transition gives back to its pool while it is still in the timer queue.
+TEST_F(StateFileTest, AChosenSignalResumesWhereItsStateTakesIt)
+{
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        std::int32_t restart;
+        bool inTransition;
+        bool applied;
+        bool chosen;
+        std::int32_t restartAfter;
+    };
+    const Case cases[] = {
+        {"restart at the input", 1, 13, false, true, true, 13},
+        {"restart past the input is put right", 1, 99, false, false, true, 13},
+        {"a state that does not take the timer", 2, 13, false, false, false, 13},
+        {"a transition under way has consumed it", 1, 99, true, true, true, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xProcessInstance* instance = SignalSystem::InState(&sys->ping, c.state);
+        xSignalRecord** word = &SignalSystem::Data(instance)->tickWord;
+        xSignalRecord* timer = Queue(instance, &sys->tick);
+        *word = timer;
+        instance->RestartAddress = c.restart;
+        instance->InTransition = c.inTransition ? 1 : 0;
+        ScopeTo(instance);
+        EXPECT_EQ(XSet("SignalEntry 1"), c.applied);
+        EXPECT_EQ(instance->RestartAddress, c.restartAfter);
+        EXPECT_EQ(instance->signalToConsume, c.chosen ? timer : nullptr);
+        // Consumed, it has left the port and the timer variable, as after the timer's input.
+        EXPECT_EQ(*word, c.inTransition ? nullptr : timer);
+        EXPECT_EQ(PortNames(instance).empty(), c.inTransition);
+        if (c.inTransition) FreeSignal(&instance->signalToConsume);
+        instance->InTransition = 0;
+    }
 }
 
 TEST_F(StateFileTest, ReadyQRebuildsTheSavedOrder)

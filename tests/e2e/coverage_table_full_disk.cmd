@@ -1,0 +1,2 @@
+Print-Coverage-Table /dev/full
+Exit

@@ -1,0 +1,2 @@
+Breakpoint-Transition - - - <<Block Producers/Process Producer>> SiDLing - - - - -
+Breakpoint-Transition Producer2 - - SiDLing - - - - -
