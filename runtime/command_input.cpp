@@ -73,6 +73,16 @@ int GetInputChar(std::FILE* stream, bool mayWait)
 // Reads into the line buffer through a line end (kept), the end of the stream, or the
 // longest line; a longer line comes in pieces. Answers the length; atEnd tells whether
 // the stream ended (or failed) before a line end.
+// Skips what is left of a line up to and including its line end; true when the input ends first.
+bool SkipToLineEnd(std::FILE* stream, bool mayWait)
+{
+    for (;;) {
+        const int c = GetInputChar(stream, mayWait);
+        if (c == EOF) return true;
+        if (c == '\n') return false;
+    }
+}
+
 std::size_t ReadRawLine(std::FILE* stream, bool& atEnd, bool mayWait = false)
 {
     char* line = CommandLine.buffer;
@@ -82,6 +92,13 @@ std::size_t ReadRawLine(std::FILE* stream, bool& atEnd, bool mayWait = false)
         const int c = GetInputChar(stream, mayWait);
         if (c == EOF) {
             atEnd = true;
+            break;
+        }
+        if (c == '\0') {
+            // The line's text ends at a NUL byte: the rest of the line is never read as text, and the line
+            // still ends with its line end, so that no token runs on into the next line.
+            atEnd = SkipToLineEnd(stream, mayWait);
+            line[length++] = '\n';
             break;
         }
         line[length++] = static_cast<char>(c);

@@ -16,11 +16,6 @@ targets=(lexer command_loop value_reader restore_state diagram_reference msc_tru
 # Runs per target in CI, some seconds each: the targets that start the whole program take longer per input.
 declare -A ciRuns=([lexer]=10000 [value_reader]=3000 [diagram_reference]=3000 [msc_truncation]=3000
                    [command_loop]=200 [restore_state]=100 [bus_frames]=100)
-# Known faults whose mends are under way stay out of the CI runs (the longer runs of this script still reach
-# them): the typed-text targets mutate in printable text, as a NUL byte inside a command line is one; the value
-# reader runs without the leak check, as the leak after a failed "new (...)" read is another.
-declare -A ciOptions=([lexer]=-only_ascii=1 [command_loop]=-only_ascii=1 [value_reader]=-detect_leaks=0)
-
 limit=(-max_total_time=60)
 chosen=("${targets[@]}")
 ci=0
@@ -54,9 +49,7 @@ for target in "${chosen[@]}"; do
   # The first corpus folder takes the new inputs, so the seeds in the repository stay as they are.
   # shellcheck disable=SC2086
   runs=()
-  [ "$ci" -eq 0 ] || runs=(-runs="${ciRuns[$target]}" ${ciOptions[$target]:-})
-  asan="$ASAN_OPTIONS"
-  [[ " ${runs[*]} " != *" -detect_leaks=0 "* ]] || asan="$ASAN_OPTIONS:detect_leaks=0"
-  ASAN_OPTIONS="$asan" "$build/fuzz/fuzz_$target" "${limit[@]}" "${runs[@]}" -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
+  [ "$ci" -eq 0 ] || runs=(-runs="${ciRuns[$target]}")
+  "$build/fuzz/fuzz_$target" "${limit[@]}" "${runs[@]}" -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
     ${FUZZ_OPTIONS:-} "$found" "$seeds"
 done

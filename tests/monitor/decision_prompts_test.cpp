@@ -22,7 +22,9 @@ const std::string kAny = "Decision with ANY\n1   go\n1 ? show\n2   go\n2 ? show\
 const std::string kPathPrompt = "Enter path : ";
 const std::string kAnswers = "1 /* \"yes\" */ \n2 /* \"no\" */ : ";
 const std::string kPaths = "1 2 : ";
-const std::string kInterrupted = "\nExecution interrupted by user\n";
+// The stop after "break", with the status block of the ready queue's head, the chooser still in its transition.
+const std::string kInterrupted =
+    "\nExecution interrupted by user\nPId    : Chooser:1\nState  : start state*\nNow    : 0.0000\n";
 const std::string kTerminated = "Simulation terminated\n";
 const std::string kReadyQueueInTransition =
     "Entry PId                         State                Signals  Signal instance\n"

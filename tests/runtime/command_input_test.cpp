@@ -121,6 +121,16 @@ TEST_F(CommandInputTest, OverlongFileLineComesInPieces)
     EXPECT_EQ(ReadLine(), "Go\n");
 }
 
+// A NUL byte ends a line's text; the line still ends, and the next line is read whole.
+TEST_F(CommandInputTest, ANulByteEndsTheLineItStandsIn)
+{
+    PushIncludeFile(StreamWith(std::string("Go $22\0\0 hidden\nNext x\nLast\0")));
+    EXPECT_EQ(ReadLine(), "Go $22\n");
+    EXPECT_EQ(ReadLine(), "Next x\n");
+    EXPECT_EQ(ReadLine(), "Last\n");
+    EXPECT_EQ(TopIncludeFile(), nullptr);
+}
+
 // --- standard input ---------------------------------------------------------
 
 TEST_F(CommandInputTest, TypedLinesGoToTheLogsButAreNotEchoed)
