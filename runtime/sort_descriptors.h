@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
@@ -143,6 +144,16 @@ inline bool IsBitField(const xStructComponent& c) { return c.offset == xBitField
 inline const xComponentOptions* ComponentOptions(const xStructComponent& c)
 {
     return IsBitField(c) ? nullptr : static_cast<const xComponentOptions*>(c.extra);
+}
+// An optional component (one with a Present flag) is present when its flag is set; every other one always is.
+inline bool IsComponentPresent(const void* value, const xStructComponent& c)
+{
+    const xComponentOptions* options = ComponentOptions(c);
+    if (options == nullptr || options->presentOffset == 0)
+        return true;
+    std::int32_t present;
+    std::memcpy(&present, static_cast<const unsigned char*>(value) + options->presentOffset, sizeof present);
+    return present != 0;
 }
 inline const xBitFieldAccess* BitFieldAccess(const xStructComponent& c)
 {

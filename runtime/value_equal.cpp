@@ -138,16 +138,6 @@ int BitFieldRunEqual(const void* a, const void* b, const xStructDescriptor* s, i
                      end - start);
 }
 
-bool IsComponentPresent(const void* value, const xStructComponent& c)
-{
-    const xComponentOptions* options = ComponentOptions(c);
-    if (options == nullptr || options->presentOffset == 0)
-        return true;
-    std::int32_t present;
-    std::memcpy(&present, static_cast<const unsigned char*>(value) + options->presentOffset, sizeof present);
-    return present != 0;
-}
-
 int StructsEqual(void* a, void* b, const xStructDescriptor* s, bool freeTemporaries)
 {
     int result = 1;

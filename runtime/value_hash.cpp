@@ -38,16 +38,6 @@ std::uint64_t HashBitString(const xBitStringValue* bits)
     return bits->length > 0 && bits->data != nullptr ? HashBytes(hash, bits->data, bits->length) : hash;
 }
 
-bool IsPresent(const void* value, const xStructComponent& c)
-{
-    const xComponentOptions* options = ComponentOptions(c);
-    if (options == nullptr || options->presentOffset == 0)
-        return true;
-    std::int32_t present;
-    std::memcpy(&present, static_cast<const unsigned char*>(value) + options->presentOffset, sizeof present);
-    return present != 0;
-}
-
 // The ordinary components by their presence and present values; bit fields add nothing.
 std::uint64_t HashStruct(const void* value, const xStructDescriptor* s)
 {
@@ -56,7 +46,7 @@ std::uint64_t HashStruct(const void* value, const xStructDescriptor* s)
         const xStructComponent& c = s->components[i];
         if (IsBitField(c))
             continue;
-        const bool present = IsPresent(value, c);
+        const bool present = IsComponentPresent(value, c);
         hash = Mix(hash, present ? Hash(ByteAt(const_cast<void*>(value), c.offset), c.sort) : 0);
     }
     return hash;
