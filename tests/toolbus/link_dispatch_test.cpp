@@ -176,8 +176,15 @@ TEST_P(FloodDuringAWait, StaysWithinTheBoundsAndStillTakesTheReplyAndTheLeave)
     // Every request is answered once: refused as busy during the wait, or as usual once it is over.
     ASSERT_TRUE(flooder.WaitForMessages(45201, static_cast<std::size_t>(c.frames), kPatienceMs));
     int busy = 0;
-    for (const auto& frame : flooder.Received()) busy += FrameText(frame) == "2 \"Simulator busy\"" ? 1 : 0;
-    EXPECT_EQ(busy, refused);
+    int answers = 0;
+    for (const auto& frame : flooder.Received()) {
+        answers += frame.messageId == 45201 ? 1 : 0;
+        busy += FrameText(frame) == "2 \"Simulator busy\"" ? 1 : 0;
+    }
+    EXPECT_EQ(answers, c.frames);
+    // What was turned away besides the requests (a notice of the broker's that came in the flood) gets no answer.
+    EXPECT_GT(busy, 0);
+    EXPECT_LE(busy, refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, FloodDuringAWait,
