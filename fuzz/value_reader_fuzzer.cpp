@@ -149,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     alignas(16) unsigned char value[256] = {};
     alignas(16) unsigned char again[256] = {};
     if (static_cast<std::size_t>(sort->size) > sizeof value) std::abort();
-    const bool checked = fuzzed.roundTrip != xRoundTrip::None &&
+    // Array elements written with their index are no input form: such a text is not read back.
+    const bool checked = fuzzed.roundTrip != xRoundTrip::None && MonitorSettings.notation.displayArrayWithIndex == 0 &&
                          ((fuzzed.roundTrip != xRoundTrip::Owned && fuzzed.roundTrip != xRoundTrip::RefText) ||
                           MonitorSettings.notation.refValueNotation == 1) &&
                          (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1);
