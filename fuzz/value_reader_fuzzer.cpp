@@ -29,7 +29,7 @@ using namespace fixture;
 // How much of the round trip holds for a sort.
 enum class xRoundTrip {
     Equal,    // the written text reads back as an equal value, written the same
-    Written,  // it reads back and is written the same (Real is written rounded)
+    Written,  // it reads back and is written the same (Real is written rounded, Time and Duration to 4 decimals)
     RefText,  // as Written while a Ref is written as its value: a Ref compares by address, and an address read
               // back names new data
     Owned,    // as Equal while Own data is written as its value; as an address it cannot be read back
@@ -47,8 +47,8 @@ constexpr xRoundTrip kEqual = xRoundTrip::Equal;
 
 const xFuzzedSort kSorts[] = {
     {&xIntegerDescriptor, kEqual},       {&xRealDescriptor, xRoundTrip::Written},         {&xNaturalDescriptor, kEqual},
-    {&xBooleanDescriptor, kEqual},       {&xCharacterDescriptor, kEqual},     {&xTimeDescriptor, kEqual},
-    {&xDurationDescriptor, kEqual},      {&xPIdDescriptor, kEqual},           {&xCharstringDescriptor, kEqual},
+    {&xBooleanDescriptor, kEqual},       {&xCharacterDescriptor, kEqual},     {&xTimeDescriptor, xRoundTrip::Written},
+    {&xDurationDescriptor, xRoundTrip::Written},      {&xPIdDescriptor, kEqual},           {&xCharstringDescriptor, kEqual},
     {&xBitDescriptor, kEqual},           {&xBitStringDescriptor, kEqual},     {&xOctetDescriptor, kEqual},
     {&xOctetStringDescriptor, kEqual},   {&xIA5StringDescriptor, kEqual},     {&xNumericStringDescriptor, kEqual},
     {&xPrintableStringDescriptor, kEqual}, {&xVisibleStringDescriptor, kEqual}, {&xNullDescriptor, kEqual},
