@@ -97,12 +97,10 @@ void ResetMonitorState()
     ResetTraceTexts();
 }
 
-void ResetRuntimeState()
+}  // namespace
+
+void ResetValueTextState()
 {
-    ResetKernelHooks();
-    ResetKernelGlobals();
-    ResetSystemState();
-    ResetRandomSource();
     ResetCommandInput();
     ResetTerminalLinks();
     ResetOutputSink();
@@ -112,6 +110,17 @@ void ResetRuntimeState()
     ResetTimeReaderLinks();
     ResetValueWriter();
     ResetValueWriterLinks();
+}
+
+namespace {
+
+void ResetRuntimeState()
+{
+    ResetKernelHooks();
+    ResetKernelGlobals();
+    ResetSystemState();
+    ResetRandomSource();
+    ResetValueTextState();
     ResetValueNotationModes();
     ResetZeroAreas();
     ResetReportState();

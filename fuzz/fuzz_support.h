@@ -22,6 +22,10 @@ std::FILE* NullStream();
 std::FILE* StreamOf(const std::uint8_t* data, std::size_t size);
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 
+// What reading and writing value texts keeps back to its start: command input, console, Own data, the value
+// reader and writer and their links.
+void ResetValueTextState();
+
 // Every subsystem's state back to its start (the kernel, the system, the monitor, the bus link), as a test
 // fixture does, then the program started stand-alone as quorvex-sim -nozyt starts it, up to its first stop.
 void StartWholeProgram();

@@ -78,15 +78,7 @@ void SetNotation(std::uint8_t bits)
 
 void ResetReaderState()
 {
-    ResetCommandInput();
-    ResetTerminalLinks();
-    ResetOutputSink();
-    ResetOwnData();
-    ResetValueReader();
-    ResetReaderLinks();
-    ResetTimeReaderLinks();
-    ResetValueWriter();
-    ResetValueWriterLinks();
+    ResetValueTextState();
     InitMonitorSettings();
     MonitorSettings.stateRestoreActive = 0;
     MonitorSettings.stateSaveActive = 0;

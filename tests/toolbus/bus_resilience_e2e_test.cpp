@@ -32,14 +32,7 @@ class Resilience : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(broker.Start()); }
 
-    std::int32_t SimulatorId()
-    {
-        BusFrame hello;
-        if (!broker.WaitForFrame([](const BusFrame& f) { return f.messageId == 1111 && f.data.rfind("26000", 0) == 0; },
-                                 kPatienceMs, &hello))
-            return 0;
-        return hello.sender;
-    }
+    std::int32_t SimulatorId() { return testbus::JoinedSimulatorId(broker, kPatienceMs); }
 
     // Types "Now" and expects its answer on the console.
     static void ExpectTypedCommandAnswered(SimulatorProcess& simulator, int withinMs = kPatienceMs)

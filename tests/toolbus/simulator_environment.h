@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -31,6 +32,17 @@ inline std::map<std::string, std::string> AtBrokerWindow()
     auto environment = NoBroker();
     environment["VELOPID"] = std::to_string(::getpid());
     return environment;
+}
+
+// The simulator's own client id once it has joined the broker (its connect request names tool 26000); 0 when it
+// has not joined within the time given.
+inline std::int32_t JoinedSimulatorId(TestBroker& broker, int withinMs)
+{
+    BusFrame hello;
+    if (!broker.WaitForFrame([](const BusFrame& f) { return f.messageId == 1111 && f.data.rfind("26000", 0) == 0; },
+                             withinMs, &hello))
+        return 0;
+    return hello.sender;
 }
 
 }  // namespace testbus

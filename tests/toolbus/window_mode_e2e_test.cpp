@@ -59,14 +59,7 @@ protected:
     }
 
     // The simulator's own client id, once it has joined.
-    std::int32_t SimulatorId()
-    {
-        BusFrame hello;
-        if (!broker.WaitForFrame([](const BusFrame& f) { return f.messageId == 1111 && f.data.rfind("26000", 0) == 0; },
-                                 kPatienceMs, &hello))
-            return 0;
-        return hello.sender;
-    }
+    std::int32_t SimulatorId() { return testbus::JoinedSimulatorId(broker, kPatienceMs); }
 
     testbus::PrivateWindowDirectory directory;  // before the broker, which puts its window there
     TestBroker broker;
