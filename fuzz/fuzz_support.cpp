@@ -89,7 +89,7 @@ void ResetMonitorState()
     ResetStateFileWriter();
     ResetStateRestore();
     ResetSymbolHookLinks();
-    ResetSymbolHookState();
+    ResetRunPosition();
     ResetToolCommandLinks();
     ResetTraceLinks();
     ResetTraceLine();

@@ -4,7 +4,7 @@
 #include "monitor/breakpoints.h"
 #include "monitor/bus_links.h"
 #include "monitor/command_table.h"
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/log_commands.h"
 #include "monitor/run_control.h"
 #include "monitor/scope_commands.h"
@@ -51,7 +51,7 @@ struct xMonitorCall {
 {
     xStepState& step = StepState();
     step.enterMonitor = 1;
-    xQuietSymbols.interruptRequested = 0;
+    ClearInterruptRequest();
     if (xMonitor.continueMode)
         xMonitor.continuePending = 1;
     else
@@ -116,7 +116,7 @@ struct xStopDecision {
 bool IsPassQuiet(const xStepState& step)
 {
     const std::int32_t mode = static_cast<std::int32_t>(step.proceedMode);
-    return (xQuietSymbols.interruptRequested | mode | xKernel.xErrorFlag) == 0 &&
+    return (xMonitor.interruptRequested | mode | xKernel.xErrorFlag) == 0 &&
            (FirstReadyInstance() != nullptr || FirstTimer() != nullptr) &&
            xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr;
 }
@@ -127,15 +127,15 @@ xStopDecision DecideStop()
 {
     xStepState& step = StepState();
     bool fromInterrupt = false;
-    std::int32_t& interrupt = xQuietSymbols.interruptRequested;
-    if (!interrupt && step.keyboardPolling && PollUserInterrupt()) interrupt = 1;
+    if (!xMonitor.interruptRequested && step.keyboardPolling && PollUserInterrupt()) RequestInterrupt();
+    const std::int32_t interrupt = xMonitor.interruptRequested;
     if (IsPassQuiet(step)) return xStopDecision{step.enterMonitor == 1, false};
     if (interrupt) fromInterrupt = TakeInterrupt();
     if (!step.goForever && FirstReadyInstance() == nullptr && FirstTimer() == nullptr) step.enterMonitor = 1;
     if (IsProceedUntilReached()) step.enterMonitor = 1;
     if (IsNextTimerReached()) step.enterMonitor = 1;
     if (xKernel.xErrorFlag) {
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         step.enterMonitor = 1;
     }
     TestBreakpointsBeforeTransition();
@@ -331,7 +331,7 @@ private:
 void AddDelayOfComingTransition()
 {
     // Asked first: in the usual run there is no delay to add, whatever instance comes next.
-    if (IsSymbolDelayOff()) return;
+    if (SymbolHookLinks.IsPerformanceSimulationOn() == 0) return;
     const xProcessInstance* head = FirstReadyInstance();
     if (head == nullptr || head->InTransition != 0) return;
     if (head->ActiveSrv != nullptr && head->ActiveSrv->InTransition != 0) return;
@@ -353,24 +353,12 @@ void AddDelayOfComingTransition()
     FlushConsole();
     FlushMonitorLogs();
     // The commands may have set breakpoints, step requests, delays, trace levels or logs.
-    RefreshQuietStatements();
-    RefreshEventHooksQuiet();
-    RefreshQuietPasses();
+    UpdateKernelTraps();
     AddDelayOfComingTransition();
     // inMonitor is cleared (or given back to an interrupted loop) as the call ends.
 }
 
 }  // namespace
-
-void RefreshQuietPasses()
-{
-    const xStepState& step = StepState();
-    const bool quiet = xHooks.RunMonitor == RunMonitor && step.enterMonitor == 0 &&
-                       step.proceedMode == xProceedMode::None && xBreakpoints.TransitionBreakpoints == nullptr &&
-                       xBreakpoints.SymbolBreakpoints == nullptr && IsSymbolDelayOff();
-    xQuietSymbols.passesQuiet = quiet ? 1 : 0;
-    xQuietSymbols.keyboardPolled = step.keyboardPolling != 0 ? 1 : 0;
-}
 
 void RunMonitor()
 {
@@ -387,11 +375,11 @@ void RunMonitor()
 void InitMonitor()
 {
     xStepState& step = StepState();
-    xQuietSymbols.interruptRequested = 0;
+    ClearInterruptRequest();
     step.inMonitor = 0;
     ClearRunRequests(step);
     step.firstEntryState = 0;
-    xKernel.xErrorFlag = 0;
+    ClearErrorFlag();
     MonitorSettings.stateSaveActive = 0;
     MonitorSettings.stateRestoreActive = 0;
     ResetBreakpoints();
@@ -400,7 +388,6 @@ void InitMonitor()
     step.enterMonitor = 1;
     step.proceedUntilTime = xMaxTime;
     BuildCommandTable();
-    RefreshQuietStatements();
-    RefreshEventHooksQuiet();
-    RefreshQuietPasses();
+    SetSymbolPollInterval(kSymbolPollInterval);
+    UpdateKernelTraps();
 }

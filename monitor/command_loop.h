@@ -6,9 +6,5 @@
 // commands until one resumes the simulation (or ends the program).
 void RunMonitor();
 
-// Works out xQuietSymbols.passesQuiet (and keyboardPolled) from the monitor's settings: as every stop ends
-// and at start-up. Whoever asks for a stop during a run clears the word (AskForStop).
-void RefreshQuietPasses();
-
 // Start-up reset of the monitor's run-control state; builds the command table.
 void InitMonitor();

@@ -27,7 +27,7 @@ const char* CharactersOf(const char* value)
 void ShowDecisionAtGrLevel()
 {
     if (GetGrTraceLevel(nullptr) >= 1)
-        SymbolHookLinks.ShowReference(SymbolReferenceText(SymbolHook.CurrentSymbolRef));
+        SymbolHookLinks.ShowReference(SymbolReferenceText(RunPosition.CurrentSymbolRef));
 }
 
 void PrintPathPrompt()
@@ -106,7 +106,7 @@ void DropRestOfAnswer(xToken last)
 // one that answered can go on.
 void StopAfterDecision()
 {
-    xQuietSymbols.interruptRequested = 1;
+    RequestInterrupt();
     xMonitor.decisionBreak = 1;
 }
 

@@ -19,6 +19,7 @@
 #include "runtime/nextstate.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
+#include "runtime/symbol_position.h"
 #include "runtime/signal_output.h"
 #include "runtime/timers.h"
 
@@ -444,7 +445,7 @@ xCommandOutcome CmdRearrangeInputPort(const xCommandNode*, const char*)
 xCommandOutcome CmdRearrangeReadyQueue(const xCommandNode*, const char*)
 {
     if (!RearrangeReadyQueue()) return xCommandOutcome::Stay;
-    xHooks.ComputeNextSymbolReference();
+    ComputeNextSymbolReference();
     PrintText("Rearranged!\n");
     SetDefaultScope();
     ReportScope(1);

@@ -1,7 +1,7 @@
 // "Start-Interactive-MSC-Log": the MSC log drawn in an MSC editor over the tool bus.
 #include "monitor/interactive_msc_command.h"
 
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/msc_log.h"
 #include "monitor/trace_commands.h"
 #include "runtime/output_sink.h"
@@ -27,7 +27,7 @@ xCommandOutcome CmdStartInteractiveMscLog(const xCommandNode*, const char*)
     if (!InteractiveMscLinks.startMscEditorTrace()) return xCommandOutcome::Stay;
     MscLog.interactive = 1;
     MscLog.active = 1;
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
     StartMscLog();
     return xCommandOutcome::Stay;
 }

@@ -2,7 +2,7 @@
 #include "monitor/msc_commands.h"
 
 #include "monitor/choice_prompts.h"
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/log_commands.h"
 #include "monitor/msc_log.h"
 #include "monitor/name_prompts.h"
@@ -30,7 +30,7 @@ xCommandOutcome CmdStartBatchMscLog(const xCommandNode*, const char*)
     RememberFileName(MscLog.batchFileName, name);
     MscLog.interactive = 0;
     MscLog.active = 1;
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
     StartMscLog();
     FlushMscLog();
     return xCommandOutcome::Stay;

@@ -180,6 +180,6 @@ void InstallMscLog()
     xHooks.MscLogProcedureReturn = MscLogProcedureReturn;
     xHooks.IsMscTracingChannels = +[] { return MscLog.active && MscLog.traceChannels ? 1 : 0; };
     xSystem.MscLogTaskAssignment = MscLogTaskAssignment;
-    SymbolHookLinks.MscLogInput = MscLogInput;
+    xHooks.MscLogInput = MscLogInput;
     xWriterLinks.IsMscLogStarted = +[] { return MscLog.active; };
 }

@@ -114,7 +114,7 @@ void AppendMscNowAndRef()
     AppendMscNow();
     if (StepState().inMonitor)
         return;
-    const char* reference = SymbolReferenceText(SymbolHook.CurrentSymbolRef);
+    const char* reference = SymbolReferenceText(RunPosition.CurrentSymbolRef);
     AppendMscFormatted(" %s", reference != nullptr ? reference : "");
 }
 
@@ -123,7 +123,7 @@ void AppendMscNowAndPreviousRef()
     AppendMscNow();
     if (StepState().inMonitor)
         return;
-    const char* reference = SymbolReferenceText(SymbolHook.PreviousSymbolRef);
+    const char* reference = SymbolReferenceText(RunPosition.PreviousSymbolRef);
     AppendMscFormatted(" %s", reference != nullptr ? reference : "");
 }
 

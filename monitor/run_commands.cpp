@@ -2,7 +2,7 @@
 #include "monitor/run_commands.h"
 
 #include "monitor/choice_prompts.h"
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/run_control.h"
 #include "monitor/step_state.h"
 #include "monitor/time_prompts.h"
@@ -61,7 +61,7 @@ xCommandOutcome CmdNextVisibleTransition(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     xStepState& step = StepState();
     step.nextVisibleTransition = 1;
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
     step.enterMonitor = 0;
     return xCommandOutcome::Resume;
 }

@@ -32,12 +32,11 @@ bool CountDown(std::int32_t& count)
     return false;
 }
 
-// The bus and the keyboard are asked on every kSymbolPollInterval-th call only.
+// The bus and the keyboard are asked on every kSymbolPollInterval-th symbol only.
 bool PollForInterrupt()
 {
-    if (++xQuietSymbols.symbolPollCounter < kSymbolPollInterval)
+    if (!IsSymbolPollDue())
         return false;
-    xQuietSymbols.symbolPollCounter = 0;
     xHooks.PollToolBus();
     return StepState().keyboardPolling == 1 && PollUserInterrupt() == 1;
 }
@@ -91,8 +90,8 @@ void ScopeToTimerReceiver(xTimerRecord* timer)
 void ResetRunControlLinks()
 {
     RunControlLinks = xRunControlLinks{};
-    // The breakpoint lists are no longer known: neither are quiet statements.
-    xQuietSymbols.statementsQuiet = 0;
+    // The breakpoint lists are no longer known: every symbol goes to the monitor until the traps are worked out.
+    SetTraps(xTrapSymbols);
 }
 
 namespace {
@@ -102,14 +101,14 @@ namespace {
 {
     xStepState& step = StepState();
     if (xKernel.xErrorFlag) {
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         AskForStop();
         return 1;
     }
-    if (xQuietSymbols.interruptRequested)
+    if (xMonitor.interruptRequested)
         return 1;
     if (PollForInterrupt()) {
-        xQuietSymbols.interruptRequested = 1;
+        RequestInterrupt();
         return 1;
     }
     if (IsBreakpointHit(symbolNumber)) {
@@ -128,11 +127,11 @@ namespace {
 }  // namespace
 
 // The usual statement: nothing due, no symbol or variable breakpoint and no step command. Only the poll
-// counter moves, as the whole test would move it.
+// countdown moves, as the whole test would move it.
 int CheckSymbolStop(int symbolNumber, int newSymbol)
 {
     if (IsNothingDueAtSymbol() && HasNoSymbolStopBreakpoints() && !IsStepRequestPending(StepState())) {
-        ++xQuietSymbols.symbolPollCounter;
+        --xTraps.symbolCountdown;
         return 0;
     }
     return CheckSymbolStopInDetail(symbolNumber, newSymbol);
@@ -184,5 +183,5 @@ void InstallRunControl()
     xHooks.GetProceedUntilTime = GetProceedUntilTime;
     SymbolHookLinks.CheckSymbolStop = CheckSymbolStop;
     TimeReaderLinks.entryNow = [] { return StepState().entryNow; };
-    xReports.currentSymbolReference = [] { return SymbolReferenceText(SymbolHook.CurrentSymbolRef); };
+    xReports.currentSymbolReference = [] { return SymbolReferenceText(RunPosition.CurrentSymbolRef); };
 }

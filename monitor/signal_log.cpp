@@ -1,7 +1,7 @@
 // Signal logs: the defined logs, their unit and instance filters, and the entry each passing output writes.
 #include "monitor/signal_log.h"
 
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/file_text.h"
 #include "monitor/log_commands.h"
 #include "monitor/qualified_names.h"
@@ -158,7 +158,7 @@ xSignalLog* AppendSignalLog(xSymbolNode* unit, xProcessInstance* instance, const
     xSignalLog** link = &SignalLogs.first;
     while (*link != nullptr) link = &(*link)->next;
     *link = log;
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
     return log;
 }
 

@@ -8,7 +8,7 @@ xMonitorGlobals xMonitor;
 void ResetMonitorGlobals()
 {
     xMonitor = xMonitorGlobals{};
-    xQuietSymbols = xQuietSymbolWords{};
+    ClearTraps(xTrapInterrupt);
     xMonitor.stepState.enterMonitor = 1;
     xMonitor.stepState.proceedUntilTime = xMaxTime;
     ResetMonitorOwnedSettings();

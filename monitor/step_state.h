@@ -1,6 +1,7 @@
 // The monitor's global state: run control and entry state (xStepState) and the other monitor-wide flags.
 #pragma once
 
+#include "runtime/kernel_traps.h"
 #include "runtime/symbol_position.h"
 #include "runtime/symbols.h"
 #include "runtime/time_values.h"
@@ -32,10 +33,9 @@ struct xStepState {
     std::int32_t keyboardPolling;     // a Return typed while the simulation runs interrupts it
 };
 
-// The interrupt request, the symbol poll counter and the quiet-statements word are the monitor's too, kept
-// in xQuietSymbols (runtime/symbol_position.h) so that the generated code reads them without a call.
 struct xMonitorGlobals {
     xStepState stepState;
+    std::int32_t interruptRequested;  // an interrupt waits to be taken at the next symbol or pass
     std::int32_t continueMode;      // "Define-Continue-Mode"
     std::int32_t continuePending;   // an interrupt came in continue mode: one command, then go on
     std::int32_t decisionBreak;     // "break" typed at a decision path: command files stay open
@@ -51,7 +51,20 @@ inline xStepState& StepState() { return xMonitor.stepState; }
 inline void AskForStop()
 {
     StepState().enterMonitor = 1;
-    xQuietSymbols.passesQuiet = 0;
+    SetTraps(xTrapPasses);
+}
+
+// An interrupt is asked for: the running transition stops at its next symbol, the run at its next pass.
+inline void RequestInterrupt()
+{
+    xMonitor.interruptRequested = 1;
+    SetTraps(xTrapInterrupt);
+}
+// The interrupt has been taken.
+inline void ClearInterruptRequest()
+{
+    xMonitor.interruptRequested = 0;
+    ClearTraps(xTrapInterrupt);
 }
 
 // Everything back to its program-start value: the first call of RunMonitor stops, keyboard

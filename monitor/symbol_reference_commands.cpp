@@ -37,17 +37,17 @@ void ShowSymbol(const char* reference, int (*showInEditor)(), const char* nothin
 
 }  // namespace
 
-int ShowNextSymbolInEditor() { return ShowInEditor(SymbolReferenceText(SymbolHook.CurrentSymbolRef)); }
-int ShowPreviousSymbolInEditor() { return ShowInEditor(SymbolReferenceText(SymbolHook.PreviousSymbolRef)); }
+int ShowNextSymbolInEditor() { return ShowInEditor(SymbolReferenceText(RunPosition.CurrentSymbolRef)); }
+int ShowPreviousSymbolInEditor() { return ShowInEditor(SymbolReferenceText(RunPosition.PreviousSymbolRef)); }
 
 xCommandOutcome CmdShowNextSymbol(const xCommandNode*, const char*)
 {
-    ShowSymbol(SymbolReferenceText(SymbolHook.CurrentSymbolRef), ShowNextSymbolInEditor, "No next symbol\n");
+    ShowSymbol(SymbolReferenceText(RunPosition.CurrentSymbolRef), ShowNextSymbolInEditor, "No next symbol\n");
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdShowPreviousSymbol(const xCommandNode*, const char*)
 {
-    ShowSymbol(SymbolReferenceText(SymbolHook.PreviousSymbolRef), ShowPreviousSymbolInEditor, "No previous symbol\n");
+    ShowSymbol(SymbolReferenceText(RunPosition.PreviousSymbolRef), ShowPreviousSymbolInEditor, "No previous symbol\n");
     return xCommandOutcome::Stay;
 }

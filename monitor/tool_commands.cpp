@@ -226,14 +226,14 @@ xCommandOutcome CmdDisconnectEditor(const xCommandNode*, const char*)
 
 xCommandOutcome CmdShowCLineNumber(const xCommandNode*, const char*)
 {
-    const char* file = SymbolHook.CurrentSourceFile;
+    const char* file = RunPosition.CurrentSourceFile;
     if (file == nullptr) {
         PrintText("No transition started\n");
         return xCommandOutcome::Stay;
     }
-    if (SymbolHook.BetweenTransitions)
+    if (RunPosition.BetweenTransitions)
         PrintText("Between transitions.\nLast operation was Nextstate or Stop that follows after position:\n");
-    const long line = SymbolHook.CurrentSourceLine;
+    const long line = RunPosition.CurrentSourceLine;
     PrintFormatted("C-File: %s, Line: %ld\n", file, line);
     const std::string reference = "#ZYTREF(TEXT," + std::string(file) + "," + std::to_string(line) + ")";
     SymbolHookLinks.ShowReference(reference.c_str());

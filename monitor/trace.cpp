@@ -1,13 +1,13 @@
 // The textual trace: one printer per SDL event, each printing only when its event is on, installed into the kernel's hooks.
 #include "monitor/trace.h"
 
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/qualified_names.h"
 #include "monitor/step_state.h"
 #include "monitor/symbol_hooks.h"
 #include "monitor/trace_line.h"
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
-#include "monitor/transition_coverage.h"
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
@@ -134,7 +134,7 @@ void TestOutputBreakpoint(xSignalRecord* signal)
         return;
     AskForStop();
     StepState().stepStatementCount = 1;
-    RefreshQuietStatements();
+    UpdateKernelTraps();
 }
 
 void TestVisibleTransition(const xProcessInstance* instance)
@@ -421,11 +421,9 @@ void TraceStop(xProcessInstance* instance)
 
 namespace {
 
-// The count and the lines; kept out of TraceTransitionStart, so that with every event off it pays for no
-// frame of the lines.
+// The lines; kept out of TraceTransitionStart, so that with every event off it pays for no frame of them.
 [[gnu::noinline]] void TraceTransitionStartInDetail(xProcessInstance* instance)
 {
-    CountTransitionStart(instance);
     xEventLevel level(instance);
     if (level.IsOn(xEventTransitionStart)) {
         xTraceLine line;
@@ -450,12 +448,8 @@ namespace {
 
 void TraceTransitionStart(xProcessInstance* instance)
 {
-    if (!IsTraceSilenced()) {
+    if (!IsTraceSilenced())
         TraceTransitionStartInDetail(instance);
-        return;
-    }
-    // Coverage is counted also when nothing is traced.
-    CountTransitionStart(instance);
 }
 
 void TraceStartService(xServiceInstance* service)
@@ -601,18 +595,14 @@ void TraceReturnValue(xProcedureNode* procedure, xProcedureInstance* frame)
 
 void ResetTraceAtStartUp()
 {
-    ResetSymbolHookState();
     ResetTraceSettings();
     ForgetNameUniqueness();
 }
 
 void InstallTrace()
 {
-    xHooks.ResetSymbolHookState = ResetTraceAtStartUp;
+    xHooks.ResetMonitorAtStartUp = ResetTraceAtStartUp;
     xHooks.EnterSymbol = EnterSymbol;
-    xHooks.MarkTransitionBoundary = MarkTransitionBoundary;
-    xHooks.GetCurrentSymbolNumber = GetCurrentSymbolNumber;
-    xHooks.ComputeNextSymbolReference = ComputeNextSymbolReference;
 
     xHooks.TraceTransitionStart = TraceTransitionStart;
     xHooks.TraceTimerOutput = TraceTimerOutput;

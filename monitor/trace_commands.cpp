@@ -1,7 +1,7 @@
 // The trace-level commands: setting and resetting the textual, GR and MSC levels of the defaults, systems, blocks, processes and instances.
 #include "monitor/trace_commands.h"
 
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/instance_readers.h"
 #include "monitor/msc_log.h"
 #include "monitor/name_prompts.h"
@@ -259,7 +259,7 @@ xCommandOutcome CmdSetOrResetTrace(const xCommandNode* node, const char*)
     xTrace.NoTraceAnywhere = IsAllTraceOff(&SymbolTableRoot.head);
     xTrace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
     xTrace.levelOneSomewhere = HasTextualLevelOne();
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
     return xCommandOutcome::Stay;
 }
 

@@ -74,10 +74,8 @@ bool IsSystemAtLevelOne(xProcessNode* process)
 void ResetTraceSettings()
 {
     xTrace = xTraceGlobals{xStartTraceDefaults, 0, 0, 1};
-    // Trace is on again: the statements and the event hooks are no longer known to be quiet.
-    xQuietSymbols.statementsQuiet = 0;
-    xKernel.eventHooksQuiet = 0;
-    xKernel.transitionStartCountsOnly = 0;
+    // Trace is on again: every symbol and event goes to the monitor until the traps are worked out.
+    SetTraps(xTrapSymbols | xTrapEvents);
 }
 
 std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)

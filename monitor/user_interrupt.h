@@ -5,6 +5,31 @@
 #include "runtime/host.h"
 #include "runtime/terminal_links.h"
 
+// Whether standard input is a terminal, as last asked, and how many key tests may still take that answer: the
+// key test runs in every pass that the monitor sees and at every symbol poll, and asking the system each time
+// would cost more than the transition itself.
+struct xKeyboardKind {
+    int stdinIsTerminal;
+    int keyTestsLeft;
+};
+extern xKeyboardKind KeyboardKind;
+// Whether standard input is a terminal is asked again every this many key tests, so that a terminal that takes
+// a pipe's place is noticed; the main loop's passes reach the monitor as often while it is no terminal.
+constexpr int kKeyboardKindInterval = 1024;
+
+// The kept answer, asked again when its count has run out.
+bool IsStdinTerminal();
+// A key press waits on the terminal, by the kept answer; the whole test when it may be a terminal.
+bool IsKeyPressWaitingInDetail();
+inline bool IsKeyPressWaitingOnTerminal()
+{
+    if (KeyboardKind.stdinIsTerminal == 0 && KeyboardKind.keyTestsLeft > 0) {
+        --KeyboardKind.keyTestsLeft;
+        return false;
+    }
+    return IsKeyPressWaitingInDetail();
+}
+
 // A key is waiting on the terminal: 1 when it is a Return (taken), else 0 (left for the command reader).
 int TakeTypedInterrupt();
 
@@ -12,14 +37,13 @@ int TakeTypedInterrupt();
 // PollUserInterrupt, which also stops running command files.
 inline int PollTypedInterrupt()
 {
-    if (TerminalLinks.isUserInterfaceAttached() || !WaitForKey(0)) return 0;
+    if (TerminalLinks.isUserInterfaceAttached() || !IsKeyPressWaitingOnTerminal()) return 0;
     return TakeTypedInterrupt();
 }
 
 // 1 when the running simulation is to be interrupted: a command from the tool bus waits to
 // be read, or (with no user interface attached) a Return was typed. Another typed character
 // is left on standard input for the command reader. Input from a pipe never interrupts.
-// Asked in every pass of the main loop: the usual answer (no remote command, no key) is given inline.
 inline int PollUserInterrupt()
 {
     if (IsRemoteCommandPending()) return 1;

@@ -194,7 +194,7 @@ void EmptyRemoteQueue()
 {
     CommandSources.remote.length = 0;
     CommandSources.remote.text[0] = '\0';
-    CommandSources.remote.pending = 0;
+    SetRemoteCommandPending(false);
 }
 
 void TakeRemoteCommand()
@@ -234,7 +234,7 @@ void StoreTooLongRemoteCommand(const char* text, std::size_t count)
     PrintFormatted("%.*s", static_cast<int>(count), text);
     AppendRemoteText(text, std::min(count, kMaxLineLength - remote.length));
     remote.text[remote.length - 1] = '\n';
-    remote.pending = 1;
+    SetRemoteCommandPending(true);
 }
 
 // Standard input is read without a buffer of the C library: a line the reader has not taken yet stays with
@@ -368,11 +368,11 @@ void QueueRemoteCommand(int source, const char* text, int length)
     const bool endsLine = count > 0 && text[count - 1] == '\n';
     // The user interface sends a line in pieces; other tools send whole lines.
     if (TerminalLinks.isUserInterfaceClient(source)) {
-        remote.pending = endsLine;
+        SetRemoteCommandPending(endsLine);
         return;
     }
     if (!endsLine) AppendRemoteText("\n", 1);
-    remote.pending = 1;
+    SetRemoteCommandPending(true);
 }
 
 int IsFromRemote() { return CommandSources.remote.fromRemote; }

@@ -6,6 +6,7 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
 #include "runtime/scheduler.h"
+#include "runtime/symbol_position.h"
 #include "runtime/signal_output.h"
 #include "runtime/timers.h"
 
@@ -84,7 +85,7 @@ void ContinueWithFirstService(xProcessInstance* instance)
     // Only a ready instance needs a signal to consume; one waiting on the check list has none.
     if (instance->signalToConsume == nullptr && IsInReadyQueue(instance))
         UnlinkInstance(instance);
-    xHooks.ComputeNextSymbolReference();
+    ComputeNextSymbolReference();
 }
 
 // Stops the active service; false when no service is left and the whole instance stops.
@@ -100,7 +101,7 @@ bool StopActiveService(xProcessInstance* instance)
         instance->ActiveSrv = following;
         if (instance->signalToConsume != nullptr && !IsSignalLinked(instance->signalToConsume))
             AppendToInputPort(instance, instance->signalToConsume);
-        xHooks.ComputeNextSymbolReference();
+        ComputeNextSymbolReference();
         return true;
     }
     if (instance->Services == nullptr) {
@@ -135,7 +136,7 @@ void StopProcess(xProcessInstance* instance)
         xHooks.MscLogStop(instance);
     UnlinkInstance(instance);
     ReleaseProcessInstance(instance->Self);
-    xHooks.ComputeNextSymbolReference();
+    ComputeNextSymbolReference();
 }
 
 } // namespace

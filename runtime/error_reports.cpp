@@ -25,7 +25,7 @@ bool IsReportSuppressed() { return xKernel.xErrorFlag != 0; }
 void FinishReport()
 {
     PrintTransitionTraceBack(CurrentInstance());
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
 }
 
 const char* StateName(xStateNode** states, std::int32_t number)
@@ -218,7 +218,7 @@ void ReportDecisionError(const xSortDescriptor* sort, void* value)
         --xKernel.TraceSuppressCount;
         --xKernel.MscSuppressCount;
     }
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
 }
 
 void* ReportErrorExpression(std::int32_t size)

@@ -34,24 +34,11 @@ bool IsInputReadable(int timeoutMs)
     return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-// The keyboard test runs in every pass of the main loop: asking the system whether standard input is a
-// terminal each time cost more than the transition itself. The answer is kept and asked again every
-// kKeyboardKindInterval tests, so that a terminal that takes a pipe's place is noticed; a kept "yes" is
-// asked again whenever input is there, so that a pipe in a terminal's place never counts as a key.
-bool IsStdinTerminal()
-{
-    if (--KeyboardKind.testsUntilAskingAgain < 0) {
-        KeyboardKind.stdinIsTerminal = isatty(0) ? 1 : 0;
-        KeyboardKind.testsUntilAskingAgain = kKeyboardKindInterval - 1;
-    }
-    return KeyboardKind.stdinIsTerminal == 1;
-}
-
-bool IsKeyPressWaiting() { return IsStdinTerminal() && IsInputReadable(0) && isatty(0); }
+// A key press waits on a terminal: input is readable, and standard input is a terminal (asked after the poll, so
+// that a pipe in a terminal's place never counts as a key).
+bool IsKeyPressWaiting() { return IsInputReadable(0) && isatty(0); }
 
 }  // namespace
-
-xKeyboardKind KeyboardKind = {0, 0};
 
 void* AllocZeroed(std::size_t size)
 {
@@ -118,8 +105,7 @@ void SetGlobalNodeNumberForTesting(std::int32_t number) { GlobalNode = xGlobalNo
 
 namespace {
 
-// Kept out of WaitForKey, so that the key test of every main-loop pass does not pay for this frame.
-[[gnu::noinline]] int WaitForInput(long t)
+int WaitForInput(long t)
 {
     if (std::getenv("SIMULATOR_BATCH_MODE") != nullptr) return 1;
 
@@ -136,7 +122,7 @@ namespace {
 
 }  // namespace
 
-int WaitForKeyInDetail(long t)
+int WaitForKey(long t)
 {
     if (t <= 0) return IsKeyPressWaiting() ? 1 : 0;
     return WaitForInput(t);

@@ -47,31 +47,10 @@ std::int32_t FindGlobalNodeNumber();
 inline std::int32_t GetGlobalNodeNumber() { return GlobalNode.known ? GlobalNode.number : FindGlobalNodeNumber(); }
 void SetGlobalNodeNumberForTesting(std::int32_t number);
 
-constexpr int kKeyboardKindInterval = 1024;
-// The whole of WaitForKey; WaitForKey answers the usual key test inline.
-int WaitForKeyInDetail(long t);
-
-// Whether standard input is a terminal, as last asked, and how many key tests may still take that answer.
-struct xKeyboardKind {
-    int stdinIsTerminal;
-    int testsUntilAskingAgain;
-};
-extern xKeyboardKind KeyboardKind;
-
-// t = 0: is a key press waiting (never, when standard input is not a terminal). Whether standard input
-// is a terminal is asked again only every kKeyboardKindInterval such tests.
+// t = 0: is a key press waiting (never, when standard input is not a terminal).
 // t > 0: 1 as soon as input can be read (terminal or pipe), at once in batch mode,
 // 0 after t/10000 milliseconds.
-// The key test runs in every main-loop pass: while standard input is known to be no terminal it answers 0
-// without a call, moving the count as WaitForKeyInDetail would.
-inline int WaitForKey(long t)
-{
-    if (t <= 0 && KeyboardKind.stdinIsTerminal == 0 && KeyboardKind.testsUntilAskingAgain > 0) {
-        --KeyboardKind.testsUntilAskingAgain;
-        return 0;
-    }
-    return WaitForKeyInDetail(t);
-}
+int WaitForKey(long t);
 
 // The system's message for an error code, or "Error %d"; one static buffer that the
 // next call overwrites.

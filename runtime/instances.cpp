@@ -8,6 +8,7 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/scheduler.h"
 #include "runtime/signal_pools.h"
+#include "runtime/symbol_position.h"
 
 namespace {
 
@@ -275,14 +276,14 @@ xProcedureInstance* CallProcedure(xProcedureInstance* frame, xProcessInstance* i
         frame->callerFrame = nullptr;
         frame->StaticFather = nullptr;
         *owner.restartAddress = restartAddress;
-        *owner.callSymbol = xHooks.GetCurrentSymbolNumber();
+        *owner.callSymbol = RunPosition.CurrentSymbolNumber;
         return frame;
     }
     frame->callerFrame = caller;
     if (levels >= 0)
         frame->StaticFather = StaticFatherAt(caller, levels);
     caller->RestartAddress = restartAddress;
-    caller->callSymbol = xHooks.GetCurrentSymbolNumber();
+    caller->callSymbol = RunPosition.CurrentSymbolNumber;
     return frame;
 }
 

@@ -1,12 +1,13 @@
 // Default outward calls of the kernel: the run-time's own services where they exist, else nothing.
 #include "runtime/kernel_hooks.h"
 
+#include "runtime/kernel_traps.h"
+
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/own_data.h"
 #include "runtime/predefined_sorts.h"
 #include "runtime/scheduler.h"
-#include "runtime/symbol_position.h"
 #include "runtime/value_writer.h"
 
 
@@ -27,12 +28,9 @@ void PrintNothingToConsume(xProcessInstance* instance)
 
 void ResetKernelHooks()
 {
-    // The per-symbol hooks are no longer the monitor's: the generated code must call them until the monitor
-    // has found them its own again.
-    xQuietSymbols.monitorHooksInstalled = 0;
     xHooks = xKernelHooks{
         .StartToolBus = +[](int, char**) {},
-        .ResetSymbolHookState = +[] {},
+        .ResetMonitorAtStartUp = +[] {},
         .ResetValueNotationModes = ResetValueNotationModes,
         .InitPredefinedSymbols = InitPredefinedSymbols,
         .InitMonitorSettings = InitMonitorSettings,
@@ -45,12 +43,8 @@ void ResetKernelHooks()
         .PollToolBus = +[] {},
         .RunMonitor = +[] {},
         .GetProceedUntilTime = +[] { return xMaxTime; },
-        .ComputeNextSymbolReference = +[] {},
-        .CheckOwnDataLoops = CheckOwnDataLoops,
 
         .EnterSymbol = +[](xProcessInstance*, const char*, int, int, int) { return 0; },
-        .MarkTransitionBoundary = +[](int) {},
-        .GetCurrentSymbolNumber = +[]() -> std::int32_t { return 0; },
 
         .TraceTransitionStart = +[](xProcessInstance*) {},
         .TraceTimerOutput = +[](xSignalRecord*) {},
@@ -69,6 +63,7 @@ void ResetKernelHooks()
         .TraceNullTransition = +[](xProcessInstance*, xSignalRecord*) {},
         .TraceStop = +[](xProcessInstance*) {},
 
+        .MscLogInput = +[](xProcessInstance*) {},
         .MscLogOutput = +[](xSignalRecord*, int, xSymbolNode**, int) {},
         .MscLogEnvInput = +[](xSignalRecord*) {},
         .MscLogLostInput = +[](xSignalRecord*) {},
@@ -94,9 +89,6 @@ void ResetKernelHooks()
 
         .ReportNothingToConsume = PrintNothingToConsume,
 
-        .idleToolBusPoll = nullptr,
-        .offBusEnvironmentTest = nullptr,
-
         .TraceInformalDecision = +[](const char*) {},
         .ListDecisionAnswer = +[](int index, const char*, int, int*, const char**) { return index; },
         .TraceDecisionWithAny = +[] {},
@@ -106,9 +98,8 @@ void ResetKernelHooks()
             return 1;
         },
     };
-    // The hooks are no longer the monitor's: none may be skipped.
-    xKernel.eventHooksQuiet = 0;
-    xKernel.transitionStartCountsOnly = 0;
+    // The hooks are no longer their owners': none may be skipped.
+    ResetKernelTraps();
 }
 
 namespace {

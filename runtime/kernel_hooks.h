@@ -9,11 +9,13 @@
 
 // The kernel and the generated system call only through xHooks. The system, the monitor and the tool bus
 // install their functions at start-up; tests install recording fakes. A hook never needs a null test:
-// ResetKernelHooks fills every entry with a default that does nothing (or answers the neutral value).
+// ResetKernelHooks fills every entry with a default that does nothing (or answers the neutral value). Which
+// hooks the hot path calls is said by the trap word (runtime/kernel_traps.h), never by comparing entries.
 struct xKernelHooks {
     // Start-up and exit, in the order the simulator starts.
     void (*StartToolBus)(int argc, char** argv);
-    void (*ResetSymbolHookState)();
+    // The monitor's settings back to their start-up values, before the system is built.
+    void (*ResetMonitorAtStartUp)();
     void (*ResetValueNotationModes)();
     void (*InitPredefinedSymbols)();
     void (*InitMonitorSettings)();
@@ -28,14 +30,11 @@ struct xKernelHooks {
     void (*PollToolBus)();
     void (*RunMonitor)();
     xTime (*GetProceedUntilTime)();
-    void (*ComputeNextSymbolReference)();
-    void (*CheckOwnDataLoops)();
 
-    // Per-symbol hooks called by generated transition functions.
+    // Before symbol n, once the kernel has noted and counted it, while symbols are trapped or a poll is due: the
+    // stop tests, delays and GR trace. 1 when the transition function must return at once (it resumes at n later).
     int (*EnterSymbol)(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber,
                        int newSymbol);
-    void (*MarkTransitionBoundary)(int symbolNumber);
-    std::int32_t (*GetCurrentSymbolNumber)();
 
     // Textual trace events (the trace also tests output breakpoints).
     void (*TraceTransitionStart)(xProcessInstance* instance);
@@ -56,6 +55,8 @@ struct xKernelHooks {
     void (*TraceStop)(xProcessInstance* instance);
 
     // MSC log events.
+    // The input line of the transition the running instance starts.
+    void (*MscLogInput)(xProcessInstance* instance);
     void (*MscLogOutput)(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount);
     void (*MscLogEnvInput)(xSignalRecord* signal);
     void (*MscLogLostInput)(xSignalRecord* signal);
@@ -78,22 +79,14 @@ struct xKernelHooks {
     // Signal logs.
     void (*LogSignalOutput)(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount);
 
-    // The environment over the tool bus: when IsEnvironmentOnBus answers 1, signals to the environment are
-    // handed to SendSignalToEnvironment, which takes the record over.
+    // The environment over the tool bus: while the bus is trapped and IsEnvironmentOnBus answers 1, signals to
+    // the environment are handed to SendSignalToEnvironment, which takes the record over.
     int (*IsEnvironmentOnBus)();
     void (*SendSignalToEnvironment)(xSignalRecord* signal, xSymbolNode* channel);
 
     // Kernel conditions that are reported, not fatal: an instance at the head of the ready queue without a
     // signal to consume (it has been taken off the queue when this is called).
     void (*ReportNothingToConsume)(xProcessInstance* instance);
-
-    // The poll known to return at once, left uncalled by the main loop while it is the one in PollToolBus:
-    // the tool bus's own poll while no broker is connected, else null. The bus link keeps it wherever it
-    // connects, leaves or loses the broker; a poll installed in its place is always called.
-    void (*idleToolBusPoll)();
-    // Likewise the test of the environment on the bus known to answer 0, left uncalled while it is the one in
-    // IsEnvironmentOnBus: the tool bus's own test while no broker is connected, else null.
-    int (*offBusEnvironmentTest)();
 
     // Decisions whose path the user chooses, called by generated code of an informal decision or a decision
     // with ANY: the question is shown, each path listed and noted at index - 1 (its first symbol in symbols
@@ -111,5 +104,5 @@ struct xKernelHooks {
 
 extern xKernelHooks xHooks;
 
-// Every entry back to its default.
+// Every entry back to its default, and every trap set (ResetKernelTraps), so that each is called.
 void ResetKernelHooks();

@@ -335,7 +335,7 @@ void ChooseNext(xProcessInstance* instance)
 inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::int32_t stateNumber)
 {
     instance->pREPLY_Waited_For = nullptr;
-    if (xKernel.eventHooksQuiet == 0)
+    if (IsTrapped(xTrapEvents))
         TraceAndLogNextstate(instance, stateNumber);
     instance->InTransition = 0;
     xProcedureInstance* frame = instance->activeProcedure;
@@ -357,7 +357,7 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
         else
             instance->pREPLY_Waited_For = nullptr;
     }
-    if (xKernel.eventHooksQuiet == 0)
+    if (IsTrapped(xTrapEvents))
         TraceAndLogNextstate(instance, stateNumber);
     if (service != nullptr) {
         if (EndServiceTransition(instance, service, stateNumber))
@@ -440,7 +440,7 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
 // The next symbol asked of the hook: apart, so that the usual nextstate makes no call of its own.
 [[gnu::noinline]] int NoteNextSymbolReferenceThroughHook()
 {
-    xHooks.ComputeNextSymbolReference();
+    ComputeNextSymbolReference();
     return 0;
 }
 
@@ -462,7 +462,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
 {
     xSignalRecord* signal = instance->signalToConsume;
     xSignalRecord** pool = nullptr;
-    if (xKernel.eventHooksQuiet == 0 || instance->ActiveSrv != nullptr || stateNumber < 0 ||
+    if (IsTrapped(xTrapEvents) || instance->ActiveSrv != nullptr || stateNumber < 0 ||
         !FindPoolOfConsumed(signal, &pool))
         return NextStateGenerally(instance, stateNumber);
     instance->pREPLY_Waited_For = nullptr;
@@ -498,7 +498,7 @@ void WaitForReply(xProcessInstance* instance, std::int32_t restartAddress, xSign
     else
         instance->RestartAddress = restartAddress;
     instance->pREPLY_Waited_For = reply;
-    if (xKernel.eventHooksQuiet == 0)
+    if (IsTrapped(xTrapEvents))
         TraceAndLogNextstate(instance, instance->state);
     ReleaseConsumedSignal(instance);
     UnlinkInstance(instance);

@@ -47,5 +47,5 @@ void ReportOutputWarning(int code, xSignalRecord* signal, int pathResult)
     xProcessInstance* sender = LocalInstanceOf(signal->sender);
     if (sender != nullptr)
         PrintTransitionTraceBack(sender);
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
 }

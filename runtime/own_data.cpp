@@ -85,7 +85,7 @@ void ReportOwnDataLoop()
     PrintReportText("During the previous transition a loop of own data has been created.\n");
     PrintReportText("This memory will be lost.\n");
     PrintReportText(xClosingStars);
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
 }
 
 bool LiesWithin(const void* address, const void* record, std::int32_t size)
@@ -165,7 +165,7 @@ void ReportRefError(const xOwnListEntry* entry)
         }
     }
     PrintTransitionTraceBack(RunningInstance());
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
 }
 
 xOwnListEntry** BucketOf(const void* address)

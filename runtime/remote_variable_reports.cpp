@@ -27,7 +27,7 @@ void ReportRemoteAccessError(const char* errorFormat, const char* message, const
     if (!IsNullPId(pid))
         PrintPIdLine(pidFormat, pid);
     PrintTransitionTraceBack(RunningInstance());
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
 }
 
 } // namespace

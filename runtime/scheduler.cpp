@@ -57,31 +57,14 @@ void AdvanceTime(xTime limit)
         s.Now = limit;
 }
 
-// The monitor's keyboard test when its answer is known without a call: no remote command waits, and standard
-// input is known to be no terminal. The count moves as the test moves it; with a user interface attached the
-// test would leave the keyboard alone, and the count only comes round a little sooner.
-bool IsKeyboardSurelyQuiet()
-{
-    const int testsLeft = KeyboardKind.testsUntilAskingAgain;
-    if ((IsRemoteCommandPending() | KeyboardKind.stdinIsTerminal) != 0 || testsLeft <= 0)
-        return false;
-    KeyboardKind.testsUntilAskingAgain = testsLeft - 1;
-    return true;
-}
-
-// The monitor's pass hook would return at once: it says its settings ask nothing of a pass, and nothing it
-// watches during a run is due, and no signal asks the program to end. There is something to run (else the hook
-// decides whether to stop), and the keyboard is tested last, as the hook would test it, only once the pass is
-// known quiet otherwise.
+// The pass is left to the kernel: no trap sends it to RunMonitor, the monitor's countdown is not run out, and
+// there is something to run (else the monitor decides whether to stop).
 bool IsPassLeftToKernel()
 {
-    if (xQuietSymbols.passesQuiet != 1 ||
-        (xQuietSymbols.interruptRequested | xKernel.xErrorFlag | PendingTerminationSignal) != 0)
+    if (!TakeQuietPass())
         return false;
     const xSchedulerState& s = Scheduler();
-    if (IsListEmpty(s.ReadyQ) && IsSignalListEmpty(&s.timerQueue->signal))
-        return false;
-    return xQuietSymbols.keyboardPolled == 0 || IsKeyboardSurelyQuiet();
+    return !IsListEmpty(s.ReadyQ) || !IsSignalListEmpty(&s.timerQueue->signal);
 }
 
 void RecheckIfWaiting()
@@ -90,21 +73,12 @@ void RecheckIfWaiting()
         RecheckCheckList(Scheduler().checkList);
 }
 
-// The transition-start hook; while it would only count coverage, the usual input is counted here.
+// The transition start is counted for coverage, then traced while events are trapped.
 void ReportTransitionStart(xProcessInstance* instance)
 {
-    if (xKernel.transitionStartCountsOnly != 0 && CountPlainInput(instance))
-        return;
-    xHooks.TraceTransitionStart(instance);
-}
-
-// The own-data check after a transition; the kernel's own check is one test while no own data lives.
-void CheckOwnDataAfterTransition()
-{
-    if (xHooks.CheckOwnDataLoops == &CheckOwnDataLoops)
-        CheckOwnDataLoops();
-    else
-        xHooks.CheckOwnDataLoops();
+    CountTransitionStart(instance);
+    if (IsTrapped(xTrapEvents))
+        xHooks.TraceTransitionStart(instance);
 }
 
 // The function that runs the instance's transition: its RestartPAD, or the node's shared function when that
@@ -134,7 +108,7 @@ xPassResult RunTransition(xProcessInstance* instance)
         // Reports of this transition name this instance, also once it has left the ready queue.
         xCurrentInstanceScope running(instance);
         TransitionFunctionOf(instance)(instance);
-        CheckOwnDataAfterTransition();
+        CheckOwnDataLoops();
     }
     RecheckIfWaiting();
     return xPassResult::TransitionRun;
@@ -165,6 +139,7 @@ void ResetKernelGlobals()
     const std::int32_t spare = xKernel.envConnectionsSpare;
     const std::int32_t step = xKernel.envConnectionsStep;
     std::memset(static_cast<void*>(&xKernel), 0, sizeof xKernel);
+    ClearTraps(xTrapError);
     xKernel.pids = pids;
     xKernel.envConnectionsSpare = spare;
     xKernel.envConnectionsStep = step;
@@ -195,7 +170,8 @@ void InitSchedulerState(xSchedulerState* state)
 void InitSimulator(int argc, char** argv)
 {
     xHooks.StartToolBus(argc, argv);
-    xHooks.ResetSymbolHookState();
+    ResetRunPosition();
+    xHooks.ResetMonitorAtStartUp();
     xKernel.MscSuppressCount = 0;
     xHooks.ResetValueNotationModes();
     ResetKernelGlobals();
@@ -213,11 +189,11 @@ void InitSimulator(int argc, char** argv)
     xHooks.InitMonitor();
 }
 
-void BeginMainLoop() { xHooks.ComputeNextSymbolReference(); }
+void BeginMainLoop() { ComputeNextSymbolReference(); }
 
 xPassResult RunMainLoopPass()
 {
-    if (xHooks.PollToolBus != xHooks.idleToolBusPoll)
+    if (IsTrapped(xTrapBus))
         xHooks.PollToolBus();
     if (!IsPassLeftToKernel()) {
         TakeTermination();
@@ -272,7 +248,7 @@ void StartServices(xProcessInstance* instance)
     instance->ActiveSrv = instance->Services;
     if (instance->signalToConsume != nullptr && !IsSignalLinked(instance->signalToConsume))
         AppendToInputPort(instance, instance->signalToConsume);
-    xHooks.ComputeNextSymbolReference();
+    ComputeNextSymbolReference();
 }
 
 void ExitSimulator()

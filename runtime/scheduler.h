@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/instances.h"
+#include "runtime/kernel_traps.h"
 #include "runtime/path_cache.h"
 #include "runtime/symbols.h"
 #include "runtime/time_values.h"
@@ -52,13 +53,6 @@ struct xKernelGlobals {
     std::int32_t xMonitorOutputFlag;
     // Set by the monitor's "Create" command around its create: the instance limit is not applied.
     std::int32_t xMonitorCreateFlag;
-    // 1 while the monitor knows that its event hooks (textual trace, MSC log, signal logs, and what waits on
-    // them) would do nothing: the kernel and the generated code may then leave them uncalled. 0, the safe
-    // value, calls them all. TraceTransitionStart, which also counts coverage, is called either way.
-    std::int32_t eventHooksQuiet;
-    // 1 while, besides, the transition-start hook is the monitor's own, which then only counts coverage:
-    // the kernel counts the usual input itself and calls the hook for the rest. 0 calls it always.
-    std::int32_t transitionStartCountsOnly;
     xPathCache pathCache;
 };
 
@@ -98,6 +92,19 @@ public:
 void ResetKernelGlobals();
 
 void InitSchedulerState(xSchedulerState* state);
+
+// A run-time error was reported: the monitor stops the run at the next symbol or pass.
+inline void RaiseErrorFlag()
+{
+    xKernel.xErrorFlag = 1;
+    SetTraps(xTrapError);
+}
+// The monitor has taken the error.
+inline void ClearErrorFlag()
+{
+    xKernel.xErrorFlag = 0;
+    ClearTraps(xTrapError);
+}
 inline xSchedulerState& Scheduler() { return xKernel.scheduler; }
 inline xTime GetNow() { return Scheduler().Now; }
 // The head of the ready queue, null when it is empty. Inline: the monitor asks it several times a transition.

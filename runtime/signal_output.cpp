@@ -36,7 +36,7 @@ xSignalRecord* SentinelOf(xSignalRecord* record)
 
 // While the monitor knows its event hooks to be idle (no trace, no output breakpoint, no MSC log, no signal
 // log), they are not called at all.
-bool AreEventHooksQuiet() { return xKernel.eventHooksQuiet != 0; }
+bool AreEventHooksQuiet() { return !IsTrapped(xTrapEvents); }
 bool IsMscOn() { return !AreEventHooksQuiet() && xKernel.MscSuppressCount <= 0; }
 
 // The textual trace of an output, which also tests the output breakpoints.
@@ -191,7 +191,7 @@ xOutputFate Lose(xSignalRecord* signal)
 template <typename Path>
 [[gnu::always_inline]] inline xOutputFate HandToEnvironment(xSignalRecord* signal, const Path& path)
 {
-    if (xHooks.IsEnvironmentOnBus != xHooks.offBusEnvironmentTest && xHooks.IsEnvironmentOnBus() != 0)
+    if (IsTrapped(xTrapBus) && xHooks.IsEnvironmentOnBus() != 0)
         return SendToEnvironmentTool(signal, path.path, path.depth);
     return AppendToEnvironmentPort(signal);
 }
@@ -216,7 +216,7 @@ xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
 // the usual case, nothing is kept across a call.
 [[gnu::noinline]] xOutputFate DeliverToEnvironmentQuietly(xSignalRecord* signal, const xCachedPath* remembered)
 {
-    if (xHooks.IsEnvironmentOnBus != xHooks.offBusEnvironmentTest)
+    if (IsTrapped(xTrapBus))
         return HandToEnvironmentAskingBus(signal, remembered);
     return AppendToEnvironmentPort(signal);
 }
@@ -241,9 +241,9 @@ template <bool kSuppressed>
         return xOutputFate::Chosen;
     if constexpr (kSuppressed) {
         const xSuppressedEvents suppressed;
-        xHooks.ComputeNextSymbolReference();
+        ComputeNextSymbolReference();
     } else {
-        xHooks.ComputeNextSymbolReference();
+        ComputeNextSymbolReference();
     }
     return xOutputFate::Chosen;
 }
@@ -391,7 +391,7 @@ xOutputFate OutputSignalWithoutVia(xSignalRecord* signal)
 {
     // The remembered route serves while the hooks are quiet (the word is 1) and the output is not one of the
     // monitor's, whose outputs skip the path check: both asked in one go.
-    if (((xKernel.eventHooksQuiet ^ 1) | xKernel.xMonitorOutputFlag) != 0)
+    if (IsTrapped(xTrapEvents) || xKernel.xMonitorOutputFlag != 0)
         return OutputBySearchFreeingLost(signal);
     xCachedPath* remembered = nullptr;
     xProcessInstance* receiver = TakeRememberedRoute(signal, remembered);

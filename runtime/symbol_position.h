@@ -1,10 +1,12 @@
-// Where the running transition is (the per-symbol hooks' state) and the words that let a quiet symbol be noted inline.
+// Where the simulation is: the symbol running or next to run and the one before, as the generated code and the kernel note them.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/instances.h"
 #include "runtime/kernel_hooks.h"
+#include "runtime/kernel_traps.h"
+#include "runtime/running_unit.h"
 #include "runtime/scheduler.h"
 #include "runtime/symbols.h"
 
@@ -46,77 +48,33 @@ inline xSymbolRef PendingSymbolReference(xReferenceFunction function, std::int32
 // The reference of no symbol.
 constexpr const char* kNoSymbolReferenceText = " ";
 
-// Where the simulation is. The monitor owns it; it lives here so that the generated code can note a quiet
-// symbol without a call.
-struct xSymbolHookState {
+// Where the simulation is: the generated code notes it at every symbol, the kernel at every transition start and
+// end and wherever the ready queue's head changes; the monitor reads it (traces, breakpoints, symbol commands).
+struct xRunPosition {
     // Reference of the symbol running or about to run; " " when there is none.
     xSymbolRef CurrentSymbolRef;
     // Reference of the symbol before it; "" at start-up.
     xSymbolRef PreviousSymbolRef;
     std::int32_t CurrentSymbolNumber;
-    // Generated source position given to the last EnterSymbol; null and 0 before the first.
+    // Generated source position of the last symbol entered; null and 0 before the first.
     const char* CurrentSourceFile;
     int CurrentSourceLine;
     // 1 after the nextstate or stop that ended a transition (and at start-up), 0 inside a transition.
     int BetweenTransitions;
 };
 
-extern xSymbolHookState SymbolHook;
+extern xRunPosition RunPosition;
 
-// The monitor's words that the per-symbol hook reads at every symbol, kept beside the hook state for the
-// same reason. The monitor resets them with its own globals.
-struct xQuietSymbolWords {
-    // 1 while no breakpoint, step request, performance simulation or trace asks anything of a statement;
-    // 0 when not known.
-    std::int32_t statementsQuiet;
-    // 1 when the per-symbol hooks in xHooks (EnterSymbol, MarkTransitionBoundary, ComputeNextSymbolReference)
-    // were last found to be the monitor's own: only then may the generated code and the kernel do their quiet
-    // work themselves. Worked out with statementsQuiet; ResetKernelHooks clears it.
-    std::int32_t monitorHooksInstalled;
-    // Calls of the per-symbol stop test since the tool bus and the keyboard were last polled.
-    std::int32_t symbolPollCounter;
-    // A user interrupt waits to be taken by the monitor.
-    std::int32_t interruptRequested;
-    // 1 while the monitor's pass hook would only return on a pass with something to run, no error and no
-    // interrupt waiting: no stop asked for, no run mode to watch, no transition or symbol breakpoint, no
-    // execution delay, and the hook is the monitor's own. The monitor clears it wherever it asks for a stop
-    // during a run, and works it out again as every stop ends. 0 when not known.
-    std::int32_t passesQuiet;
-    // 1 while a Return typed during the run interrupts it: the quiet pass still tests the keyboard.
-    std::int32_t keyboardPolled;
-};
-
-extern xQuietSymbolWords xQuietSymbols;
-
-// The tool bus is polled, and the keyboard asked for an interrupt, on every this many calls of the stop test:
-// often enough to notice a Return at once, rarely enough to keep system calls off the per-statement path.
-constexpr int kSymbolPollInterval = 101;
-
-// What changes during a run and can stop at any symbol: no error and no interrupt wait, and no poll is due.
-inline bool IsNothingDueAtSymbol()
-{
-    return xKernel.xErrorFlag == 0 && xQuietSymbols.interruptRequested == 0 &&
-           xQuietSymbols.symbolPollCounter + 1 < kSymbolPollInterval;
-}
-// The usual symbol: the settings ask nothing of it (read from the word that sums them up) and nothing is due.
-inline bool IsQuietSymbol() { return xQuietSymbols.statementsQuiet == 1 && IsNothingDueAtSymbol(); }
-// The usual symbol, and the hook that would take it is the monitor's: the caller may note it itself.
-inline bool IsQuietSymbolOfMonitor() { return xQuietSymbols.monitorHooksInstalled == 1 && IsQuietSymbol(); }
-
-// A plain process instance: no service, no procedure frame, no super type; it runs its own process's code.
-// The service and the frame are tested in one go, as after every output and nextstate.
-inline bool IsPlainProcessInstance(const xProcessInstance* instance)
-{
-    const std::uintptr_t unit = reinterpret_cast<std::uintptr_t>(instance->ActiveSrv) |
-                                reinterpret_cast<std::uintptr_t>(instance->activeProcedure);
-    return unit == 0 && instance->processNode->superType == nullptr;
-}
+// Back to the start-up position: no current symbol, an empty previous one, between transitions.
+void ResetRunPosition();
+// The text of the reference (" " for a symbol without one), worked out at the first call and kept.
+const char* SymbolReferenceText(xSymbolRef& reference);
 
 // Symbol n of a unit becomes the current one (its reference asked of the unit's reference function later).
 [[gnu::always_inline]] inline void NoteCurrentSymbol(xReferenceFunction function, int symbolNumber)
 {
-    SymbolHook.CurrentSymbolNumber = symbolNumber;
-    SymbolHook.CurrentSymbolRef = PendingSymbolReference(function, symbolNumber);
+    RunPosition.CurrentSymbolNumber = symbolNumber;
+    RunPosition.CurrentSymbolRef = PendingSymbolReference(function, symbolNumber);
 }
 // A number outside the unit's symbols has no counter.
 [[gnu::always_inline]] inline void CountSymbol(std::int32_t* counters, std::int32_t highestSymbol, int symbolNumber)
@@ -137,62 +95,62 @@ inline bool IsPlainProcessInstance(const xProcessInstance* instance)
     NoteSymbolOfUnit(process->referenceFunction, process->symbolCounters, process->highestSymbol, symbolNumber);
 }
 
-// What the per-symbol hook notes of a quiet symbol of a plain process besides its count: the previous and
-// current symbol, the source position, and the poll counter moved as the full stop test would move it.
-[[gnu::always_inline]] inline void NoteQuietSymbolPosition(const xProcessNode* process, const char* sourceFile,
+// Symbol n of a plain process is entered: the previous and current symbol and the source position.
+[[gnu::always_inline]] inline void NoteSymbolPosition(const xProcessNode* process, const char* sourceFile,
                                                            int sourceLine, int symbolNumber)
 {
-    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    RunPosition.PreviousSymbolRef = RunPosition.CurrentSymbolRef;
     NoteCurrentSymbol(process->referenceFunction, symbolNumber);
-    SymbolHook.CurrentSourceFile = sourceFile;
-    SymbolHook.CurrentSourceLine = sourceLine;
-    SymbolHook.BetweenTransitions = 0;
-    ++xQuietSymbols.symbolPollCounter;
+    RunPosition.CurrentSourceFile = sourceFile;
+    RunPosition.CurrentSourceLine = sourceLine;
+    RunPosition.BetweenTransitions = 0;
 }
-// A quiet START or INPUT symbol of the running plain process followed at once by its quiet symbol n, noted in
-// one go: the start symbol's reference becomes the previous one without passing through the current one.
-[[gnu::always_inline]] inline void NoteQuietStartAndSymbolPosition(const xProcessNode* process, int startSymbol,
+// The START or INPUT symbol of the running plain process followed at once by its symbol n, noted in one go: the
+// start symbol's reference becomes the previous one without passing through the current one.
+[[gnu::always_inline]] inline void NoteStartAndSymbolPosition(const xProcessNode* process, int startSymbol,
                                                                    const char* sourceFile, int sourceLine,
                                                                    int symbolNumber)
 {
     const xReferenceFunction function = process->referenceFunction;
-    SymbolHook.PreviousSymbolRef = PendingSymbolReference(function, startSymbol);
+    RunPosition.PreviousSymbolRef = PendingSymbolReference(function, startSymbol);
     NoteCurrentSymbol(function, symbolNumber);
-    SymbolHook.CurrentSourceFile = sourceFile;
-    SymbolHook.CurrentSourceLine = sourceLine;
-    SymbolHook.BetweenTransitions = 0;
-    ++xQuietSymbols.symbolPollCounter;
+    RunPosition.CurrentSourceFile = sourceFile;
+    RunPosition.CurrentSourceLine = sourceLine;
+    RunPosition.BetweenTransitions = 0;
 }
-// A quiet symbol n of a plain process followed at once by the end of its transition, noted in one go: the
-// symbol's reference becomes the previous one, and no symbol is current, between transitions.
-[[gnu::always_inline]] inline void NoteQuietSymbolPositionAndEnd(const xProcessNode* process, const char* sourceFile,
+// Symbol n of a plain process followed at once by the end of its transition, noted in one go: the symbol's
+// reference becomes the previous one, and no symbol is current, between transitions.
+[[gnu::always_inline]] inline void NoteSymbolPositionAndEnd(const xProcessNode* process, const char* sourceFile,
                                                                  int sourceLine, int symbolNumber)
 {
-    SymbolHook.PreviousSymbolRef = PendingSymbolReference(process->referenceFunction, symbolNumber);
-    SymbolHook.CurrentSymbolNumber = symbolNumber;
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
-    SymbolHook.CurrentSourceFile = sourceFile;
-    SymbolHook.CurrentSourceLine = sourceLine;
-    SymbolHook.BetweenTransitions = 1;
-    ++xQuietSymbols.symbolPollCounter;
+    RunPosition.PreviousSymbolRef = PendingSymbolReference(process->referenceFunction, symbolNumber);
+    RunPosition.CurrentSymbolNumber = symbolNumber;
+    RunPosition.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
+    RunPosition.CurrentSourceFile = sourceFile;
+    RunPosition.CurrentSourceLine = sourceLine;
+    RunPosition.BetweenTransitions = 1;
 }
-// What the per-symbol hook does with a quiet symbol of a plain process: its position and its count.
-[[gnu::always_inline]] inline void NoteQuietSymbolOfProcess(const xProcessInstance* instance,
-                                                            const char* sourceFile, int sourceLine,
-                                                            int symbolNumber)
-{
-    const xProcessNode* process = instance->processNode;
-    NoteQuietSymbolPosition(process, sourceFile, sourceLine, symbolNumber);
-    CountSymbol(process->symbolCounters, process->highestSymbol, symbolNumber);
-}
+// Symbol n of any unit the instance runs is entered: its position, and its count in the unit's counters.
+void NoteEnteredSymbol(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber);
+// Makes symbol n of the unit the instance runs the current one and counts it.
+void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber);
+
+// Before symbol n of any unit (newSymbol 0 for a further statement of the same symbol): noted and counted, then
+// handed to the EnterSymbol hook unless the symbol is left to the kernel. 1 when the transition function must
+// return at once (it resumes at n later, without entering n again), else 0.
+int EnterSymbolOf(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber,
+                  int newSymbol);
+
+// n >= 0: the running instance (the head of the ready queue) starts a transition at its START or INPUT symbol n;
+// n = -1: the transition is about to end. Noted, and the MSC input line drawn while events are trapped.
+void MarkTransitionBoundary(int symbolNumber);
 
 // The START or INPUT symbol n of the transition that the running instance (the head of the ready queue, or
-// none) starts, as the boundary hook notes it for a plain process, or for none: the MSC input line is the
-// caller's, while the MSC log is not idle.
+// none) starts, noted for a plain process, or for none: the MSC input line is the caller's.
 [[gnu::always_inline]] inline void NoteTransitionStartOfPlainProcess(const xProcessInstance* running,
                                                                      int symbolNumber)
 {
-    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    RunPosition.PreviousSymbolRef = RunPosition.CurrentSymbolRef;
     if (running != nullptr)
         NoteSymbolOfProcess(running->processNode, symbolNumber);
 }
@@ -205,21 +163,19 @@ inline bool IsResumingPlainProcess(const xProcessInstance* first)
 }
 inline void NoteResumeOfPlainProcess(const xProcessInstance* first)
 {
-    SymbolHook.CurrentSymbolRef = PendingSymbolReference(first->processNode->referenceFunction, first->RestartAddress);
+    RunPosition.CurrentSymbolRef = PendingSymbolReference(first->processNode->referenceFunction, first->RestartAddress);
 }
 // The next symbol of a ready queue's head (an instance, not the sentinel) in the usual case, a plain process
-// resuming at a symbol, noted here when the hook is the monitor's: false, nothing noted, when the hook must
-// answer.
+// resuming at a symbol, noted inline: false, nothing noted, when the search must answer.
 inline bool NoteResumeOfHead(const xProcessInstance* first)
 {
-    if (xQuietSymbols.monitorHooksInstalled != 1 || first->RestartAddress == 0 || !IsPlainProcessInstance(first))
+    if (first->RestartAddress == 0 || !IsPlainProcessInstance(first))
         return false;
     NoteResumeOfPlainProcess(first);
     return true;
 }
 // The reference of the symbol where the first ready instance goes on, in the usual cases: a plain process
-// resuming at a symbol and an empty ready queue (no symbol), while the hook is the monitor's. False, nothing
-// noted, when the hook must answer.
+// resuming at a symbol and an empty ready queue (no symbol). False, nothing noted, when the search must answer.
 [[gnu::always_inline]] inline bool NoteUsualNextSymbolReference()
 {
     // The head of the ready queue as FirstReadyInstance finds it, without first making an empty queue null.
@@ -227,23 +183,23 @@ inline bool NoteResumeOfHead(const xProcessInstance* first)
     const xProcessInstance* first = sentinel->next;
     if (first != sentinel)
         return NoteResumeOfHead(first);
-    if (xQuietSymbols.monitorHooksInstalled != 1)
-        return false;
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
+    RunPosition.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
     return true;
 }
+// Sets the current reference to the symbol at which the first instance of the ready queue will continue.
+void ComputeNextSymbolReference();
 // After every output that chose a signal and every nextstate: the reference of the symbol where the first
-// ready instance goes on; the hook answers the cases NoteUsualNextSymbolReference leaves.
+// ready instance goes on; the search answers the cases NoteUsualNextSymbolReference leaves.
 inline void NoteNextSymbolReference()
 {
     if (!NoteUsualNextSymbolReference())
-        xHooks.ComputeNextSymbolReference();
+        ComputeNextSymbolReference();
 }
 
-// The end of a transition as the boundary hook notes it: no current symbol, between transitions.
+// The end of a transition: no current symbol, between transitions.
 inline void NoteTransitionEnd()
 {
-    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
-    SymbolHook.BetweenTransitions = 1;
+    RunPosition.PreviousSymbolRef = RunPosition.CurrentSymbolRef;
+    RunPosition.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
+    RunPosition.BetweenTransitions = 1;
 }

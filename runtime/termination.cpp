@@ -1,6 +1,8 @@
 // Program end on a termination signal, or on standard output becoming a closed pipe, with output and logs complete.
 #include "runtime/termination.h"
 
+#include "runtime/kernel_traps.h"
+
 #include "runtime/host.h"
 #include "runtime/output_sink.h"
 
@@ -19,10 +21,12 @@ namespace {
 // that has ended; the tool bus sends without this signal).
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// The whole handler: one store of a lock-free word. The first signal names the cause of the end.
+// The whole handler: a store of a lock-free word, and one atomic bit set in the kernel's trap word, so that the
+// running passes and symbols leave the kernel at once. The first signal names the cause of the end.
 extern "C" void NoteTerminationSignal(int signal)
 {
     if (PendingTerminationSignal == 0) PendingTerminationSignal = signal;
+    SetTraps(xTrapTermination);
 }
 
 sigset_t TerminationSignalSet()

@@ -35,7 +35,7 @@ void OutputExpiredTimer(xTimerRecord* timer)
     xSignalRecord* signal = &timer->signal;
     UnlinkSignal(signal);
     // With every event hook idle the output is the same, the hooks left uncalled.
-    if (xKernel.eventHooksQuiet != 0)
+    if (!IsTrapped(xTrapEvents))
         OutputExpiredTimerQuietly(signal);
     else
         OutputExpiredTimerWithHooks(signal);

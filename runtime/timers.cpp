@@ -12,7 +12,7 @@ namespace {
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
 // The SET trace and its MSC entry are left uncalled while the monitor knows that both would do nothing.
-bool AreSetEventsQuiet() { return xKernel.eventHooksQuiet != 0; }
+bool AreSetEventsQuiet() { return !IsTrapped(xTrapEvents); }
 
 xProcessInstance* OwnerInstance(const xSignalRecord* timer)
 {

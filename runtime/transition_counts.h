@@ -1,4 +1,4 @@
-// Coverage counting of the usual transition start, an input of a plain process, kept where the kernel can count it inline.
+// Coverage counts of transition starts, a kernel fact that the coverage table reads; the usual one, an input of a plain process, is counted inline.
 #pragma once
 
 #include <cstdint>
@@ -57,3 +57,8 @@ struct xCountedState {
         CountInputIn(state->transitionCounters, process->validInputs, process->inputCount, signal);
     return true;
 }
+
+// Counts the transition the instance is about to run: a start transition in its start type's startCount,
+// an input in the transitionCounters of the state it waits in (the continuous-signal pseudo signal after
+// the valid inputs; nothing in the RPC-wait state).
+void CountTransitionStart(xProcessInstance* instance);

@@ -22,7 +22,7 @@ int RefuseTransition(xProcessInstance* instance)
                   instance->processNode->head.name, static_cast<int>(instance->RestartAddress));
     PrintReportText(line);
     PrintTransitionTraceBack(instance);
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
     UnlinkFromList(instance);
     return 0;
 }

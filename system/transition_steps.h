@@ -21,19 +21,18 @@ constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQu
 // they keep no register for it across their calls.
 inline const char* GeneratedSourceFile() { return xSystem.generatedSourceFile; }
 
-// The hook before symbol n (newSymbol 0 for a further line of the same task symbol): true when the
-// transition function must return at once; it resumes at n later. The quiet symbol, the usual one, is noted
-// here as the monitor's hook would note it, without the call: Quorvex's processes have no services,
-// procedures or super types, so every instance that runs this code is a plain process instance.
+// Before symbol n (newSymbol 0 for a further line of the same task symbol): the symbol is noted and counted,
+// then handed to the EnterSymbol hook unless it is left to the kernel. True when the transition function must
+// return at once; it resumes at n later. Quorvex's processes have no services, procedures or super types, so
+// every instance that runs this code is a plain process instance, and its symbol numbers lie within the
+// counters its node always has.
 inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int newSymbol)
 {
-    if (IsQuietSymbolOfMonitor()) {
-        // The generated symbol numbers of a process lie within the counters its node always has.
-        const xProcessNode* process = instance->processNode;
-        NoteQuietSymbolPosition(process, GeneratedSourceFile(), sourceLine, n);
-        ++process->symbolCounters[n];
+    const xProcessNode* process = instance->processNode;
+    NoteSymbolPosition(process, GeneratedSourceFile(), sourceLine, n);
+    ++process->symbolCounters[n];
+    if (TakeQuietSymbol())
         return false;
-    }
     return xHooks.EnterSymbol(instance, GeneratedSourceFile(), sourceLine, n, newSymbol) != 0;
 }
 
@@ -44,11 +43,11 @@ void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, v
                                  const xSortDescriptor* sort);
 
 // The trace and MSC entries after a task assignment; text is the variable's name followed by " := ".
-// Both are event hooks of the monitor: while it knows them idle, nothing is asked.
+// Both are events: while events are not trapped, nothing is asked.
 inline void TraceAssignment(xProcessInstance* instance, const char* text, void* variable,
                             const xSortDescriptor* sort)
 {
-    if (xKernel.eventHooksQuiet != 0)
+    if (!IsTrapped(xTrapEvents))
         return;
     TraceAssignmentThroughHooks(instance, text, variable, sort);
 }
@@ -68,12 +67,8 @@ inline void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSigna
     SetTimer(AddDuration(GetNow(), duration), timerWord, timer, instance);
 }
 
-// While the event hooks are idle the monitor's boundary hook only notes the symbol of the running instance (the
-// head of the ready queue): then the transition start is noted here, for the plain process that runs.
-inline bool IsTransitionStartNotedInline()
-{
-    return xQuietSymbols.monitorHooksInstalled == 1 && xKernel.eventHooksQuiet != 0;
-}
+// The START or INPUT symbol n with which the running instance begins a transition, noted here: the usual case,
+// in which the head of the ready queue runs this code, without a call.
 inline void NoteTransitionStart(xProcessInstance* instance, int n)
 {
     // The head of the ready queue read past its sentinel: an empty queue is not this instance either.
@@ -81,9 +76,7 @@ inline void NoteTransitionStart(xProcessInstance* instance, int n)
         NoteTransitionStartOfPlainProcess(FirstReadyInstance(), n);
         return;
     }
-    // The usual case, the running instance is the one that runs this code: as in StopsBefore, its symbol
-    // numbers lie within its node's counters.
-    SymbolHook.PreviousSymbolRef = SymbolHook.CurrentSymbolRef;
+    RunPosition.PreviousSymbolRef = RunPosition.CurrentSymbolRef;
     const xProcessNode* process = instance->processNode;
     NoteCurrentSymbol(process->referenceFunction, n);
     ++process->symbolCounters[n];
@@ -92,44 +85,36 @@ inline void NoteTransitionStart(xProcessInstance* instance, int n)
 // The START or INPUT symbol n with which instance begins a transition.
 inline void BeginTransitionAt(xProcessInstance* instance, int n)
 {
-    if (IsTransitionStartNotedInline())
-        NoteTransitionStart(instance, n);
+    if (IsTrapped(xTrapEvents))
+        MarkTransitionBoundary(n);
     else
-        xHooks.MarkTransitionBoundary(n);
+        NoteTransitionStart(instance, n);
 }
 
 // The nextstate that ends a transition; answers NextState's result.
 inline int EndTransition(xProcessInstance* instance, std::int32_t state)
 {
-    // The monitor's boundary hook only notes the end.
-    if (xQuietSymbols.monitorHooksInstalled == 1)
-        NoteTransitionEnd();
-    else
-        xHooks.MarkTransitionBoundary(-1);
+    NoteTransitionEnd();
     return NextState(instance, state);
 }
 
 // The START or INPUT symbol n, then between (what the transition does before its first symbol: the parameters
-// taken over), then the hook before symbol m: BeginTransitionAt, between and StopsBefore. In the usual case, the
-// running instance starts and m is quiet, both symbols are noted in one go, the reference of n going straight to
-// the previous one. True when the transition function must return at once, as StopsBefore answers.
+// taken over), then symbol m: BeginTransitionAt, between and StopsBefore. In the usual case, the running instance
+// starts and m is left to the kernel, both symbols are noted in one go, the reference of n going straight to the
+// previous one. True when the transition function must return at once, as StopsBefore answers.
 template <typename Between>
 [[gnu::always_inline]] inline bool BeginsAndStopsBefore(xProcessInstance* instance, int n, int sourceLine, int m,
                                                         int newSymbol, Between between)
 {
-    if (IsTransitionStartNotedInline()) {
-        if (Scheduler().ReadyQ->next == instance && IsQuietSymbol()) {
-            const xProcessNode* process = instance->processNode;
-            NoteQuietStartAndSymbolPosition(process, n, GeneratedSourceFile(), sourceLine, m);
-            ++process->symbolCounters[n];
-            ++process->symbolCounters[m];
-            between();
-            return false;
-        }
-        NoteTransitionStart(instance, n);
-    } else {
-        xHooks.MarkTransitionBoundary(n);
+    if (!IsTrapped(xTrapEvents) && Scheduler().ReadyQ->next == instance && TakeQuietSymbol()) {
+        const xProcessNode* process = instance->processNode;
+        NoteStartAndSymbolPosition(process, n, GeneratedSourceFile(), sourceLine, m);
+        ++process->symbolCounters[n];
+        ++process->symbolCounters[m];
+        between();
+        return false;
     }
+    BeginTransitionAt(instance, n);
     between();
     return StopsBefore(instance, sourceLine, m, newSymbol);
 }
@@ -139,18 +124,18 @@ inline bool BeginsAndStopsBefore(xProcessInstance* instance, int n, int sourceLi
     return BeginsAndStopsBefore(instance, n, sourceLine, m, newSymbol, [] {});
 }
 
-// The hook before symbol n followed at once by the nextstate into state (symbol n is that nextstate): while
-// the symbol is quiet, both are noted in one go. Answers 1 when the hook stops the transition before n, else
+// Symbol n followed at once by the nextstate into state (symbol n is that nextstate): while the symbol is left
+// to the kernel, both are noted in one go. Answers 1 when the hook stops the transition before n, else
 // NextState's result.
 inline int StopsBeforeOrEnds(xProcessInstance* instance, int sourceLine, int n, int newSymbol, std::int32_t state)
 {
-    if (IsQuietSymbolOfMonitor()) {
-        const xProcessNode* process = instance->processNode;
-        NoteQuietSymbolPositionAndEnd(process, GeneratedSourceFile(), sourceLine, n);
+    const xProcessNode* process = instance->processNode;
+    if (TakeQuietSymbol()) {
+        NoteSymbolPositionAndEnd(process, GeneratedSourceFile(), sourceLine, n);
         ++process->symbolCounters[n];
         return NextState(instance, state);
     }
-    if (xHooks.EnterSymbol(instance, GeneratedSourceFile(), sourceLine, n, newSymbol) != 0)
+    if (StopsBefore(instance, sourceLine, n, newSymbol))
         return 1;
     return EndTransition(instance, state);
 }

@@ -6,6 +6,7 @@
 
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
+#include "runtime/kernel_traps.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
 #include "toolbus/link_dispatch.h"
@@ -72,9 +73,9 @@ void StartAsStartedByBroker(int argc, char** argv)
 void SetBusConnected(int connected)
 {
     ToolBus.connected = connected;
-    // Our own poll returns at once, and our own environment test answers 0, while no broker is connected.
-    xHooks.idleToolBusPoll = connected == 0 ? &PollToolBus : nullptr;
-    xHooks.offBusEnvironmentTest = connected == 0 ? &IsEnvironmentOnBus : nullptr;
+    // Our poll returns at once, and our environment test answers 0, while no broker is connected: the kernel then
+    // leaves both uncalled.
+    SetTrap(xTrapBus, connected != 0);
 }
 
 void ClearToolBusConnectionFlags()

@@ -124,7 +124,9 @@ TEST_F(CommandInputTest, OverlongFileLineComesInPieces)
 // A NUL byte ends a line's text; the line still ends, and the next line is read whole.
 TEST_F(CommandInputTest, ANulByteEndsTheLineItStandsIn)
 {
-    PushIncludeFile(StreamWith(std::string("Go $22\0\0 hidden\nNext x\nLast\0")));
+    // The whole text, NUL bytes included: a string built from the literal's pointer would stop at the first.
+    static constexpr char kText[] = "Go $22\0\0 hidden\nNext x\nLast\0";
+    PushIncludeFile(StreamWith(std::string(kText, sizeof kText - 1)));
     EXPECT_EQ(ReadLine(), "Go $22\n");
     EXPECT_EQ(ReadLine(), "Next x\n");
     EXPECT_EQ(ReadLine(), "Last\n");

@@ -31,7 +31,7 @@ inline void InstallRecordingHooks()
     CallLog().clear();
     gProceedUntil = xMaxTime;
     xHooks.StartToolBus = [](int, char**) { Record("StartToolBus"); };
-    xHooks.ResetSymbolHookState = [] { Record("ResetSymbolHookState"); };
+    xHooks.ResetMonitorAtStartUp = [] { Record("ResetMonitorAtStartUp"); };
     xHooks.ResetValueNotationModes = [] { Record("ResetValueNotationModes"); };
     xHooks.InitPredefinedSymbols = [] { Record("InitPredefinedSymbols"); };
     xHooks.InitMonitorSettings = [] { Record("InitMonitorSettings"); };
@@ -43,8 +43,6 @@ inline void InstallRecordingHooks()
         Record("GetProceedUntilTime");
         return gProceedUntil;
     };
-    xHooks.ComputeNextSymbolReference = [] { Record("ComputeNextSymbolReference"); };
-    xHooks.CheckOwnDataLoops = [] { Record("CheckOwnDataLoops"); };
     xHooks.TraceTransitionStart = [](xProcessInstance*) { Record("TraceTransitionStart"); };
     xHooks.TraceTimerOutput = [](xSignalRecord*) { Record("TraceTimerOutput"); };
     xHooks.MscLogTimerOutput = [](xSignalRecord*) { Record("MscLogTimerOutput"); };

@@ -73,7 +73,6 @@ inline void InstallSignalRecordingHooks()
     xHooks.MscLogExplicitResetTimer = [](xSignalRecord* s) {
         CallLog().push_back(Named("MscLogExplicitResetTimer", NameOf(s)));
     };
-    xHooks.ComputeNextSymbolReference = [] {};
 }
 
 // A timer whose one parameter is an Integer.

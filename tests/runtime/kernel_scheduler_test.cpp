@@ -24,7 +24,7 @@ TEST(KernelStartUpTest, InitSimulatorCallsInOrder)
 {
     kernel_test::InstallRecordingHooks();
     InitSimulator(0, nullptr);
-    EXPECT_EQ(CallLog(), (Log{"StartToolBus", "ResetSymbolHookState", "ResetValueNotationModes",
+    EXPECT_EQ(CallLog(), (Log{"StartToolBus", "ResetMonitorAtStartUp", "ResetValueNotationModes",
                               "InitPredefinedSymbols", "InitMonitorSettings", "InitSystemSymbolTable",
                               "InitMonitor"}));
     ResetKernelHooks();
@@ -134,41 +134,36 @@ TEST_F(KernelTest, PassCallsTheSeamInOrder)
     BeginMainLoop();
     RunMainLoopPass();
     RunMainLoopPass();
-    EXPECT_EQ(CallLog(), (Log{"ComputeNextSymbolReference",
-                              // pass 1: time advances to 1 s and the timer is delivered
+    EXPECT_EQ(CallLog(), (Log{// pass 1: time advances to 1 s and the timer is delivered
                               "PollToolBus", "RunMonitor", "GetProceedUntilTime", "TraceTimerOutput",
-                              "MscLogTimerOutput", "ComputeNextSymbolReference",
+                              "MscLogTimerOutput",
                               // pass 2: the timer's transition, ended by its nextstate; with an instance
                               // ready, time does not move and the Proceed-Until time is not asked for
-                              "PollToolBus", "RunMonitor", "TraceTransitionStart", "t",
-                              "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
+                              "PollToolBus", "RunMonitor", "TraceTransitionStart", "t"}));
 }
 
-// A bus poll known idle is left uncalled; every other pass polls first, as before.
-TEST_F(KernelTest, PassLeavesAnIdleBusPollUncalled)
+// While the bus is not trapped the poll is left uncalled; while it is, every pass polls first.
+TEST_F(KernelTest, PassLeavesAnUntrappedBusPollUncalled)
 {
     TestSystem sys;
     xProcessInstance* owner = sys.NewWaitingInstance();
     TestSystem::SetTimer(&sys.timer, owner, MakeTime(1, 0));
-    xHooks.idleToolBusPoll = xHooks.PollToolBus;
+    ClearTraps(xTrapBus);
     RunMainLoopPass();
-    EXPECT_EQ(CallLog(), (Log{"RunMonitor", "GetProceedUntilTime", "TraceTimerOutput", "MscLogTimerOutput",
-                              "ComputeNextSymbolReference"}));
+    EXPECT_EQ(CallLog(), (Log{"RunMonitor", "GetProceedUntilTime", "TraceTimerOutput", "MscLogTimerOutput"}));
     CallLog().clear();
-    xHooks.idleToolBusPoll = nullptr;
+    SetTraps(xTrapBus);
     RunMainLoopPass();
     ASSERT_FALSE(CallLog().empty());
     EXPECT_EQ(CallLog().front(), "PollToolBus");
 }
 
-// With the kernel's own own-data check in the seam, the pass runs it itself: after the transition the listed
-// own data is walked, as the seam's call would walk it (an entry left marked by an earlier walk is reset).
+// After the transition the listed own data is walked (an entry left marked by an earlier walk is reset).
 TEST_F(KernelTest, KernelsOwnDataCheckRunsAfterTheTransition)
 {
     TestSystem sys;
     xProcessInstance* owner = sys.NewWaitingInstance();
     TestSystem::SetTimer(&sys.timer, owner, MakeTime(1, 0));
-    xHooks.CheckOwnDataLoops = &CheckOwnDataLoops;
     std::int32_t data = 0;
     AddOwnList(&data, &xIntegerDescriptor);
     xOwnData.list->mark = xOwnOnWalk;
@@ -232,7 +227,7 @@ TEST_F(KernelTest, ResumedTransitionHasNoNewStartTrace)
     instance->signalToConsume = AllocateSignal(&sys.signal, instance->Self, instance->Self);
     InsertInReadyQueue(instance, 1);
     EXPECT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
-    EXPECT_EQ(CallLog(), (Log{"PollToolBus", "RunMonitor", "s", "ComputeNextSymbolReference", "CheckOwnDataLoops"}));
+    EXPECT_EQ(CallLog(), (Log{"PollToolBus", "RunMonitor", "s"}));
 }
 
 // A node's shared transition function runs in place of its PAD, only while the instance would run that PAD.

@@ -35,11 +35,6 @@ TEST_F(KeyPressOnTerminal, SeesATypedLineAndNoLongerOnceAPipeReplacesTheTerminal
     ASSERT_EQ(write(keyboard_, "x\n", 2), 2);
     // The terminal delivers the line a moment later: a bounded wait for it, then the keyboard test.
     ASSERT_EQ(WaitForKey(100000000), 1);
-    // A test before this one may have left standard input known as a pipe: the terminal in its place is
-    // noticed within kKeyboardKindInterval keyboard tests.
-    int seen = 0;
-    for (int i = 0; i <= kKeyboardKindInterval && seen == 0; ++i) seen = WaitForKey(0);
-    EXPECT_EQ(seen, 1);
     EXPECT_EQ(WaitForKey(0), 1);
 
     ASSERT_EQ(pipe(pipe_), 0);

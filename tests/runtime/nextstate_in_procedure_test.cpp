@@ -54,9 +54,9 @@ void NextstateInProcedure::RunAndCheck(const FrameCase& c, std::int32_t hooksQui
     if (c.sigAQueued)
         AppendToInputPort(ping, sys->Signal(&sys->sigA, ping, ping));
 
-    xKernel.eventHooksQuiet = hooksQuiet;
+    SetTrap(xTrapEvents, (hooksQuiet) == 0);
     NextState(ping, 1);
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
 
     EXPECT_EQ(frame->state, 1);
     EXPECT_EQ(ping->state, 2) << "the process's own state stays";

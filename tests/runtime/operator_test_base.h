@@ -15,7 +15,7 @@ protected:
     {
         const std::string printed = CapturedText();
         EndCapture();
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         StartCapture();
         const std::string head = "\nError in SDL Operator:\n  ";
         const std::size_t at = printed.find(head);

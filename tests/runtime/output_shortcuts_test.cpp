@@ -16,7 +16,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// The hooks the word silences at an output; ComputeNextSymbolReference and the warnings must remain.
+// The hooks the trap word silences at an output; the warnings must remain.
 bool IsSilencedHook(const std::string& entry)
 {
     for (const char* hook : {"TraceOutput", "TraceImmediateNullTransition", "MscLogOutput", "MscLogEnvInput",
@@ -141,12 +141,6 @@ xOutputFate Output(xSignalRecord* signal) { return OutputSignal(signal, nullptr)
 // Runs of the cases compared: each has instances of its own, so that two runs do not meet.
 class OutputRuns : public SignalKernelTest {
 protected:
-    void SetUp() override
-    {
-        SignalKernelTest::SetUp();
-        xHooks.ComputeNextSymbolReference = [] { Record("ComputeNextSymbolReference"); };
-    }
-
     Outcome Run(xPrepare prepare, xOutput output, std::int32_t quiet)
     {
         xSignalRecord* signal = prepare(*sys);
@@ -154,12 +148,12 @@ protected:
         const std::int32_t portBefore = receiver != nullptr ? InputPortLength(receiver) : 0;
         const std::size_t consoleBefore = Console().size();
         CallLog().clear();
-        xKernel.xErrorFlag = 0;
-        xKernel.eventHooksQuiet = quiet;
+        ClearErrorFlag();
+        SetTrap(xTrapEvents, (quiet) == 0);
         Outcome outcome;
         outcome.signal = signal;
         outcome.fate = output(signal);
-        xKernel.eventHooksQuiet = 0;
+        SetTraps(xTrapEvents);
         if (receiver != nullptr) {
             outcome.portGrowth = InputPortLength(receiver) - portBefore;
             outcome.lastInPort = InputPortOf(receiver)->prev == signal;
@@ -274,10 +268,10 @@ TEST_F(SignalKernelTest, QuietOutputFreesWhatTheGeneralOutputDiscards)
     xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
     xProcessInstance* busy = SignalSystem::InState(&sys->ping, 2);
     ASSERT_EQ(OutputSignal(sys->Signal(&sys->sigA, busy, pong), nullptr), xOutputFate::Discarded);
-    xKernel.eventHooksQuiet = 1;
+    ClearTraps(xTrapEvents);
     xSignalRecord* second = sys->Signal(&sys->sigA, busy, pong);
     EXPECT_EQ(OutputSignal(second, nullptr), xOutputFate::Discarded);
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     // Freed once: a second free would have linked the record to itself.
     EXPECT_EQ(xKernel.xSignalPool, second);
     EXPECT_NE(second->next, second);
@@ -328,31 +322,30 @@ TEST_F(RememberedPathShown, GivesTheBusTheChannelTheSearchFound)
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
     // Searched, then remembered with the hooks called, then remembered with them quiet.
     for (std::int32_t quiet : {0, 0, 1}) {
-        xKernel.eventHooksQuiet = quiet;
+        SetTrap(xTrapEvents, (quiet) == 0);
         EXPECT_EQ(OutputSignal(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self), nullptr),
                   xOutputFate::Environment);
     }
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     EXPECT_EQ(channels, (std::vector<xSymbolNode*>(3, &sys->cEnv.head)));
 }
 
-// An environment test known to answer 0 is left uncalled, quiet or not; any other test in the hook is asked.
-TEST_F(RememberedPathShown, AnOffBusEnvironmentTestIsLeftUncalled)
+// The environment test is left uncalled while the bus is not trapped, quiet or not, and asked while it is.
+TEST_F(RememberedPathShown, AnUntrappedEnvironmentTestIsLeftUncalled)
 {
     static int asked;
     asked = 0;
     xHooks.IsEnvironmentOnBus = [] { return ++asked, 0; };
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
-    for (auto offBus : {xHooks.IsEnvironmentOnBus, static_cast<int (*)()>(nullptr)}) {
-        xHooks.offBusEnvironmentTest = offBus;
+    for (bool busTrapped : {false, true}) {
+        SetTrap(xTrapBus, busTrapped);
         for (std::int32_t quiet : {0, 1}) {
-            xKernel.eventHooksQuiet = quiet;
+            SetTrap(xTrapEvents, (quiet) == 0);
             EXPECT_EQ(OutputSignal(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self), nullptr),
                       xOutputFate::Environment);
         }
     }
-    xKernel.eventHooksQuiet = 0;
-    xHooks.offBusEnvironmentTest = nullptr;
+    SetTraps(xTrapEvents | xTrapBus);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 4);
 }
@@ -363,11 +356,11 @@ TEST_F(SignalKernelTest, EnvironmentPortReturnsTheOldestToThePool)
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
     std::vector<xSignalRecord*> sent;
     for (int i = 0; i < 22; ++i) {
-        xKernel.eventHooksQuiet = i % 2;
+        SetTrap(xTrapEvents, (i % 2) == 0);
         sent.push_back(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self));
         ASSERT_EQ(OutputSignal(sent.back(), nullptr), xOutputFate::Environment);
     }
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 20);
     // The first dropped record was taken again by the last output; the second waits at the pool's head.
     EXPECT_EQ(sent[21], sent[0]);
@@ -383,7 +376,7 @@ TEST_F(SignalKernelTest, EnvironmentPortFreesTheParametersOfWhatItDrops)
     sys->sigOut.freeParameters = &SignalSystem::FreeParameter;
     std::vector<xSignalRecord*> sent;
     for (std::int32_t quiet : {0, 1}) {
-        xKernel.eventHooksQuiet = quiet;
+        SetTrap(xTrapEvents, (quiet) == 0);
         gFreedTimerParameters = 0;
         for (int i = 0; i < 21; ++i) {
             sent.push_back(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self));
@@ -394,7 +387,7 @@ TEST_F(SignalKernelTest, EnvironmentPortFreesTheParametersOfWhatItDrops)
         EXPECT_EQ(gFreedTimerParameters, quiet == 0 ? 1 : 21) << "quiet " << quiet;
         EXPECT_EQ(xKernel.xSignalPool, sent[quiet == 0 ? 0 : 21]) << "quiet " << quiet;
     }
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     sys->sigOut.freeParameters = nullptr;
     EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 20);
 }
@@ -408,9 +401,9 @@ TEST_F(SignalKernelTest, ARouteFromTheEnvironmentIsForgottenWhenItsRoutesChange)
     ping->signalToConsume = nullptr;
     xSymbolNode* noConnections[1] = {nullptr};
     xEnvNode.connections = noConnections;
-    xKernel.eventHooksQuiet = 1;
+    ClearTraps(xTrapEvents);
     EXPECT_EQ(OutputSignal(AllocateSignal(&sys->sigA, ping->Self, xKernel.xEnvPId), nullptr), xOutputFate::Lost);
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     EXPECT_NE(Console().find("No path to receiver, signal discarded"), std::string::npos);
     xEnvNode.connections = sys->envConnections;
 }
@@ -420,12 +413,12 @@ TEST_F(SignalKernelTest, EnvironmentPortKeepsTheLatestInOrder)
 {
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
     std::vector<xSignalRecord*> sent;
-    xKernel.eventHooksQuiet = 1;
+    ClearTraps(xTrapEvents);
     for (int i = 0; i < 45; ++i) {
         sent.push_back(AllocateSignal(&sys->sigOut, xKernel.xEnvPId, ping->Self));
         ASSERT_EQ(OutputSignal(sent.back(), nullptr), xOutputFate::Environment);
     }
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     xSignalRecord* port = InputPortOf(xKernel.xEnvPId.local->instance);
     std::vector<xSignalRecord*> kept;
     for (xSignalRecord* at = port->next; at != port; at = at->next) {
@@ -554,14 +547,6 @@ xOutputFate ExpiredTimerEntry(xSignalRecord* timer)
 
 class ExpiredTimerOutput : public TimerOutput {
 protected:
-    void SetUp() override
-    {
-        TimerOutput::SetUp();
-        xHooks.ComputeNextSymbolReference = [] {
-            CallLog().push_back("ComputeNextSymbolReference " + std::to_string(xKernel.TraceSuppressCount) + " " +
-                                std::to_string(xKernel.MscSuppressCount));
-        };
-    }
     // Whether the record went back to a pool (the general output's caller frees what nobody took).
     bool IsPooled(const Outcome& outcome, bool freeLost) const
     {
@@ -660,14 +645,12 @@ INSTANTIATE_TEST_SUITE_P(PlainState, ExpiredTimerOutput, ::testing::ValuesIn(kPl
 
 // After a quiet output or timer expiry that chose a signal, the next symbol's reference is the one that
 // NoteNextSymbolReference notes: inline for a plain process resuming at the head of the ready queue (the
-// receiver itself, or the running instance ahead of it), else asked of the hook.
+// receiver itself, or the running instance ahead of it), else found by the search.
 struct NextSymbolCase {
     const char* name;
     bool timer;
-    std::int32_t monitorHooks;
     // The running instance ahead of the receiver resumes there; -1: none runs.
     std::int32_t runningRestart;
-    bool askedOfHook;
 };
 
 void PrintTo(const NextSymbolCase& c, std::ostream* os) { *os << c.name; }
@@ -677,7 +660,6 @@ class NextSymbolNoted : public SignalKernelTest, public ::testing::WithParamInte
 TEST_P(NextSymbolNoted, AsNoteNextSymbolReferenceNotesIt)
 {
     const NextSymbolCase& c = GetParam();
-    xHooks.ComputeNextSymbolReference = [] { SymbolHook.CurrentSymbolRef = FixedSymbolReference("hook"); };
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
     xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
     // Searched and remembered once; Pong waits again.
@@ -689,35 +671,31 @@ TEST_P(NextSymbolNoted, AsNoteNextSymbolReferenceNotesIt)
         running->RestartAddress = c.runningRestart;
         InsertInReadyQueue(running, 0);
     }
-    xQuietSymbols.monitorHooksInstalled = c.monitorHooks;
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
-    xKernel.eventHooksQuiet = 1;
+    RunPosition.CurrentSymbolRef = FixedSymbolReference("before");
+    ClearTraps(xTrapEvents);
     if (c.timer)
         OutputExpiredTimerQuietly(AllocateSignal(&sys->tick, ping->Self, ping->Self));
     else
         EXPECT_EQ(OutputSignal(sys->Signal(&sys->sigA, pong, ping), nullptr), xOutputFate::Chosen);
-    xKernel.eventHooksQuiet = 0;
-    const xSymbolRef noted = SymbolHook.CurrentSymbolRef;
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+    SetTraps(xTrapEvents);
+    const xSymbolRef noted = RunPosition.CurrentSymbolRef;
+    RunPosition.CurrentSymbolRef = FixedSymbolReference("before");
     NoteNextSymbolReference();
-    const xSymbolRef expected = SymbolHook.CurrentSymbolRef;
-    xQuietSymbols.monitorHooksInstalled = 0;
+    const xSymbolRef expected = RunPosition.CurrentSymbolRef;
     EXPECT_EQ(noted.pending, expected.pending);
     EXPECT_EQ(noted.symbolNumber, expected.symbolNumber);
     EXPECT_EQ(noted.text, expected.text);
-    EXPECT_EQ(noted.pending == 0, c.askedOfHook);
+    EXPECT_NE(noted.text, FixedSymbolReference("before").text) << "the output notes the next symbol";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NextSymbolNoted,
-    ::testing::Values(NextSymbolCase{"output, receiver first", false, 1, -1, false},
-                      NextSymbolCase{"output, running instance resumes", false, 1, 7, false},
-                      NextSymbolCase{"output, running instance at no symbol", false, 1, 0, true},
-                      NextSymbolCase{"output, hooks not the monitor's", false, 0, 7, true},
-                      NextSymbolCase{"timer, receiver first", true, 1, -1, false},
-                      NextSymbolCase{"timer, running instance resumes", true, 1, 7, false},
-                      NextSymbolCase{"timer, running instance at no symbol", true, 1, 0, true},
-                      NextSymbolCase{"timer, hooks not the monitor's", true, 0, 7, true}));
+    ::testing::Values(NextSymbolCase{"output, receiver first", false, -1},
+                      NextSymbolCase{"output, running instance resumes", false, 7},
+                      NextSymbolCase{"output, running instance at no symbol", false, 0},
+                      NextSymbolCase{"timer, receiver first", true, -1},
+                      NextSymbolCase{"timer, running instance resumes", true, 7},
+                      NextSymbolCase{"timer, running instance at no symbol", true, 0}));
 
 } // namespace
 } // namespace kernel_test

@@ -107,7 +107,7 @@ TEST_F(OwnData, LoopIsReportedOnceAcrossTransitions)
     EXPECT_EQ(CountSubstrings(report, "During the previous transition a loop of own data has been created.\n"), 1);
     EXPECT_NE(report.find("This memory will be lost.\n"), std::string::npos);
     EXPECT_EQ(xKernel.xErrorFlag, 1);
-    xKernel.xErrorFlag = 0;
+    ClearErrorFlag();
     CheckOwnDataLoops();
     CheckOwnDataLoops();
     EXPECT_EQ(CountSubstrings(Printed(), "loop of own data"), 1);

@@ -69,14 +69,14 @@ protected:
         for (xSignalDefNode SignalSystem::*member : c.port)
             AppendToInputPort(ping, sys->Signal(&(sys->*member), ping, ping));
         CallLog().clear();
-        xKernel.eventHooksQuiet = quiet;
+        SetTrap(xTrapEvents, (quiet) == 0);
         if (c.setTimer) {
             xSignalRecord** word = &SignalSystem::Data(ping)->tickWord;
             SetTimer(MakeTime(7, 0), word, &sys->tick, ping);
             SetTimer(MakeTime(4, 0), word, &sys->tick, ping);
         }
         NextState(ping, c.nextState);
-        xKernel.eventHooksQuiet = 0;
+        SetTraps(xTrapEvents);
         Outcome outcome;
         outcome.port = PortNames(ping);
         outcome.chosen = ping->signalToConsume != nullptr ? NameOf(ping->signalToConsume) : "";
@@ -120,9 +120,9 @@ TEST_F(QuietRpcWait, KeepsItsEffects)
 {
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
     CallLog().clear();
-    xKernel.eventHooksQuiet = 1;
+    ClearTraps(xTrapEvents);
     WaitForReply(ping, 9, &sys->sigA);
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     EXPECT_EQ(CallLog(), Log{});
     EXPECT_EQ(ping->RestartAddress, 9);
     EXPECT_EQ(ping->pREPLY_Waited_For, &sys->sigA);

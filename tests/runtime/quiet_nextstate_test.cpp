@@ -89,14 +89,12 @@ protected:
         // As the main loop runs it: first in the ready queue.
         InsertInReadyQueue(instance, 0);
         CallLog().clear();
-        xKernel.eventHooksQuiet = word;
-        xQuietSymbols.monitorHooksInstalled = monitorHooks;
-        SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+        SetTrap(xTrapEvents, (word) == 0);
+        RunPosition.CurrentSymbolRef = FixedSymbolReference("before");
 
         NextState(instance, c.toState);
 
-        xKernel.eventHooksQuiet = 0;
-        xQuietSymbols.monitorHooksInstalled = 0;
+        SetTraps(xTrapEvents);
         Outcome o;
         o.state = instance->state;
         o.chosen = instance->signalToConsume != nullptr ? NameOf(instance->signalToConsume) : "";
@@ -107,7 +105,7 @@ protected:
         o.checked = IsOnCheckList(instance);
         o.givenBack = GivenBack(consumed, consumedNode);
         o.freedParameters = gFreedTimerParameters;
-        const xSymbolRef noted = SymbolHook.CurrentSymbolRef;
+        const xSymbolRef noted = RunPosition.CurrentSymbolRef;
         o.notedText = noted.pending == 0 && noted.text != nullptr ? noted.text : "";
         o.notedSymbol = noted.symbolNumber;
         o.notedPending = noted.pending;
@@ -117,9 +115,6 @@ protected:
         UnlinkInstance(instance);
         return o;
     }
-
-    // The per-symbol hooks as the monitor's own (1) or another's (0).
-    std::int32_t monitorHooks = 0;
 
     static xGivenBack GivenBack(xSignalRecord* consumed, xSignalDefNode* node)
     {
@@ -154,13 +149,12 @@ TEST_P(QuietNextstate, GivesWhatTheGeneralNextstateGives)
     EXPECT_EQ(quiet.state, c.toState);
 }
 
-// With the monitor's hooks the next symbol is noted without asking the hook; a state not yet known plain is
-// first judged on the way the quiet nextstate leaves to, and known plain the next time.
+// The next symbol is noted as the general nextstate notes it; a state not yet known plain is first judged on the
+// way the quiet nextstate leaves to, and known plain the next time.
 TEST_P(QuietNextstate, NotesTheNextSymbolAsTheGeneralNextstate)
 {
     const QuietCase& c = GetParam();
     xSignalDefNode* node = ConsumedNode(sys, c.consumed);
-    monitorHooks = 1;
     const Outcome first = Run(c, 1, node);
     const Outcome general = Run(c, 0, node);
     const Outcome again = Run(c, 1, node);

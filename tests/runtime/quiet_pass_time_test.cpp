@@ -41,7 +41,7 @@ class QuietPassTimeTest : public KernelTest,
 protected:
     void TearDown() override
     {
-        xQuietSymbols.passesQuiet = 0;
+        SetTraps(xTrapPasses);
         KernelTest::TearDown();
     }
 };
@@ -57,8 +57,7 @@ TEST_P(QuietPassTimeTest, MovesNowAsThePassTheMonitorSees)
     xProcessInstance* owner = sys.NewWaitingInstance();
     TestSystem::SetTimer(&sys.timer, owner, c.expiry);
     Scheduler().Now = c.now;
-    xQuietSymbols.passesQuiet = mode.passesQuiet;
-    xQuietSymbols.keyboardPolled = 0;
+    SetTrap(xTrapPasses, mode.passesQuiet == 0);
     CallLog().clear();
 
     EXPECT_EQ(RunMainLoopPass(), c.result) << c.title;

@@ -24,8 +24,8 @@ struct TimerCase {
 
 // Delivered or lost (its owner stopped), with the word clear and set.
 const TimerCase kTimerCases[] = {
-    {false, 0, {"TraceTimerOutput", "MscLogTimerOutput", "ComputeNextSymbolReference"}},
-    {false, 1, {"ComputeNextSymbolReference"}},
+    {false, 0, {"TraceTimerOutput", "MscLogTimerOutput"}},
+    {false, 1, {}},
     {true, 0, {"TraceTimerOutput", "MscLogTimerOutput", "TraceTimerNullTransition", "MscLogLostTimeout"}},
     {true, 1, {}},
 };
@@ -43,7 +43,7 @@ TEST_P(QuietTimerOutputTest, OnlyTheTimersEventHooksAreLeftUncalled)
     if (c.ownerStopped)
         ReleaseProcessInstance(owner->Self);
     CallLog().clear();
-    xKernel.eventHooksQuiet = c.word;
+    SetTrap(xTrapEvents, (c.word) == 0);
     EXPECT_EQ(RunMainLoopPass(), xPassResult::TimerDelivered);
 
     Log expected = {"PollToolBus", "RunMonitor", "GetProceedUntilTime"};
@@ -56,7 +56,7 @@ TEST_P(QuietTimerOutputTest, OnlyTheTimersEventHooksAreLeftUncalled)
     EXPECT_EQ(inPort, !c.ownerStopped);
     if (!inPort)
         return;
-    xKernel.eventHooksQuiet = 0;
+    SetTraps(xTrapEvents);
     CallLog().clear();
     RunMainLoopPass();
     EXPECT_EQ(CallLog()[3], "t") << "the timer's transition runs as usual";

@@ -61,9 +61,9 @@ protected:
         CallLog().clear();
         xSignalRecord* pooled = c.emptyPool ? std::exchange(xKernel.xTimerPool, nullptr) : nullptr;
         xSignalRecord* poolHead = xKernel.xTimerPool;
-        xKernel.eventHooksQuiet = quiet;
+        SetTrap(xTrapEvents, (quiet) == 0);
         SetTimer(MakeTime(c.setSeconds, c.setNanoseconds), word, &sys->tick, owner);
-        xKernel.eventHooksQuiet = 0;
+        SetTraps(xTrapEvents);
         GiveBackToTimerPool(pooled);
 
         Outcome outcome;

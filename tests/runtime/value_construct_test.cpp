@@ -155,7 +155,7 @@ TEST_F(Construction, ArrayIndexOutsideTheRangeIsReportedAndReplaced)
     const IndexCase cases[] = {{1, 1, false}, {10, 10, false}, {11, 1, true}, {0, 1, true}, {-2147483647 - 1, 1, true}};
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.index);
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         EndCapture();
         StartCapture();
         EXPECT_EQ(CheckArrayIndex(c.index, &fxIntegerArraySort.head), c.used);

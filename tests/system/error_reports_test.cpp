@@ -60,7 +60,7 @@ TEST_F(ErrorReportTest, OperatorErrorInTheStartTransitionIsReportedOncePerStep)
     EXPECT_EQ(xKernel.xErrorFlag, 1);
 
     // Once the monitor has taken the flag, the next error is reported again.
-    xKernel.xErrorFlag = 0;
+    ClearErrorFlag();
     ReportOperatorError("a", "b");
     EXPECT_NE(Console().rfind("\n  a\n  b\n"), std::string::npos);
 }
@@ -94,7 +94,7 @@ TEST_F(ErrorReportTest, DecisionErrorParksTheInstanceAndLaterReportsShowIt)
         ReportDecisionError(&xIntegerDescriptor, &value);
         EXPECT_EQ(producer->state, xDecisionErrorStateNumber);
         EXPECT_NE(FirstReadyInstance(), producer) << "it has left the ready queue";
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         ReportOperatorError("x", "y");
     }
     const std::string text = Console();
@@ -151,7 +151,7 @@ TEST_F(ErrorReportTest, OtherReportsAreNeverSuppressed)
     };
     for (const AlwaysPrintedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        xKernel.xErrorFlag = 1;
+        RaiseErrorFlag();
         const std::size_t before = Console().size();
         c.report();
         const std::string printed = Console().substr(before);
@@ -188,7 +188,7 @@ TEST_F(ErrorReportTest, ALongTextIsCutWithinItsLine)
     xReports.currentInstance = Producer(1);
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         const std::size_t before = Console().size();
         c.report();
         const std::string printed = Console().substr(before);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/symbol_position.h"
 #include "runtime/instances.h"
 #include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
@@ -98,7 +99,9 @@ inline void InstallSystemFakes()
     Events() = Recorder{};
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
     xHooks.EnterSymbol = FakeEnterSymbol;
-    xHooks.MarkTransitionBoundary = [](int n) { Events().boundaries.push_back(n); };
+    // A transition's start shows as its MSC input line (at its START or INPUT symbol), its end as its nextstate.
+    xHooks.MscLogInput = [](xProcessInstance*) { Events().boundaries.push_back(RunPosition.CurrentSymbolNumber); };
+    xHooks.MscLogNextState = [](xProcessInstance*, std::int32_t) { Events().boundaries.push_back(-1); };
     xHooks.IsEnvironmentOnBus = [] { return 1; };
     xHooks.SendSignalToEnvironment = RecordEnvironment;
     xHooks.TraceSet = [](xTime expiry, xSignalRecord* timer) {

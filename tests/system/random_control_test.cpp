@@ -30,7 +30,7 @@ protected:
         ResetKernelGlobals();
         ResetSystemState();
         SetConsoleStream(console_.stream());
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
     }
     void TearDown() override
     {
@@ -45,7 +45,7 @@ protected:
         FlushConsole();
         std::string text = console_.Text().substr(consumed_);
         consumed_ += text.size();
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         return text;
     }
 

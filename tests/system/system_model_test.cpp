@@ -170,7 +170,7 @@ TEST_F(SystemModelTest, SyntypeILikeToWriteTestsAndChecksItsRange)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         std::int32_t value = c.value;
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         EXPECT_EQ(xQuorvex.producer[2].iLikeToWrite.rangeTest(&value), c.inRange);
         EXPECT_EQ(CheckILikeToWriteAssignOfProducer3(c.value), c.value);
         EXPECT_EQ(xKernel.xErrorFlag, 1 - c.inRange);

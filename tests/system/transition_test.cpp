@@ -95,7 +95,7 @@ TEST_F(TransitionTest, UnknownRestartSymbolIsReportedAndTheInstanceLeavesTheRead
         const std::string name = ProcessName(head);
         xSignalRecord* signal = head->signalToConsume;
         const std::size_t queued = ReadyQueue().size();
-        xKernel.xErrorFlag = 0;
+        ClearErrorFlag();
         head->RestartAddress = restart;
 
         EXPECT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);

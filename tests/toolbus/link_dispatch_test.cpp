@@ -279,8 +279,8 @@ TEST_F(LinkOnBus, StoppingIsRefusedToAStranger)
 }
 
 // What the kernel does with the poll and the environment test in the hooks: true when it leaves them uncalled.
-bool IsPollLeftUncalled() { return xHooks.PollToolBus == xHooks.idleToolBusPoll; }
-bool IsEnvironmentTestLeftUncalled() { return xHooks.IsEnvironmentOnBus == xHooks.offBusEnvironmentTest; }
+bool IsPollLeftUncalled() { return !IsTrapped(xTrapBus); }
+bool IsEnvironmentTestLeftUncalled() { return !IsTrapped(xTrapBus); }
 
 // The main loop leaves the poll uncalled only while it would return at once: connected, it is called; once
 // the broker is lost or left, it is not.
@@ -310,28 +310,17 @@ TEST_F(LinkOnBus, LeavingTheBrokerMakesThePollIdle)
     EXPECT_TRUE(IsPollLeftUncalled());
 }
 
-struct IdlePollCase {
-    bool ownPoll;
-    int connected;
-    bool uncalled;
-};
-
-// Another poll is called whether it was installed before or after the bus link last changed its state.
-TEST(IdlePoll, OnlyOurOwnPollOfAnUnconnectedBusIsLeftUncalled)
+// The bus is trapped while a broker is connected and after every reset of the hooks (a poll put in by anyone is
+// called); the link clears the trap whenever it is left unconnected.
+TEST(IdlePoll, TheBusIsTrappedExactlyWhileConnectedOrUnknown)
 {
-    const IdlePollCase cases[] = {{true, 0, true}, {true, 1, false}, {false, 0, false}, {false, 1, false}};
-    for (const IdlePollCase& c : cases) {
+    for (int connected : {0, 1, 0}) {
         ResetKernelHooks();
         EXPECT_FALSE(IsPollLeftUncalled());
-        xHooks.PollToolBus = c.ownPoll ? PollToolBus : +[] {};
-        xHooks.IsEnvironmentOnBus = c.ownPoll ? IsEnvironmentOnBus : +[] { return 1; };
-        SetBusConnected(c.connected);
-        EXPECT_EQ(IsPollLeftUncalled(), c.uncalled) << c.ownPoll << " " << c.connected;
-        EXPECT_EQ(IsEnvironmentTestLeftUncalled(), c.uncalled) << c.ownPoll << " " << c.connected;
-        xHooks.PollToolBus = +[] {};
-        xHooks.IsEnvironmentOnBus = +[] { return 1; };
-        EXPECT_FALSE(IsPollLeftUncalled());
         EXPECT_FALSE(IsEnvironmentTestLeftUncalled());
+        SetBusConnected(connected);
+        EXPECT_EQ(IsPollLeftUncalled(), connected == 0) << connected;
+        EXPECT_EQ(IsEnvironmentTestLeftUncalled(), connected == 0) << connected;
     }
     // Every start-up begins unconnected; a stand-alone start keeps it so.
     ResetKernelHooks();

@@ -1,8 +1,7 @@
 // Coverage counters of the transition about to start: start counts of the start types, input counts of the states.
-#include "monitor/transition_coverage.h"
-
-#include "monitor/trace_texts.h"
 #include "runtime/transition_counts.h"
+
+#include "runtime/running_unit.h"
 
 namespace {
 

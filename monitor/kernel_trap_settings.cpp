@@ -1,0 +1,67 @@
+// The monitor's side of the kernel's trap word: which symbols, events and passes its settings ask to see.
+#include "monitor/kernel_trap_settings.h"
+
+#include <limits>
+
+#include "monitor/breakpoints.h"
+#include "monitor/run_control.h"
+#include "monitor/delays.h"
+#include "monitor/msc_log.h"
+#include "monitor/signal_log.h"
+#include "monitor/step_state.h"
+#include "monitor/trace_settings.h"
+#include "monitor/user_interrupt.h"
+#include "runtime/kernel_traps.h"
+
+namespace {
+
+// Nothing is asked of a statement: no symbol or variable breakpoint, no step request, no performance
+// simulation, no trace anywhere (so no GR trace either).
+bool AreStatementsQuiet()
+{
+    return HasNoSymbolStopBreakpoints() && !IsStepRequestPending(StepState()) &&
+           xDelays.performanceSimulationOn == 0 && xTrace.NoTraceAnywhere == 1;
+}
+
+// The trace prints nothing and its output-breakpoint test cannot match; no wait reads the trace; no log draws.
+bool AreEventsQuiet()
+{
+    return xTrace.NoTraceAnywhere == 1 && StepState().nextVisibleTransition == 0 &&
+           xBreakpoints.OutputBreakpoints == nullptr && MscLog.active == 0 && SignalLogs.first == nullptr;
+}
+
+// RunMonitor would return at once on a pass with something to run: no stop asked for, no run mode to watch, no
+// transition or symbol breakpoint, no execution delay, and no terminal to read a Return from at every pass.
+bool ArePassesQuiet()
+{
+    const xStepState& step = StepState();
+    return step.enterMonitor == 0 && step.proceedMode == xProceedMode::None &&
+           xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr &&
+           xDelays.performanceSimulationOn == 0 && (step.keyboardPolling == 0 || !IsStdinTerminal());
+}
+
+void UpdatePassPollInterval()
+{
+    const std::int32_t passes =
+        StepState().keyboardPolling != 0 ? kKeyboardKindInterval : std::numeric_limits<std::int32_t>::max();
+    // The countdown runs on across stops, as long as its interval stays.
+    if (xTraps.passInterval != passes)
+        SetPassPollInterval(passes);
+}
+
+} // namespace
+
+void UpdateKernelTraps()
+{
+    std::uint32_t bits = 0;
+    if (!AreStatementsQuiet())
+        bits |= xTrapSymbols;
+    if (!AreEventsQuiet())
+        bits |= xTrapEvents;
+    if (!ArePassesQuiet())
+        bits |= xTrapPasses;
+    if (xMonitor.interruptRequested != 0)
+        bits |= xTrapInterrupt;
+    SetMonitorTraps(bits);
+    UpdatePassPollInterval();
+}

@@ -1,0 +1,49 @@
+// The kernel's trap word and its countdowns.
+#include "runtime/kernel_traps.h"
+
+#include <limits>
+
+xKernelTraps xTraps;
+
+namespace {
+constexpr std::int32_t kNeverByCount = std::numeric_limits<std::int32_t>::max();
+} // namespace
+
+void SetMonitorTraps(std::uint32_t bits)
+{
+    SetTraps(bits & kMonitorTraps);
+    ClearTraps(~bits & kMonitorTraps);
+}
+
+bool IsSymbolPollDue()
+{
+    if (--xTraps.symbolCountdown > 0)
+        return false;
+    xTraps.symbolCountdown = xTraps.symbolInterval;
+    return true;
+}
+
+void ResetKernelTraps()
+{
+    // A termination signal that came in stays pending; what waits for the monitor is set again where it arises.
+    const std::uint32_t kept = TrapWord() & xTrapTermination;
+    __atomic_store_n(&xTraps.word, xTrapSymbols | xTrapEvents | xTrapPasses | xTrapBus | kept, __ATOMIC_RELAXED);
+    SetSymbolPollInterval(kNeverByCount);
+    SetPassPollInterval(kNeverByCount);
+}
+
+void SetSymbolPollInterval(std::int32_t symbols)
+{
+    xTraps.symbolInterval = symbols < 1 ? 1 : symbols;
+    xTraps.symbolCountdown = xTraps.symbolInterval;
+}
+
+void SetPassPollInterval(std::int32_t passes)
+{
+    xTraps.passInterval = passes < 1 ? 1 : passes;
+    xTraps.passCountdown = xTraps.passInterval;
+}
+
+namespace {
+const bool trapsReady = (ResetKernelTraps(), true);
+} // namespace

@@ -1,0 +1,93 @@
+// The kernel's one switch: which of its events go to the hooks, and when the passes and symbols call them.
+#pragma once
+
+#include <cstdint>
+
+// Each bit hands one kind of event to its hooks in xHooks; a clear bit lets the kernel and the generated code do
+// their own work only (note the symbol, count it, move the signal) and call nothing. ResetKernelTraps sets every
+// bit, so that hooks put in by anyone are called until their owner says otherwise.
+enum xTrapBits : std::uint32_t {
+    // EnterSymbol before every symbol (stop tests, delays, the GR trace).
+    xTrapSymbols = 1u << 0,
+    // The trace, MSC-log and signal-log events, transition starts and assignments among them.
+    xTrapEvents = 1u << 1,
+    // RunMonitor at every main-loop pass.
+    xTrapPasses = 1u << 2,
+    // PollToolBus at every pass, and IsEnvironmentOnBus at every output to the environment.
+    xTrapBus = 1u << 3,
+    // Something waits for the monitor: an interrupt, a run-time error, a remote command, a termination
+    // signal. Each stops quiet symbols and quiet passes until it is taken.
+    xTrapInterrupt = 1u << 4,
+    xTrapError = 1u << 5,
+    xTrapRemoteCommand = 1u << 6,
+    xTrapTermination = 1u << 7,
+};
+
+// The bits owned by the monitor and set through SetMonitorTraps; the others are set where their cause arises.
+constexpr std::uint32_t kMonitorTraps = xTrapSymbols | xTrapEvents | xTrapPasses | xTrapInterrupt;
+// What sends a symbol to EnterSymbol, and a pass to RunMonitor.
+constexpr std::uint32_t kSymbolTraps = xTrapSymbols | xTrapInterrupt | xTrapError;
+constexpr std::uint32_t kPassTraps = xTrapPasses | xTrapInterrupt | xTrapError | xTrapRemoteCommand | xTrapTermination;
+
+// The trap word and the two countdowns, as an interpreter's hook count: the poll hook is called on every
+// symbolInterval-th symbol left to the kernel, and RunMonitor on every passInterval-th quiet pass.
+struct xKernelTraps {
+    std::uint32_t word;
+    std::int32_t symbolCountdown;
+    std::int32_t symbolInterval;
+    std::int32_t passCountdown;
+    std::int32_t passInterval;
+};
+
+extern xKernelTraps xTraps;
+
+// The word is written also by a signal handler (the termination bit): every change is one atomic operation, and
+// a read is a plain load.
+inline std::uint32_t TrapWord() { return __atomic_load_n(&xTraps.word, __ATOMIC_RELAXED); }
+inline bool IsTrapped(std::uint32_t bits) { return (TrapWord() & bits) != 0; }
+inline void SetTraps(std::uint32_t bits) { __atomic_fetch_or(&xTraps.word, bits, __ATOMIC_RELAXED); }
+inline void ClearTraps(std::uint32_t bits) { __atomic_fetch_and(&xTraps.word, ~bits, __ATOMIC_RELAXED); }
+inline void SetTrap(std::uint32_t bits, bool on)
+{
+    if (on)
+        SetTraps(bits);
+    else
+        ClearTraps(bits);
+}
+// The monitor's bits all at once: bits within kMonitorTraps are set, the rest of them cleared.
+void SetMonitorTraps(std::uint32_t bits);
+
+// The symbol is left to the kernel: nothing traps it and no poll is due at it. The countdown moves.
+[[gnu::always_inline]] inline bool TakeQuietSymbol()
+{
+    if ((TrapWord() & kSymbolTraps) != 0 || xTraps.symbolCountdown <= 1)
+        return false;
+    --xTraps.symbolCountdown;
+    return true;
+}
+// The same test, without moving the countdown: whether the next symbol would be left to the kernel.
+inline bool IsSymbolQuiet() { return (TrapWord() & kSymbolTraps) == 0 && xTraps.symbolCountdown > 1; }
+// Nothing waits for the monitor at a symbol and no poll is due: what the monitor's stop test asks first.
+inline bool IsNothingDueAtSymbol()
+{
+    return (TrapWord() & (xTrapInterrupt | xTrapError)) == 0 && xTraps.symbolCountdown > 1;
+}
+// The symbol poll: true on every symbolInterval-th call (the countdown then starts again).
+bool IsSymbolPollDue();
+
+// The pass is left to the kernel: nothing traps it and RunMonitor is not due by the countdown.
+inline bool TakeQuietPass()
+{
+    if ((TrapWord() & kPassTraps) != 0 || --xTraps.passCountdown <= 0) {
+        xTraps.passCountdown = xTraps.passInterval;
+        return false;
+    }
+    return true;
+}
+
+// Every hook trapped (symbols, events, passes, bus) and both countdowns at their longest, so that no poll is due
+// by count; nothing waits but a termination signal already caught.
+void ResetKernelTraps();
+// Sets the intervals of the two countdowns (each at least 1) and starts them again.
+void SetSymbolPollInterval(std::int32_t symbols);
+void SetPassPollInterval(std::int32_t passes);
