@@ -15,9 +15,8 @@ namespace {
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
-// The trace and MSC entries of a nextstate. Its callers leave it uncalled while the monitor knows that both
-// would do nothing (no trace, no MSC log, no Next-Visible-Transition wait): apart, so that the quiet case
-// costs that one test.
+// The trace and MSC entries of a nextstate. Its callers leave it uncalled while events are not trapped: apart,
+// so that the quiet case costs that one test.
 [[gnu::noinline]] void TraceAndLogNextstate(xProcessInstance* instance, std::int32_t stateNumber)
 {
     xHooks.TraceNextstate(instance, stateNumber);
@@ -437,8 +436,8 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
     return 0;
 }
 
-// The next symbol asked of the hook: apart, so that the usual nextstate makes no call of its own.
-[[gnu::noinline]] int NoteNextSymbolReferenceThroughHook()
+// The next symbol found by the search: apart, so that the usual nextstate makes no call of its own.
+[[gnu::noinline]] int NoteNextSymbolReferenceBySearch()
 {
     ComputeNextSymbolReference();
     return 0;
@@ -454,9 +453,9 @@ std::int32_t CurrentStateOf(const xProcessInstance* instance)
     return instance->activeProcedure != nullptr ? instance->activeProcedure->state : instance->state;
 }
 
-// The usual nextstate, a process without services entering a state of its own while the event hooks are idle,
+// The usual nextstate, a process without services entering a state of its own while events are not trapped,
 // is made here without a call, so that it saves no registers: whatever needs one (the consumed signal released
-// through a call, a choice the state's actions do not settle, a next symbol the hook must answer) is left to a
+// through a call, a choice the state's actions do not settle, a next symbol the search must find) is left to a
 // function that takes over from there, the general nextstate when nothing has changed yet.
 int NextState(xProcessInstance* instance, std::int32_t stateNumber)
 {
@@ -476,7 +475,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     if (!ChooseInEnteredStateWithoutCalls(instance, frame, stateNumber))
         return ChooseAndNoteInEnteredState(instance);
     if (!NoteUsualNextSymbolReference())
-        return NoteNextSymbolReferenceThroughHook();
+        return NoteNextSymbolReferenceBySearch();
     return 0;
 }
 

@@ -34,8 +34,8 @@ xSignalRecord* SentinelOf(xSignalRecord* record)
     return at == record ? nullptr : at;
 }
 
-// While the monitor knows its event hooks to be idle (no trace, no output breakpoint, no MSC log, no signal
-// log), they are not called at all.
+// While events are not trapped (no trace, no output breakpoint, no MSC log, no signal log wants them), the
+// event hooks are not called at all.
 bool AreEventHooksQuiet() { return !IsTrapped(xTrapEvents); }
 bool IsMscOn() { return !AreEventHooksQuiet() && xKernel.MscSuppressCount <= 0; }
 
@@ -389,8 +389,8 @@ const xRoute kTimerRoute{1, -1, xNoPath};
 
 xOutputFate OutputSignalWithoutVia(xSignalRecord* signal)
 {
-    // The remembered route serves while the hooks are quiet (the word is 1) and the output is not one of the
-    // monitor's, whose outputs skip the path check: both asked in one go.
+    // The remembered route serves while events are not trapped and the output is not one of the monitor's,
+    // whose outputs skip the path check.
     if (IsTrapped(xTrapEvents) || xKernel.xMonitorOutputFlag != 0)
         return OutputBySearchFreeingLost(signal);
     xCachedPath* remembered = nullptr;

@@ -10,7 +10,7 @@
 #include "runtime/scheduler.h"
 #include "runtime/symbols.h"
 
-// A symbol reference as the hooks keep it: at every symbol only the unit's reference function and the
+// A symbol reference as the position keeps it: at every symbol only the unit's reference function and the
 // symbol number are noted, and the text is asked of the function when a reader wants it. The texts are the
 // generated code's static texts: kept, never copied.
 // Sixteen bytes, so that the note made at every symbol moves the reference in one piece.

@@ -11,7 +11,7 @@ namespace {
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
-// The SET trace and its MSC entry are left uncalled while the monitor knows that both would do nothing.
+// The SET trace and its MSC entry are left uncalled while events are not trapped.
 bool AreSetEventsQuiet() { return !IsTrapped(xTrapEvents); }
 
 xProcessInstance* OwnerInstance(const xSignalRecord* timer)
@@ -194,7 +194,7 @@ void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProc
 {
     // The usual SET: the timer is inactive (its input has cleared the word), nothing is traced and the shared pool
     // has a record, so the record, addressed as AllocateSignal would, goes straight into the queue.
-    // The quiet word is tested first: a traced SET then leaves at once for the whole one.
+    // The trap is tested first: a traced SET then leaves at once for the whole one.
     xSignalRecord* spare = xKernel.xTimerPool;
     if (AreSetEventsQuiet() && *timerWord == nullptr && spare != nullptr && IsPlainPooledTimer(node)) {
         xKernel.xTimerPool = spare->next;
