@@ -121,13 +121,17 @@ bool IsPassQuiet(const xStepState& step)
            xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr;
 }
 
+// A pass that no trap sent here came by the kernel's countdown: its key test stands for the quiet passes before it.
+int KeyTestsOfThisPass() { return IsTrapped(kPassTraps) ? 1 : xTraps.passInterval; }
+
 // Every condition is tested, in this order, even after one has asked for a stop; the quiet pass skips only
 // conditions that cannot hold.
 xStopDecision DecideStop()
 {
     xStepState& step = StepState();
     bool fromInterrupt = false;
-    if (!xMonitor.interruptRequested && step.keyboardPolling && PollUserInterrupt()) RequestInterrupt();
+    if (!xMonitor.interruptRequested && step.keyboardPolling && PollUserInterrupt(KeyTestsOfThisPass()))
+        RequestInterrupt();
     const std::int32_t interrupt = xMonitor.interruptRequested;
     if (IsPassQuiet(step)) return xStopDecision{step.enterMonitor == 1, false};
     if (interrupt) fromInterrupt = TakeInterrupt();

@@ -14,18 +14,24 @@ struct xKeyboardKind {
 };
 extern xKeyboardKind KeyboardKind;
 // Whether standard input is a terminal is asked again every this many key tests, so that a terminal that takes
-// a pipe's place is noticed; the main loop's passes reach the monitor as often while it is no terminal.
+// a pipe's place is noticed; while it is no terminal, the main loop's passes reach the monitor as often, and such
+// a visit stands for the quiet passes before it.
 constexpr int kKeyboardKindInterval = 1024;
 
 // The kept answer, asked again when its count has run out.
 bool IsStdinTerminal();
-// A key press waits on the terminal, by the kept answer; the whole test when it may be a terminal.
+// A key press waits on the terminal, by the kept answer; the whole test when it may be a terminal. tests: how
+// many key tests this one stands for.
 bool IsKeyPressWaitingInDetail();
-inline bool IsKeyPressWaitingOnTerminal()
+inline bool IsKeyPressWaitingOnTerminal(int tests = 1)
 {
-    if (KeyboardKind.stdinIsTerminal == 0 && KeyboardKind.keyTestsLeft > 0) {
-        --KeyboardKind.keyTestsLeft;
-        return false;
+    if (KeyboardKind.stdinIsTerminal == 0) {
+        if (KeyboardKind.keyTestsLeft >= tests) {
+            KeyboardKind.keyTestsLeft -= tests;
+            return false;
+        }
+        // The count is spent: the system is asked again.
+        KeyboardKind.keyTestsLeft = 0;
     }
     return IsKeyPressWaitingInDetail();
 }
@@ -35,17 +41,17 @@ int TakeTypedInterrupt();
 
 // 1 when a Return was typed on the terminal (with no user interface attached); the keyboard half of
 // PollUserInterrupt, which also stops running command files.
-inline int PollTypedInterrupt()
+inline int PollTypedInterrupt(int tests = 1)
 {
-    if (TerminalLinks.isUserInterfaceAttached() || !IsKeyPressWaitingOnTerminal()) return 0;
+    if (TerminalLinks.isUserInterfaceAttached() || !IsKeyPressWaitingOnTerminal(tests)) return 0;
     return TakeTypedInterrupt();
 }
 
 // 1 when the running simulation is to be interrupted: a command from the tool bus waits to
 // be read, or (with no user interface attached) a Return was typed. Another typed character
 // is left on standard input for the command reader. Input from a pipe never interrupts.
-inline int PollUserInterrupt()
+inline int PollUserInterrupt(int tests = 1)
 {
     if (IsRemoteCommandPending()) return 1;
-    return PollTypedInterrupt();
+    return PollTypedInterrupt(tests);
 }

@@ -16,7 +16,7 @@ enum xTrapBits : std::uint32_t {
     // PollToolBus at every pass, and IsEnvironmentOnBus at every output to the environment.
     xTrapBus = 1u << 3,
     // Something waits for the monitor: an interrupt, a run-time error, a remote command, a termination
-    // signal. Each stops quiet symbols and quiet passes until it is taken.
+    // signal. Each stops quiet passes until it is taken; an interrupt and an error stop quiet symbols too.
     xTrapInterrupt = 1u << 4,
     xTrapError = 1u << 5,
     xTrapRemoteCommand = 1u << 6,
@@ -65,8 +65,6 @@ void SetMonitorTraps(std::uint32_t bits);
     --xTraps.symbolCountdown;
     return true;
 }
-// The same test, without moving the countdown: whether the next symbol would be left to the kernel.
-inline bool IsSymbolQuiet() { return (TrapWord() & kSymbolTraps) == 0 && xTraps.symbolCountdown > 1; }
 // Nothing waits for the monitor at a symbol and no poll is due: what the monitor's stop test asks first.
 inline bool IsNothingDueAtSymbol()
 {

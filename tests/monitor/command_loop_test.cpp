@@ -91,7 +91,7 @@ const StopCase kStopCases[] = {
          QueueTimerAt(7);
      },
      false, [] { EXPECT_EQ(StepState().proceedMode, xProceedMode::ToTimer); }},
-    {"a run-time error", true, [] { xKernel.xErrorFlag = 1; }, true, [] { EXPECT_EQ(xKernel.xErrorFlag, 0); }},
+    {"a run-time error", true, [] { RaiseErrorFlag(); }, true, [] { EXPECT_EQ(xKernel.xErrorFlag, 0); }},
 };
 
 class StopDecisionTest : public MonitorTest, public ::testing::WithParamInterface<StopCase> {};
@@ -164,12 +164,12 @@ TEST_F(CommandLoopTest, InterruptClosesEveryCommandFileAndReadsTheKeyboard)
     StepState().enterMonitor = 0;
     StepState().firstEntryState = 2;
     for (int i = 0; i < 3; ++i) PushIncludeFile(StreamWith("Exit\n"));
-    xQuietSymbols.interruptRequested = 1;
+    RequestInterrupt();
     RunOneCommand("@\n");
     EXPECT_EQ(Console(), std::string("\nExecution interrupted by user\n") + kInstanceStatus + kPrompt + kPollingOn)
         << "the status block of the ready queue's head follows the message";
     EXPECT_EQ(TopIncludeFile(), nullptr);
-    EXPECT_EQ(xQuietSymbols.interruptRequested, 0);
+    EXPECT_EQ(xMonitor.interruptRequested, 0);
 }
 
 // Typed on a terminal, Return stops running command files as it interrupts a run.
@@ -199,7 +199,7 @@ TEST_F(CommandLoopTest, ContinueModeRunsOneCommandAndKeepsTheRun)
     step.firstEntryState = 2;
     step.goForever = 1;
     xMonitor.continueMode = 1;
-    xQuietSymbols.interruptRequested = 1;
+    RequestInterrupt();
     TypeInput("@;@\n");
     RunMonitor();
     EXPECT_EQ(Console(), std::string(kInstanceStatus) + kPrompt + kPollingOn)

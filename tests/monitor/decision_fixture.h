@@ -24,6 +24,7 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/nextstate.h"
 #include "runtime/scheduler.h"
+#include "runtime/symbol_position.h"
 #include "runtime/symbol_types.h"
 #include "runtime/terminal_fixture.h"
 #include "support/file_text.h"
@@ -62,7 +63,7 @@ public:
     {
         int n = instance->RestartAddress;
         if (n == 0) {
-            xHooks.MarkTransitionBoundary(0);
+            MarkTransitionBoundary(0);
             n = kInformalDecision;
             if (StopsBefore(instance, n))
                 return 1;
@@ -97,12 +98,12 @@ public:
 private:
     static bool StopsBefore(xProcessInstance* instance, int n)
     {
-        return xHooks.EnterSymbol(instance, "Chooser.gen", 100 + n, n, 1) != 0;
+        return EnterSymbolOf(instance, "Chooser.gen", 100 + n, n, 1) != 0;
     }
 
     static int EndIn(xProcessInstance* instance, std::int32_t state)
     {
-        xHooks.MarkTransitionBoundary(-1);
+        MarkTransitionBoundary(-1);
         return NextState(instance, state);
     }
 

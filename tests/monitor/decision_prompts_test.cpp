@@ -217,7 +217,7 @@ protected:
     void TearDown() override
     {
         EndTextInput();
-        xQuietSymbols.interruptRequested = 0;
+        ClearInterruptRequest();
         ResetMonitorGlobals();
         TerminalTest::TearDown();
     }

@@ -1,25 +1,29 @@
-// What the generated code and the kernel note themselves for the monitor's hooks (quiet symbols, the end of a
-// transition, the coverage count of the usual input) equals what the hooks note, and stops once a hook is another's.
+// What the generated code and the kernel note and count on their own while symbols and events are not trapped
+// (the joined notes of a start and its first symbol, of a last symbol and its end, the usual input's count)
+// equals what they note on the path through the hooks while both are trapped; a hook put in by another is
+// called while its bit is set.
 #include "trace_fixture.h"
 
 #include <array>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "monitor/breakpoints.h"
 #include "monitor/delays.h"
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/msc_log.h"
 #include "monitor/run_control.h"
 #include "monitor/signal_log.h"
+#include "runtime/kernel_traps.h"
 #include "runtime/symbol_position.h"
 
 namespace {
 
 using trace_test::TracedQuorvexTest;
 
-// Everything the notes touch: every symbol and transition counter, the hook state and the poll counter.
+// Everything the notes touch: every symbol and transition counter, the run position and the poll countdown.
 struct xNotes {
     std::vector<std::int32_t> counters;
     std::array<std::int32_t, 4> current;
@@ -31,7 +35,7 @@ struct xNotes {
     std::string sourceFile;
     int sourceLine;
     int betweenTransitions;
-    std::int32_t pollCounter;
+    std::int32_t pollCountdown;
 
     bool operator==(const xNotes&) const = default;
 };
@@ -64,31 +68,27 @@ xNotes TakeNotes()
     AddCounters(xQuorvex.io.group, notes.counters);
     for (const xConsumerNodes& consumer : xQuorvex.consumer)
         AddCounters(consumer.group, notes.counters);
-    notes.current = Fields(SymbolHook.CurrentSymbolRef);
-    notes.previous = Fields(SymbolHook.PreviousSymbolRef);
-    notes.currentFunction = FunctionOf(SymbolHook.CurrentSymbolRef);
-    notes.previousFunction = FunctionOf(SymbolHook.PreviousSymbolRef);
-    notes.currentSymbolNumber = SymbolHook.CurrentSymbolNumber;
-    notes.sourceFile = SymbolHook.CurrentSourceFile != nullptr ? SymbolHook.CurrentSourceFile : "(null)";
-    notes.sourceLine = SymbolHook.CurrentSourceLine;
-    notes.betweenTransitions = SymbolHook.BetweenTransitions;
-    notes.pollCounter = xQuietSymbols.symbolPollCounter;
+    notes.current = Fields(RunPosition.CurrentSymbolRef);
+    notes.previous = Fields(RunPosition.PreviousSymbolRef);
+    notes.currentFunction = FunctionOf(RunPosition.CurrentSymbolRef);
+    notes.previousFunction = FunctionOf(RunPosition.PreviousSymbolRef);
+    notes.currentSymbolNumber = RunPosition.CurrentSymbolNumber;
+    notes.sourceFile = RunPosition.CurrentSourceFile != nullptr ? RunPosition.CurrentSourceFile : "(null)";
+    notes.sourceLine = RunPosition.CurrentSourceLine;
+    notes.betweenTransitions = RunPosition.BetweenTransitions;
+    notes.pollCountdown = xTraps.symbolCountdown;
     return notes;
 }
 
-// Hooks that are not the monitor's own (as a recorder or another tool would put in), doing what it does.
-void InstallForwardingHooks()
-{
-    xHooks.EnterSymbol = [](xProcessInstance* instance, const char* file, int line, int n, int newSymbol) {
-        return EnterSymbol(instance, file, line, n, newSymbol);
-    };
-    xHooks.MarkTransitionBoundary = [](int n) { MarkTransitionBoundary(n); };
-    xHooks.ComputeNextSymbolReference = [] { ComputeNextSymbolReference(); };
-    xHooks.TraceTransitionStart = [](xProcessInstance* instance) { TraceTransitionStart(instance); };
-}
+// Symbols and events go to the hooks (the monitor's own, which find nothing to do), as for a hook put in by another.
+constexpr std::uint32_t kSymbolsAndEvents = xTrapSymbols | xTrapEvents;
+void TrapSymbolsAndEvents() { SetTraps(kSymbolsAndEvents); }
+
+// Either or both sent to the hooks.
+constexpr std::uint32_t kTrappedSets[] = {xTrapSymbols, xTrapEvents, kSymbolsAndEvents};
 
 // Quorvex at trace level 0 with the monitor's own stop test, delays, MSC log, signal logs and breakpoints:
-// every word quiet.
+// neither symbols nor events trapped, the symbol poll at the monitor's interval.
 class InlineSymbolNotesTest : public TracedQuorvexTest {
 protected:
     void SetUp() override
@@ -102,7 +102,10 @@ protected:
         RunControlLinks.lists = &xBreakpoints;
         xTrace.defaults.traceLevel = 0;
         xTrace.NoTraceAnywhere = 1;
-        RefreshWords();
+        // The key test is not compared, and a terminal noticed during a run would work the bits out again.
+        StepState().keyboardPolling = 0;
+        SetSymbolPollInterval(kSymbolPollInterval);
+        UpdateKernelTraps();
     }
     void TearDown() override
     {
@@ -115,23 +118,14 @@ protected:
         TracedQuorvexTest::TearDown();
     }
 
-    static void RefreshWords()
-    {
-        RefreshQuietStatements();
-        RefreshEventHooksQuiet();
-    }
-
-    // The notes after each of a number of passes, run with the monitor's hooks or with forwarding ones.
-    std::vector<xNotes> NotesPassByPass(bool forwarding, int passes)
+    // The notes after each of a number of passes, run with the bits trapped (of symbols and events) and the
+    // others left to the kernel.
+    std::vector<xNotes> NotesPassByPass(std::uint32_t trapped, int passes)
     {
         TearDown();
         SetUp();
-        if (forwarding) {
-            InstallForwardingHooks();
-            RefreshWords();
-        }
-        EXPECT_EQ(xQuietSymbols.monitorHooksInstalled, forwarding ? 0 : 1);
-        EXPECT_EQ(xKernel.transitionStartCountsOnly, forwarding ? 0 : 1);
+        SetTraps(trapped);
+        EXPECT_EQ(TrapWord() & kSymbolsAndEvents, trapped);
         std::vector<xNotes> notes;
         for (int pass = 0; pass < passes; ++pass) {
             RunMainLoopPass();
@@ -153,22 +147,25 @@ void ExpectSameNotes(const xNotes& inlineNotes, const xNotes& hookNotes)
     EXPECT_EQ(inlineNotes.sourceFile, hookNotes.sourceFile);
     EXPECT_EQ(inlineNotes.sourceLine, hookNotes.sourceLine);
     EXPECT_EQ(inlineNotes.betweenTransitions, hookNotes.betweenTransitions);
-    EXPECT_EQ(inlineNotes.pollCounter, hookNotes.pollCounter);
+    EXPECT_EQ(inlineNotes.pollCountdown, hookNotes.pollCountdown);
 }
 
 // Pass by pass, through every member's start, both inputs of each family and of Io, and poll rounds: the joined
 // notes (a start with its first symbol, a last symbol with its end) included.
-TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreTheHooksOwn)
+TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreThoseMadeOnTheirPath)
 {
     constexpr int kPasses = 600;
-    const std::vector<xNotes> inlineNotes = NotesPassByPass(false, kPasses);
-    const std::vector<xNotes> hookNotes = NotesPassByPass(true, kPasses);
-    ASSERT_EQ(inlineNotes.size(), hookNotes.size());
-    for (int pass = 0; pass < kPasses; ++pass) {
-        SCOPED_TRACE(pass);
-        ExpectSameNotes(inlineNotes[pass], hookNotes[pass]);
-        if (inlineNotes[pass] != hookNotes[pass])
-            break;
+    for (std::uint32_t trapped : kTrappedSets) {
+        SCOPED_TRACE(::testing::Message() << "trapped bits " << trapped);
+        const std::vector<xNotes> inlineNotes = NotesPassByPass(0, kPasses);
+        const std::vector<xNotes> hookNotes = NotesPassByPass(trapped, kPasses);
+        ASSERT_EQ(inlineNotes.size(), hookNotes.size());
+        for (int pass = 0; pass < kPasses; ++pass) {
+            SCOPED_TRACE(pass);
+            ExpectSameNotes(inlineNotes[pass], hookNotes[pass]);
+            if (inlineNotes[pass] != hookNotes[pass])
+                break;
+        }
     }
     EXPECT_GT(xQuorvex.io.group.transitionCounters[1][0] + xQuorvex.io.group.transitionCounters[1][1], 0)
         << "the run must have counted inputs";
@@ -203,7 +200,7 @@ TEST_P(StopAfterInputTest, SeesTheInputsWorkDone)
         instance->RestartAddress = n;
         return 1;
     };
-    RefreshWords();
+    SetTraps(xTrapSymbols);
     for (int pass = 0; pass < 2000 && stoppedInstance == nullptr; ++pass)
         RunMainLoopPass();
     ASSERT_NE(stoppedInstance, nullptr);
@@ -231,17 +228,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopAfterInputTest,
                                            StopCase{"Io takes a read request", 7}));
 
 // A transition function run for an instance that is not the head of the ready queue (as a test or a tool may
-// run one): the boundary note names the running instance, the head, as the hook does.
+// run one): the boundary note names the running instance, the head, as on the path through the hooks.
 class TransitionOutsideTheHeadTest : public InlineSymbolNotesTest {
 protected:
-    xNotes NotesAfterAnInputOutsideTheHead(bool forwarding)
+    xNotes NotesAfterAnInputOutsideTheHead(std::uint32_t trapped)
     {
         TearDown();
         SetUp();
-        if (forwarding) {
-            InstallForwardingHooks();
-            RefreshWords();
-        }
+        SetTraps(trapped);
         for (int pass = 0; pass < 10; ++pass)
             RunMainLoopPass();
         xProcessInstance* producer = *xQuorvex.producer[1].group.process.activeInstances;
@@ -254,11 +248,14 @@ protected:
     }
 };
 
-TEST_F(TransitionOutsideTheHeadTest, IsNotedAsTheHookNotesIt)
+TEST_F(TransitionOutsideTheHeadTest, IsNotedAsOnThePathThroughTheHooks)
 {
-    const xNotes inlineNotes = NotesAfterAnInputOutsideTheHead(false);
-    const xNotes hookNotes = NotesAfterAnInputOutsideTheHead(true);
-    ExpectSameNotes(inlineNotes, hookNotes);
+    for (std::uint32_t trapped : kTrappedSets) {
+        SCOPED_TRACE(::testing::Message() << "trapped bits " << trapped);
+        const xNotes inlineNotes = NotesAfterAnInputOutsideTheHead(0);
+        const xNotes hookNotes = NotesAfterAnInputOutsideTheHead(trapped);
+        ExpectSameNotes(inlineNotes, hookNotes);
+    }
 }
 
 // How the ready queue stands when the next symbol is noted after an output or a nextstate.
@@ -273,11 +270,10 @@ void PrintTo(const NextSymbolCase& c, std::ostream* os) { *os << c.name; }
 class NextSymbolNotedInline : public InlineSymbolNotesTest,
                               public ::testing::WithParamInterface<NextSymbolCase> {};
 
-// The reference noted without the hook, then the hook's own, each from the same "before".
-TEST_P(NextSymbolNotedInline, IsTheReferenceTheHookComputes)
+// The reference noted inline, then the one the search computes, each from the same "before".
+TEST_P(NextSymbolNotedInline, IsTheReferenceTheSearchComputes)
 {
     const NextSymbolCase& c = GetParam();
-    ASSERT_EQ(xQuietSymbols.monitorHooksInstalled, 1);
     xProcessInstance* sentinel = Scheduler().ReadyQ;
     xProcessInstance* const savedFirst = sentinel->next;
     xProcessInstance* const savedLast = sentinel->prev;
@@ -287,18 +283,18 @@ TEST_P(NextSymbolNotedInline, IsTheReferenceTheHookComputes)
         MakeEmptyInstanceList(sentinel);
     else
         savedFirst->RestartAddress = c.headRestart;
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+    RunPosition.CurrentSymbolRef = FixedSymbolReference("before");
     NoteNextSymbolReference();
-    const xSymbolRef noted = SymbolHook.CurrentSymbolRef;
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference("before");
+    const xSymbolRef noted = RunPosition.CurrentSymbolRef;
+    RunPosition.CurrentSymbolRef = FixedSymbolReference("before");
     ComputeNextSymbolReference();
-    const xSymbolRef expected = SymbolHook.CurrentSymbolRef;
+    const xSymbolRef expected = RunPosition.CurrentSymbolRef;
     sentinel->next = savedFirst;
     sentinel->prev = savedLast;
     savedFirst->RestartAddress = savedRestart;
     EXPECT_EQ(Fields(noted), Fields(expected));
     EXPECT_EQ(FunctionOf(noted), FunctionOf(expected));
-    EXPECT_STRNE(SymbolReferenceText(SymbolHook.CurrentSymbolRef), "before");
+    EXPECT_STRNE(SymbolReferenceText(RunPosition.CurrentSymbolRef), "before");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextSymbolNotedInline,
@@ -309,11 +305,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextSymbolNotedInline,
 int enteredSymbols = 0;
 int startedTransitions = 0;
 
-TEST_F(InlineSymbolNotesTest, AHookPutInByAnotherIsCalledAtEverySymbolAndTransition)
+TEST_F(InlineSymbolNotesTest, AHookPutInByAnotherIsCalledAtEverySymbolAndTransitionWhileTrapped)
 {
     ResetKernelHooks();
-    EXPECT_EQ(xQuietSymbols.monitorHooksInstalled, 0) << "the hooks are no longer known to be the monitor's";
-    EXPECT_EQ(xKernel.transitionStartCountsOnly, 0);
+    EXPECT_TRUE(IsTrapped(xTrapSymbols)) << "every hook is called until its owner clears the bits";
+    EXPECT_TRUE(IsTrapped(xTrapEvents));
 
     TearDown();
     SetUp();
@@ -323,12 +319,23 @@ TEST_F(InlineSymbolNotesTest, AHookPutInByAnotherIsCalledAtEverySymbolAndTransit
         return 0;
     };
     xHooks.TraceTransitionStart = [](xProcessInstance*) { ++startedTransitions; };
-    RefreshWords();
-    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1) << "the settings alone still ask nothing of a statement";
+    UpdateKernelTraps();
+    EXPECT_FALSE(IsTrapped(xTrapSymbols)) << "the settings alone still ask nothing of a statement";
+    TrapSymbolsAndEvents();
     RunMainLoopPass();
     EXPECT_EQ(enteredSymbols, 6) << "producer 1's start transition: symbols 3 to 8";
     RunThrough(0);
     EXPECT_GT(startedTransitions, 0);
+
+    // Worked out again from the settings: the kernel does the work alone and calls neither hook (no poll due).
+    UpdateKernelTraps();
+    SetSymbolPollInterval(std::numeric_limits<std::int32_t>::max());
+    enteredSymbols = startedTransitions = 0;
+    const xNotes before = TakeNotes();
+    RunThrough(1000);
+    EXPECT_NE(TakeNotes().counters, before.counters) << "the run must have gone on";
+    EXPECT_EQ(enteredSymbols, 0);
+    EXPECT_EQ(startedTransitions, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The kernel's word that the monitor's event hooks are idle: every setting that gives a hook work clears it,
-// the places that switch one on clear it at once, and a quiet run of Quorvex ends the same with the word set.
+// The monitor's trap bit for events: every setting that gives an event hook work sets it, the places that switch
+// one on set it at once, a hook put in by anyone else is called while it is set, and a quiet run of Quorvex
+// ends the same with it set or clear.
 #include "trace_fixture.h"
 
 #include <functional>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "monitor/breakpoints.h"
-#include "monitor/event_hooks_quiet.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/msc_log.h"
 #include "monitor/run_commands.h"
 #include "monitor/signal_log.h"
@@ -19,7 +20,7 @@ namespace {
 using trace_test::TracedQuorvexTest;
 
 // Quorvex at trace level 0 with the monitor's own trace, MSC, signal-log and breakpoint hooks.
-class EventHooksQuietTest : public TracedQuorvexTest {
+class KernelTrapSettingsTest : public TracedQuorvexTest {
 protected:
     void SetUp() override
     {
@@ -29,7 +30,7 @@ protected:
         InstallBreakpoints();
         xTrace.defaults.traceLevel = 0;
         xTrace.NoTraceAnywhere = 1;
-        RefreshEventHooksQuiet();
+        UpdateKernelTraps();
     }
     void TearDown() override
     {
@@ -81,9 +82,9 @@ protected:
         return count;
     }
 
-    std::string RunWithWord(std::int32_t word, int passes)
+    std::string RunWithEventsTrapped(bool trapped, int passes)
     {
-        xKernel.eventHooksQuiet = word;
+        SetTrap(xTrapEvents, trapped);
         for (int pass = 0; pass < passes; ++pass)
             RunMainLoopPass();
         return Fingerprint() + "|" + TakeConsole();
@@ -99,77 +100,121 @@ const xSettingToggle kBusySettings[] = {
      [] { StepState().nextVisibleTransition = 0; }},
     {"an output breakpoint", [] { xBreakpoints.OutputBreakpoints = &gOutputBreakpoint; },
      [] { xBreakpoints.OutputBreakpoints = nullptr; }},
-    {"another output-breakpoint test", [] { TraceLinks.MatchOutputBreakpoint = [](xSignalRecord*) { return 0; }; },
-     [] { TraceLinks.MatchOutputBreakpoint = MatchOutputBreakpoint; }},
     {"an MSC log", [] { MscLog.active = 1; }, [] { MscLog.active = 0; }},
     {"a signal log", [] { SignalLogs.first = &gSignalLog; }, [] { SignalLogs.first = nullptr; }},
-    {"another trace hook", [] { xHooks.TraceNextstate = [](xProcessInstance*, std::int32_t) {}; },
-     [] { xHooks.TraceNextstate = TraceNextstate; }},
-    {"another timer trace hook", [] { xHooks.TraceTimerOutput = [](xSignalRecord*) {}; },
-     [] { xHooks.TraceTimerOutput = TraceTimerOutput; }},
-    {"another MSC hook", [] { xHooks.MscLogSetTimer = [](xTime, xSignalRecord*) {}; },
-     [] { xHooks.MscLogSetTimer = MscLogSetTimer; }},
-    {"another MSC input line", [] { SymbolHookLinks.MscLogInput = [](xProcessInstance*) {}; },
-     [] { SymbolHookLinks.MscLogInput = MscLogInput; }},
-    {"another task-assignment trace", [] { xSystem.TraceAssign = [](const char*, void*, const xSortDescriptor*) {}; },
-     [] { xSystem.TraceAssign = TraceAssign; }},
-    {"another task-assignment MSC entry",
-     [] { xSystem.MscLogTaskAssignment = [](xProcessInstance*, const char*, void*, const xSortDescriptor*) {}; },
-     [] { xSystem.MscLogTaskAssignment = MscLogTaskAssignment; }},
-    {"another trace-event question", [] { xSystem.IsTraceEventOn = [](int) { return 1; }; },
-     [] { xSystem.IsTraceEventOn = IsRunningTraceEventOn; }},
-    {"another signal-log hook", [] { xHooks.LogSignalOutput = [](xSignalRecord*, int, xSymbolNode**, int) {}; },
-     [] { xHooks.LogSignalOutput = LogSignalOutput; }},
 };
 
-TEST_F(EventHooksQuietTest, EverySettingThatGivesAHookWorkClearsTheWord)
+TEST_F(KernelTrapSettingsTest, EverySettingThatGivesAnEventHookWorkTrapsEvents)
 {
-    EXPECT_EQ(xKernel.eventHooksQuiet, 1);
-    ExpectEachSettingClearsTheWord(kBusySettings, RefreshEventHooksQuiet, xKernel.eventHooksQuiet);
+    EXPECT_FALSE(IsTrapped(xTrapEvents));
+    ExpectEachSettingSetsTheTrap(kBusySettings, xTrapEvents);
 }
 
-TEST_F(EventHooksQuietTest, SwitchingAHookOnClearsTheWordAtOnce)
+TEST_F(KernelTrapSettingsTest, SwitchingAHookOnTrapsEventsAtOnce)
 {
     xSignalLog* log = AppendSignalLog(nullptr, nullptr, "log.txt", std::tmpfile());
-    EXPECT_EQ(xKernel.eventHooksQuiet, 0) << "a signal log";
+    EXPECT_TRUE(IsTrapped(xTrapEvents)) << "a signal log";
     EXPECT_EQ(RemoveSignalLog(log), 0);
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
 
     EXPECT_EQ(CmdNextVisibleTransition(nullptr, ""), xCommandOutcome::Resume);
-    EXPECT_EQ(xKernel.eventHooksQuiet, 0) << "Next-Visible-Transition";
+    EXPECT_TRUE(IsTrapped(xTrapEvents)) << "Next-Visible-Transition";
     StepState().nextVisibleTransition = 0;
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
 
     ResetTraceSettings();
-    EXPECT_EQ(xKernel.eventHooksQuiet, 0) << "the trace back at its start levels";
+    EXPECT_TRUE(IsTrapped(xTrapEvents)) << "the trace back at its start levels";
     xTrace.NoTraceAnywhere = 1;
-    RefreshEventHooksQuiet();
+    UpdateKernelTraps();
 
     ResetKernelHooks();
-    EXPECT_EQ(xKernel.eventHooksQuiet, 0) << "hooks no longer the monitor's";
+    EXPECT_TRUE(IsTrapped(xTrapEvents)) << "hooks no longer the monitor's";
 }
 
-// The word leaves uncalled only hooks that would do nothing: the run ends the same, with the same counts
-// (coverage is counted either way) and nothing printed.
-TEST_F(EventHooksQuietTest, AQuietRunEndsTheSameWithTheWordSetOrNot)
+// A hook put in after the monitor's (a test's recorder, another tool) is called while events are trapped,
+// whatever the monitor's settings; the monitor's next working out clears the bit that its settings do not ask.
+int gForeignCalls = 0;
+
+struct ForeignEventHook {
+    const char* title;
+    std::function<void()> install;
+};
+
+const ForeignEventHook kForeignEventHooks[] = {
+    {"a transition-start trace", [] { xHooks.TraceTransitionStart = [](xProcessInstance*) { ++gForeignCalls; }; }},
+    {"a nextstate trace", [] { xHooks.TraceNextstate = [](xProcessInstance*, std::int32_t) { ++gForeignCalls; }; }},
+    {"a timer trace", [] { xHooks.TraceTimerOutput = [](xSignalRecord*) { ++gForeignCalls; }; }},
+    {"an MSC hook", [] { xHooks.MscLogSetTimer = [](xTime, xSignalRecord*) { ++gForeignCalls; }; }},
+    {"an MSC input line", [] { xHooks.MscLogInput = [](xProcessInstance*) { ++gForeignCalls; }; }},
+    {"a task-assignment trace",
+     [] { xSystem.TraceAssign = [](const char*, void*, const xSortDescriptor*) { ++gForeignCalls; }; }},
+    {"a task-assignment MSC entry",
+     [] {
+         xSystem.MscLogTaskAssignment = [](xProcessInstance*, const char*, void*, const xSortDescriptor*) {
+             ++gForeignCalls;
+         };
+     }},
+    {"an output-breakpoint test",
+     [] {
+         TraceLinks.MatchOutputBreakpoint = [](xSignalRecord*) {
+             ++gForeignCalls;
+             return 0;
+         };
+     }},
+    {"a signal-log hook",
+     [] { xHooks.LogSignalOutput = [](xSignalRecord*, int, xSymbolNode**, int) { ++gForeignCalls; }; }},
+};
+
+class ForeignEventHookTest : public KernelTrapSettingsTest,
+                             public ::testing::WithParamInterface<ForeignEventHook> {
+protected:
+    // The calls of the foreign hook in a number of passes, run with events trapped or not.
+    int CallsInPasses(bool trapped, int passes)
+    {
+        GetParam().install();
+        if (trapped)
+            SetTraps(xTrapEvents);
+        gForeignCalls = 0;
+        for (int pass = 0; pass < passes; ++pass)
+            RunMainLoopPass();
+        return gForeignCalls;
+    }
+};
+
+TEST_P(ForeignEventHookTest, IsCalledWhileEventsAreTrappedAndOnlyThen)
 {
     constexpr int kPasses = 600;
-    const std::string withWord = RunWithWord(1, kPasses);
+    EXPECT_GT(CallsInPasses(true, kPasses), 0) << GetParam().title;
+    UpdateKernelTraps();
+    EXPECT_FALSE(IsTrapped(xTrapEvents)) << GetParam().title << ": the settings ask nothing of events";
     TearDown();
     SetUp();
-    const std::string withoutWord = RunWithWord(0, kPasses);
-    EXPECT_EQ(withWord, withoutWord);
-    EXPECT_NE(withWord.find("|"), std::string::npos);
-    EXPECT_EQ(withWord.substr(withWord.find('|')), "|");
+    EXPECT_EQ(CallsInPasses(false, kPasses), 0) << GetParam().title;
 }
 
-// With a trace on, the word is 0 and the timer's output is traced as before.
-TEST_F(EventHooksQuietTest, ATraceSwitchedOnIsPrintedAtTheNextTimer)
+INSTANTIATE_TEST_SUITE_P(Hooks, ForeignEventHookTest, ::testing::ValuesIn(kForeignEventHooks));
+
+// Events left untrapped are only those the monitor's hooks would do nothing with: the run ends the same, with
+// the same counts (coverage is counted either way) and nothing printed.
+TEST_F(KernelTrapSettingsTest, AQuietRunEndsTheSameWithEventsTrappedOrNot)
+{
+    constexpr int kPasses = 600;
+    const std::string untrapped = RunWithEventsTrapped(false, kPasses);
+    TearDown();
+    SetUp();
+    const std::string trapped = RunWithEventsTrapped(true, kPasses);
+    EXPECT_EQ(untrapped, trapped);
+    EXPECT_NE(untrapped.find("|"), std::string::npos);
+    EXPECT_EQ(untrapped.substr(untrapped.find('|')), "|");
+}
+
+// With a trace on, events are trapped and the timer's output is traced as before.
+TEST_F(KernelTrapSettingsTest, ATraceSwitchedOnIsPrintedAtTheNextTimer)
 {
     xTrace.defaults.traceLevel = 2;
     xTrace.NoTraceAnywhere = 0;
-    RefreshEventHooksQuiet();
-    ASSERT_EQ(xKernel.eventHooksQuiet, 0);
+    UpdateKernelTraps();
+    ASSERT_TRUE(IsTrapped(xTrapEvents));
     RunThrough(1);
     TakeConsole();
     for (int pass = 0; pass < 100 && FirstTimer() != nullptr; ++pass)

@@ -1,14 +1,21 @@
-// The word that lets the kernel run a main-loop pass without the monitor's hook: what clears it, and that a
-// stop asked for during a run is still taken at the next pass, exactly as the hook would take it.
+// The monitor's trap bit for passes, which lets the kernel run a main-loop pass without the monitor's hook while
+// clear: what sets it, and that a stop asked for during a run is still taken at the next pass, exactly as the
+// hook would take it.
 #include "monitor_fixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <functional>
 
 #include "monitor/breakpoints.h"
 #include "monitor/delays.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/symbol_hooks.h"
+#include "monitor/user_interrupt.h"
 #include "runtime/command_input.h"
 #include "runtime/host.h"
+#include "runtime/kernel_traps.h"
 #include "setting_toggle.h"
 
 namespace {
@@ -30,7 +37,7 @@ protected:
         StepState().enterMonitor = 0;
         StepState().firstEntryState = 2;
         MakeInstanceReady();
-        RefreshQuietPasses();
+        UpdateKernelTraps();
     }
     void TearDown() override
     {
@@ -51,7 +58,7 @@ protected:
 
 TEST_F(QuietPassesTest, NothingDueLeavesThePassToTheKernel)
 {
-    EXPECT_EQ(xQuietSymbols.passesQuiet, 1);
+    EXPECT_FALSE(IsTrapped(xTrapPasses));
     EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved);
     EXPECT_EQ(StepState().keyboardPolling, 0) << "the command typed was not read";
 }
@@ -71,12 +78,29 @@ const xSettingToggle kNoisySettings[] = {
      [] { xBreakpoints.SymbolBreakpoints = nullptr; }},
     {"performance simulation", [] { xDelays.performanceSimulationOn = 1; },
      [] { xDelays.performanceSimulationOn = 0; }},
-    {"another pass hook", [] { xHooks.RunMonitor = [] {}; }, [] { xHooks.RunMonitor = RunMonitor; }},
 };
 
-TEST_F(QuietPassesTest, EverySettingThatAsksSomethingOfAPassClearsTheWord)
+TEST_F(QuietPassesTest, EverySettingThatAsksSomethingOfAPassTrapsPasses)
 {
-    ExpectEachSettingClearsTheWord(kNoisySettings, RefreshQuietPasses, xQuietSymbols.passesQuiet);
+    ExpectEachSettingSetsTheTrap(kNoisySettings, xTrapPasses);
+}
+
+int gForeignPasses = 0;
+
+// A pass hook put in after the monitor is called at every pass while passes are trapped, and at none left to
+// the kernel once the monitor has worked its bits out again.
+TEST_F(QuietPassesTest, AnotherPassHookIsCalledWhilePassesAreTrapped)
+{
+    gForeignPasses = 0;
+    xHooks.RunMonitor = [] { ++gForeignPasses; };
+    SetTraps(xTrapPasses);
+    EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved);
+    EXPECT_EQ(gForeignPasses, 1);
+    UpdateKernelTraps();
+    EXPECT_FALSE(IsTrapped(xTrapPasses));
+    MakeInstanceReady();
+    EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved + kRemoved);
+    EXPECT_EQ(gForeignPasses, 1);
 }
 
 struct DuringRun {
@@ -86,15 +110,15 @@ struct DuringRun {
 };
 
 const DuringRun kStopsDuringRun[] = {
-    {"a run-time error", [] { xKernel.xErrorFlag = 1; }, kPrompt + (kPollingOn + kRemoved)},
+    {"a run-time error", [] { RaiseErrorFlag(); }, kPrompt + (kPollingOn + kRemoved)},
     {"a stop asked at a symbol or by an output breakpoint", [] { AskForStop(); }, kPrompt + (kPollingOn + kRemoved)},
-    {"an interrupt taken at a symbol", [] { xQuietSymbols.interruptRequested = 1; },
+    {"an interrupt taken at a symbol", [] { RequestInterrupt(); },
      "\nExecution interrupted by user\n" + (kInstanceStatus + (kPrompt + (kPollingOn + kRemoved)))},
     {"nothing left to run", [] { UnlinkInstance(FirstReadyInstance()); }, std::string(kPrompt) + kPollingOn},
     {"a remote command while the keyboard is polled",
      [] {
          StepState().keyboardPolling = 1;
-         RefreshQuietPasses();
+         UpdateKernelTraps();
          QueueRemoteCommand(0, "@\n", 3);
      },
      "\nExecution interrupted by user\n" + (kInstanceStatus + (kPrompt + (kPollingOff + kRemoved)))},
@@ -112,20 +136,54 @@ TEST_P(StopDuringRunTest, IsTakenAtTheNextPassAsTheHookWouldTakeIt)
 
 INSTANTIATE_TEST_SUITE_P(Conditions, StopDuringRunTest, ::testing::ValuesIn(kStopsDuringRun));
 
-// The keyboard of a pass left to the kernel is tested as the hook tests it: a pipe known as such moves the
-// count by one; once the count is spent the hook runs, asks the system again and starts the count anew.
-TEST_F(QuietPassesTest, KeyboardIsTestedAsTheHookTestsIt)
+// Standard input is no terminal while it lives, whatever the tests were started from.
+class StdinFromNullDevice {
+public:
+    StdinFromNullDevice() : saved_(dup(0))
+    {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        close(null);
+    }
+    ~StdinFromNullDevice()
+    {
+        dup2(saved_, 0);
+        close(saved_);
+    }
+    StdinFromNullDevice(const StdinFromNullDevice&) = delete;
+    StdinFromNullDevice& operator=(const StdinFromNullDevice&) = delete;
+
+private:
+    int saved_;
+};
+
+// While the keyboard is polled on a pipe known as such, passes are left to the kernel, which tests no key; every
+// kKeyboardKindInterval-th pass goes to the hook, whose key test stands for the passes before it: the count is
+// spent, the system asked again and the count starts anew, as when every pass tested the key.
+TEST_F(QuietPassesTest, APipeIsTestedByTheHookEveryKeyboardKindIntervalPasses)
 {
+    StdinFromNullDevice pipe;
     StepState().keyboardPolling = 1;
-    RefreshQuietPasses();
     KeyboardKind = {0, 5};
+    UpdateKernelTraps();
+    EXPECT_FALSE(IsTrapped(xTrapPasses));
+    EXPECT_EQ(xTraps.passInterval, kKeyboardKindInterval);
+    const int testsLeft = KeyboardKind.keyTestsLeft;
     EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved);
-    EXPECT_EQ(KeyboardKind.testsUntilAskingAgain, 4);
+    EXPECT_EQ(KeyboardKind.keyTestsLeft, testsLeft) << "no key tested";
+
+    MakeInstanceReady();
+    xTraps.passCountdown = 1;
+    EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved + kRemoved) << "the command typed was not read";
+    EXPECT_EQ(KeyboardKind.keyTestsLeft, kKeyboardKindInterval - 1);
+    EXPECT_EQ(xTraps.passCountdown, kKeyboardKindInterval) << "the countdown starts again";
 
     MakeInstanceReady();
     KeyboardKind = {0, 0};
-    EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved + kRemoved);
-    EXPECT_EQ(KeyboardKind.testsUntilAskingAgain, kKeyboardKindInterval - 1);
+    xTraps.passCountdown = 1;
+    EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved + kRemoved + kRemoved);
+    EXPECT_EQ(KeyboardKind.stdinIsTerminal, 0);
+    EXPECT_EQ(KeyboardKind.keyTestsLeft, kKeyboardKindInterval - 1);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-// The quiet-statements word across a stop of the monitor: the commands of the stop set it for the run that follows.
+// The monitor's trap bit for symbols across a stop of the monitor: the commands of the stop set it for the run that follows.
 #include "monitor_fixture.h"
 
 #include "monitor/breakpoints.h"
 #include "monitor/delays.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/run_control.h"
 #include "monitor/symbol_hooks.h"
 #include "monitor/trace_settings.h"
@@ -18,7 +19,7 @@ protected:
         InstallDelays();
         RunControlLinks.lists = &xBreakpoints;
         xTrace.NoTraceAnywhere = 1;
-        RefreshQuietStatements();
+        UpdateKernelTraps();
         MakeInstanceReady();
     }
     void TearDown() override
@@ -31,20 +32,20 @@ protected:
     }
 };
 
-TEST_F(QuietStatementsStopTest, AStepCommandClearsTheWordAndTheNextStopSetsItAgain)
+TEST_F(QuietStatementsStopTest, AStepCommandTrapsSymbolsAndTheNextStopClearsTheBitAgain)
 {
-    ASSERT_EQ(xQuietSymbols.statementsQuiet, 1);
+    ASSERT_FALSE(IsTrapped(xTrapSymbols));
     StepState().enterMonitor = 1;
     TypeInput("Step-Statement\n");
     RunMonitor();
     EXPECT_EQ(StepState().stepStatementCount, 1);
-    EXPECT_EQ(xQuietSymbols.statementsQuiet, 0) << "the statement after the stop must ask the full stop test";
+    EXPECT_TRUE(IsTrapped(xTrapSymbols)) << "the statement after the stop must ask the full stop test";
 
     StepState().enterMonitor = 1;
     TypeInput("Go\n");
     RunMonitor();
     EXPECT_EQ(StepState().stepStatementCount, 0);
-    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
+    EXPECT_FALSE(IsTrapped(xTrapSymbols));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-// The word that sums up the settings asking something of a statement: what clears it, and that the quiet
-// statements of a running Quorvex still count, poll and stop exactly as the full stop test would have them.
+// The monitor's trap bit for symbols, which sums up the settings asking something of a statement: what sets it,
+// and that the symbols left to the kernel in a running Quorvex still count, poll and stop exactly as the full
+// stop test would have them.
 #include "trace_fixture.h"
 
 #include <functional>
 
 #include "monitor/breakpoints.h"
 #include "monitor/delays.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/run_control.h"
+#include "runtime/kernel_traps.h"
 #include "setting_toggle.h"
 
 namespace {
@@ -28,7 +31,7 @@ protected:
         xTrace.NoTraceAnywhere = 1;
         busPolls = 0;
         xHooks.PollToolBus = [] { ++busPolls; };
-        RefreshQuietStatements();
+        UpdateKernelTraps();
     }
     void TearDown() override
     {
@@ -66,48 +69,103 @@ const xSettingToggle kNoisySettings[] = {
     {"a trace somewhere", [] { xTrace.NoTraceAnywhere = 0; }, [] { xTrace.NoTraceAnywhere = 1; }},
     {"breakpoint lists not known", [] { RunControlLinks.lists = nullptr; },
      [] { RunControlLinks.lists = &xBreakpoints; }},
-    {"another stop test", [] { SymbolHookLinks.CheckSymbolStop = [](int, int) { return 0; }; },
-     [] { SymbolHookLinks.CheckSymbolStop = CheckSymbolStop; }},
-    {"another performance switch", [] { SymbolHookLinks.IsPerformanceSimulationOn = [] { return 0; }; },
-     [] { SymbolHookLinks.IsPerformanceSimulationOn = IsPerformanceSimulationOn; }},
 };
 
-TEST_F(QuietStatementsTest, EverySettingThatAsksSomethingOfAStatementClearsTheWord)
+TEST_F(QuietStatementsTest, EverySettingThatAsksSomethingOfAStatementTrapsSymbols)
 {
-    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
-    ExpectEachSettingClearsTheWord(kNoisySettings, RefreshQuietStatements, xQuietSymbols.statementsQuiet);
+    EXPECT_FALSE(IsTrapped(xTrapSymbols));
+    ExpectEachSettingSetsTheTrap(kNoisySettings, xTrapSymbols);
 }
 
-TEST_F(QuietStatementsTest, AWordNotYetKnownCostsOneFullHook)
+// Symbols trapped by another owner go to the hook, which counts nothing twice, until the monitor works its
+// bits out again from its settings.
+TEST_F(QuietStatementsTest, SymbolsTrappedByAnotherOwnerGoToTheHookUntilTheMonitorWorksOutItsBits)
 {
-    xQuietSymbols.statementsQuiet = 0;
+    SetTraps(xTrapSymbols);
     RunMainLoopPass();
-    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
-    EXPECT_EQ(xQuorvex.producer[0].group.symbolCounters[8], 1);
+    EXPECT_TRUE(IsTrapped(xTrapSymbols));
+    for (int n = 3; n <= 8; ++n)
+        EXPECT_EQ(xQuorvex.producer[0].group.symbolCounters[n], 1) << "symbol " << n;
+    UpdateKernelTraps();
+    EXPECT_FALSE(IsTrapped(xTrapSymbols));
 }
 
-// The first pass runs producer 1's start transition: six statements (symbols 3 to 8). From 98, the third
-// statement is the 101st call: the full test polls the bus there and the count starts again.
-TEST_F(QuietStatementsTest, QuietStatementsMoveThePollCounterAsTheFullTestDoes)
+int gForeignCalls = 0;
+
+struct ForeignSymbolLink {
+    const char* title;
+    std::function<void()> install;
+};
+
+// Links of the monitor's symbol hook put in after the monitor: each is asked at every symbol while symbols are
+// trapped, and at none of a transition left to the kernel.
+const ForeignSymbolLink kForeignSymbolLinks[] = {
+    {"another stop test",
+     [] {
+         SymbolHookLinks.CheckSymbolStop = [](int, int) {
+             ++gForeignCalls;
+             return 0;
+         };
+     }},
+    {"another performance switch",
+     [] {
+         SymbolHookLinks.IsPerformanceSimulationOn = [] {
+             ++gForeignCalls;
+             return 0;
+         };
+     }},
+};
+
+class ForeignSymbolLinkTest : public QuietStatementsTest,
+                              public ::testing::WithParamInterface<ForeignSymbolLink> {};
+
+// The first pass runs producer 1's start transition, the second producer 2's: six statements each (symbols 3
+// to 8).
+TEST_P(ForeignSymbolLinkTest, IsAskedWhileSymbolsAreTrappedAndOnlyThen)
 {
-    xQuietSymbols.symbolPollCounter = 98;
+    const ForeignSymbolLink& c = GetParam();
+    c.install();
+    SetTraps(xTrapSymbols);
+    gForeignCalls = 0;
     RunMainLoopPass();
-    EXPECT_EQ(busPolls, 2) << "one poll of the main-loop pass, one of the 101st statement";
-    EXPECT_EQ(xQuietSymbols.symbolPollCounter, 3);
-    EXPECT_EQ(xQuietSymbols.statementsQuiet, 1);
+    EXPECT_EQ(gForeignCalls, 6) << c.title;
+    UpdateKernelTraps();
+    EXPECT_FALSE(IsTrapped(xTrapSymbols)) << c.title;
+    gForeignCalls = 0;
+    RunMainLoopPass();
+    EXPECT_EQ(gForeignCalls, 0) << c.title;
+    for (int k = 0; k < 2; ++k)
+        for (int n = 3; n <= 8; ++n)
+            EXPECT_EQ(xQuorvex.producer[k].group.symbolCounters[n], 1) << c.title << ", producer " << k + 1
+                                                                       << ", symbol " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ForeignSymbolLinkTest, ::testing::ValuesIn(kForeignSymbolLinks));
+
+// The first pass runs producer 1's start transition: six statements (symbols 3 to 8). With 3 symbols left
+// before the poll, the third statement is the poll's: the full test polls the bus there and the countdown
+// starts again.
+TEST_F(QuietStatementsTest, QuietStatementsMoveThePollCountdownAsTheFullTestDoes)
+{
+    SetSymbolPollInterval(kSymbolPollInterval);
+    xTraps.symbolCountdown = 3;
+    RunMainLoopPass();
+    EXPECT_EQ(busPolls, 2) << "one poll of the main-loop pass, one of the third statement";
+    EXPECT_EQ(xTraps.symbolCountdown, kSymbolPollInterval - 3);
+    EXPECT_FALSE(IsTrapped(xTrapSymbols));
     for (int n = 3; n <= 8; ++n)
         EXPECT_EQ(xQuorvex.producer[0].group.symbolCounters[n], 1) << "symbol " << n;
 }
 
-TEST_F(QuietStatementsTest, ErrorFlagAndInterruptStopTheNextStatementAlthoughTheWordIsSet)
+TEST_F(QuietStatementsTest, ErrorFlagAndInterruptStopTheNextStatementAlthoughTheSettingsAskNothing)
 {
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
     RunMainLoopPass();
     EXPECT_EQ(Producer(1)->RestartAddress, 3) << "stopped before its first statement";
     EXPECT_EQ(xKernel.xErrorFlag, 0);
     EXPECT_EQ(StepState().enterMonitor, 1);
 
-    xQuietSymbols.interruptRequested = 1;
+    RequestInterrupt();
     RunMainLoopPass();
     EXPECT_EQ(Producer(1)->RestartAddress, 4) << "resumed at 3, stopped again before the next statement";
 }
@@ -117,13 +175,15 @@ TEST_F(QuietStatementsTest, OutputBreakpointHitInAQuietRunStopsAtTheNextStatemen
     TraceLinks.MatchOutputBreakpoint = [](xSignalRecord* signal) {
         return signal->signalNode == &xQuorvex.requestWrite ? 1 : 0;
     };
+    // Put in after the monitor: the outputs must reach it.
+    SetTraps(xTrapEvents);
     for (int pass = 0; pass < 1000 && StoppedInstance() == nullptr; ++pass)
         RunMainLoopPass();
     xProcessInstance* stopped = StoppedInstance();
     ASSERT_NE(stopped, nullptr);
     EXPECT_EQ(stopped->RestartAddress, 10) << "the statement after the output of requestWrite";
     EXPECT_EQ(StepState().stepStatementCount, 1);
-    EXPECT_EQ(xQuietSymbols.statementsQuiet, 0);
+    EXPECT_TRUE(IsTrapped(xTrapSymbols));
 }
 
 }  // namespace

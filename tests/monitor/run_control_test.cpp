@@ -5,6 +5,7 @@
 
 #include "monitor/breakpoints.h"
 #include "monitor/choice_prompts.h"
+#include "monitor/kernel_trap_settings.h"
 #include "monitor/monitor_scope.h"
 #include "monitor/run_commands.h"
 #include "monitor/run_control.h"
@@ -109,7 +110,7 @@ TEST_F(RunControlTest, StepStatementCountsEveryStatement)
 
 TEST_F(RunControlTest, ErrorFlagStopsAndIsTaken)
 {
-    xKernel.xErrorFlag = 1;
+    RaiseErrorFlag();
     StepState().enterMonitor = 0;
     EXPECT_EQ(CheckSymbolStop(3, 1), 1);
     EXPECT_EQ(xKernel.xErrorFlag, 0);
@@ -153,12 +154,12 @@ TEST_F(RunControlTest, BreakpointLinksStopTheTransition)
 
 TEST_F(RunControlTest, ToolBusIsPolledOnEvery101stCall)
 {
-    xQuietSymbols.symbolPollCounter = 0;
+    SetSymbolPollInterval(kSymbolPollInterval);
     for (int call = 0; call < 3 * kSymbolPollInterval; ++call)
         CheckSymbolStop(3, 1);
     EXPECT_EQ(pollCount, 3);
-    // An interrupt stops before the counter is reached.
-    xQuietSymbols.interruptRequested = 1;
+    // An interrupt stops before the countdown runs out.
+    RequestInterrupt();
     for (int call = 0; call < 2 * kSymbolPollInterval; ++call)
         EXPECT_EQ(CheckSymbolStop(3, 1), 1);
     EXPECT_EQ(pollCount, 3);
@@ -172,7 +173,7 @@ TEST_F(RunControlTest, KnownEmptyBreakpointListsSkipOnlyTheBreakpointTests)
     RunControlLinks.lists = &xBreakpoints;
     RunControlLinks.matchSymbolBreakpoint = [](xProcessInstance*, int symbol) { return symbol == 5 ? 1 : 0; };
     StepState().enterMonitor = 0;
-    xQuietSymbols.symbolPollCounter = 0;
+    SetSymbolPollInterval(kSymbolPollInterval);
     for (int call = 0; call < 3 * kSymbolPollInterval; ++call)
         ASSERT_EQ(CheckSymbolStop(5, 1), 0) << call;
     EXPECT_EQ(pollCount, 3);
@@ -194,11 +195,11 @@ TEST_F(RunControlTest, InterruptIsAskedForWithTheBusPoll)
     StepState().keyboardPolling = 1;
     const char command[] = "Now";
     QueueRemoteCommand(1, command, sizeof command);
-    xQuietSymbols.symbolPollCounter = 0;
+    SetSymbolPollInterval(kSymbolPollInterval);
     for (int call = 1; call < kSymbolPollInterval; ++call)
         ASSERT_EQ(CheckSymbolStop(3, 1), 0) << call;
     EXPECT_EQ(CheckSymbolStop(3, 1), 1);
-    EXPECT_EQ(xQuietSymbols.interruptRequested, 1);
+    EXPECT_EQ(xMonitor.interruptRequested, 1);
 }
 
 TEST_F(RunControlTest, GoWithBothQueuesEmptyStaysAtThePrompt)

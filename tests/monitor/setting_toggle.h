@@ -1,4 +1,4 @@
-// Settings that, while they hold, must clear a word the monitor keeps for the kernel: shared by the tests of those words.
+// Settings that, while they hold, must set one of the monitor's trap bits: shared by the tests of those bits.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,22 +7,25 @@
 #include <functional>
 #include <span>
 
+#include "monitor/kernel_trap_settings.h"
+#include "runtime/kernel_traps.h"
+
 struct xSettingToggle {
     const char* title;
     std::function<void()> set;
     std::function<void()> undo;
 };
 
-// Each setting clears the word once refresh has worked it out again, and the word is 1 again once it is undone.
-inline void ExpectEachSettingClearsTheWord(std::span<const xSettingToggle> settings,
-                                           const std::function<void()>& refresh, const std::int32_t& word)
+// Each setting sets the bit once UpdateKernelTraps has worked the bits out again, and the bit is clear again
+// once it is undone.
+inline void ExpectEachSettingSetsTheTrap(std::span<const xSettingToggle> settings, std::uint32_t bit)
 {
     for (const xSettingToggle& setting : settings) {
         setting.set();
-        refresh();
-        EXPECT_EQ(word, 0) << setting.title;
+        UpdateKernelTraps();
+        EXPECT_TRUE(IsTrapped(bit)) << setting.title;
         setting.undo();
-        refresh();
-        EXPECT_EQ(word, 1) << setting.title;
+        UpdateKernelTraps();
+        EXPECT_FALSE(IsTrapped(bit)) << setting.title;
     }
 }

@@ -47,16 +47,15 @@ TEST_F(SymbolHooksTest, StopBeforeASymbolKeepsItAsRestartAndCountsItOnce)
 
 TEST_F(SymbolHooksTest, AfterATransitionThePositionNamesItsLastSymbol)
 {
-    EXPECT_EQ(SymbolHook.BetweenTransitions, 1);
-    EXPECT_EQ(std::string(SymbolReferenceText(SymbolHook.CurrentSymbolRef)), ProducerReference(0))
+    EXPECT_EQ(RunPosition.BetweenTransitions, 1);
+    EXPECT_EQ(std::string(SymbolReferenceText(RunPosition.CurrentSymbolRef)), ProducerReference(0))
         << "the first instance's start";
     RunMainLoopPass();
-    EXPECT_EQ(std::string(SymbolReferenceText(SymbolHook.PreviousSymbolRef)), ProducerReference(8));
-    EXPECT_EQ(SymbolHook.CurrentSymbolNumber, 8);
-    EXPECT_STREQ(SymbolHook.CurrentSourceFile, xGeneratedSourceFile);
-    EXPECT_EQ(SymbolHook.CurrentSourceLine, 3663 + 86);
-    EXPECT_EQ(SymbolHook.BetweenTransitions, 1);
-    EXPECT_EQ(GetCurrentSymbolNumber(), 8);
+    EXPECT_EQ(std::string(SymbolReferenceText(RunPosition.PreviousSymbolRef)), ProducerReference(8));
+    EXPECT_EQ(RunPosition.CurrentSymbolNumber, 8);
+    EXPECT_STREQ(RunPosition.CurrentSourceFile, xGeneratedSourceFile);
+    EXPECT_EQ(RunPosition.CurrentSourceLine, 3663 + 86);
+    EXPECT_EQ(RunPosition.BetweenTransitions, 1);
 }
 
 TEST_F(SymbolHooksTest, CoverageCountsSymbolsStartsAndInputTransitions)
@@ -74,10 +73,10 @@ TEST_F(SymbolHooksTest, CoverageCountsSymbolsStartsAndInputTransitions)
 TEST_F(SymbolHooksTest, NextReferenceIsWhereTheFirstReadyInstanceContinues)
 {
     RunThrough(999);
-    EXPECT_STREQ(SymbolReferenceText(SymbolHook.CurrentSymbolRef), " ") << "nothing ready";
+    EXPECT_STREQ(SymbolReferenceText(RunPosition.CurrentSymbolRef), " ") << "nothing ready";
     RunMainLoopPass();  // Now moves to 1000 and the timer reaches Producer:1, waiting in SiDLing
     ASSERT_EQ(FirstReadyInstance(), Producer(1));
-    EXPECT_EQ(std::string(SymbolReferenceText(SymbolHook.CurrentSymbolRef)), ProducerReference(1));
+    EXPECT_EQ(std::string(SymbolReferenceText(RunPosition.CurrentSymbolRef)), ProducerReference(1));
 }
 
 TEST_F(SymbolHooksTest, GrLevelTwoShowsEveryStatementAndBoundaryCallsTheMscLog)
@@ -86,7 +85,7 @@ TEST_F(SymbolHooksTest, GrLevelTwoShowsEveryStatementAndBoundaryCallsTheMscLog)
     static int mscInputs = 0;
     shown = mscInputs = 0;
     SymbolHookLinks.ShowReference = [](const char*) { ++shown; };
-    SymbolHookLinks.MscLogInput = [](xProcessInstance*) { ++mscInputs; };
+    xHooks.MscLogInput = [](xProcessInstance*) { ++mscInputs; };
     xTrace.defaults.grTraceLevel = 1;
     RunMainLoopPass();
     EXPECT_EQ(shown, 0);

@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         ResetSymbolHookLinks();
-        ResetSymbolHookState();
+        ResetRunPosition();
         TerminalTest::TearDown();
     }
 };
@@ -49,8 +49,8 @@ TEST_P(SymbolReferenceTest, ShowsTheReferenceWhereTheUserLooks)
 {
     const ReferenceCase& c = GetParam();
     gShown.clear();
-    SymbolHook.CurrentSymbolRef = FixedSymbolReference(c.current);
-    SymbolHook.PreviousSymbolRef = FixedSymbolReference(c.previous);
+    RunPosition.CurrentSymbolRef = FixedSymbolReference(c.current);
+    RunPosition.PreviousSymbolRef = FixedSymbolReference(c.previous);
     SymbolHookLinks.ShowReference = [](const char* reference) { gShown = reference; };
     TerminalLinks.isBusConnected = c.connected ? +[] { return 1; } : +[] { return 0; };
     EXPECT_EQ(c.handler(nullptr, ""), xCommandOutcome::Stay);

@@ -217,13 +217,13 @@ TEST_F(ToolCommandTest, TheSourceLineIsPrintedAndShownAsATextReference)
     };
     for (const SourceLineCase& c : cases) {
         InstallFakeLink();
-        SymbolHook.CurrentSourceFile = c.file;
-        SymbolHook.CurrentSourceLine = c.line;
-        SymbolHook.BetweenTransitions = c.between;
+        RunPosition.CurrentSourceFile = c.file;
+        RunPosition.CurrentSourceLine = c.line;
+        RunPosition.BetweenTransitions = c.between;
         EXPECT_EQ(Run(CmdShowCLineNumber), c.printed);
         EXPECT_EQ(gLink.calls, c.shown != nullptr ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
     }
-    ResetSymbolHookState();
+    ResetRunPosition();
 }
 
 TEST_F(ToolCommandTest, GrConversionKeepsShowsAndRemovesThePair)
