@@ -7,37 +7,12 @@
 #include "monitor/prompts.h"
 #include "monitor/scope_variables.h"
 #include "monitor/trace_texts.h"
-#include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
-#include "runtime/value_ops.h"
 #include "runtime/value_reader.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
-
-// The prompt's "??" shows the value held now before the new one is typed; any other answer is the value.
-void OfferCurrentValue(const std::string& prompt, const char* shownSort, void* current, const xSortDescriptor* sort)
-{
-    char text[kTokenTextSize];
-    const xToken token = ReadPromptedToken(prompt.c_str(), nullptr, text);
-    if (token != xTokenDoubleQuestion) {
-        UnreadToken(token, text);
-        return;
-    }
-    PrintFormatted(" (%s) = ", shownSort);
-    PrintTraceValue(current, sort);
-    PrintText(" : ");
-}
-
-bool IsInRange(const xSortDescriptor* sort, void* value)
-{
-    const xSortNode* node = sort->sortNode;
-    if (MonitorSettings.stateRestoreActive || node == nullptr || node->rangeTest == nullptr) return true;
-    return node->rangeTest(value) != 0;
-}
 
 void AssignPIdField(const char* label, xPId* field)
 {
@@ -79,28 +54,6 @@ void AssignNamedVariable(const char* name)
 }
 
 }  // namespace
-
-int AssignVariable(const xSortDescriptor* sort, void* value)
-{
-    const std::string prompt = "Value (" + std::string(sort->name != nullptr ? sort->name : "") + ") : ";
-    OfferCurrentValue(prompt, QualifiedSortName(sort), value, sort);
-    std::vector<unsigned char> area(static_cast<std::size_t>(sort->size > 0 ? sort->size : 1), 0);
-    if (!ReadValue(area.data(), sort)) {
-        // A failed read may have left dynamic parts in the area.
-        FreeValue(area.data(), sort);
-        PrintText("Value not assigned\n");
-        return 0;
-    }
-    if (!IsInRange(sort, area.data()) && !AskYesNo("Value out of range, do you still want to assign value : ")) {
-        FreeValue(area.data(), sort);
-        PrintText("Value not assigned\n");
-        return 0;
-    }
-    FreeValue(value, sort);
-    std::memcpy(value, area.data(), static_cast<std::size_t>(sort->size));
-    PrintText("Value assigned\n");
-    return 1;
-}
 
 void AssignValueInScope()
 {

@@ -1,26 +1,11 @@
 // The monitor's command table: the 118 commands as rows in registration order, their nodes and their lookup.
 #pragma once
 
+#include "monitor/command_handler.h"
 #include "runtime/lexer.h"
 #include "runtime/symbols.h"
 
 #include <cstdint>
-
-// One registered command, a child of CommandTable.
-struct xCommandNode {
-    xSymbolNode head;   // kind xCommandEC, parent CommandTable, name a private copy
-    std::int32_t code;  // 1..138; the key of the handler and of the help file's section
-};
-
-// Whether the command loop goes on reading commands or the simulation resumes.
-enum class xCommandOutcome {
-    Stay,
-    Resume,
-};
-
-// A handler gets its command node and the word as typed (Exit and Quit tell a full word
-// from an abbreviation). It reads its own arguments from the command line.
-using xCommandHandler = xCommandOutcome (*)(const xCommandNode* command, const char* word);
 
 struct xCommandRow {
     const char* name;

@@ -1,12 +1,12 @@
-// Component selection: the path of indexes, components and dereferences that Examine-Variable and Assign-Value follow into a structured value.
+// Component selection: the path of indexes, components and dereferences that Examine-Variable and Assign-Value follow into a structured value, and the new value read for a place.
 #include "monitor/component_selection.h"
 
-#include "monitor/assign_commands.h"
 #include "monitor/prompts.h"
 #include "monitor/qualified_names.h"
 #include "monitor/trace_texts.h"
 #include "runtime/general_array.h"
 #include "runtime/lexer.h"
+#include "runtime/monitor_settings.h"
 #include "runtime/name_match.h"
 #include "runtime/output_sink.h"
 #include "runtime/value_ops.h"
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -522,6 +523,14 @@ int AssignArrayRange(unsigned char* elements, const xArrayDescriptor* array, lon
     return 1;
 }
 
+// A value out of its syntype's range is let through while a state file is replayed.
+bool IsInRange(const xSortDescriptor* sort, void* value)
+{
+    const xSortNode* node = sort->sortNode;
+    if (MonitorSettings.stateRestoreActive || node == nullptr || node->rangeTest == nullptr) return true;
+    return node->rangeTest(value) != 0;
+}
+
 }  // namespace
 
 int IsStructuredSort(const xSortDescriptor* sort)
@@ -631,5 +640,40 @@ int ExamineArrayRange(xSelectMode mode, const std::string& name, void* elements,
     }
     line += " :)\n";
     PrintText(line.c_str());
+    return 1;
+}
+
+void OfferCurrentValue(const std::string& prompt, const char* shownSort, void* current, const xSortDescriptor* sort)
+{
+    char text[kTokenTextSize];
+    const xToken token = ReadPromptedToken(prompt.c_str(), nullptr, text);
+    if (token != xTokenDoubleQuestion) {
+        UnreadToken(token, text);
+        return;
+    }
+    PrintFormatted(" (%s) = ", shownSort);
+    PrintTraceValue(current, sort);
+    PrintText(" : ");
+}
+
+int AssignVariable(const xSortDescriptor* sort, void* value)
+{
+    const std::string prompt = "Value (" + std::string(sort->name != nullptr ? sort->name : "") + ") : ";
+    OfferCurrentValue(prompt, QualifiedSortName(sort), value, sort);
+    std::vector<unsigned char> area(static_cast<std::size_t>(sort->size > 0 ? sort->size : 1), 0);
+    if (!ReadValue(area.data(), sort)) {
+        // A failed read may have left dynamic parts in the area.
+        FreeValue(area.data(), sort);
+        PrintText("Value not assigned\n");
+        return 0;
+    }
+    if (!IsInRange(sort, area.data()) && !AskYesNo("Value out of range, do you still want to assign value : ")) {
+        FreeValue(area.data(), sort);
+        PrintText("Value not assigned\n");
+        return 0;
+    }
+    FreeValue(value, sort);
+    std::memcpy(value, area.data(), static_cast<std::size_t>(sort->size));
+    PrintText("Value assigned\n");
     return 1;
 }

@@ -1,4 +1,4 @@
-// Component selection: the path of indexes, components and dereferences that Examine-Variable and Assign-Value follow into a structured value.
+// Component selection: the path of indexes, components and dereferences that Examine-Variable and Assign-Value follow into a structured value, and the new value read for a place.
 #pragma once
 
 #include "runtime/sort_descriptors.h"
@@ -34,3 +34,12 @@ const char* QualifiedSortName(const xSortDescriptor* sort);
 
 // "%s (%s) = %s\n": a name, the qualified name of the sort and the value at value.
 void PrintNamedValue(const char* name, const xSortDescriptor* sort, void* value);
+
+// Shows the prompt; an answer "??" prints the value held now (" (%s) = " with the shown sort, the value,
+// " : ") before the new one is typed, any other answer is left for the value reader.
+void OfferCurrentValue(const std::string& prompt, const char* shownSort, void* current, const xSortDescriptor* sort);
+
+// Reads a value of the sort ("Value (%s) : "; "??" shows the current one) and puts it at value after the
+// syntype's range test (a value out of range only when the user says yes; without asking while a state
+// file is replayed). 1 and "Value assigned\n", or 0 and "Value not assigned\n" with the old value kept.
+int AssignVariable(const xSortDescriptor* sort, void* value);

@@ -1,8 +1,9 @@
 // "Examine-Variable": the data of the scope's process instance, service instance or procedure frame.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/instances.h"
+#include "runtime/lexer.h"
 
 // Examine-Variable [ "(" instance ")" ] [ name | parent | offspring | sender | self ] [ component path ]:
 // the scope is the same afterwards, whatever instance the command named.

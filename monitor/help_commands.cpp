@@ -1,6 +1,7 @@
 // The "Help" and "News" commands: the command list and the sections of the help file.
 #include "monitor/help_commands.h"
 
+#include "monitor/command_table.h"
 #include "monitor/name_lookup.h"
 #include "monitor/step_state.h"
 #include "runtime/host.h"

@@ -1,7 +1,7 @@
 // Listings of what the simulation holds: trace levels, the ready queue, active instances and the timer queue.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "monitor/trace_commands.h"
 #include "runtime/instances.h"
 #include "runtime/symbols.h"

@@ -1,7 +1,7 @@
 // Input-port and timer commands: examine and remove queued signals, examine queued timers, set and reset timers.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/instances.h"
 
 #include <cstdint>

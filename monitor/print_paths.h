@@ -1,7 +1,7 @@
 // The "Print-Paths" command: the system's structure with the connections and signals of each unit.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/symbols.h"
 
 // The head of one entry: "\n" and the depth, the indentation, the name ("'" for the second direction

@@ -1,7 +1,7 @@
 // Scope navigation: "Scope", "Stack", "Set-Scope", "Up", "Down", the scope's move to a newly ready instance.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/instances.h"
 
 // Prints the scope when print is 1 ("No scope is set\n" without one); with a GR trace level of 1 or more

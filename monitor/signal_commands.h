@@ -1,7 +1,7 @@
 // The signal-sending commands (Output-To, Output-Internal, Output-Via, Output-From-Env, Output-None) and List-Input-Port.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/symbols.h"
 
 // "Output-To" (from the environment, along a path that must exist) and "Output-Internal" (any signal or

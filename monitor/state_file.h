@@ -1,7 +1,7 @@
 // "Save-State": the whole dynamic state of the simulation written as a command file that "Restore-State" replays.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/instances.h"
 #include "runtime/symbols.h"
 #include "runtime/text_buffer.h"

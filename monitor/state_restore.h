@@ -1,7 +1,7 @@
 // "Restore-State": stops every instance, resets the numbering and replays a state file in restore mode.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/symbols.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The "SymbolTable" command: the static symbol tree written as an indented list, one line per node.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/symbols.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // interfaces and the SDL editor, the generated source line, and the directory conversion of references.
 #pragma once
 
-#include "monitor/command_table.h"
+#include "monitor/command_handler.h"
 #include "runtime/symbols.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // "xSet": the key table, the number reader and the keys that set one field of the scope's unit.
 #include "monitor/xset_command.h"
 
-#include "monitor/assign_commands.h"
+#include "monitor/component_selection.h"
 #include "monitor/instance_readers.h"
 #include "monitor/monitor_scope.h"
 #include "monitor/name_prompts.h"
