@@ -3,6 +3,7 @@
 
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
+#include "runtime/kernel_traps.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
@@ -188,6 +189,12 @@ void ReadFromStandardInput()
     const std::size_t length = ReadRawLine(StandardInput(), atEnd, true);
     if (atEnd && length == 0) EndOfStandardInput();
     if (atEnd) EndWithLineEnd(length);
+}
+
+void SetRemoteCommandPending(bool pending)
+{
+    CommandSources.remote.pending = pending ? 1 : 0;
+    SetTrap(xTrapRemoteCommand, pending);
 }
 
 void EmptyRemoteQueue()

@@ -1,8 +1,6 @@
 // The command reader: command lines from the stack of command files, the queue of remote commands, or standard input.
 #pragma once
 
-#include "runtime/kernel_traps.h"
-
 #include <cstddef>
 #include <cstdio>
 
@@ -91,11 +89,7 @@ void QueueRemoteCommand(int source, const char* text, int length);
 // Asked in every main-loop pass: inline, a load.
 inline int IsRemoteCommandPending() { return CommandSources.remote.pending; }
 // A whole remote command line waits, or none does; a waiting one stops the quiet passes of a run.
-inline void SetRemoteCommandPending(bool pending)
-{
-    CommandSources.remote.pending = pending ? 1 : 0;
-    SetTrap(xTrapRemoteCommand, pending);
-}
+void SetRemoteCommandPending(bool pending);
 // The last command line came from the tool bus.
 int IsFromRemote();
 
