@@ -16,6 +16,12 @@
 xCommandLine CommandLine = {{}, CommandLine.buffer, CommandLine.buffer, {}};
 xCommandSources CommandSources = {};
 
+void SetRemoteCommandPending(bool pending)
+{
+    CommandSources.remote.pending = pending ? 1 : 0;
+    SetTrap(xTrapRemoteCommand, pending);
+}
+
 namespace {
 
 constexpr std::size_t kMaxLineLength = kCommandLineSize - 1;
@@ -189,12 +195,6 @@ void ReadFromStandardInput()
     const std::size_t length = ReadRawLine(StandardInput(), atEnd, true);
     if (atEnd && length == 0) EndOfStandardInput();
     if (atEnd) EndWithLineEnd(length);
-}
-
-void SetRemoteCommandPending(bool pending)
-{
-    CommandSources.remote.pending = pending ? 1 : 0;
-    SetTrap(xTrapRemoteCommand, pending);
 }
 
 void EmptyRemoteQueue()
