@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetTimeReaderLinks();
+        ResetReaderHooks()();
         ResetSymbolHookLinks();
         ResetReportState();
         ResetRunControlLinks();
