@@ -42,7 +42,7 @@ protected:
         ResetMscLogState();
         ResetMscLogLinks();
         ResetInteractiveMscLinks();
-        ResetTerminalHooks()();
+        ResetTerminalHooks();
         TracedQuorvexTest::TearDown();
     }
 

@@ -233,7 +233,7 @@ TEST_F(NameLookupTest, TheValueReaderReadsPIdsByName)
     EXPECT_TRUE(IsNullPId(pid));
     Type("Loop\n");
     EXPECT_EQ(xHooks.ReadProcessInstance(" (PId) : ", &pid), 0);
-    ResetReaderHooks()();
+    ResetReaderHooks();
 }
 
 }  // namespace

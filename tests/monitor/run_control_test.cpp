@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetReaderHooks()();
+        ResetReaderHooks();
         ResetSymbolHookLinks();
         ResetReportState();
         ResetRunControlLinks();

@@ -62,7 +62,7 @@ protected:
         ResetCommandInput();
         if (input_ != nullptr) std::fclose(input_);
         ResetToolCommandLinks();
-        ResetTerminalHooks()();
+        ResetTerminalHooks();
         ResetMonitorBusLinks();
         TracedQuorvexTest::TearDown();
     }

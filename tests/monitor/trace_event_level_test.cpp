@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetTerminalHooks()();
+        ResetTerminalHooks();
         TracedQuorvexTest::TearDown();
     }
 
