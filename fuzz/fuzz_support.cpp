@@ -40,10 +40,7 @@
 #include "runtime/output_sink.h"
 #include "runtime/own_data.h"
 #include "runtime/random_source.h"
-#include "runtime/reader_links.h"
 #include "runtime/scheduler.h"
-#include "runtime/terminal_links.h"
-#include "runtime/time_reader.h"
 #include "runtime/value_reader.h"
 #include "runtime/value_writer.h"
 #include "runtime/zero_value_area.h"
@@ -102,14 +99,13 @@ void ResetMonitorState()
 void ResetValueTextState()
 {
     ResetCommandInput();
-    ResetTerminalLinks();
+    ResetTerminalHooks();
     ResetOutputSink();
     ResetOwnData();
     ResetValueReader();
-    ResetReaderLinks();
-    ResetTimeReaderLinks();
+    ResetReaderHooks();
     ResetValueWriter();
-    ResetValueWriterLinks();
+    ResetWriterHooks();
 }
 
 namespace {

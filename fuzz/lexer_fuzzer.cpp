@@ -7,10 +7,10 @@
 
 #include "fuzz/fuzz_support.h"
 #include "runtime/command_input.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/lexer.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
-#include "runtime/terminal_links.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void ReadAllTokens()
 void ResetLexerState()
 {
     ResetCommandInput();
-    ResetTerminalLinks();
+    ResetTerminalHooks();
     ResetOutputSink();
     InitMonitorSettings();
     SetConsoleStream(NullStream());

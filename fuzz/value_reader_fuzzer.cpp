@@ -9,12 +9,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "runtime/command_input.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/own_data.h"
-#include "runtime/reader_links.h"
 #include "runtime/scheduler.h"
-#include "runtime/terminal_links.h"
 #include "runtime/text_buffer.h"
 #include "runtime/time_reader.h"
 #include "runtime/value_ops.h"

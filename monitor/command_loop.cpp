@@ -21,7 +21,6 @@
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
-#include "runtime/terminal_links.h"
 
 #include <cstdio>
 #include <memory>
@@ -191,7 +190,7 @@ void SendCapturedAnswer()
 
 void PrintPrompt(const xMonitorCall& call)
 {
-    if (!TerminalLinks.isUserInterfaceAttached()) {
+    if (!xHooks.IsUserInterfaceAttached()) {
         PrintText("\nCommand : ");
         return;
     }
@@ -204,13 +203,13 @@ void AnnounceReadiness(xMonitorCall& call)
 {
     if (TopIncludeFile() != nullptr) return;
     xStepState& step = StepState();
-    const bool userInterface = TerminalLinks.isUserInterfaceAttached() != 0;
+    const bool userInterface = xHooks.IsUserInterfaceAttached() != 0;
     if (step.firstEntryState == 1) {
         if (userInterface) MonitorBusLinks.sendReadyToUI();
         step.firstEntryState = 2;
     } else if (call.fromInterrupt && !xMonitor.decisionBreak) {
         call.fromInterrupt = false;
-    } else if (TerminalLinks.isBusConnected() && userInterface) {
+    } else if (xHooks.IsBusConnected() && userInterface) {
         if (xMonitor.decisionBreak) {
             call.fromInterrupt = false;
             xMonitor.decisionBreak = 0;

@@ -29,9 +29,9 @@
 #include "monitor/tool_commands.h"
 #include "monitor/trace_commands.h"
 #include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/name_match.h"
 #include "runtime/output_sink.h"
-#include "runtime/terminal_links.h"
 
 #include <cstring>
 #include <iterator>
@@ -234,7 +234,7 @@ void BuildCommandTable()
 {
     ReleaseCommandNodes();
     StepState().commandTable = &CommandTable;
-    const bool busConnected = TerminalLinks.isBusConnected() != 0;
+    const bool busConnected = xHooks.IsBusConnected() != 0;
     for (const xCommandRow& row : kCommandRows)
         if (!row.busOnly || busConnected) AddCommand(row.name, row.code);
 }

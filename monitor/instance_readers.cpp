@@ -4,9 +4,9 @@
 #include "monitor/name_prompts.h"
 #include "monitor/prompts.h"
 #include "runtime/command_input.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
-#include "runtime/reader_links.h"
 
 namespace {
 
@@ -216,4 +216,4 @@ void ReadUnitAndInstance(int allowChannels, xSymbolNode** unit, xProcessInstance
     }
 }
 
-void InstallInstanceReaders() { ReaderLinks.readProcessInstance = ReadPIdByName; }
+void InstallInstanceReaders() { xHooks.ReadProcessInstance = ReadPIdByName; }

@@ -4,8 +4,8 @@
 #include "monitor/kernel_trap_settings.h"
 #include "monitor/msc_log.h"
 #include "monitor/trace_commands.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
-#include "runtime/terminal_links.h"
 
 xInteractiveMscLinks InteractiveMscLinks = {+[] { return 0; }};
 
@@ -18,7 +18,7 @@ xCommandOutcome CmdStartInteractiveMscLog(const xCommandNode*, const char*)
         InteractiveMscLinks.startMscEditorTrace();
         return xCommandOutcome::Stay;
     }
-    if (!TerminalLinks.isBusConnected()) {
+    if (!xHooks.IsBusConnected()) {
         PrintText("No connection with the Velomux\n");
         return xCommandOutcome::Stay;
     }

@@ -4,10 +4,10 @@
 #include "monitor/bus_links.h"
 #include "monitor/prompts.h"
 #include "monitor/step_state.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/name_match.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
-#include "runtime/terminal_links.h"
 
 xCommandOutcome CmdExit(const xCommandNode* command, const char* word)
 {
@@ -15,7 +15,7 @@ xCommandOutcome CmdExit(const xCommandNode* command, const char* word)
         !AskYesNo("Do you really want to exit program : "))
         return xCommandOutcome::Stay;
     PrintText("Simulation terminated\n");
-    if (TerminalLinks.isUserInterfaceAttached()) MonitorBusLinks.sendCommandDone();
+    if (xHooks.IsUserInterfaceAttached()) MonitorBusLinks.sendCommandDone();
     ExitSimulator();
 }
 

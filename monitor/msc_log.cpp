@@ -181,5 +181,5 @@ void InstallMscLog()
     xHooks.IsMscTracingChannels = +[] { return MscLog.active && MscLog.traceChannels ? 1 : 0; };
     xSystem.MscLogTaskAssignment = MscLogTaskAssignment;
     xHooks.MscLogInput = MscLogInput;
-    xWriterLinks.IsMscLogStarted = +[] { return MscLog.active; };
+    xHooks.IsMscLogStarted = +[] { return MscLog.active; };
 }

@@ -14,7 +14,6 @@
 #include "runtime/lexer.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
-#include "runtime/time_reader.h"
 
 xRunControlLinks RunControlLinks;
 
@@ -182,6 +181,6 @@ void InstallRunControl()
 {
     xHooks.GetProceedUntilTime = GetProceedUntilTime;
     SymbolHookLinks.CheckSymbolStop = CheckSymbolStop;
-    TimeReaderLinks.entryNow = [] { return StepState().entryNow; };
-    xReports.currentSymbolReference = [] { return SymbolReferenceText(RunPosition.CurrentSymbolRef); };
+    xHooks.EntryNow = [] { return StepState().entryNow; };
+    xReports.namesSymbol = 1;
 }

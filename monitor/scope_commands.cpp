@@ -9,10 +9,10 @@
 #include "monitor/symbol_hooks.h"
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/lexer.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
-#include "runtime/reader_links.h"
 #include "runtime/scheduler.h"
 
 namespace {
@@ -359,8 +359,8 @@ xCommandOutcome CmdDown(const xCommandNode*, const char*)
 
 void InstallScopeLinks()
 {
-    ReaderLinks.scopeProcess = [] { return MonitorScope.process; };
-    ReaderLinks.scopeService = [] { return MonitorScope.service; };
-    ReaderLinks.readProcedureInstance = ReadProcedureInstance;
-    ReaderLinks.stackedEntryName = StackedEntryName;
+    xHooks.ScopeProcess = [] { return MonitorScope.process; };
+    xHooks.ScopeService = [] { return MonitorScope.service; };
+    xHooks.ReadProcedureInstance = ReadProcedureInstance;
+    xHooks.StackedEntryName = StackedEntryName;
 }

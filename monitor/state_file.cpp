@@ -7,6 +7,7 @@
 #include "monitor/name_prompts.h"
 #include "monitor/qualified_names.h"
 #include "monitor/trace_texts.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/ref_address.h"
@@ -80,13 +81,13 @@ public:
         std::strcpy(notation.integerOutputFormat, "%d");
         notation.refValueNotation = 1;
         notation.refWithoutNew = 0;
-        savedLink_ = xWriterLinks.WriteRefAddress;
-        xWriterLinks.WriteRefAddress = WriteRefAddressInSystem;
+        savedLink_ = xHooks.WriteRefAddress;
+        xHooks.WriteRefAddress = WriteRefAddressInSystem;
     }
     ~xSaveNotation()
     {
         FreeWrittenRefs();
-        xWriterLinks.WriteRefAddress = savedLink_;
+        xHooks.WriteRefAddress = savedLink_;
         xValueNotation& notation = MonitorSettings.notation;
         notation.refValueNotation = saved_.refValueNotation;
         notation.refWithoutNew = saved_.refWithoutNew;

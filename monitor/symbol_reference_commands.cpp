@@ -2,8 +2,8 @@
 #include "monitor/symbol_reference_commands.h"
 
 #include "monitor/symbol_hooks.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
-#include "runtime/terminal_links.h"
 
 #include <cstring>
 
@@ -25,7 +25,7 @@ void ShowSymbol(const char* reference, int (*showInEditor)(), const char* nothin
         PrintText("No symbol reference\n");
         return;
     }
-    if (!TerminalLinks.isBusConnected()) {
+    if (!xHooks.IsBusConnected()) {
         if (IsNoReference(reference))
             PrintText("No symbol reference\n");
         else

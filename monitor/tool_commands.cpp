@@ -6,9 +6,9 @@
 #include "monitor/name_prompts.h"
 #include "monitor/prompts.h"
 #include "monitor/symbol_hooks.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
-#include "runtime/terminal_links.h"
 
 #include <cstring>
 #include <string>
@@ -148,7 +148,7 @@ xCommandOutcome CmdCallSdlEnv(const xCommandNode*, const char*)
 {
     if (!IsConnected()) return xCommandOutcome::Stay;
     PrintText("Checking for incoming signals from the Velomux\n");
-    TerminalLinks.pollToolBus();
+    xHooks.PollToolBus();
     return xCommandOutcome::Stay;
 }
 
@@ -199,7 +199,7 @@ xCommandOutcome CmdStartUI(const xCommandNode*, const char*)
 
 xCommandOutcome CmdStartSimUI(const xCommandNode*, const char*)
 {
-    if (TerminalLinks.isUserInterfaceAttached()) {
+    if (xHooks.IsUserInterfaceAttached()) {
         PrintText("SimUI already started\n");
         return xCommandOutcome::Stay;
     }

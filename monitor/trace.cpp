@@ -623,7 +623,7 @@ void InstallTrace()
 
     xSystem.TraceAssign = TraceAssign;
     xSystem.IsTraceEventOn = IsRunningTraceEventOn;
-    xWriterLinks.AppendProcessQualifier = AppendProcessQualifier;
+    xHooks.AppendProcessQualifier = AppendProcessQualifier;
 }
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "runtime/command_input.h"
 #include "runtime/host.h"
-#include "runtime/terminal_links.h"
+#include "runtime/kernel_hooks.h"
 
 // Whether standard input is a terminal, as last asked, and how many key tests may still take that answer: the
 // key test runs in every pass that the monitor sees and at every symbol poll, and asking the system each time
@@ -43,7 +43,7 @@ int TakeTypedInterrupt();
 // PollUserInterrupt, which also stops running command files.
 inline int PollTypedInterrupt(int tests = 1)
 {
-    if (TerminalLinks.isUserInterfaceAttached() || !IsKeyPressWaitingOnTerminal(tests)) return 0;
+    if (xHooks.IsUserInterfaceAttached() || !IsKeyPressWaitingOnTerminal(tests)) return 0;
     return TakeTypedInterrupt();
 }
 

@@ -7,7 +7,6 @@
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
-#include "runtime/terminal_links.h"
 #include "runtime/termination.h"
 
 #include <algorithm>
@@ -374,7 +373,7 @@ void QueueRemoteCommand(int source, const char* text, int length)
     AppendRemoteText(text, count);
     const bool endsLine = count > 0 && text[count - 1] == '\n';
     // The user interface sends a line in pieces; other tools send whole lines.
-    if (TerminalLinks.isUserInterfaceClient(source)) {
+    if (xHooks.IsUserInterfaceClient(source)) {
         SetRemoteCommandPending(endsLine);
         return;
     }
@@ -387,18 +386,18 @@ int IsFromRemote() { return CommandSources.remote.fromRemote; }
 void WaitForInput()
 {
     FlushBeforeWaiting();
-    if (!TerminalLinks.isBusConnected()) return;
-    if (TerminalLinks.isUserInterfaceAttached()) {
-        if (!CommandSources.remote.pending) TerminalLinks.waitForRemoteCommand();
+    if (!xHooks.IsBusConnected()) return;
+    if (xHooks.IsUserInterfaceAttached()) {
+        if (!CommandSources.remote.pending) xHooks.WaitForRemoteCommand();
         // Without a command, the user interface left or the bus failed: no one else sends one, so the keyboard
         // is the user's again.
-        if (CommandSources.remote.pending || TerminalLinks.isUserInterfaceAttached() ||
-            !TerminalLinks.isBusConnected())
+        if (CommandSources.remote.pending || xHooks.IsUserInterfaceAttached() ||
+            !xHooks.IsBusConnected())
             return;
     }
     while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) {
         TakeTermination();
-        TerminalLinks.pollToolBus();
+        xHooks.PollToolBus();
     }
 }
 
@@ -430,7 +429,7 @@ void ResetCommandInput()
     CommandSources.lineDepth = 0;
     CommandSources.standardInput = nullptr;
     EmptyRemoteQueue();
-    CommandSources.remote.fromRemote = TerminalLinks.isUserInterfaceAttached();
+    CommandSources.remote.fromRemote = xHooks.IsUserInterfaceAttached();
     CommandLine.buffer[0] = '\0';
     CommandLine.textInput = {};
     SetCursor();

@@ -11,6 +11,7 @@
 #include "runtime/pointer_text.h"
 #include "runtime/scheduler.h"
 #include "runtime/sort_descriptors.h"
+#include "runtime/symbol_position.h"
 #include "runtime/text_buffer.h"
 #include "runtime/value_writer.h"
 #include "runtime/zero_value_area.h"
@@ -109,7 +110,9 @@ bool HasLocalTransition(const xProcessInstance* instance)
 
 const char* CurrentSymbolReference()
 {
-    const char* reference = xReports.currentSymbolReference != nullptr ? xReports.currentSymbolReference() : nullptr;
+    if (xReports.namesSymbol == 0)
+        return nullptr;
+    const char* reference = SymbolReferenceText(RunPosition.CurrentSymbolRef);
     return reference != nullptr && std::strlen(reference) > 2 ? reference : nullptr;
 }
 

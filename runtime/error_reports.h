@@ -22,13 +22,14 @@ struct xReportState {
     // continuous signals NextState evaluates. Null between transitions and during monitor commands, so a
     // report then names no instance rather than whichever instance happens to head the ready queue.
     xProcessInstance* currentInstance;
-    // The diagram reference of the symbol now running, kept by the per-symbol hooks; null means none.
-    const char* (*currentSymbolReference)();
+    // 1 when the TRANSITION block names the symbol now running (RunPosition's current symbol); the monitor
+    // sets it at start-up. A bare run-time's reports name no symbol.
+    int namesSymbol;
 };
 
 extern xReportState xReports;
 
-// No current instance, no symbol reference.
+// No current instance, no symbol named.
 void ResetReportState();
 
 xProcessInstance* CurrentInstance();

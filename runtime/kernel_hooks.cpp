@@ -8,6 +8,7 @@
 #include "runtime/own_data.h"
 #include "runtime/predefined_sorts.h"
 #include "runtime/scheduler.h"
+#include "runtime/stand_alone_reads.h"
 #include "runtime/value_writer.h"
 
 
@@ -24,11 +25,10 @@ void PrintNothingToConsume(xProcessInstance* instance)
                  instance->Self.local != nullptr ? instance->Self.local->instanceNumber : 0);
 }
 
-} // namespace
-
-void ResetKernelHooks()
+// Every entry's default: the run-time's own services where they exist, else the answer of a bare run-time.
+xKernelHooks DefaultHooks()
 {
-    xHooks = xKernelHooks{
+    return xKernelHooks{
         .StartToolBus = +[](int, char**) {},
         .ResetMonitorAtStartUp = +[] {},
         .ResetValueNotationModes = ResetValueNotationModes,
@@ -97,9 +97,69 @@ void ResetKernelHooks()
             *chosen = 1;
             return 1;
         },
+
+        .IsBusConnected = +[] { return 0; },
+        .IsUserInterfaceAttached = +[] { return 0; },
+        .IsUserInterfaceClient = +[](int) { return 0; },
+        .SendOutputToUI = +[](const char*) {},
+        .WaitForRemoteCommand = +[] {},
+
+        .ReadPromptedToken = ReadPromptedTokenAlone,
+        .ReadProcessInstance = ReadProcessInstanceAlone,
+        .ReadProcedureInstance = +[]() -> xProcedureInstance* { return nullptr; },
+        .ReadRpcSignal = +[](const char*) -> xSignalDefNode* { return nullptr; },
+        .ScopeProcess = +[]() -> xProcessInstance* { return nullptr; },
+        .ScopeService = +[]() -> xServiceInstance* { return nullptr; },
+        .StackedEntryName = +[](xProcedureInstance*) -> const char* { return nullptr; },
+        .ForeignIdentity = +[](std::int32_t, std::uint32_t) -> xLocalPId* { return nullptr; },
+        .EntryNow = GetNow,
+
+        .AppendProcessQualifier = +[](xTextBuffer, xProcessInstance*) {},
+        .WriteRefAddress = +[](xTextBuffer, void*) { return 0; },
+        .IsMscLogStarted = +[] { return 0; },
     };
+}
+
+} // namespace
+
+void ResetKernelHooks()
+{
+    xHooks = DefaultHooks();
     // The hooks are no longer their owners': none may be skipped.
     ResetKernelTraps();
+}
+
+void ResetTerminalHooks()
+{
+    const xKernelHooks defaults = DefaultHooks();
+    xHooks.PollToolBus = defaults.PollToolBus;
+    xHooks.IsBusConnected = defaults.IsBusConnected;
+    xHooks.IsUserInterfaceAttached = defaults.IsUserInterfaceAttached;
+    xHooks.IsUserInterfaceClient = defaults.IsUserInterfaceClient;
+    xHooks.SendOutputToUI = defaults.SendOutputToUI;
+    xHooks.WaitForRemoteCommand = defaults.WaitForRemoteCommand;
+}
+
+void ResetReaderHooks()
+{
+    const xKernelHooks defaults = DefaultHooks();
+    xHooks.ReadPromptedToken = defaults.ReadPromptedToken;
+    xHooks.ReadProcessInstance = defaults.ReadProcessInstance;
+    xHooks.ReadProcedureInstance = defaults.ReadProcedureInstance;
+    xHooks.ReadRpcSignal = defaults.ReadRpcSignal;
+    xHooks.ScopeProcess = defaults.ScopeProcess;
+    xHooks.ScopeService = defaults.ScopeService;
+    xHooks.StackedEntryName = defaults.StackedEntryName;
+    xHooks.ForeignIdentity = defaults.ForeignIdentity;
+    xHooks.EntryNow = defaults.EntryNow;
+}
+
+void ResetWriterHooks()
+{
+    const xKernelHooks defaults = DefaultHooks();
+    xHooks.AppendProcessQualifier = defaults.AppendProcessQualifier;
+    xHooks.WriteRefAddress = defaults.WriteRefAddress;
+    xHooks.IsMscLogStarted = defaults.IsMscLogStarted;
 }
 
 namespace {

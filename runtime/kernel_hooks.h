@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "runtime/instances.h"
+#include "runtime/lexer.h"
+#include "runtime/text_buffer.h"
 #include "runtime/time_values.h"
 
 // The kernel and the generated system call only through xHooks. The system, the monitor and the tool bus
@@ -100,9 +102,68 @@ struct xKernelHooks {
     void (*TraceDecisionWithAny)();
     void (*ListDecisionAnyPath)(int index, int symbol, int* symbols);
     int (*AskDecisionPath)(int* chosen, int pathCount, const int* symbols, const char* const* texts, int withTexts);
+
+    // The terminal interface's calls to the tool bus, answered by the bus link; the waiting bus messages are
+    // handled through PollToolBus. Stand-alone there is no bus and no user interface: every question answers
+    // 0 and the text shown goes nowhere, so the sink and the command reader work (and are tested) with no bus.
+    int (*IsBusConnected)();
+    int (*IsUserInterfaceAttached)();
+    // Whether this bus client is the user interface.
+    int (*IsUserInterfaceClient)(int source);
+    // Shows the text in the user interface, waiting for its reply.
+    void (*SendOutputToUI)(const char* text);
+    // Handles bus messages until a command line is queued.
+    void (*WaitForRemoteCommand)();
+
+    // The value reader's questions to the monitor: prompted reads, instance and signal lookups, the scope's
+    // units. Each has a stand-alone default, so values can be read (and are tested) with no monitor.
+    // A token read with a prompt: at a used-up line the prompt is printed (not while a command file is
+    // read) and the next line read; "?" prints the hint (the prompt when there is none) and skips the line.
+    // Default: that rule without the monitor's listings.
+    xToken (*ReadPromptedToken)(const char* prompt, const char* hint, char* text);
+    // A process instance named by process name and instance number, "null" or "env": 1 with *pid set, or
+    // 0 after the lookup's message. Default: only "null" and "env" are known.
+    int (*ReadProcessInstance)(const char* prompt, xPId* pid);
+    // A procedure frame of the scope instance, named by procedure name, ":" and call number; null after the
+    // lookup's message. Default: null.
+    xProcedureInstance* (*ReadProcedureInstance)();
+    // A signal of the remote-procedure kind read with the prompt; null after the lookup's message.
+    // Default: null.
+    xSignalDefNode* (*ReadRpcSignal)(const char* prompt);
+    // The process instance and the service instance of the monitor's scope; null when there is none.
+    // Default: null.
+    xProcessInstance* (*ScopeProcess)();
+    xServiceInstance* (*ScopeService)();
+    // The frame's procedure as "name:depth" for REF address texts; null when it cannot be named, and the
+    // frame's data is then written by value. Default: null.
+    const char* (*StackedEntryName)(xProcedureInstance* frame);
+    // The identity standing for another simulator's PId in the bus form "node serial"; null when such PIds
+    // cannot be represented here. Default: null.
+    xLocalPId* (*ForeignIdentity)(std::int32_t node, std::uint32_t serial);
+    // Now as it was when the monitor last stopped: typed "+" and "-" times count from it. Default: the
+    // kernel's Now, as for a bare run-time.
+    xTime (*EntryNow)();
+
+    // The value writer's questions to the monitor; the defaults give a bare run-time's texts.
+    // Appends the qualified path of the instance's process and one blank when the process name alone is
+    // not unique; appends nothing otherwise. Its text may depend only on the process node, the instance's
+    // BlockInstNumber and the symbol tree: the writer remembers it with the PId's text until
+    // ForgetRememberedPIdTexts. Default: appends nothing.
+    void (*AppendProcessQualifier)(xTextBuffer buffer, xProcessInstance* instance);
+    // During "Save-State": appends the "Ref ..." text of an address inside instance data and answers 1,
+    // or answers 0 for any other address. Default: 0.
+    int (*WriteRefAddress)(xTextBuffer buffer, void* address);
+    // 1 while an MSC log is started: communication buffers then show only their first elements. Default: 0.
+    int (*IsMscLogStarted)();
 };
 
 extern xKernelHooks xHooks;
 
 // Every entry back to its default, and every trap set (ResetKernelTraps), so that each is called.
 void ResetKernelHooks();
+// One section's entries back to their defaults, for callers that keep the other hooks: the terminal
+// interface's (with PollToolBus, which it shares with the main loop), the value reader's (with EntryNow) and
+// the value writer's.
+void ResetTerminalHooks();
+void ResetReaderHooks();
+void ResetWriterHooks();

@@ -3,9 +3,9 @@
 
 #include "runtime/command_input.h"
 #include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/plain_format.h"
-#include "runtime/terminal_links.h"
 
 #include <unistd.h>
 
@@ -104,9 +104,9 @@ void ShowText(const char* text, std::size_t length)
 {
     if (IsConsoleEchoOff() && std::strcmp(text, kPrompt) != 0) return;
     if (MonitorSettings.stateSaveActive) return;
-    if (TerminalLinks.isUserInterfaceAttached()) {
+    if (xHooks.IsUserInterfaceAttached()) {
         ++sink.textsShownInUI;
-        TerminalLinks.sendOutputToUI(text);
+        xHooks.SendOutputToUI(text);
     }
     else {
         WriteToStream(ConsoleStream(), text, length);
@@ -253,7 +253,7 @@ void CopyLineToInteractionLog(const char* line) { CopyToInteractionLog(line, std
 void EndOpenConsoleLine()
 {
     if (sink.capture.on) return;
-    if (sink.consoleLineOpen && !TerminalLinks.isUserInterfaceAttached()) WriteToStream(ConsoleStream(), "\n", 1);
+    if (sink.consoleLineOpen && !xHooks.IsUserInterfaceAttached()) WriteToStream(ConsoleStream(), "\n", 1);
     if (sink.logLineOpen) CopyToInteractionLog("\n", 1);
     sink.consoleLineOpen = sink.logLineOpen = 0;
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "runtime/instances.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
-#include "runtime/reader_links.h"
 #include "runtime/sort_descriptors.h"
 #include "runtime/value_reader_parts.h"
 #include "runtime/value_writer.h"
@@ -126,7 +126,7 @@ bool FindRefPlace(const void* address, xSymbolNode* node, xRefPlace* place)
 const char* SignalName(const xSignalRecord* signal) { return signal->signalNode->head.name; }
 
 // The frame's name, or null when the monitor cannot name frames: the place is then not written.
-const char* FrameName(xProcedureInstance* frame) { return ReaderLinks.stackedEntryName(frame); }
+const char* FrameName(xProcedureInstance* frame) { return xHooks.StackedEntryName(frame); }
 
 int AppendPlace(xTextBuffer buffer, const xRefPlace& place)
 {
@@ -163,7 +163,7 @@ using value_reader::Token;
 // that the text's offset is still found after it.
 xSignalRecord* ReadReplySignal(xSignalRecord* kept)
 {
-    xSignalDefNode* named = ReaderLinks.readRpcSignal("Signal name : ");
+    xSignalDefNode* named = xHooks.ReadRpcSignal("Signal name : ");
     if (kept == nullptr || named == nullptr) return nullptr;
     if (named != kept->signalNode) {
         PrintText(value_reader::FormatText("Wrong signal %s\n", named->head.name).c_str());
@@ -180,7 +180,7 @@ struct xRecordRange {
 xRecordRange ReadProcessRecord()
 {
     xPId pid = xNullPId;
-    if (ReaderLinks.readProcessInstance(" (PId) : ", &pid) == 0 || pid.local == nullptr || !IsPIdAlive(pid))
+    if (xHooks.ReadProcessInstance(" (PId) : ", &pid) == 0 || pid.local == nullptr || !IsPIdAlive(pid))
         return {};
     xProcessInstance* instance = pid.local->instance;
     return {instance, instance->processNode != nullptr ? instance->processNode->instanceSize : 0};
@@ -188,13 +188,13 @@ xRecordRange ReadProcessRecord()
 
 xRecordRange ReadProcedureRecord()
 {
-    xProcedureInstance* frame = ReaderLinks.readProcedureInstance();
+    xProcedureInstance* frame = xHooks.ReadProcedureInstance();
     return frame != nullptr ? xRecordRange{frame, FrameSize(frame)} : xRecordRange{};
 }
 
 xRecordRange ServiceRecord()
 {
-    xServiceInstance* service = ReaderLinks.scopeService();
+    xServiceInstance* service = xHooks.ScopeService();
     if (service == nullptr || service->serviceNode == nullptr) return {};
     return {service, service->serviceNode->instanceSize};
 }
@@ -215,13 +215,13 @@ bool ReadEntityRecord(Token& entity, xRecordRange* record)
     } else if (entity.Is(xTokenService)) {
         *record = ServiceRecord();
     } else if (entity.IsName("Signal")) {
-        xProcessInstance* scope = ReaderLinks.scopeProcess();
+        xProcessInstance* scope = xHooks.ScopeProcess();
         *record = SignalRecord(scope != nullptr ? scope->pREPLY_Signal : nullptr);
     } else if (entity.IsName("ServiceSignal")) {
-        xServiceInstance* scope = ReaderLinks.scopeService();
+        xServiceInstance* scope = xHooks.ScopeService();
         *record = SignalRecord(scope != nullptr ? scope->pREPLY_Signal : nullptr);
     } else if (entity.IsName("ProcedureSignal")) {
-        xProcedureInstance* frame = ReaderLinks.readProcedureInstance();
+        xProcedureInstance* frame = xHooks.ReadProcedureInstance();
         *record = SignalRecord(frame != nullptr ? frame->pREPLY_Signal : nullptr);
     } else {
         return false;

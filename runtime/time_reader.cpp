@@ -3,11 +3,10 @@
 
 #include <cstdint>
 
+#include "runtime/kernel_hooks.h"
 #include "runtime/lexer.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
-
-xTimeReaderLinks TimeReaderLinks = {GetNow};
 
 namespace {
 
@@ -54,7 +53,7 @@ int Fail(const char* message)
 // value counted from the entry Now; false when the sum lies outside the Time range (it would wrap around).
 bool AddToEntryNow(xTime value, xTimeSign sign, xTime* result)
 {
-    const xTime now = TimeReaderLinks.entryNow();
+    const xTime now = xHooks.EntryNow();
     const xTime step = sign == xTimeSign::Backward ? NegateDuration(value) : value;
     const std::int64_t seconds = std::int64_t{now.seconds} + step.seconds +
                                  (std::int64_t{now.nanoseconds} + step.nanoseconds) / 1000000000;
@@ -66,7 +65,6 @@ bool AddToEntryNow(xTime value, xTimeSign sign, xTime* result)
 
 }  // namespace
 
-void ResetTimeReaderLinks() { TimeReaderLinks = {GetNow}; }
 
 int ReadTimeValue(xTime* result)
 {

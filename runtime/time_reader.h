@@ -3,16 +3,6 @@
 
 #include "runtime/time_values.h"
 
-// What the reader asks of the monitor.
-struct xTimeReaderLinks {
-    // Now as it was when the monitor last stopped: "+" and "-" values count from it.
-    xTime (*entryNow)();
-};
-extern xTimeReaderLinks TimeReaderLinks;
-
-// The entry Now becomes the kernel's Now, as for a bare run-time.
-void ResetTimeReaderLinks();
-
 // Reads an optional "+" or "-", then seconds, optionally "." and up to nine decimal digits; characters after
 // the number are ignored. "+" adds the value to the entry Now, "-" subtracts it. Answers 1 with the time in
 // *result, or 0 after printing "Illegal syntax\n" or "Integer overflow\n" (a time beyond the largest Time).

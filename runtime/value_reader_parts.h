@@ -5,9 +5,9 @@
 #include <string>
 
 #include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/lexer.h"
 #include "runtime/output_sink.h"
-#include "runtime/reader_links.h"
 #include "runtime/value_reader.h"
 
 namespace value_reader {
@@ -34,7 +34,7 @@ public:
     // With the hint shown at "?"; a null hint shows the prompt again.
     xToken Prompted(const char* prompt, const char* hint)
     {
-        code_ = ReaderLinks.readPromptedToken(prompt, hint, text_);
+        code_ = xHooks.ReadPromptedToken(prompt, hint, text_);
         RecoverKeywordText(code_, text_);
         return code_;
     }

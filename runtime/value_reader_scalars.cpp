@@ -269,7 +269,7 @@ int ReadBusPId(void* value)
     xPId pid{static_cast<std::int32_t>(node), nullptr};
     if (serial != 0 && pid.globalNode != GetGlobalNodeNumber()) {
         // Another simulator's serial names nothing in our table: it must never be taken for one of ours.
-        pid.local = ReaderLinks.foreignIdentity(pid.globalNode, static_cast<std::uint32_t>(serial));
+        pid.local = xHooks.ForeignIdentity(pid.globalNode, static_cast<std::uint32_t>(serial));
         if (pid.local == nullptr) return 0;
     } else if (serial != 0) {
         pid.local = LocalPIdFromSerial(static_cast<std::int32_t>(static_cast<std::uint32_t>(serial)));
@@ -284,7 +284,7 @@ int ReadPId(void* value)
 {
     if (MonitorSettings.notation.pidBusForm == 1) return ReadBusPId(value);
     xPId pid = xNullPId;
-    if (ReaderLinks.readProcessInstance(" (PId) : ", &pid) == 0) return 0;
+    if (xHooks.ReadProcessInstance(" (PId) : ", &pid) == 0) return 0;
     StorePId(value, pid);
     return 1;
 }

@@ -7,7 +7,6 @@
 using namespace value_writer;
 
 xValueWriterState ValueWriter = {{}, {}, -1, 0, {}, 0, {}};
-xValueWriterLinks xWriterLinks = {};
 
 namespace {
 
@@ -38,8 +37,6 @@ void ForgetRememberedPIdTexts()
     for (xPIdText& text : ValueWriter.pidTexts)
         text = xPIdText{};
 }
-
-void ResetValueWriterLinks() { xWriterLinks = xValueWriterLinks{}; }
 
 void ResetValueNotationModes()
 {

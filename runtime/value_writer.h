@@ -74,22 +74,6 @@ extern xValueWriterState ValueWriter;
 // Frees the reference list and the ValueToText pool; back to the state before the first write.
 void ResetValueWriter();
 
-// What the writer asks of the monitor; each entry may be null, meaning the answer of a bare run-time.
-struct xValueWriterLinks {
-    // Appends the qualified path of the instance's process and one blank when the process name alone is
-    // not unique; appends nothing otherwise. Its text may depend only on the process node, the instance's
-    // BlockInstNumber and the symbol tree: the writer remembers it with the PId's text until
-    // ForgetRememberedPIdTexts.
-    xProcessQualifierLink AppendProcessQualifier;
-    // During "Save-State": appends the "Ref ..." text of an address inside instance data and answers 1,
-    // or answers 0 for any other address.
-    int (*WriteRefAddress)(xTextBuffer buffer, void* address);
-    // 1 while an MSC log is started: communication buffers then show only their first elements.
-    int (*IsMscLogStarted)();
-};
-extern xValueWriterLinks xWriterLinks;
-void ResetValueWriterLinks();
-
 // The process qualifiers may read otherwise (the symbol tree was rebuilt): PId texts are made afresh.
 void ForgetRememberedPIdTexts();
 

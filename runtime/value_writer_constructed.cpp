@@ -1,5 +1,6 @@
 // The value writer's rules for constructed sorts: enumerations, structs, unions, sets, bags, strings, arrays
 // and references.
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/pointer_text.h"
 #include "runtime/value_writer_parts.h"
@@ -208,7 +209,7 @@ void WriteComBuf(xTextBuffer buffer, const void* value, const xArrayDescriptor* 
         return;
     }
     std::int32_t count = sort->count;
-    if (count > kMscBufferElements && xWriterLinks.IsMscLogStarted != nullptr && xWriterLinks.IsMscLogStarted() != 0)
+    if (count > kMscBufferElements && xHooks.IsMscLogStarted() != 0)
         count = kMscBufferElements;
     WriteArrayElements(buffer, block + kComBufElementOffset, count, sort, mode);
 }
@@ -247,8 +248,7 @@ void WriteReference(xTextBuffer buffer, const void* value, const xRefSortDescrip
         AppendFormattedWithLimit(buffer, kOldRefLimit, "old %d", position + 1);
         return;
     }
-    if (MonitorSettings.stateSaveActive == 1 && xWriterLinks.WriteRefAddress != nullptr &&
-        xWriterLinks.WriteRefAddress(buffer, target) != 0)
+    if (MonitorSettings.stateSaveActive == 1 && xHooks.WriteRefAddress(buffer, target) != 0)
         return;
     AppendPointer(written, target);
     const bool withNew = (mode & xRefWithoutNew) == 0;

@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "runtime/host.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/pointer_text.h"
 #include "runtime/value_writer_parts.h"
@@ -36,10 +37,9 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
                                         bool alive, xPIdText& remembered)
 {
     const xProcessNode* process = instance->processNode;
-    const xProcessQualifierLink qualifier = xWriterLinks.AppendProcessQualifier;
+    const xProcessQualifierLink qualifier = xHooks.AppendProcessQualifier;
     const std::uint32_t start = TextBufferLength(buffer);
-    if (qualifier != nullptr)
-        qualifier(buffer, instance);
+    qualifier(buffer, instance);
     AppendString(buffer, process->head.name);
     char number[kInstanceLimit];
     const char* numberEnd = MakeInstanceNumber(number, number + sizeof number, local->instanceNumber, alive);
@@ -65,7 +65,7 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
     static_assert(kRememberedPIds == 64, "the slot is the top 6 bits of the mixed address");
     if (remembered.local == local && remembered.process == process && remembered.name == process->head.name &&
         remembered.instanceNumber == local->instanceNumber && remembered.blockInstance == instance->BlockInstNumber &&
-        remembered.qualifier == xWriterLinks.AppendProcessQualifier && remembered.alive == alive)
+        remembered.qualifier == xHooks.AppendProcessQualifier && remembered.alive == alive)
         AppendRememberedText(buffer, remembered.text, remembered.length);
     else
         WriteAndRemember(buffer, local, instance, alive, remembered);

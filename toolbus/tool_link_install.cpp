@@ -2,7 +2,6 @@
 #include "toolbus/tool_link_install.h"
 
 #include "runtime/kernel_hooks.h"
-#include "runtime/reader_links.h"
 #include "toolbus/editor_link.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/signal_exchange.h"
@@ -16,5 +15,5 @@ void InstallToolLinks()
     xHooks.SendSignalToEnvironment = SendSignalToEnvironment;
     LinkPartners.injectSignalFromText = InjectSignalFromText;
     LinkPartners.disconnectEditor = CmdDisconnectEditor;
-    ReaderLinks.foreignIdentity = ForeignIdentity;
+    xHooks.ForeignIdentity = ForeignIdentity;
 }

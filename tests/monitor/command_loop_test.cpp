@@ -274,11 +274,11 @@ UiRecord gUi;
 TEST_F(CommandLoopTest, UserInterfaceGetsPromptPiecesReadinessAndTheCapturedAnswer)
 {
     gUi = {};
-    TerminalLinks.isBusConnected = [] { return 1; };
-    TerminalLinks.isUserInterfaceAttached = [] { return 1; };
-    TerminalLinks.sendOutputToUI = [](const char* text) { gUi.pieces.emplace_back(text); };
+    xHooks.IsBusConnected = [] { return 1; };
+    xHooks.IsUserInterfaceAttached = [] { return 1; };
+    xHooks.SendOutputToUI = [](const char* text) { gUi.pieces.emplace_back(text); };
     // The command arrives as a request whose answer is what it prints.
-    TerminalLinks.waitForRemoteCommand = [] {
+    xHooks.WaitForRemoteCommand = [] {
         StartCapture();
         QueueRemoteCommand(0, "@\n", 3);
     };

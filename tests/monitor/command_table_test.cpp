@@ -60,7 +60,7 @@ TEST_F(CommandTableTest, StandAloneRegistersTheHundredCommonCommandsInRowOrder)
 
 TEST_F(CommandTableTest, ConnectedToTheBusRegistersAll118OnceEvenWhenBuiltAgain)
 {
-    TerminalLinks.isBusConnected = [] { return 1; };
+    xHooks.IsBusConnected = [] { return 1; };
     BuildCommandTable();
     BuildCommandTable();
     const std::vector<const xCommandNode*> commands = RegisteredCommands();
@@ -105,7 +105,7 @@ class FindCommandTest : public MonitorTest, public ::testing::WithParamInterface
 TEST_P(FindCommandTest, FindsTheCommandOrSaysWhyNot)
 {
     const LookupCase& c = GetParam();
-    if (c.bus) TerminalLinks.isBusConnected = [] { return 1; };
+    if (c.bus) xHooks.IsBusConnected = [] { return 1; };
     BuildCommandTable();
     const xCommandNode* command = FindCommand(c.text, c.token, &CommandTable);
     if (c.found == nullptr) {

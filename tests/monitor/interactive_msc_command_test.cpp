@@ -3,7 +3,7 @@
 
 #include "monitor/interactive_msc_command.h"
 #include "monitor/msc_log.h"
-#include "runtime/terminal_links.h"
+#include "runtime/kernel_hooks.h"
 
 #include <vector>
 
@@ -25,7 +25,7 @@ protected:
         TracedQuorvexTest::SetUp();
         InstallMscLog();
         gEditor = FakeMscEditor{};
-        TerminalLinks.isBusConnected = [] { return gEditor.connected; };
+        xHooks.IsBusConnected = [] { return gEditor.connected; };
         InteractiveMscLinks.startMscEditorTrace = [] {
             ++gEditor.starts;
             return gEditor.startResult;
@@ -42,7 +42,7 @@ protected:
         ResetMscLogState();
         ResetMscLogLinks();
         ResetInteractiveMscLinks();
-        ResetTerminalLinks();
+        ResetTerminalHooks();
         TracedQuorvexTest::TearDown();
     }
 

@@ -3,7 +3,7 @@
 #include "monitor/name_lookup.h"
 #include "monitor/qualified_names.h"
 #include "runtime/kernel_fixture_system.h"
-#include "runtime/reader_links.h"
+#include "runtime/kernel_hooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -226,14 +226,14 @@ TEST_F(NameLookupTest, TheValueReaderReadsPIdsByName)
     InstallInstanceReaders();
     xPId pid = xNotDefinedPId;
     Type("Pong:1\n");
-    EXPECT_EQ(ReaderLinks.readProcessInstance(" (PId) : ", &pid), 1);
+    EXPECT_EQ(xHooks.ReadProcessInstance(" (PId) : ", &pid), 1);
     EXPECT_TRUE(IsPIdEqual(pid, pong->Self));
     Type("null\n");
-    EXPECT_EQ(ReaderLinks.readProcessInstance(" (PId) : ", &pid), 1);
+    EXPECT_EQ(xHooks.ReadProcessInstance(" (PId) : ", &pid), 1);
     EXPECT_TRUE(IsNullPId(pid));
     Type("Loop\n");
-    EXPECT_EQ(ReaderLinks.readProcessInstance(" (PId) : ", &pid), 0);
-    ResetReaderLinks();
+    EXPECT_EQ(xHooks.ReadProcessInstance(" (PId) : ", &pid), 0);
+    ResetReaderHooks();
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetTimeReaderLinks();
+        ResetReaderHooks();
         ResetSymbolHookLinks();
         ResetReportState();
         ResetRunControlLinks();

@@ -3,7 +3,7 @@
 
 #include "monitor/bus_links.h"
 #include "monitor/tool_commands.h"
-#include "runtime/terminal_links.h"
+#include "runtime/kernel_hooks.h"
 
 #include <vector>
 
@@ -41,9 +41,9 @@ void InstallFakeLink()
         gLink.calls.push_back("start SimUI");
         return gLink.simUIClient;
     };
-    TerminalLinks.pollToolBus = [] { gLink.calls.push_back("poll"); };
-    TerminalLinks.isUserInterfaceAttached = [] { return gLink.uiAttached; };
-    TerminalLinks.sendOutputToUI = [](const char* text) { gLink.uiText += text; };
+    xHooks.PollToolBus = [] { gLink.calls.push_back("poll"); };
+    xHooks.IsUserInterfaceAttached = [] { return gLink.uiAttached; };
+    xHooks.SendOutputToUI = [](const char* text) { gLink.uiText += text; };
     MonitorBusLinks.sendReadyToUI = [] { gLink.calls.push_back("ready"); };
     SymbolHookLinks.ShowReference = [](const char* reference) { gLink.calls.push_back(reference); };
 }
@@ -62,7 +62,7 @@ protected:
         ResetCommandInput();
         if (input_ != nullptr) std::fclose(input_);
         ResetToolCommandLinks();
-        ResetTerminalLinks();
+        ResetTerminalHooks();
         ResetMonitorBusLinks();
         TracedQuorvexTest::TearDown();
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/terminal_links.h"
+#include "runtime/kernel_hooks.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        ResetTerminalLinks();
+        ResetTerminalHooks();
         TracedQuorvexTest::TearDown();
     }
 
@@ -35,8 +35,8 @@ protected:
     // A user interface that, while it shows a text, runs a command setting the default level.
     static void AttachUserInterface()
     {
-        TerminalLinks.isUserInterfaceAttached = [] { return 1; };
-        TerminalLinks.sendOutputToUI = [](const char* text) {
+        xHooks.IsUserInterfaceAttached = [] { return 1; };
+        xHooks.SendOutputToUI = [](const char* text) {
             shown.emplace_back(text);
             if (levelAfterShowing != xLevelNotSet)
                 xTrace.defaults.traceLevel = levelAfterShowing;

@@ -37,7 +37,7 @@ protected:
         ResetMonitorGlobals();
         ResetSymbolHookLinks();
         ResetTraceLinks();
-        ResetValueWriterLinks();
+        ResetWriterHooks();
         xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
         InstallTrace();
         InitSimulator(0, nullptr);
@@ -49,7 +49,7 @@ protected:
         ResetKernelHooks();
         ResetKernelGlobals();
         ResetSystemState();
-        ResetValueWriterLinks();
+        ResetWriterHooks();
         ResetSymbolHookLinks();
         ResetTraceLinks();
         ResetTraceSettings();

@@ -209,7 +209,7 @@ TEST_F(CommandInputTest, SecondRemoteCommandReplacesAnUnreadOne)
 
 TEST_F(CommandInputTest, PiecesFromTheUserInterfaceAreJoinedWithABlank)
 {
-    TerminalLinks.isUserInterfaceClient = source7IsTheUI;
+    xHooks.IsUserInterfaceClient = source7IsTheUI;
     QueueRemoteCommand(7, "Examine-Variable", 17);
     EXPECT_FALSE(IsRemoteCommandPending());
     QueueRemoteCommand(7, "Count\n", 7);
@@ -234,10 +234,10 @@ TEST_F(CommandInputTest, RemoteTextIsNotReadPastItsLength)
 
 TEST_F(CommandInputTest, WithAUserInterfaceTheReaderWaitsForTheNextRemoteCommand)
 {
-    TerminalLinks.isBusConnected = Connected;
-    TerminalLinks.isUserInterfaceAttached = Connected;
-    TerminalLinks.sendOutputToUI = [](const char*) {};
-    TerminalLinks.waitForRemoteCommand = QueueGo;
+    xHooks.IsBusConnected = Connected;
+    xHooks.IsUserInterfaceAttached = Connected;
+    xHooks.SendOutputToUI = [](const char*) {};
+    xHooks.WaitForRemoteCommand = QueueGo;
     QueueRemoteCommand(3, "Next-Transition\n", 17);
     EXPECT_EQ(ReadLine(), "Next-Transition\n");
     EXPECT_EQ(ReadLine(), "Go\n");

@@ -44,8 +44,8 @@ TEST_P(RoutingTest, RoutesTextByMode)
     MonitorSettings.stateSaveActive = c.saving;
     MonitorSettings.stateRestoreActive = c.restoring;
     if (c.userInterface) {
-        TerminalLinks.isUserInterfaceAttached = AlwaysAttached;
-        TerminalLinks.sendOutputToUI = RecordForUI;
+        xHooks.IsUserInterfaceAttached = AlwaysAttached;
+        xHooks.SendOutputToUI = RecordForUI;
     }
 
     PrintText(c.text);
@@ -153,8 +153,8 @@ TEST_F(OutputSinkTest, AppendFormattedTextGrowsTheCallersBuffer)
 TEST_F(OutputSinkTest, NestedPrintWhileTheUserInterfaceWaitsKeepsBothTexts)
 {
     uiTexts.clear();
-    TerminalLinks.isUserInterfaceAttached = AlwaysAttached;
-    TerminalLinks.sendOutputToUI = [](const char* text) {
+    xHooks.IsUserInterfaceAttached = AlwaysAttached;
+    xHooks.SendOutputToUI = [](const char* text) {
         if (uiTexts.empty()) {
             uiTexts.emplace_back("(waiting)");
             PrintFormatted("inner %s\n", std::string(6000, 'i').c_str());

@@ -25,8 +25,8 @@ TEST_F(KnownLength, ReachesConsoleAndLogAsPrintTextDoes)
 TEST_F(KnownLength, GoesToTheUserInterfaceInPlaceOfTheConsole)
 {
     shown.clear();
-    TerminalLinks.isUserInterfaceAttached = Attached;
-    TerminalLinks.sendOutputToUI = Show;
+    xHooks.IsUserInterfaceAttached = Attached;
+    xHooks.SendOutputToUI = Show;
     PrintTextOfLength("trace\n", 6);
     EXPECT_EQ(Console(), "");
     EXPECT_EQ(shown, std::vector<std::string>{"trace\n"});

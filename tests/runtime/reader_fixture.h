@@ -7,8 +7,8 @@
 #include <string>
 
 #include "runtime/command_input.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/lexer.h"
-#include "runtime/reader_links.h"
 #include "runtime/time_reader.h"
 #include "runtime/value_reader.h"
 #include "writer_fixture.h"
@@ -19,8 +19,7 @@ protected:
     {
         WriterTest::SetUp();
         ResetValueReader();
-        ResetReaderLinks();
-        ResetTimeReaderLinks();
+        ResetReaderHooks();
         ResetCommandInput();
         MonitorSettings.stateRestoreActive = 0;
     }
@@ -30,8 +29,7 @@ protected:
         ResetCommandInput();
         if (typed_ != nullptr) std::fclose(typed_);
         ResetValueReader();
-        ResetReaderLinks();
-        ResetTimeReaderLinks();
+        ResetReaderHooks();
         MonitorSettings.stateRestoreActive = 0;
         WriterTest::TearDown();
     }

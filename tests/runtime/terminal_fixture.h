@@ -2,9 +2,9 @@
 #pragma once
 
 #include "runtime/command_input.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/output_sink.h"
-#include "runtime/terminal_links.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetTerminalLinks();
+        ResetTerminalHooks();
         ResetOutputSink();
         InitMonitorSettings();
         MonitorSettings.stateRestoreActive = 0;
@@ -70,7 +70,7 @@ protected:
         MonitorSettings.stateRestoreActive = 0;
         MonitorSettings.stateSaveActive = 0;
         ResetOutputSink();
-        ResetTerminalLinks();
+        ResetTerminalHooks();
     }
 
     std::string Console()

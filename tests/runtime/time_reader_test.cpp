@@ -14,11 +14,11 @@ protected:
     void SetUp() override
     {
         TerminalTest::SetUp();
-        TimeReaderLinks.entryNow = [] { return MakeTime(10, 0); };
+        xHooks.EntryNow = [] { return MakeTime(10, 0); };
     }
     void TearDown() override
     {
-        ResetTimeReaderLinks();
+        ResetReaderHooks();
         TerminalTest::TearDown();
     }
 };

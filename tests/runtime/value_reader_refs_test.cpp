@@ -302,21 +302,21 @@ protected:
         process_.head.nextSibling = savedFirstChild_;
         SymbolTableRoot.head.firstChild = &process_.head;
         current_ = this;
-        ReaderLinks.stackedEntryName = [](xProcedureInstance*) { return "Proc:1"; };
-        ReaderLinks.readProcessInstance = [](const char*, xPId* pid) {
+        xHooks.StackedEntryName = [](xProcedureInstance*) { return "Proc:1"; };
+        xHooks.ReadProcessInstance = [](const char*, xPId* pid) {
             char text[kTokenTextSize];
             for (int i = 0; i < 3; ++i) ReadToken(text);  // name, ":", number
             *pid = current_->instance_.header.Self;
             return 1;
         };
-        ReaderLinks.scopeProcess = [] { return &current_->instance_.header; };
-        ReaderLinks.scopeService = [] { return &current_->service_.header; };
-        ReaderLinks.readProcedureInstance = [] {
+        xHooks.ScopeProcess = [] { return &current_->instance_.header; };
+        xHooks.ScopeService = [] { return &current_->service_.header; };
+        xHooks.ReadProcedureInstance = [] {
             char text[kTokenTextSize];
             for (int i = 0; i < 3; ++i) ReadToken(text);  // name, ":", number
             return &current_->frame_.header;
         };
-        ReaderLinks.readRpcSignal = [](const char*) {
+        xHooks.ReadRpcSignal = [](const char*) {
             char text[kTokenTextSize];
             ReadToken(text);
             return std::strcmp(text, "s") == 0 ? &current_->signal_ : &current_->other_;
@@ -386,7 +386,7 @@ TEST_F(RefAddressTest, EveryRecordKindIsNamed)
 
 TEST_F(RefAddressTest, FramesAreSkippedWhenTheyCannotBeNamed)
 {
-    ReaderLinks.stackedEntryName = [](xProcedureInstance*) -> const char* { return nullptr; };
+    xHooks.StackedEntryName = [](xProcedureInstance*) -> const char* { return nullptr; };
     EXPECT_EQ(Written(&frame_.locals[0]), "none");
 }
 

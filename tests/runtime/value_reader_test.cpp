@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/host.h"
-#include "runtime/reader_links.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/value_ops.h"
 
 namespace {
@@ -204,7 +204,7 @@ TEST_F(ReaderTest, IntegerInputFormatFollowsTheOutputMode)
 
 TEST_F(ReaderTest, RelativeTimesCountFromTheEntryNow)
 {
-    TimeReaderLinks.entryNow = [] { return MakeTime(10, 0); };
+    xHooks.EntryNow = [] { return MakeTime(10, 0); };
     xTime time{};
     ASSERT_EQ(Read("+1.5", &time, &xTimeDescriptor), 1);
     EXPECT_EQ(time.seconds, 11);
@@ -280,7 +280,7 @@ TEST_F(ReaderTest, PIdsAreReadThroughTheLookupLink)
     EXPECT_EQ(Read("Io:1", &pid, &xPIdDescriptor), 0);
     EXPECT_EQ(messages_, "Name was not found\n");
     static xLocalPId local{nullptr, 3, 0, 0};
-    ReaderLinks.readProcessInstance = [](const char*, xPId* p) {
+    xHooks.ReadProcessInstance = [](const char*, xPId* p) {
         char text[kTokenTextSize];
         ReadToken(text);
         *p = xPId{5, &local};
@@ -309,11 +309,11 @@ TEST_F(ReaderTest, AnotherSimulatorsBusPIdIsNeverTakenForOneOfOurs)
     // Without a link such a PId cannot be represented: refused, whatever our own serial 1 names.
     EXPECT_EQ(Read(other + " 1", &pid, &xPIdDescriptor), 0);
     static xLocalPId standIn{};
-    ReaderLinks.foreignIdentity = [](std::int32_t, std::uint32_t) { return &standIn; };
+    xHooks.ForeignIdentity = [](std::int32_t, std::uint32_t) { return &standIn; };
     ASSERT_EQ(Read(other + " 1", &pid, &xPIdDescriptor), 1);
     EXPECT_EQ(pid.local, &standIn);
     EXPECT_EQ(pid.globalNode, GetGlobalNodeNumber() + 1);
-    ResetReaderLinks();
+    ResetReaderHooks();
 }
 
 TEST_F(ReaderTest, OwnReadOperationReplacesTheRule)

@@ -73,7 +73,7 @@ TEST_F(PIdTexts, BusFormIsNodeAndSerial)
 
 TEST_F(PIdTexts, ANameThatIsNotUniqueGetsItsPath)
 {
-    xWriterLinks.AppendProcessQualifier = [](xTextBuffer buffer, xProcessInstance*) {
+    xHooks.AppendProcessQualifier = [](xTextBuffer buffer, xProcessInstance*) {
         AppendText(buffer, "<<Quorvex/B>> ", 14);
     };
     EXPECT_EQ(PIdText(alive), "<<Quorvex/B>> Io:1");
@@ -157,7 +157,7 @@ TEST_F(PIdTexts, RememberedQualifierIsAskedAgainWhenItMayChange)
     static int asked = 0;
     static const char* path = "<<B>> ";
     asked = 0;
-    xWriterLinks.AppendProcessQualifier = [](xTextBuffer buffer, xProcessInstance* i) {
+    xHooks.AppendProcessQualifier = [](xTextBuffer buffer, xProcessInstance* i) {
         ++asked;
         AppendText(buffer, path, 6);
         AppendChar(buffer, static_cast<char>('0' + i->BlockInstNumber));
@@ -171,7 +171,7 @@ TEST_F(PIdTexts, RememberedQualifierIsAskedAgainWhenItMayChange)
     EXPECT_EQ(PIdText(alive), "<<B>> 2Io:1") << "remembered until the owner says otherwise";
     ForgetRememberedPIdTexts();
     EXPECT_EQ(PIdText(alive), "<<C>> 2Io:1");
-    xWriterLinks.AppendProcessQualifier = nullptr;
+    ResetWriterHooks();
     EXPECT_EQ(PIdText(alive), "Io:1");
     path = "<<B>> ";
 }

@@ -77,7 +77,7 @@ TEST_F(RefTexts, NumberingRestartsPerValueExceptWhileSavingState)
 TEST_F(RefTexts, SavingStateNamesPlacesInsideInstanceData)
 {
     static std::int32_t insideInstance = 3;
-    xWriterLinks.WriteRefAddress = [](xTextBuffer buffer, void* address) {
+    xHooks.WriteRefAddress = [](xTextBuffer buffer, void* address) {
         if (address != &insideInstance)
             return 0;
         AppendText(buffer, "Ref Process Io:1 1c", 19);

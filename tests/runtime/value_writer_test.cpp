@@ -208,7 +208,7 @@ TEST_F(Notations, MultiByteCharactersOfTheLocaleStayWhole)
 TEST_F(Notations, CommunicationBuffers)
 {
     static int mscStarted = 0;
-    xWriterLinks.IsMscLogStarted = [] { return mscStarted; };
+    xHooks.IsMscLogStarted = [] { return mscStarted; };
     const xArrayDescriptor bufferSort = {{xComBuf, 0, sizeof(void*), nullptr, "Buffer", nullptr, nullptr},
                                          &xIntegerDescriptor, 5, &xIntegerDescriptor, 1};
     std::int32_t block[6] = {99, 1, 2, 3, 4, 5};

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/kernel_hooks.h"
 #include "runtime/monitor_settings.h"
 #include "runtime/value_writer.h"
 #include "value_test_base.h"
@@ -18,14 +19,14 @@ protected:
         InitMonitorSettings();
         MonitorSettings.stateSaveActive = 0;
         ResetValueWriter();
-        ResetValueWriterLinks();
+        ResetWriterHooks();
         buffer_ = NewTextBuffer(16);
     }
     void TearDown() override
     {
         FreeTextBuffer(&buffer_);
         ResetValueWriter();
-        ResetValueWriterLinks();
+        ResetWriterHooks();
         MonitorSettings.notation = xValueNotation{};
         InitMonitorSettings();
         ValueTest::TearDown();

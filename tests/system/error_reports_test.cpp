@@ -7,6 +7,8 @@
 #include "quorvex_fixture.h"
 #include "runtime/error_reports.h"
 #include "runtime/predefined_sorts.h"
+#include "runtime/running_unit.h"
+#include "runtime/symbol_position.h"
 
 namespace quorvex_test {
 namespace {
@@ -42,8 +44,11 @@ protected:
 TEST_F(ErrorReportTest, OperatorErrorInTheStartTransitionIsReportedOncePerStep)
 {
     xHooks.EnterSymbol = OperatorErrorsAtSymbol4;
-    xReports.currentSymbolReference = [] { return "#ZYTREF(SDL,producer.spr(1),131(30,40),1,1)"; };
+    // As the monitor has it: the symbol running is named.
+    xReports.namesSymbol = 1;
     ASSERT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
+    const std::string symbol4 = UnitReference(PlainProcessUnit(Producer(1)), 4);
+    ASSERT_GT(symbol4.size(), 2u);
     EXPECT_EQ(Console(), kBanner +
                              "\nError in SDL Operator:\n"
                              "  Fix(Real)\n"
@@ -52,7 +57,7 @@ TEST_F(ErrorReportTest, OperatorErrorInTheStartTransitionIsReportedOncePerStep)
                              "  Process        : Producer:1\n"
                              "  State          : start state\n"
                              "  Input          : " + xStartupSignalNode.head.name + "\n"
-                             "  Symbol         : #ZYTREF(SDL,producer.spr(1),131(30,40),1,1)\n"
+                             "  Symbol         : " + symbol4 + "\n"
                              "TRACE BACK\n"
                              "  Process        : Producer\n"
                              "  Block          : " + Producer(1)->processNode->head.parent->name + "\n"
@@ -63,6 +68,15 @@ TEST_F(ErrorReportTest, OperatorErrorInTheStartTransitionIsReportedOncePerStep)
     ClearErrorFlag();
     ReportOperatorError("a", "b");
     EXPECT_NE(Console().rfind("\n  a\n  b\n"), std::string::npos);
+}
+
+TEST_F(ErrorReportTest, ABareRunTimeNamesNoSymbol)
+{
+    xHooks.EnterSymbol = OperatorErrorsAtSymbol4;
+    ASSERT_EQ(RunMainLoopPass(), xPassResult::TransitionRun);
+    const std::string text = Console();
+    EXPECT_NE(text.find("  Input          : "), std::string::npos) << text;
+    EXPECT_EQ(text.find("  Symbol"), std::string::npos) << text;
 }
 
 TEST_F(ErrorReportTest, ReportOutsideAnyTransitionNamesNoInstance)
@@ -180,7 +194,8 @@ TEST_F(ErrorReportTest, ALongTextIsCutWithinItsLine)
          "n. Component is not Present.\n", "TRANSITION\n", 254},
         {"symbol reference",
          [] {
-             xReports.currentSymbolReference = [] { return kLong.c_str(); };
+             xReports.namesSymbol = 1;
+             RunPosition.CurrentSymbolRef = FixedSymbolReference(kLong.c_str());
              ReportOperatorError("x", "y");
          },
          "  Symbol         : n", "n\n", "TRACE BACK\n", 255},

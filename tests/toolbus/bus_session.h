@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/terminal_links.h"
+#include "runtime/kernel_hooks.h"
 #include "toolbus/link_install.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/simulator_link.h"
@@ -31,7 +31,7 @@ public:
         ResetToolBusState();
         ResetLinkPartners();
         ResetToolLinkPartners();
-        ResetTerminalLinks();
+        ResetTerminalHooks();
         InstallSimulatorLink();
         char program[] = "quorvex-sim";
         char* argv[] = {program, nullptr};
@@ -46,7 +46,7 @@ public:
         ResetToolLinkState();
         ResetToolLinkPartners();
         ResetVeloConnection();
-        ResetTerminalLinks();
+        ResetTerminalHooks();
         ResetLinkPartners();
         broker.Stop();
         unsetenv("VELOPORT");

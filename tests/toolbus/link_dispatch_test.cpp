@@ -12,7 +12,6 @@
 #include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
-#include "runtime/terminal_links.h"
 #include "toolbus/fake_tool.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/link_install.h"
@@ -63,7 +62,6 @@ protected:
         ResetToolBusState();
         ResetLinkPartners();
         ResetKernelHooks();
-        ResetTerminalLinks();
         InstallSimulatorLink();
         ResetCommandInput();
         ResetOutputSink();
@@ -86,7 +84,6 @@ protected:
         StopToolBus();
         ResetToolBusState();
         ResetVeloConnection();
-        ResetTerminalLinks();
         ResetKernelHooks();
         ResetCommandInput();
         ResetOutputSink();

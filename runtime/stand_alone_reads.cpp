@@ -1,9 +1,8 @@
-// Stand-alone answers of the value reader's links, used until the monitor installs its own.
-#include "runtime/reader_links.h"
-
-#include <cstring>
+// The value reader's prompted reads without a monitor, used until the monitor installs its own.
+#include "runtime/stand_alone_reads.h"
 
 #include "runtime/command_input.h"
+#include "runtime/kernel_hooks.h"
 #include "runtime/output_sink.h"
 #include "runtime/scheduler.h"
 
@@ -13,6 +12,8 @@ void PromptUnlessReadingFile(const char* prompt)
 {
     if (TopIncludeFile() == nullptr) PrintText(prompt);
 }
+
+}  // namespace
 
 xToken ReadPromptedTokenAlone(const char* prompt, const char* hint, char* text)
 {
@@ -35,7 +36,7 @@ xToken ReadPromptedTokenAlone(const char* prompt, const char* hint, char* text)
 int ReadProcessInstanceAlone(const char* prompt, xPId* pid)
 {
     char text[kTokenTextSize];
-    const xToken token = ReaderLinks.readPromptedToken(prompt, nullptr, text);
+    const xToken token = xHooks.ReadPromptedToken(prompt, nullptr, text);
     if (token == xTokenNull) {
         *pid = xNullPId;
         return 1;
@@ -47,21 +48,3 @@ int ReadProcessInstanceAlone(const char* prompt, xPId* pid)
     PrintText("Name was not found\n");
     return 0;
 }
-
-xProcedureInstance* NoProcedureInstance() { return nullptr; }
-xSignalDefNode* NoRpcSignal(const char*) { return nullptr; }
-xProcessInstance* NoScopeProcess() { return nullptr; }
-xServiceInstance* NoScopeService() { return nullptr; }
-const char* NoStackedEntryName(xProcedureInstance*) { return nullptr; }
-xLocalPId* NoForeignIdentity(std::int32_t, std::uint32_t) { return nullptr; }
-
-constexpr xReaderLinks kStandAlone = {
-    ReadPromptedTokenAlone, ReadProcessInstanceAlone, NoProcedureInstance, NoRpcSignal,
-    NoScopeProcess,         NoScopeService,           NoStackedEntryName,    NoForeignIdentity,
-};
-
-}  // namespace
-
-xReaderLinks ReaderLinks = kStandAlone;
-
-void ResetReaderLinks() { ReaderLinks = kStandAlone; }
