@@ -57,6 +57,12 @@ struct xSymbolNode {
     const char* name;
 };
 
+// A node's head as written in a static table: children and siblings are linked by InsertSymbolNode.
+constexpr xSymbolNode NodeHead(xSymbolKind kind, xSymbolNode* parent, const char* name)
+{
+    return xSymbolNode{.kind = kind, .firstChild = nullptr, .nextSibling = nullptr, .parent = parent, .name = name};
+}
+
 // Generated function types.
 using xPADFunction = int (*)(xProcessInstance* instance);
 using xPRDFunction = int (*)(xProcedureInstance* frame);
