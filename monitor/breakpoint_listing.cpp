@@ -75,11 +75,10 @@ void WriteNameInSystem(std::FILE* file, xSymbolNode* node)
         WriteName(file, node);
         return;
     }
-    xTextBuffer path = NewTextBuffer(64);
+    xOwnedTextBuffer path(64);
     AppendSymbolPath(path, node, 0);
     TerminateTextBuffer(path);
     WriteFileFormatted(file, " %s %s", TextBufferText(path), node->name);
-    FreeTextBuffer(&path);
 }
 
 void WriteNumber(std::FILE* file, std::int32_t number)

@@ -52,10 +52,9 @@ private:
 
 std::string ValueText(void* value, const xSortDescriptor* sort)
 {
-    xTextBuffer buffer = NewTextBuffer(64);
+    xOwnedTextBuffer buffer(64);
     WriteValue(buffer, value, sort);
     std::string text = TextBufferText(buffer);
-    FreeTextBuffer(&buffer);
     return text;
 }
 

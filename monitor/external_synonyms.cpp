@@ -2,6 +2,7 @@
 #include "monitor/external_synonyms.h"
 
 #include "monitor/name_prompts.h"
+#include "runtime/file_owner.h"
 #include "runtime/lexer.h"
 #include "runtime/name_match.h"
 #include "runtime/output_sink.h"
@@ -21,11 +22,6 @@ namespace {
 
 // Only so much of a value text in the file is read.
 constexpr std::size_t kMaxSynonymValueLength = 998;
-
-struct xFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using xFile = std::unique_ptr<std::FILE, xFileCloser>;
 
 const char* SortName(const xSortDescriptor* sort) { return sort->name != nullptr ? sort->name : ""; }
 

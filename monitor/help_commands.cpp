@@ -4,6 +4,7 @@
 #include "monitor/command_table.h"
 #include "monitor/name_lookup.h"
 #include "monitor/step_state.h"
+#include "runtime/file_owner.h"
 #include "runtime/host.h"
 #include "runtime/lexer.h"
 #include "runtime/output_sink.h"
@@ -21,11 +22,6 @@ xHelpLinks HelpLinks = {+[]() -> char* { return nullptr; }};
 void ResetHelpLinks() { HelpLinks = {+[]() -> char* { return nullptr; }}; }
 
 namespace {
-
-struct xFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using xFile = std::unique_ptr<std::FILE, xFileCloser>;
 
 xFile OpenForReading(const std::string& path) { return xFile(std::fopen(path.c_str(), "r")); }
 

@@ -50,10 +50,9 @@ void AnswerDefaultValue()
     const xSortNode* sort = ReadSortName();
     if (sort == nullptr || sort->sortDescriptor == nullptr) return;
     void* value = AllocZeroed(static_cast<std::size_t>(sort->valueSize > 0 ? sort->valueSize : 1));
-    xTextBuffer text = NewTextBuffer(kValueTextSize);
+    xOwnedTextBuffer text(kValueTextSize);
     WriteValue(text, value, sort->sortDescriptor);
     PrintText(TextBufferText(text));
-    FreeTextBuffer(&text);
     FreeAndClear(value);
 }
 

@@ -147,11 +147,10 @@ std::string ProcessStateText(xProcessInstance* instance)
 
 void PrintProcessPath(xProcessInstance* instance, const char* prefix)
 {
-    xTextBuffer path = NewTextBuffer(60);
+    xOwnedTextBuffer path(60);
     AppendSymbolPath(path, &instance->processNode->head, instance->BlockInstNumber);
     TerminateTextBuffer(path);
     PrintFormatted("%s   %s\n", prefix, TextBufferText(path));
-    FreeTextBuffer(&path);
 }
 
 void PrintFrameLine(xProcessInstance* instance, xProcedureInstance* frame, const char* prefix, const char* indent,

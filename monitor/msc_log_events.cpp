@@ -245,10 +245,9 @@ void AppendActionValue(void* value, const xSortDescriptor* sort, const char* lon
         AppendMscText(longEnding);
         return;
     }
-    xTextBuffer text = NewTextBuffer(kActionValueCapacity);
+    xOwnedTextBuffer text(kActionValueCapacity);
     WriteValue(text, value, sort);
     AppendActionText(text, longEnding);
-    FreeTextBuffer(&text);
 }
 
 bool IsClassEventShown(xPId pid) { return !IsOff() && IsDrawnAsItself(pid); }
@@ -498,7 +497,7 @@ void MscLogInformalTask(xProcessInstance* instance, const char* text)
     if (IsOff() || !AreActionsShown(instance))
         return;
     BeginAction(instance);
-    xTextBuffer copy = NewTextBuffer(kActionValueCapacity);
+    xOwnedTextBuffer copy(kActionValueCapacity);
     AppendText(copy, text, 0);
     if (TextBufferLength(copy) > kLongestActionText) {
         AppendMscText(" : action 'task\n...'; /*");
@@ -506,7 +505,6 @@ void MscLogInformalTask(xProcessInstance* instance, const char* text)
         AppendMscText(" : action 'task\n");
         AppendActionText(copy, "");
     }
-    FreeTextBuffer(&copy);
     EndAction();
 }
 

@@ -253,7 +253,7 @@ void ResetTraceLinks()
 
 namespace {
 
-// Kept out of TraceOutput, so that an output with every event off pays for no frame of the lines.
+// Out of TraceOutput, so that an output with every event off pays nothing for the lines.
 [[gnu::noinline]] void TraceOutputLines(xSignalRecord* signal)
 {
     if (!IsOfThisNode(signal->sender))

@@ -71,18 +71,14 @@ bool IsSameText(xTextBuffer a, xTextBuffer b)
 
 bool HasBreakpointVariableChanged(xVariableBreakpoint* entry)
 {
-    xTextBuffer current = NewTextBuffer(kBreakpointValueTextSize);
+    xOwnedTextBuffer current(kBreakpointValueTextSize);
     WriteValue(current, VariableValueAddress(entry), entry->variableNode->sortDescriptor);
-    if (IsSameText(current, entry->oldValue)) {
-        FreeTextBuffer(&current);
-        return false;
-    }
+    if (IsSameText(current, entry->oldValue)) return false;
     TerminateTextBuffer(entry->oldValue);
     PrintFormatted("\nBreakpoint matched by variable change.\nOld value = %s\nNew value ",
                    TextBufferText(entry->oldValue));
     ClearTextBuffer(entry->oldValue);
     AppendTextBuffer(entry->oldValue, current);
-    FreeTextBuffer(&current);
     PrintWatchedVariable(entry);
     return true;
 }

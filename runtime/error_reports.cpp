@@ -155,20 +155,18 @@ void PrintReportLine(const char* format, const char* text)
 
 void PrintReportValue(void* value, const xSortDescriptor* sort)
 {
-    xTextBuffer text = NewTextBuffer(64);
+    xOwnedTextBuffer text(64);
     WriteValue(text, value, sort);
     PrintReportText(TextBufferText(text));
-    FreeTextBuffer(&text);
 }
 
 const char* PIdTextForReport(xPId pid)
 {
     // Short enough to fit a report line with its label.
     static char text[200];
-    xTextBuffer buffer = NewTextBuffer(32);
+    xOwnedTextBuffer buffer(32);
     WritePIdText(buffer, pid);
     std::snprintf(text, sizeof text, "%s", TextBufferText(buffer));
-    FreeTextBuffer(&buffer);
     return text;
 }
 
@@ -286,11 +284,10 @@ void ReportNullDereference(const void* address)
     PrintReportText(xErrorBanner);
     PrintReportText("\nDereferencing of NULL pointer.");
     PrintReportText("\nPointer assigned new data area at address ");
-    xTextBuffer text = NewTextBuffer(kPointerTextLimit + 1);
+    xOwnedTextBuffer text(kPointerTextLimit + 1);
     AppendPointerText(text, address);
     TerminateTextBuffer(text);
     PrintReportText(TextBufferText(text));
-    FreeTextBuffer(&text);
     PrintReportText(".\n");
     notation.refValueNotation = refValueNotation;
     FinishReport();

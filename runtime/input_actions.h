@@ -76,7 +76,7 @@ inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
 }
 
 // PlainStateOf once the state has been found plain before; null also for a state not judged yet. It calls
-// nothing, so that a caller that leaves the rest to a general path keeps no registers across a call.
+// nothing: the usual case, whose caller leaves the rest to a general path.
 [[gnu::always_inline]] inline const xStateNode* NotedPlainStateOf(const xProcessInstance* instance)
 {
     if (!IsJudgedByProcessState(instance))

@@ -9,6 +9,11 @@
 
 struct xProcessInstance;
 
+// How the kernel's usual paths are written, the rule the notes "inline" and "out of line" in the run-time, the
+// generated code and the monitor's hooks serve: what every transition, output and nextstate does in its usual
+// case is inline and calls nothing; the rare case (a search, a growth, a report, a hook's work) is a function of
+// its own, out of line, so that the usual case pays only for itself.
+
 // Identity record of an instance; never freed, so an old PId can always be followed safely. `serial` is a
 // program-wide 32-bit number naming this identity, for texts that must be read back into a PId.
 struct xLocalPId {

@@ -6,7 +6,7 @@
 
 #include "runtime/path_lookup.h"
 
-// Rare, and kept out of the lookups that may call it, so that they keep their registers.
+// Rare: out of line, apart from the lookups that may call it.
 [[gnu::noinline]] void ForgetEveryPath()
 {
     xPathCache& cache = xKernel.pathCache;

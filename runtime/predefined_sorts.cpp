@@ -12,26 +12,26 @@ constexpr xSortNode SortNode(const char* name, xRangeTestFunction rangeTest, std
                              std::int32_t definitionCode, xSortNode* parentSort, std::int32_t highValue,
                              xSortDescriptor* descriptor)
 {
-    return xSortNode{{xSortEC, nullptr, nullptr, &xPredefinedPackage, name},
-                     rangeTest,
-                     static_cast<std::int32_t>(valueSize),
-                     definitionCode,
-                     parentSort,
-                     nullptr,
-                     0,
-                     highValue,
-                     descriptor};
+    return xSortNode{.head = NodeHead(xSortEC, &xPredefinedPackage, name),
+                     .rangeTest = rangeTest,
+                     .valueSize = static_cast<std::int32_t>(valueSize),
+                     .definitionCode = definitionCode,
+                     .parentSort = parentSort,
+                     .baseSort = nullptr,
+                     .lowValue = 0,
+                     .highValue = highValue,
+                     .sortDescriptor = descriptor};
 }
 
 constexpr std::size_t kPointerSize = sizeof(xCharstringValue);
 
 }  // namespace
 
-xSymbolNode xPredefinedPackage = {xPackageEC, nullptr, nullptr, &SymbolTableRoot.head, "Predefined"};
+xSymbolNode xPredefinedPackage = NodeHead(xPackageEC, &SymbolTableRoot.head, "Predefined");
 
 xSortNode xBooleanSortNode = SortNode("boolean", nullptr, 4, 0, nullptr, 1, &xBooleanDescriptor);
-xLiteralNode xFalseLiteral = {{xLiteralEC, nullptr, nullptr, &xBooleanSortNode.head, "false"}, 0};
-xLiteralNode xTrueLiteral = {{xLiteralEC, nullptr, nullptr, &xBooleanSortNode.head, "true"}, 1};
+xLiteralNode xFalseLiteral = {.head = NodeHead(xLiteralEC, &xBooleanSortNode.head, "false"), .value = 0};
+xLiteralNode xTrueLiteral = {.head = NodeHead(xLiteralEC, &xBooleanSortNode.head, "true"), .value = 1};
 xSortNode xBitSortNode = SortNode("bit", nullptr, 1, 0, nullptr, 0, &xBitDescriptor);
 xSortNode xBitStringSortNode =
     SortNode("bit_string", nullptr, sizeof(xBitStringValue), 0, nullptr, 0, &xBitStringDescriptor);

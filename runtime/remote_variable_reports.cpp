@@ -12,10 +12,9 @@ namespace {
 // The PId in value notation; a PId of another program is named without following its identity.
 void PrintPIdLine(const char* format, xPId pid)
 {
-    xTextBuffer text = NewTextBuffer(32);
+    xOwnedTextBuffer text(32);
     WritePIdText(text, pid);
     PrintReportLine(format, TextBufferText(text));
-    FreeTextBuffer(&text);
 }
 
 void ReportRemoteAccessError(const char* errorFormat, const char* message, const char* variableFormat,

@@ -82,8 +82,8 @@ inline xSignalRecord* AddressSignal(xSignalRecord* signal, xSignalDefNode* node,
     return signal;
 }
 
-// A new record, or one of an unusual length taken from the pool and cleared through a call. Kept apart so
-// that the usual allocation calls nothing and saves no registers.
+// A new record, or one of an unusual length taken from the pool and cleared through a call: the rare case,
+// out of line.
 xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node, xPId receiver,
                                           xPId sender);
 

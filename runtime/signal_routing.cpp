@@ -185,7 +185,7 @@ xProcessInstance* LocalInstance(xPId pid)
     return pid.local->instance;
 }
 
-// Kept out of line so that a remembered path does not pay for the search's registers and frame.
+// The search, out of line: a remembered path is the usual case.
 [[gnu::noinline]] int SearchPathToReceiver(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to,
                                            xSymbolNode** via, xSymbolNode** path, int* depth)
 {

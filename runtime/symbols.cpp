@@ -213,50 +213,142 @@ xSymbolNode* LookupScopeBinding(xSymbolNode* scope, xSymbolNode* type, int index
 }
 
 // The root carries a whole system record, so code that reads system fields through it stays inside it.
-xSystemNode SymbolTableRoot = {{xSystemEC, nullptr, nullptr, nullptr, "SymbolTableRoot"}, nullptr, nullptr, -1, -1, -1};
+xSystemNode SymbolTableRoot = {
+    .head = NodeHead(xSystemEC, nullptr, "SymbolTableRoot"),
+    .bindings = nullptr,
+    .superType = nullptr,
+    .traceLevel = -1,
+    .grTraceLevel = -1,
+    .mscLevel = -1,
+};
 
 xProcessNode xEnvNode = {
-    {xProcessEC, nullptr, nullptr, &SymbolTableRoot.head, "env"},
-    nullptr, nullptr, nullptr, envConnections,
-    1, 1, 1, &envActiveInstances, xProcessInstanceSize, 100, &envFreeInstances,
-    -1, -1, nullptr, 0, 0, -1, nullptr, 0, 0,
-    nullptr, nullptr, nullptr, 0, "", nullptr,
+    .head = NodeHead(xProcessEC, &SymbolTableRoot.head, "env"),
+    .stateNodes = nullptr,
+    .validInputs = nullptr,
+    .serviceNodes = nullptr,
+    .connections = envConnections,
+    .maxInstances = 1,
+    .nextInstanceNumber = 1,
+    .initialInstances = 1,
+    .activeInstances = &envActiveInstances,
+    .instanceSize = xProcessInstanceSize,
+    .priority = 100,
+    .freeInstances = &envFreeInstances,
+    .traceLevel = -1,
+    .grTraceLevel = -1,
+    .referenceFunction = nullptr,
+    .highestSymbol = 0,
+    .inputCount = 0,
+    .mscLevel = -1,
+    .symbolCounters = nullptr,
+    .startCount = 0,
+    .maxPortLength = 0,
+    .PAD = nullptr,
+    .freeVariables = nullptr,
+    .superType = nullptr,
+    .blockInstanceGroup = 0,
+    .diagramReference = "",
+    .sharedPAD = nullptr,
 };
 
 xSignalDefNode xStartupSignalNode = {
-    {xStartupSignalEC, nullptr, nullptr, &SymbolTableRoot.head, "-"},
-    xSignalRecordSize, &startupFreeSignals, nullptr, nullptr, "", 0,
+    .head = NodeHead(xStartupSignalEC, &SymbolTableRoot.head, "-"),
+    .recordSize = xSignalRecordSize,
+    .freeSignals = &startupFreeSignals,
+    .parameterEqual = nullptr,
+    .freeParameters = nullptr,
+    .diagramReference = "",
+    .timerOffset = 0,
 };
 
 xStateNode xStartStateNode = {
-    {xStateEC, nullptr, nullptr, nullptr, "start state"}, xStartStateNumber,
-    nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, "",
+    .head = NodeHead(xStateEC, nullptr, "start state"),
+    .stateNumber = xStartStateNumber,
+    .inputActions = nullptr,
+    .restartAddresses = nullptr,
+    .enablingCondition = nullptr,
+    .continuousSignals = nullptr,
+    .flags = 0,
+    .transitionCounters = nullptr,
+    .superState = nullptr,
+    .diagramReference = "",
 };
 
 xStateNode xRpcWaitStateNode = {
-    {xStateEC, nullptr, nullptr, nullptr, "pWAIT_rpc"}, xRpcWaitStateNumber,
-    nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, "",
+    .head = NodeHead(xStateEC, nullptr, "pWAIT_rpc"),
+    .stateNumber = xRpcWaitStateNumber,
+    .inputActions = nullptr,
+    .restartAddresses = nullptr,
+    .enablingCondition = nullptr,
+    .continuousSignals = nullptr,
+    .flags = 0,
+    .transitionCounters = nullptr,
+    .superState = nullptr,
+    .diagramReference = "",
 };
 
 xStateNode xDecisionErrorStateNode = {
-    {xStateEC, nullptr, nullptr, nullptr, "decision error state"}, xDecisionErrorStateNumber,
-    nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, "",
+    .head = NodeHead(xStateEC, nullptr, "decision error state"),
+    .stateNumber = xDecisionErrorStateNumber,
+    .inputActions = nullptr,
+    .restartAddresses = nullptr,
+    .enablingCondition = nullptr,
+    .continuousSignals = nullptr,
+    .flags = 0,
+    .transitionCounters = nullptr,
+    .superState = nullptr,
+    .diagramReference = "",
 };
 
 xSignalDefNode xContSignalNode = {
-    {xSignalEC, nullptr, nullptr, nullptr, "cont signal"}, xSignalRecordSize, nullptr, nullptr, nullptr, "", 0,
+    .head = NodeHead(xSignalEC, nullptr, "cont signal"),
+    .recordSize = xSignalRecordSize,
+    .freeSignals = nullptr,
+    .parameterEqual = nullptr,
+    .freeParameters = nullptr,
+    .diagramReference = "",
+    .timerOffset = 0,
 };
 
 xSignalDefNode xNoneSignalNode = {
-    {xSignalEC, nullptr, nullptr, nullptr, "NONE"}, xSignalRecordSize, nullptr, nullptr, nullptr, "", 0,
+    .head = NodeHead(xSignalEC, nullptr, "NONE"),
+    .recordSize = xSignalRecordSize,
+    .freeSignals = nullptr,
+    .parameterEqual = nullptr,
+    .freeParameters = nullptr,
+    .diagramReference = "",
+    .timerOffset = 0,
 };
 
 xProcessNode xNullProcessNode = {
-    {xProcessEC, nullptr, nullptr, nullptr, "null"},
-    nullptr, nullptr, nullptr, nullptr,
-    1, 1, 0, nullptr, xProcessInstanceSize, 100, nullptr,
-    -1, -1, nullptr, 0, 0, -1, nullptr, 0, 0,
-    nullptr, nullptr, nullptr, 0, "", nullptr,
+    .head = NodeHead(xProcessEC, nullptr, "null"),
+    .stateNodes = nullptr,
+    .validInputs = nullptr,
+    .serviceNodes = nullptr,
+    .connections = nullptr,
+    .maxInstances = 1,
+    .nextInstanceNumber = 1,
+    .initialInstances = 0,
+    .activeInstances = nullptr,
+    .instanceSize = xProcessInstanceSize,
+    .priority = 100,
+    .freeInstances = nullptr,
+    .traceLevel = -1,
+    .grTraceLevel = -1,
+    .referenceFunction = nullptr,
+    .highestSymbol = 0,
+    .inputCount = 0,
+    .mscLevel = -1,
+    .symbolCounters = nullptr,
+    .startCount = 0,
+    .maxPortLength = 0,
+    .PAD = nullptr,
+    .freeVariables = nullptr,
+    .superType = nullptr,
+    .blockInstanceGroup = 0,
+    .diagramReference = "",
+    .sharedPAD = nullptr,
 };
 
 xSymbolNode* SuperTypeOfUnit(xSymbolNode* node)

@@ -57,6 +57,12 @@ struct xSymbolNode {
     const char* name;
 };
 
+// A node's head as written in a static table: children and siblings are linked by InsertSymbolNode.
+constexpr xSymbolNode NodeHead(xSymbolKind kind, xSymbolNode* parent, const char* name)
+{
+    return xSymbolNode{.kind = kind, .firstChild = nullptr, .nextSibling = nullptr, .parent = parent, .name = name};
+}
+
 // Generated function types.
 using xPADFunction = int (*)(xProcessInstance* instance);
 using xPRDFunction = int (*)(xProcedureInstance* frame);
@@ -134,8 +140,8 @@ struct xProcessNode {
     const char* diagramReference;
     // One transition function shared by a family of processes whose PADs differ only in their member's
     // constants: it runs what PAD runs for any instance of this node, finding the member from the node. The main
-    // loop calls it in place of the PAD it stands for, so that one call site sees one target for the whole
-    // family, which the processor predicts. Null when the node has none. Never printed or saved.
+    // loop calls it in place of the PAD it stands for, so that the whole family runs one function. Null when the
+    // node has none. Never printed or saved.
     xPADFunction sharedPAD;
 };
 

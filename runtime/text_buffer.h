@@ -26,6 +26,22 @@ inline void ClearTextBuffer(xTextBuffer buffer) { (*buffer)->length = 0; }
 xTextBuffer NewTextBuffer(std::uint32_t initialSize);
 xTextBlock* ResizeTextBuffer(xTextBlock* old, std::uint32_t needed);
 void FreeTextBuffer(xTextBuffer* buffer);
+
+// Owns a buffer made for one piece of work and frees it when it goes; it passes as the buffer itself.
+class xOwnedTextBuffer {
+public:
+    explicit xOwnedTextBuffer(std::uint32_t initialSize) : buffer_(NewTextBuffer(initialSize)) {}
+    xOwnedTextBuffer(xOwnedTextBuffer&& other) noexcept : buffer_(other.buffer_) { other.buffer_ = nullptr; }
+    xOwnedTextBuffer(const xOwnedTextBuffer&) = delete;
+    xOwnedTextBuffer& operator=(const xOwnedTextBuffer&) = delete;
+    xOwnedTextBuffer& operator=(xOwnedTextBuffer&&) = delete;
+    ~xOwnedTextBuffer() { FreeTextBuffer(&buffer_); }
+
+    operator xTextBuffer() const { return buffer_; }
+
+private:
+    xTextBuffer buffer_;
+};
 int GrowTextBuffer(xTextBuffer buffer, std::uint32_t size);
 // AppendChar and AppendText when the block must grow first (or AppendText must measure the text).
 int GrowAndAppendChar(xTextBuffer buffer, char c);

@@ -51,8 +51,8 @@ std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
     return service != nullptr ? service->state : instance->state;
 }
 
-// Any instance: its running unit found through services, procedure frames and super types. Kept out of
-// line, so that the plain process pays for no frame of it.
+// Any instance: its running unit found through services, procedure frames and super types. Out of line:
+// the plain process pays nothing for it.
 [[gnu::noinline]] void CountTransitionStartOfAnyUnit(xProcessInstance* instance)
 {
     const std::int32_t s = StateOfRunningUnit(instance);

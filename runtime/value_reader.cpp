@@ -126,11 +126,10 @@ int ReadByKind(void* value, const xSortDescriptor* sort)
 // " (name) = current value : " as one text, for "??".
 void ShowCurrentValue(const xSortDescriptor* sort, void* value)
 {
-    xTextBuffer written = NewTextBuffer(64);
+    xOwnedTextBuffer written(64);
     WriteValue(written, value, sort);
     const std::string text = FormatText(" (%s) = %s : ", sort->name != nullptr ? sort->name : "",
                                         TextBufferText(written));
-    FreeTextBuffer(&written);
     PrintText(text.c_str());
 }
 

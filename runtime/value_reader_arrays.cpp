@@ -34,10 +34,9 @@ void PromptForIndex(const ArrayShape& array, long long i)
     if (IsReadingCommandFile() || array.sort->indexSort == nullptr) return;
     TagScratch index;
     SetTagValue(array.sort->indexSort->size, index.bytes, static_cast<int>(array.sort->lowIndex + i));
-    xTextBuffer text = NewTextBuffer(32);
+    xOwnedTextBuffer text(32);
     WriteValue(text, index.bytes, array.sort->indexSort);
     PrintText(FormatText(" Index=%s : ", TextBufferText(text)).c_str());
-    FreeTextBuffer(&text);
 }
 
 int ReadPositionalArray(const ArrayShape& array, Token& token)

@@ -17,7 +17,7 @@ namespace value_reader {
 void RecoverKeywordText(xToken token, char* text);
 
 // One token with its text in a heap block: rules nest as deeply as values do, and a token text is as long
-// as a line, so it must not live in every stack frame.
+// as a line, so it is not kept in each rule's own variables.
 class Token {
 public:
     Token() : text_(static_cast<char*>(AllocZeroed(kTokenTextSize))) {}

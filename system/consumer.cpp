@@ -20,16 +20,15 @@ void OutputRequestRead(xProcessInstance* instance, const xConsumerInstance* cons
 }
 
 // Every symbol label is a restart symbol: the function resumes at the symbol a hook stopped before,
-// without calling that hook again. One function serves the family: written out in each member's function it
-// runs fewer instructions but takes longer, its ten copies crowding the processor's caches.
-// The member comes as its nodes, which hold its constants: one register that the transition reads as it needs.
+// without calling that hook again. One function serves the family's ten members, instead of ten copies of it.
+// The member comes as its nodes, which hold its constants: the transition reads them as it needs.
 int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
 {
     const xConsumerConstants& constants = nodes.constants;
     xConsumerInstance* consumer = AsConsumer(instance);
     const int base = constants.baseLine;
-    // The usual entries, the inputs of the two states, are told apart by two comparisons, which the processor
-    // predicts better than the jump through the table of restart symbols that takes every other entry.
+    // The usual entries, the inputs of the two states, are told apart by two comparisons before the jump
+    // through the table of restart symbols that takes every other entry.
     const std::int32_t restart = instance->RestartAddress;
     if (restart == 1)
         goto inputOfState1;

@@ -30,8 +30,8 @@ xPId Environment() { return FirstActiveInstanceOf(&xEnvNode); }
 int RunIo(xProcessInstance* instance)
 {
     xIoInstance* io = AsIo(instance);
-    // The usual entries, the inputs of the two states, are told apart by two comparisons, which the processor
-    // predicts better than the jump through the table of restart symbols that takes every other entry.
+    // The usual entries, the inputs of the two states, are told apart by two comparisons before the jump
+    // through the table of restart symbols that takes every other entry.
     const std::int32_t restart = instance->RestartAddress;
     if (restart == 1)
         goto inputOfState1;

@@ -108,19 +108,31 @@ const xVariableSpec kSignalParameters[10] = {
     {" ", &xIntegerDescriptor, offsetof(xReportSignal, number)},
 };
 
-xSymbolNode Head(xSymbolKind kind, xSymbolNode* parent, const char* name)
-{
-    return xSymbolNode{kind, nullptr, nullptr, parent, name};
-}
-
 std::int32_t SizeOf(std::size_t size) { return static_cast<std::int32_t>(size); }
+
+xBlockNode Block(xSymbolNode* system, const char* name)
+{
+    return xBlockNode{.head = NodeHead(xBlockEC, system, name),
+                      .blockType = nullptr,
+                      .bindings = nullptr,
+                      .namedValues = nullptr,
+                      .blockInstances = 1,
+                      .traceLevel = -1,
+                      .grTraceLevel = -1,
+                      .mscLevel = -1,
+                      .mscSerial = 0};
+}
 
 void BuildVariables(std::span<xVariableNode> nodes, xSymbolNode* parent, std::span<const xVariableSpec> specs)
 {
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const xVariableSpec& row = specs[i];
-        nodes[i] = xVariableNode{Head(xVariableEC, parent, row.name), row.sort->sortNode, row.sort,
-                                 SizeOf(row.offset), 0, 0};
+        nodes[i] = xVariableNode{.head = NodeHead(xVariableEC, parent, row.name),
+                                 .sortNode = row.sort->sortNode,
+                                 .sortDescriptor = row.sort,
+                                 .offset = SizeOf(row.offset),
+                                 .exportOffset = 0,
+                                 .parameterFlags = 0};
     }
 }
 
@@ -145,16 +157,16 @@ void BuildStates(xProcessGroup& group, const xProcessSpec& row)
     const xStateSpec (&states)[2] = StatesOf(row.family);
     for (int i = 0; i < 2; ++i) {
         int type = 0;
-        group.state[i] = xStateNode{Head(xStateEC, &group.process.head, states[i].name),
-                                    i + 1,
-                                    states[i].actions,
-                                    states[i].restarts,
-                                    nullptr,
-                                    nullptr,
-                                    0,
-                                    group.transitionCounters[i],
-                                    nullptr,
-                                    row.reference(states[i].nextstateSymbol, &type)};
+        group.state[i] = xStateNode{.head = NodeHead(xStateEC, &group.process.head, states[i].name),
+                                    .stateNumber = i + 1,
+                                    .inputActions = states[i].actions,
+                                    .restartAddresses = states[i].restarts,
+                                    .enablingCondition = nullptr,
+                                    .continuousSignals = nullptr,
+                                    .flags = 0,
+                                    .transitionCounters = group.transitionCounters[i],
+                                    .superState = nullptr,
+                                    .diagramReference = row.reference(states[i].nextstateSymbol, &type)};
     }
     group.stateNodes[0] = &xStartStateNode;
     group.stateNodes[1] = &group.state[0];
@@ -165,15 +177,42 @@ void BuildProcessGroup(xProcessGroup& group, const xProcessSpec& row)
 {
     const char* diagram = DiagramReferenceOf(row.family, row.k);
     group.process = xProcessNode{
-        Head(xProcessEC, &row.block->head, row.name),
-        group.stateNodes, group.validInputs, nullptr, group.connections,
-        -1, 1, 1, &group.activeInstances, row.instanceSize, 100, &group.freeInstances,
-        -1, -1, row.reference, row.highestSymbol, 2, -1, group.symbolCounters, 0, 0,
-        row.transition, row.freeVariables, nullptr, 0, diagram, row.sharedTransition,
+        .head = NodeHead(xProcessEC, &row.block->head, row.name),
+        .stateNodes = group.stateNodes,
+        .validInputs = group.validInputs,
+        .serviceNodes = nullptr,
+        .connections = group.connections,
+        .maxInstances = -1,
+        .nextInstanceNumber = 1,
+        .initialInstances = 1,
+        .activeInstances = &group.activeInstances,
+        .instanceSize = row.instanceSize,
+        .priority = 100,
+        .freeInstances = &group.freeInstances,
+        .traceLevel = -1,
+        .grTraceLevel = -1,
+        .referenceFunction = row.reference,
+        .highestSymbol = row.highestSymbol,
+        .inputCount = 2,
+        .mscLevel = -1,
+        .symbolCounters = group.symbolCounters,
+        .startCount = 0,
+        .maxPortLength = 0,
+        .PAD = row.transition,
+        .freeVariables = row.freeVariables,
+        .superType = nullptr,
+        .blockInstanceGroup = 0,
+        .diagramReference = diagram,
+        .sharedPAD = row.sharedTransition,
     };
     // The start-up signal hangs under the block, behind its process.
-    group.startup = xSignalDefNode{Head(xStartupSignalEC, &row.block->head, "-"), xSignalRecordSize,
-                                   &group.freeStartupSignals, nullptr, nullptr, diagram, 0};
+    group.startup = xSignalDefNode{.head = NodeHead(xStartupSignalEC, &row.block->head, "-"),
+                                   .recordSize = xSignalRecordSize,
+                                   .freeSignals = &group.freeStartupSignals,
+                                   .parameterEqual = nullptr,
+                                   .freeParameters = nullptr,
+                                   .diagramReference = diagram,
+                                   .timerOffset = 0};
     group.validInputs[0] = row.inputs[0];
     group.validInputs[1] = row.inputs[1];
     BuildStates(group, row);
@@ -198,7 +237,10 @@ void BuildChannelPair(xChannelPair& pair, xSymbolKind kind, xSymbolNode* parent,
     for (int d = 0; d < 2; ++d) {
         std::copy(directions[d].signals.begin(), directions[d].signals.end(), pair.signals[d]);
         std::copy(directions[d].connections.begin(), directions[d].connections.end(), pair.connections[d]);
-        pair.node[d] = xChannelNode{Head(kind, parent, name), pair.signals[d], pair.connections[d], &pair.node[1 - d]};
+        pair.node[d] = xChannelNode{.head = NodeHead(kind, parent, name),
+                                    .signalSet = pair.signals[d],
+                                    .connections = pair.connections[d],
+                                    .twin = &pair.node[1 - d]};
     }
 }
 
@@ -211,21 +253,42 @@ void BuildProducer(int k)
     const xProducerFunctions& functions = xProducerFunctionTable[k - 1];
     xSymbolNode* process = HeadOfProcess(nodes.group);
     nodes.constants = xProducerConstantTable[k - 1];
-    nodes.walkingTime = xSignalDefNode{Head(xTimerEC, process, "walkingTime"), xTimerRecordSize, nullptr, nullptr,
-                                       nullptr, TimerReferenceOf(xProcessFamily::Producer, k),
-                                       SizeOf(offsetof(xProducerInstance, walkingTime))};
-    BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Producer, k, kProducerNames[k - 1], &q.producers,
-                                                functions.transition, RunTransitionOfAnyProducer, functions.freeVariables,
-                                                xProducerReferenceFunctions[k - 1], xProducerHighestSymbol,
-                                                SizeOf(sizeof(xProducerInstance)),
-                                                {&q.approveWrite, &nodes.walkingTime}});
+    nodes.walkingTime = xSignalDefNode{.head = NodeHead(xTimerEC, process, "walkingTime"),
+                                       .recordSize = xTimerRecordSize,
+                                       .freeSignals = nullptr,
+                                       .parameterEqual = nullptr,
+                                       .freeParameters = nullptr,
+                                       .diagramReference = TimerReferenceOf(xProcessFamily::Producer, k),
+                                       .timerOffset = SizeOf(offsetof(xProducerInstance, walkingTime))};
+    BuildProcessGroup(nodes.group, xProcessSpec{.family = xProcessFamily::Producer,
+                                                .k = k,
+                                                .name = kProducerNames[k - 1],
+                                                .block = &q.producers,
+                                                .transition = functions.transition,
+                                                .sharedTransition = RunTransitionOfAnyProducer,
+                                                .freeVariables = functions.freeVariables,
+                                                .reference = xProducerReferenceFunctions[k - 1],
+                                                .highestSymbol = xProducerHighestSymbol,
+                                                .instanceSize = SizeOf(sizeof(xProducerInstance)),
+                                                .inputs = {&q.approveWrite, &nodes.walkingTime}});
     xSortNode* integer = xIntegerDescriptor.sortNode;
-    nodes.iLikeToWriteSort = xSyntypeDescriptor{
-        {xSyntype, 0, SizeOf(sizeof(std::int32_t)), nullptr, "iLikeToWrite", process, &nodes.iLikeToWrite},
-        &xIntegerDescriptor};
-    nodes.iLikeToWrite = xSortNode{Head(xSortEC, process, "iLikeToWrite"), functions.rangeTest,
-                                   SizeOf(sizeof(std::int32_t)), xSyntypeDefinition, integer, integer, 0, 100,
-                                   &nodes.iLikeToWriteSort.head};
+    nodes.iLikeToWriteSort = xSyntypeDescriptor{.head = {.kind = xSyntype,
+                                                         .flags = 0,
+                                                         .size = SizeOf(sizeof(std::int32_t)),
+                                                         .ops = nullptr,
+                                                         .name = "iLikeToWrite",
+                                                         .scope = process,
+                                                         .sortNode = &nodes.iLikeToWrite},
+                                                .component = &xIntegerDescriptor};
+    nodes.iLikeToWrite = xSortNode{.head = NodeHead(xSortEC, process, "iLikeToWrite"),
+                                   .rangeTest = functions.rangeTest,
+                                   .valueSize = SizeOf(sizeof(std::int32_t)),
+                                   .definitionCode = xSyntypeDefinition,
+                                   .parentSort = integer,
+                                   .baseSort = integer,
+                                   .lowValue = 0,
+                                   .highValue = 100,
+                                   .sortDescriptor = &nodes.iLikeToWriteSort.head};
     BuildVariables(nodes.variables, process, kProducerVariables);
     xSignalDefNode* const out[] = {&q.requestWrite};
     xSignalDefNode* const in[] = {&q.approveWrite};
@@ -244,14 +307,24 @@ void BuildConsumer(int k)
     const xConsumerFunctions& functions = xConsumerFunctionTable[k - 1];
     xSymbolNode* process = HeadOfProcess(nodes.group);
     nodes.constants = xConsumerConstantTable[k - 1];
-    nodes.coolTimes = xSignalDefNode{Head(xTimerEC, process, "coolTimes"), xTimerRecordSize, nullptr, nullptr,
-                                     nullptr, TimerReferenceOf(xProcessFamily::Consumer, k),
-                                     SizeOf(offsetof(xConsumerInstance, coolTimes))};
-    BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Consumer, k, kConsumerNames[k - 1], &q.consumers,
-                                                functions.transition, RunTransitionOfAnyConsumer, functions.freeVariables,
-                                                xConsumerReferenceFunctions[k - 1], xConsumerHighestSymbol,
-                                                SizeOf(sizeof(xConsumerInstance)),
-                                                {&q.approveRead, &nodes.coolTimes}});
+    nodes.coolTimes = xSignalDefNode{.head = NodeHead(xTimerEC, process, "coolTimes"),
+                                     .recordSize = xTimerRecordSize,
+                                     .freeSignals = nullptr,
+                                     .parameterEqual = nullptr,
+                                     .freeParameters = nullptr,
+                                     .diagramReference = TimerReferenceOf(xProcessFamily::Consumer, k),
+                                     .timerOffset = SizeOf(offsetof(xConsumerInstance, coolTimes))};
+    BuildProcessGroup(nodes.group, xProcessSpec{.family = xProcessFamily::Consumer,
+                                                .k = k,
+                                                .name = kConsumerNames[k - 1],
+                                                .block = &q.consumers,
+                                                .transition = functions.transition,
+                                                .sharedTransition = RunTransitionOfAnyConsumer,
+                                                .freeVariables = functions.freeVariables,
+                                                .reference = xConsumerReferenceFunctions[k - 1],
+                                                .highestSymbol = xConsumerHighestSymbol,
+                                                .instanceSize = SizeOf(sizeof(xConsumerInstance)),
+                                                .inputs = {&q.approveRead, &nodes.coolTimes}});
     BuildVariables(nodes.variables, process, kConsumerVariables);
     xSignalDefNode* const out[] = {&q.requestRead};
     xSignalDefNode* const in[] = {&q.approveRead};
@@ -268,9 +341,17 @@ void BuildIo()
     xQuorvexNodes& q = xQuorvex;
     xIoNodes& nodes = q.io;
     xSymbolNode* process = HeadOfProcess(nodes.group);
-    BuildProcessGroup(nodes.group, xProcessSpec{xProcessFamily::Io, 1, "Io", &q.quorvexBlock, RunTransitionOfIo,
-                                                nullptr, FreeVariablesOfIo, GetSymbolRefOfIo, xIoHighestSymbol,
-                                                SizeOf(sizeof(xIoInstance)), {&q.requestWrite, &q.requestRead}});
+    BuildProcessGroup(nodes.group, xProcessSpec{.family = xProcessFamily::Io,
+                                                .k = 1,
+                                                .name = "Io",
+                                                .block = &q.quorvexBlock,
+                                                .transition = RunTransitionOfIo,
+                                                .sharedTransition = nullptr,
+                                                .freeVariables = FreeVariablesOfIo,
+                                                .reference = GetSymbolRefOfIo,
+                                                .highestSymbol = xIoHighestSymbol,
+                                                .instanceSize = SizeOf(sizeof(xIoInstance)),
+                                                .inputs = {&q.requestWrite, &q.requestRead}});
     BuildVariables(nodes.variables, process, kIoVariables);
     xSymbolNode* const toIo[] = {process};
     xSignalDefNode* const approveWrite[] = {&q.approveWrite};
@@ -322,8 +403,13 @@ void BuildChannels()
 
 xSignalDefNode Signal(const char* name, std::size_t recordSize, xSignalRecord** freeList, int referenceLine)
 {
-    return xSignalDefNode{Head(xSignalEC, &xQuorvex.system.head, name), SizeOf(recordSize), freeList, nullptr,
-                          nullptr, SignalDeclarationReference(referenceLine), 0};
+    return xSignalDefNode{.head = NodeHead(xSignalEC, &xQuorvex.system.head, name),
+                          .recordSize = SizeOf(recordSize),
+                          .freeSignals = freeList,
+                          .parameterEqual = nullptr,
+                          .freeParameters = nullptr,
+                          .diagramReference = SignalDeclarationReference(referenceLine),
+                          .timerOffset = 0};
 }
 
 void BuildSignals()
@@ -342,23 +428,37 @@ void BuildSignals()
                                         &q.producerXWroteItemY};
     for (int i = 0; i < 10; ++i) {
         const xVariableSpec& row = kSignalParameters[i];
-        q.parameters[i] = xSignalParameterNode{Head(xSignalParameterEC, &owners[i]->head, row.name),
-                                               row.sort->sortNode, row.sort, SizeOf(row.offset)};
+        q.parameters[i] = xSignalParameterNode{.head = NodeHead(xSignalParameterEC, &owners[i]->head, row.name),
+                                               .sortNode = row.sort->sortNode,
+                                               .sortDescriptor = row.sort,
+                                               .offset = SizeOf(row.offset)};
     }
 }
 
 void BuildSystemAndBlocks()
 {
     xQuorvexNodes& q = xQuorvex;
-    q.system = xSystemNode{Head(xSystemEC, &SymbolTableRoot.head, "Quorvex"), nullptr, nullptr, -1, -1, -1};
+    q.system = xSystemNode{.head = NodeHead(xSystemEC, &SymbolTableRoot.head, "Quorvex"),
+                           .bindings = nullptr,
+                           .superType = nullptr,
+                           .traceLevel = -1,
+                           .grTraceLevel = -1,
+                           .mscLevel = -1};
     xSymbolNode* system = &q.system.head;
-    q.randomControl = xSortNode{Head(xSortEC, system, "RandomControl"), nullptr, SizeOf(sizeof(xRandomControl)),
-                                xNewtypeDefinition, nullptr, nullptr, 0, 0, &xRandomControlDescriptor};
+    q.randomControl = xSortNode{.head = NodeHead(xSortEC, system, "RandomControl"),
+                                .rangeTest = nullptr,
+                                .valueSize = SizeOf(sizeof(xRandomControl)),
+                                .definitionCode = xNewtypeDefinition,
+                                .parentSort = nullptr,
+                                .baseSort = nullptr,
+                                .lowValue = 0,
+                                .highValue = 0,
+                                .sortDescriptor = &xRandomControlDescriptor};
     xRandomControlDescriptor.scope = system;
     xRandomControlDescriptor.sortNode = &q.randomControl;
-    q.producers = xBlockNode{Head(xBlockEC, system, "Producers"), nullptr, nullptr, nullptr, 1, -1, -1, -1, 0};
-    q.quorvexBlock = xBlockNode{Head(xBlockEC, system, "QuorvexBlock"), nullptr, nullptr, nullptr, 1, -1, -1, -1, 0};
-    q.consumers = xBlockNode{Head(xBlockEC, system, "Consumers"), nullptr, nullptr, nullptr, 1, -1, -1, -1, 0};
+    q.producers = Block(system, "Producers");
+    q.quorvexBlock = Block(system, "QuorvexBlock");
+    q.consumers = Block(system, "Consumers");
 }
 
 // Records on the nodes' own free lists belong to the system: a rebuild must not lose them.

@@ -134,12 +134,11 @@ void FetchQuimSignals(std::int32_t count)
 void SynchroniseWithQuim()
 {
     xTime next = NextEventTime();
-    xTextBuffer text = NewTextBuffer(kTimeTextSize);
+    xOwnedTextBuffer text(kTimeTextSize);
     WriteValue(text, &next, xTimeSortNode.sortDescriptor);
-    if (!FindQuimClient()) return FreeTextBuffer(&text);
+    if (!FindQuimClient()) return;
     char* reply = nullptr;
     const int status = SendRequestAndWait(ToolBus.quimClient, kSchedulingRequest, TextBufferText(text), &reply);
-    FreeTextBuffer(&text);
     xTime now{};
     std::int32_t count = 0;
     if (status != 0 || !ReadSchedulingReply(reply, &now, &count)) {

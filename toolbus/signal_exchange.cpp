@@ -118,9 +118,9 @@ void AppendPId(xTextBuffer text, xPId pid)
     WritePId(text, &pid, nullptr, CurrentWriteMode());
 }
 
-xTextBuffer MakeSignalText(xSignalRecord* signal, const xSymbolNode* channel, bool forQuim)
+xOwnedTextBuffer MakeSignalText(xSignalRecord* signal, const xSymbolNode* channel, bool forQuim)
 {
-    xTextBuffer text = NewTextBuffer(kSignalTextSize);
+    xOwnedTextBuffer text(kSignalTextSize);
     const xBusNotation notation(forQuim);
     if (forQuim) {
         // A signal that the monitor sent to the environment has travelled no channel.
@@ -307,14 +307,13 @@ void SendSignalToEnvironment(xSignalRecord* signal, xSymbolNode* channel)
     if (!ToolBus.connected) return FreeSignal(&signal);
     const xChannelNode* through = IsChannelKind(channel) ? NodeAs<xChannelNode>(channel) : nullptr;
     const bool toQuim = ToolBus.testToolHandling && (!ToolBus.environmentHandling || IsQuimChannel(through));
-    xTextBuffer text = MakeSignalText(signal, channel, toQuim);
+    const xOwnedTextBuffer text = MakeSignalText(signal, channel, toQuim);
     const char* name = signal->signalNode->head.name;
     if (toQuim)
         SendToQuim(TextBufferText(text), name);
     else
         Broadcast(TextBufferText(text), name);
     FreeSignal(&signal);
-    FreeTextBuffer(&text);
 }
 
 void InjectSignalFromText(const char* text, int fromQuim)
