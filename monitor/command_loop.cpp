@@ -103,7 +103,7 @@ void TestBreakpointsBeforeTransition()
     TestBreakpointsOfComingTransition();
 }
 
-// What DecideStop found; returned in registers, so that the pass that does not stop needs no frame.
+// What DecideStop found.
 struct xStopDecision {
     bool stop;
     bool fromInterrupt;
@@ -341,7 +341,7 @@ void AddDelayOfComingTransition()
     AddSymbolDelay(-1, 0);
 }
 
-// The stop itself: kept out of RunMonitor, so that the pass that does not stop pays for no frame of it.
+// The stop itself: out of RunMonitor, the rare case of a pass.
 [[gnu::noinline]] void StopInMonitor(xMonitorCall& call)
 {
     xInterruptedCommand interrupted;

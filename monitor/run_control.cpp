@@ -95,7 +95,7 @@ void ResetRunControlLinks()
 
 namespace {
 
-// The whole test, in its order; kept out of line so that the usual pass of CheckSymbolStop needs no frame.
+// The whole test, in its order; out of line, the rare case of CheckSymbolStop.
 [[gnu::noinline]] int CheckSymbolStopInDetail(int symbolNumber, int newSymbol)
 {
     xStepState& step = StepState();

@@ -66,7 +66,7 @@ void StopAt(xProcessInstance* instance, int symbolNumber)
         instance->RestartAddress = symbolNumber;
 }
 
-// Kept out of AddSymbolDelay, so that the test made at every symbol does not pay for its frame.
+// Out of AddSymbolDelay: the rare case.
 [[gnu::noinline]] void AddDelaysOfRunningSymbol(int symbolNumber)
 {
     xProcessInstance* running = FirstReadyInstance();

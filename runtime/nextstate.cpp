@@ -454,7 +454,7 @@ std::int32_t CurrentStateOf(const xProcessInstance* instance)
 }
 
 // The usual nextstate, a process without services entering a state of its own while events are not trapped,
-// is made here without a call, so that it saves no registers: whatever needs one (the consumed signal released
+// is made here without a call: whatever needs one (the consumed signal released
 // through a call, a choice the state's actions do not settle, a next symbol the search must find) is left to a
 // function that takes over from there, the general nextstate when nothing has changed yet.
 int NextState(xProcessInstance* instance, std::int32_t stateNumber)

@@ -377,8 +377,7 @@ xOutputFate Deliver(xSignalRecord* signal, const xRoute& route)
 // What the general output decides for a timer to a local owner: routed, without a path.
 const xRoute kTimerRoute{1, -1, xNoPath};
 
-// The expired timer's delivery to its owner with the event hooks to call. Apart, so that the quiet one keeps
-// no registers.
+// The expired timer's delivery to its owner with the event hooks to call: the rare case, out of line.
 [[gnu::noinline]] xOutputFate OutputTimerToOwner(xSignalRecord* timer)
 {
     OfferToSignalLogs(timer, kTimerRoute);

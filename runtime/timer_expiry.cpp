@@ -6,8 +6,7 @@
 
 namespace {
 
-// The expiry with the event hooks to call, the signal already out of the queue. Apart, so that the quiet
-// expiry makes no frame and reaches its output by a jump.
+// The expiry with the event hooks to call, the signal already out of the queue: the rare case, out of line.
 [[gnu::noinline]] void OutputExpiredTimerWithHooks(xSignalRecord* signal)
 {
     xHooks.TraceTimerOutput(signal);

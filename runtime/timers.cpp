@@ -37,8 +37,7 @@ xSignalRecord** WordAt(void* data, const xSignalDefNode* node)
     return reinterpret_cast<xSignalRecord**>(static_cast<char*>(data) + node->timerOffset);
 }
 
-// IsTimeLess(time, Now) spelt out field by field: the time arrives packed in one register, and the whole-value
-// comparison unpacks it again on every SET.
+// IsTimeLess(time, Now) spelt out field by field, which the usual SET compares cheaper than the whole value.
 xTime NotBeforeNow(xTime time)
 {
     const xTime& now = Scheduler().Now;
@@ -170,7 +169,7 @@ void UnlinkTimerFromList(xSignalRecord* timer, xSignalRecord** activeList)
 namespace {
 
 // SET of a timer word as a whole: a record is allocated for an inactive timer, and the record is traced and
-// queued. Apart, so that the usual SET below saves no registers and makes no frame.
+// queued. Out of line, as the rare case (the kernel's rule in instances.h).
 [[gnu::noinline]] void SetTimerGenerally(xTime time, xSignalRecord** timerWord, xSignalDefNode* node,
                                          xProcessInstance* owner)
 {
@@ -200,8 +199,7 @@ void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProc
         xKernel.xTimerPool = spare->next;
         AddressSignal(spare, node, owner->Self, owner->Self);
         xTimerRecord* timer = AsTimer(spare);
-        // The whole value chosen and stored in one piece: field by field, as in NotBeforeNow, the compiler moves
-        // the packed time through vector registers here.
+        // The whole value chosen and stored in one piece, which is cheaper here than field by field.
         const xTime& now = Scheduler().Now;
         timer->expiry = IsTimeLess(time, now) ? now : time;
         timer->activeLink = nullptr;

@@ -17,8 +17,7 @@
 // The generated source file that every hook call names.
 constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQuorvex";
 
-// The same file as the transition functions name it: read from the system's state where it is named, so that
-// they keep no register for it across their calls.
+// The same file as the transition functions name it, read from the system's state where it is named.
 inline const char* GeneratedSourceFile() { return xSystem.generatedSourceFile; }
 
 // Before symbol n (newSymbol 0 for a further line of the same task symbol): the symbol is noted and counted,
@@ -36,9 +35,9 @@ inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int n
     return xHooks.EnterSymbol(instance, GeneratedSourceFile(), sourceLine, n, newSymbol) != 0;
 }
 
-// The steps below run in every transition: inline, so that each costs its body and not a call and frame.
+// The steps below run in every transition: inline, the usual case.
 
-// The two hook calls of TraceAssignment, out of line, so that the transition functions keep no registers for them.
+// The two hook calls of TraceAssignment: the rare case, out of line.
 void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, void* variable,
                                  const xSortDescriptor* sort);
 
