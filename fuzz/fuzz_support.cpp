@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "app/program_links.h"
 #include "monitor/breakpoints.h"
@@ -33,6 +34,7 @@
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
 #include "runtime/command_input.h"
+#include "runtime/create_stop.h"
 #include "runtime/error_reports.h"
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
@@ -270,6 +272,73 @@ void CheckKernelQueues()
     CheckInputPorts(SymbolTableRoot.head.firstChild);
 }
 
+namespace {
+
+template <typename Visit>
+void ForEachNode(xSymbolNode* node, const Visit& visit)
+{
+    for (; node != nullptr; node = node->nextSibling) {
+        visit(node);
+        ForEachNode(node->firstChild, visit);
+    }
+}
+
+// Every live instance stopped as by an SDL stop, so that its signals, timers and variables go back to the
+// kernel's pools and lists.
+void StopLiveInstances()
+{
+    ForEachNode(SymbolTableRoot.head.firstChild, [](xSymbolNode* node) {
+        if (node->kind != xProcessEC) return;
+        xProcessNode* process = NodeAs<xProcessNode>(node);
+        while (process->activeInstances != nullptr && *process->activeInstances != nullptr)
+            StopProcessInstance(*process->activeInstances);
+    });
+    for (xProcessInstance* env = *xEnvNode.activeInstances; env != nullptr; env = env->nextInstance) {
+        xSignalRecord* port = InputPortOf(env);
+        while (!IsSignalListEmpty(port)) {
+            xSignalRecord* signal = port->next;
+            UnlinkSignal(signal);
+            FreeSignal(&signal);
+        }
+    }
+}
+
+void FreeRecordList(xSignalRecord** list)
+{
+    while (list != nullptr && *list != nullptr) {
+        xSignalRecord* record = *list;
+        *list = record->next;
+        std::free(record);
+    }
+}
+
+// The signal records kept on the free lists of the signal, timer and start-up nodes.
+void FreeSignalLists()
+{
+    ForEachNode(SymbolTableRoot.head.firstChild, [](xSymbolNode* node) {
+        if (node->kind == xSignalEC || node->kind == xStartupSignalEC || node->kind == xTimerEC ||
+            node->kind == xRPCSignalEC)
+            FreeRecordList(NodeAs<xSignalDefNode>(node)->freeSignals);
+    });
+}
+
+// The kernel keeps every identity, and through it every instance record, for the life of the program; a run
+// of a fuzz target is such a life. Freed here, each record once, so that a run frees what it made.
+void FreeIdentities()
+{
+    xPIdTable& table = xKernel.pids;
+    std::unordered_set<xProcessInstance*> instances;
+    for (std::int32_t i = 0; i < table.count; ++i) {
+        instances.insert(table.entries[i]->instance);
+        std::free(table.entries[i]);
+    }
+    for (xProcessInstance* instance : instances) std::free(instance);
+    std::free(table.entries);
+    table = xPIdTable{};
+}
+
+}  // namespace
+
 void StopWholeProgram()
 {
     ResetCommandInput();
@@ -277,6 +346,9 @@ void StopWholeProgram()
     standardInput = nullptr;
     ResetMonitorState();
     ResetKernelHooks();
+    StopLiveInstances();
+    FreeSignalLists();
+    FreeIdentities();
     ResetKernelGlobals();
     ResetSystemState();
     ResetOwnData();

@@ -36,7 +36,9 @@ cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' "${chosen[@]}")
 
 mkdir -p "$build/findings"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+# A small quarantine: the whole-program targets free and make many blocks per input, and the default quarantine
+# makes every new block a fresh page; freed blocks are still held long enough to catch a use after free.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 for target in "${chosen[@]}"; do
   seeds="$top/fuzz/corpus/$target"
