@@ -62,6 +62,29 @@ namespace {
 
 std::FILE* standardInput = nullptr;
 
+// A bound on the texts one input may show. A command file that includes itself twice doubles its work at
+// each of the 20 nesting levels the monitor allows: the program does what it was told, for longer than any
+// input may take. The run ends there, as by Exit.
+constexpr long kMaxTextsShown = 20000;
+long textsShown = 0;
+int (*installedUserInterfaceCheck)() = nullptr;
+
+void StopCountingTexts()
+{
+    if (installedUserInterfaceCheck != nullptr) TerminalLinks.isUserInterfaceAttached = installedUserInterfaceCheck;
+    installedUserInterfaceCheck = nullptr;
+}
+
+// Every text shown, and every command, asks whether the user interface is attached: counted there.
+int CountTextShown()
+{
+    if (++textsShown > kMaxTextsShown) {
+        StopCountingTexts();
+        throw xFuzzProgramEnd{};
+    }
+    return installedUserInterfaceCheck();
+}
+
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW* walk)
 {
     if (walk->level > 0) std::remove(path);
@@ -197,6 +220,9 @@ void StartWholeProgram()
     char* argv[] = {program, standAlone, nullptr};
     InitSimulator(2, argv);
     BeginMainLoop();
+    textsShown = 0;
+    installedUserInterfaceCheck = TerminalLinks.isUserInterfaceAttached;
+    TerminalLinks.isUserInterfaceAttached = CountTextShown;
 }
 
 void TypeStandardInput(const std::uint8_t* data, std::size_t size)
@@ -341,6 +367,7 @@ void FreeIdentities()
 
 void StopWholeProgram()
 {
+    StopCountingTexts();
     ResetCommandInput();
     if (standardInput != nullptr) std::fclose(standardInput);
     standardInput = nullptr;
