@@ -2,10 +2,13 @@
 #include "fuzz/fuzz_support.h"
 
 #include <ftw.h>
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "app/program_links.h"
 #include "monitor/breakpoints.h"
@@ -33,6 +36,7 @@
 #include "monitor/trace_settings.h"
 #include "monitor/trace_texts.h"
 #include "runtime/command_input.h"
+#include "runtime/create_stop.h"
 #include "runtime/error_reports.h"
 #include "runtime/host.h"
 #include "runtime/kernel_hooks.h"
@@ -56,6 +60,131 @@
 namespace {
 
 std::FILE* standardInput = nullptr;
+
+// The program ends by exit, with its stack in place: blocks that only its frames hold are not leaked. Here the
+// end is a throw, and the frames go. So the blocks made during a run are tracked, those a frame held at the end
+// are noted, and after the run's state is freed the ones still allocated are kept from the leak check. A block
+// that nothing held is still reported as a leak.
+constexpr std::size_t kTrackedSlots = std::size_t{1} << 20;
+constexpr std::size_t kMaxTrackedBlocks = kTrackedSlots / 2;
+constexpr int kMaxHeldBlocks = 4096;
+
+// Blocks are kept as the complement of their address: a plain pointer here would make every block it names
+// reachable, and no leak would be found.
+struct xTrackedBlock {
+    std::uintptr_t hidden;
+    std::uint32_t run;
+};
+
+std::uintptr_t Hidden(const volatile void* block) { return ~reinterpret_cast<std::uintptr_t>(block); }
+void* Shown(std::uintptr_t hidden) { return reinterpret_cast<void*>(~hidden); }
+
+constexpr std::uintptr_t kFreedBlock = 0;
+xTrackedBlock trackedBlocks[kTrackedSlots];
+std::uint32_t trackedRun = 0;
+std::size_t trackedCount = 0;
+bool tracking = false;
+std::uintptr_t heldBlocks[kMaxHeldBlocks];
+int heldCount = 0;
+const char* stackTop = nullptr;
+
+std::size_t FirstSlot(const volatile void* block)
+{
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ull >> 44) &
+           (kTrackedSlots - 1);
+}
+
+// The slot of a block made during this run and not freed since, or null.
+xTrackedBlock* FindTracked(const volatile void* block)
+{
+    for (std::size_t i = FirstSlot(block);; i = (i + 1) & (kTrackedSlots - 1)) {
+        xTrackedBlock& slot = trackedBlocks[i];
+        if (slot.run != trackedRun) return nullptr;
+        if (slot.hidden == Hidden(block)) return &slot;
+    }
+}
+
+void TrackMalloc(const volatile void* block, std::size_t)
+{
+    if (!tracking) return;
+    if (++trackedCount > kMaxTrackedBlocks) {
+        tracking = false;  // too many to follow: the run is checked as it is
+        return;
+    }
+    for (std::size_t i = FirstSlot(block);; i = (i + 1) & (kTrackedSlots - 1)) {
+        xTrackedBlock& slot = trackedBlocks[i];
+        if (slot.run != trackedRun || slot.hidden == kFreedBlock) {
+            slot = {Hidden(block), trackedRun};
+            return;
+        }
+    }
+}
+
+void TrackFree(const volatile void* block)
+{
+    if (!tracking || block == nullptr) return;
+    if (xTrackedBlock* slot = FindTracked(block)) slot->hidden = kFreedBlock;
+}
+
+void BeginTracking()
+{
+    ++trackedRun;
+    trackedCount = 0;
+    heldCount = 0;
+    tracking = true;
+}
+
+// The words of the frames between here and RunPasses that name a block made during this run. The frames hold
+// unpoisoned and poisoned words alike: read as plain memory.
+__attribute__((no_sanitize("address"), noinline)) void NoteBlocksHeldByFrames()
+{
+    if (!tracking || stackTop == nullptr) return;
+    const char* here = nullptr;
+    asm volatile("mov %%rsp, %0" : "=r"(here));  // below this frame's own saved registers
+    for (const char* at = here; at + sizeof(void*) <= stackTop && heldCount < kMaxHeldBlocks; at += sizeof(void*)) {
+        const volatile void* word = *reinterpret_cast<const volatile void* const*>(at);
+        if (word != nullptr && FindTracked(word) != nullptr) heldBlocks[heldCount++] = Hidden(word);
+    }
+}
+
+// After the run's state is freed: what a frame held and is still allocated is not reported. It is not freed:
+// a block made on first use for a static may also have been named by a frame.
+void KeepBlocksHeldByFrames()
+{
+    for (int i = 0; i < heldCount; ++i)
+        if (tracking && FindTracked(Shown(heldBlocks[i])) != nullptr) __lsan_ignore_object(Shown(heldBlocks[i]));
+    heldCount = 0;
+    tracking = false;
+}
+
+[[noreturn]] void EndProgram()
+{
+    NoteBlocksHeldByFrames();
+    throw xFuzzProgramEnd{};
+}
+
+// A bound on the texts one input may show. A command file that includes itself twice doubles its work at
+// each of the 20 nesting levels the monitor allows: the program does what it was told, for longer than any
+// input may take. The run ends there, as by Exit.
+constexpr long kMaxTextsShown = 20000;
+long textsShown = 0;
+int (*installedUserInterfaceCheck)() = nullptr;
+
+void StopCountingTexts()
+{
+    if (installedUserInterfaceCheck != nullptr) TerminalLinks.isUserInterfaceAttached = installedUserInterfaceCheck;
+    installedUserInterfaceCheck = nullptr;
+}
+
+// Every text shown, and every command, asks whether the user interface is attached: counted there.
+int CountTextShown()
+{
+    if (++textsShown > kMaxTextsShown) {
+        StopCountingTexts();
+        EndProgram();
+    }
+    return installedUserInterfaceCheck();
+}
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW* walk)
 {
@@ -138,7 +267,9 @@ void ResetBusState()
 
 void TakeBackProgramEnd()
 {
-    FuzzExitInterceptor = [] { throw xFuzzProgramEnd{}; };
+    FuzzExitInterceptor = [] { EndProgram(); };
+    __sanitizer_install_malloc_and_free_hooks(TrackMalloc, TrackFree);
+    NullStream();  // made before any run, so that no run counts it as its own
 }
 
 const std::string& EnterEmptyScratchDirectory()
@@ -177,6 +308,7 @@ void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
 
 void StartWholeProgram()
 {
+    BeginTracking();
     ResetBusState();
     ResetRuntimeState();
     ResetMonitorState();
@@ -191,6 +323,9 @@ void StartWholeProgram()
     char* argv[] = {program, standAlone, nullptr};
     InitSimulator(2, argv);
     BeginMainLoop();
+    textsShown = 0;
+    installedUserInterfaceCheck = TerminalLinks.isUserInterfaceAttached;
+    TerminalLinks.isUserInterfaceAttached = CountTextShown;
 }
 
 void TypeStandardInput(const std::uint8_t* data, std::size_t size)
@@ -202,6 +337,7 @@ void TypeStandardInput(const std::uint8_t* data, std::size_t size)
 
 int RunPasses(int count)
 {
+    stackTop = reinterpret_cast<const char*>(__builtin_frame_address(0));
     try {
         for (int pass = 0; pass < count; ++pass) RunMainLoopPass();
     } catch (const xFuzzProgramEnd&) {
@@ -266,17 +402,89 @@ void CheckKernelQueues()
     CheckInputPorts(SymbolTableRoot.head.firstChild);
 }
 
+namespace {
+
+template <typename Visit>
+void ForEachNode(xSymbolNode* node, const Visit& visit)
+{
+    for (; node != nullptr; node = node->nextSibling) {
+        visit(node);
+        ForEachNode(node->firstChild, visit);
+    }
+}
+
+// Every live instance stopped as by an SDL stop, so that its signals, timers and variables go back to the
+// kernel's pools and lists.
+void StopLiveInstances()
+{
+    ForEachNode(SymbolTableRoot.head.firstChild, [](xSymbolNode* node) {
+        if (node->kind != xProcessEC) return;
+        xProcessNode* process = NodeAs<xProcessNode>(node);
+        while (process->activeInstances != nullptr && *process->activeInstances != nullptr)
+            StopProcessInstance(*process->activeInstances);
+    });
+    for (xProcessInstance* env = *xEnvNode.activeInstances; env != nullptr; env = env->nextInstance) {
+        xSignalRecord* port = InputPortOf(env);
+        while (!IsSignalListEmpty(port)) {
+            xSignalRecord* signal = port->next;
+            UnlinkSignal(signal);
+            FreeSignal(&signal);
+        }
+    }
+}
+
+void FreeRecordList(xSignalRecord** list)
+{
+    while (list != nullptr && *list != nullptr) {
+        xSignalRecord* record = *list;
+        *list = record->next;
+        std::free(record);
+    }
+}
+
+// The signal records kept on the free lists of the signal, timer and start-up nodes.
+void FreeSignalLists()
+{
+    ForEachNode(SymbolTableRoot.head.firstChild, [](xSymbolNode* node) {
+        if (node->kind == xSignalEC || node->kind == xStartupSignalEC || node->kind == xTimerEC ||
+            node->kind == xRPCSignalEC)
+            FreeRecordList(NodeAs<xSignalDefNode>(node)->freeSignals);
+    });
+}
+
+// The kernel keeps every identity, and through it every instance record, for the life of the program; a run
+// of a fuzz target is such a life. Freed here, each record once, so that a run frees what it made.
+void FreeIdentities()
+{
+    xPIdTable& table = xKernel.pids;
+    std::unordered_set<xProcessInstance*> instances;
+    for (std::int32_t i = 0; i < table.count; ++i) {
+        instances.insert(table.entries[i]->instance);
+        std::free(table.entries[i]);
+    }
+    for (xProcessInstance* instance : instances) std::free(instance);
+    std::free(table.entries);
+    table = xPIdTable{};
+}
+
+}  // namespace
+
 void StopWholeProgram()
 {
+    StopCountingTexts();
     ResetCommandInput();
     if (standardInput != nullptr) std::fclose(standardInput);
     standardInput = nullptr;
     ResetMonitorState();
     ResetKernelHooks();
+    StopLiveInstances();
+    FreeSignalLists();
+    FreeIdentities();
     ResetKernelGlobals();
     ResetSystemState();
     ResetOwnData();
     ResetValueReader();
     ResetBusState();
     ResetOutputSink();
+    KeepBlocksHeldByFrames();
 }

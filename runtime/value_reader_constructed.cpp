@@ -198,9 +198,11 @@ int ReadChoice(void* value, const xChoiceDescriptor* sort)
     const int match = FindBestName(token.text(), sort->count, alternativeName, false);
     if (match < 0) return FailNameMatch(match);
     const int oldTag = GetTagValue(sort->tagWidth, value);
-    if (ReadAlternative(value, sort, match, oldTag) == 0) return 0;
+    const int read = ReadAlternative(value, sort, match, oldTag);
+    // The area holds the new alternative's data, read in full or not: the tag names it, so that freeing the
+    // value frees that data.
     SetTagValue(sort->tagWidth, value, match);
-    return 1;
+    return read;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ targets=(lexer command_loop value_reader restore_state diagram_reference msc_tru
 
 # Runs per target in CI, some seconds each: the targets that start the whole program take longer per input.
 declare -A ciRuns=([lexer]=10000 [value_reader]=3000 [diagram_reference]=3000 [msc_truncation]=3000
-                   [command_loop]=200 [restore_state]=100 [bus_frames]=100)
+                   [command_loop]=600 [restore_state]=200 [bus_frames]=200)
 limit=(-max_total_time=60)
 chosen=("${targets[@]}")
 ci=0
@@ -36,7 +36,9 @@ cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
 cmake --build "$build" -j "$(nproc)" --target $(printf 'fuzz_%s ' "${chosen[@]}")
 
 mkdir -p "$build/findings"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+# A small quarantine: the whole-program targets free and make many blocks per input, and the default quarantine
+# makes every new block a fresh page; freed blocks are still held long enough to catch a use after free.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 for target in "${chosen[@]}"; do
   seeds="$top/fuzz/corpus/$target"

@@ -419,4 +419,14 @@ TEST_F(ConstructedReaderTest, BrokenBoundedStringKeepsTheElementsItReadFreeable)
     EXPECT_EQ(TextOf(text->elements[0]), "a");
 }
 
+// A choice whose alternative breaks off after its data was made: the tag names that alternative, so that freeing
+// the value frees the data (the sanitizer build reports it as leaked otherwise).
+TEST_F(ConstructedReaderTest, BrokenChoiceAlternativeIsFreedByItsTag)
+{
+    auto* choice = static_cast<FxChoice*>(Fresh(&fxChoiceSort.head));
+    EXPECT_EQ(Read("text 'a'NOSUCHNAME'b'", choice, &fxChoiceSort.head), 0);
+    EXPECT_EQ(choice->tag, 1);
+    EXPECT_NE(choice->alternative.text, nullptr);
+}
+
 }  // namespace
