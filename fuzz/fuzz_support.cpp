@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "app/program_links.h"
+#include "monitor/monitor_state.h"
 #include "monitor/breakpoints.h"
 #include "monitor/bus_links.h"
 #include "monitor/coverage.h"
@@ -192,36 +193,6 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW* walk)
     return 0;
 }
 
-void ResetMonitorState()
-{
-    ResetMonitorGlobals();
-    ResetMonitorBusLinks();
-    ResetMonitorScope();
-    ResetBreakpoints();
-    ResetBreakpointLinks();
-    ResetCoverageState();
-    ResetCoverageLinks();
-    ResetDelays();
-    ResetDiagramReferenceLinks();
-    ResetExternalSynonyms();
-    ResetHelpLinks();
-    ResetInteractiveMscLinks();
-    ResetMonitorLogs();
-    ResetMscLogState();
-    ResetMscLogLinks();
-    ResetQualifiedNames();
-    ResetRunControlLinks();
-    ResetSignalLogs();
-    ResetStateFileWriter();
-    ResetStateRestore();
-    ResetSymbolHookLinks();
-    ResetRunPosition();
-    ResetToolCommandLinks();
-    ResetTraceLinks();
-    ResetTraceLine();
-    ResetTraceSettings();
-    ResetTraceTexts();
-}
 
 }  // namespace
 
@@ -249,6 +220,7 @@ void ResetRuntimeState()
     ResetValueNotationModes();
     ResetZeroAreas();
     ResetReportState();
+    ResetRunPosition();
     InitMonitorSettings();
 }
 
