@@ -173,7 +173,7 @@ int (*installedUserInterfaceCheck)() = nullptr;
 
 void StopCountingTexts()
 {
-    if (installedUserInterfaceCheck != nullptr) TerminalLinks.isUserInterfaceAttached = installedUserInterfaceCheck;
+    if (installedUserInterfaceCheck != nullptr) xHooks.IsUserInterfaceAttached = installedUserInterfaceCheck;
     installedUserInterfaceCheck = nullptr;
 }
 
@@ -296,8 +296,8 @@ void StartWholeProgram()
     InitSimulator(2, argv);
     BeginMainLoop();
     textsShown = 0;
-    installedUserInterfaceCheck = TerminalLinks.isUserInterfaceAttached;
-    TerminalLinks.isUserInterfaceAttached = CountTextShown;
+    installedUserInterfaceCheck = xHooks.IsUserInterfaceAttached;
+    xHooks.IsUserInterfaceAttached = CountTextShown;
 }
 
 void TypeStandardInput(const std::uint8_t* data, std::size_t size)
