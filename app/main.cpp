@@ -1,10 +1,10 @@
 // quorvex-sim: the simulator of the SDL system Quorvex.
 #include "app/program_links.h"
-#include "monitor/monitor_install.h"
-#include "monitor/trace.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/scheduler.h"
-#include "runtime/termination.h"
+#include "monitor/loop/monitor_install.h"
+#include "monitor/trace/trace.h"
+#include "runtime/host/termination.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
 #include "system/quorvex_init.h"
 
 int main(int argc, char** argv)

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "monitor/monitor_install.h"
-#include "monitor/msc_log.h"
-#include "monitor/trace.h"
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/loop/monitor_install.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/trace.h"
+#include "runtime/host/command_input.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
 #include "app/program_links.h"
 #include "system/quorvex_init.h"
 #include "toolbus/simulator_link.h"

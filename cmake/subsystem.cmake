@@ -1,8 +1,9 @@
 # quorvex_subsystem(<name> [DEPENDS <libs>...]): one library from the .cpp files
-# of the calling folder; headers are included as "<folder>/<file>.h" from the top.
+# of the calling folder and its sub-folders; headers are included as
+# "<folder>/<sub-folder>/<file>.h" from the top.
 function(quorvex_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "monitor/diagram_reference.h"
-#include "runtime/symbols.h"
+#include "monitor/lookup/diagram_reference.h"
+#include "runtime/kernel/symbols.h"
 
 namespace {
 

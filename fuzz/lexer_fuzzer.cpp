@@ -6,11 +6,11 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/lexer.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "monitor/msc_log.h"
-#include "monitor/msc_truncation.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/sort_descriptors.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/msc_truncation.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/text_buffer.h"
 #include "runtime/sort_fixture.h"
-#include "runtime/text_buffer.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <sanitizer/lsan_interface.h>
 
 #include "fuzz/fuzz_support.h"
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/own_data.h"
-#include "runtime/scheduler.h"
-#include "runtime/text_buffer.h"
-#include "runtime/time_reader.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/command_input.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/values/own_data.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/notation/time_reader.h"
+#include "runtime/values/value_ops.h"
+#include "runtime/notation/value_reader.h"
+#include "runtime/notation/value_writer.h"
 #include "runtime/sort_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The value reader's prompted reads without a monitor, used until the monitor installs its own.
 #include "runtime/stand_alone_reads.h"
 
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
 
 namespace {
 

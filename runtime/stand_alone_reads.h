@@ -1,8 +1,8 @@
 // The value reader's prompted reads without a monitor: the defaults of its hooks in xHooks.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/lexer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/notation/lexer.h"
 
 // A token read with a prompt: at a used-up line the prompt is printed (not while a command file is read) and
 // the next line read; "?" prints the hint (the prompt when there is none) and skips the line.

@@ -1,7 +1,7 @@
 // Consumer k: every T seconds it asks Io for the last written number and stores the answer.
 #include "system/consumer.h"
 
-#include "runtime/signal_output.h"
+#include "runtime/kernel/signal_output.h"
 #include "system/family_steps.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"

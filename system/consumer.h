@@ -1,8 +1,8 @@
 // The transition functions of the consumers and their free-variables functions.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 #include "system/quorvex_nodes.h"
 
 // The node's shared transition function of every consumer: runs what the member's own function runs.

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "runtime/instances.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/signal_pools.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/signal_pools.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"
 

@@ -1,9 +1,9 @@
 // Io: serves one write and then one read request in turn, reports each to the environment, answers it.
 #include "system/io.h"
 
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/signal_pools.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/signal_pools.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"
 

@@ -1,9 +1,9 @@
 // Producer k: after a delay it asks Io to write a random number and, once approved, draws the next one.
 #include "system/producer.h"
 
-#include "runtime/error_reports.h"
-#include "runtime/random_source.h"
-#include "runtime/signal_output.h"
+#include "runtime/host/random_source.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/signal_output.h"
 #include "system/family_steps.h"
 #include "system/quorvex_nodes.h"
 #include "system/transition_steps.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 #include "system/quorvex_nodes.h"
 
 // The node's shared transition function of every producer: runs what the member's own function runs.

@@ -1,7 +1,7 @@
 // Start-up of the system: the nodes inserted in tree order and the 21 static instances created.
 #include "system/quorvex_init.h"
 
-#include "runtime/create_stop.h"
+#include "runtime/kernel/create_stop.h"
 #include "system/quorvex_nodes.h"
 #include "system/system_state.h"
 

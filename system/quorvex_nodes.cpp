@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 #include "system/consumer.h"
 #include "system/io.h"

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/symbols.h"
-#include "runtime/time_values.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Producers, consumers and their signal routes come in families of ten, numbered k = 1..10.
 constexpr int xFamilySize = 10;

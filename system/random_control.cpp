@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/value_reader.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/value_reader.h"
+#include "runtime/notation/value_writer.h"
 #include "system/system_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // A value of the sort: the seed record it refers to, or null while no seed exists.
 using xRandomControl = std::uint32_t*;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "runtime/symbol_types.h"
+#include "runtime/kernel/symbol_types.h"
 #include "system/reference_text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 
 // The three kinds of process of the system; producers and consumers are numbered k = 1..10, Io is k = 1.
 enum class xProcessFamily {

@@ -1,9 +1,9 @@
 // The simulated system's global state: the generator banner and the outward calls its generated code makes.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Trace event of the call lines of the system's own operators.
 constexpr int xOperatorCallTraceEvent = 41;

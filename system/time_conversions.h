@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/time_values.h"
+#include "runtime/kernel/time_values.h"
 
 // seconds + nanoseconds * 1e-9.
 double ConvertTimeToReal(xTime time);

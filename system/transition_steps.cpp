@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "runtime/error_reports.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
 
 [[gnu::noinline]] void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, void* variable,
                                                  const xSortDescriptor* sort)

@@ -3,15 +3,15 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/nextstate.h"
-#include "runtime/scheduler.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/symbol_position.h"
-#include "runtime/symbols.h"
-#include "runtime/time_values.h"
-#include "runtime/timers.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
+#include "runtime/kernel/timers.h"
+#include "runtime/values/sort_descriptors.h"
 #include "system/system_state.h"
 
 // The generated source file that every hook call names.

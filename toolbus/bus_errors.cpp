@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 const char* GetErrnoText(int number)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
 
 // A backslash before every '"' and every '\'; other characters unchanged.
 std::string QuoteForBus(std::string_view text);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/output_sink.h"
+#include "runtime/host/output_sink.h"
 #include "toolbus/bus_quoting.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/reference_conversion.h"

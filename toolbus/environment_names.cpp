@@ -1,7 +1,7 @@
 // Looking up incoming signal and channel names among the environment's channels into the system.
 #include "toolbus/signal_exchange.h"
 
-#include "runtime/scheduler.h"
+#include "runtime/kernel/scheduler.h"
 
 namespace {
 

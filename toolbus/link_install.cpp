@@ -1,7 +1,7 @@
 // Installing the simulator's bus link into the kernel's outward calls, the terminal interface's among them.
 #include "toolbus/link_install.h"
 
-#include "runtime/kernel_hooks.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/simulator_link.h"
 #include "toolbus/tool_link_install.h"

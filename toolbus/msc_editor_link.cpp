@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/text_buffer.h"
 #include "toolbus/bus_quoting.h"
 #include "toolbus/link_requests.h"
 #include "toolbus/simulator_link.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 #include "toolbus/bus_memory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The list of channels whose signals go to the QUIM test tool.
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
 #include "toolbus/signal_exchange.h"
 #include "toolbus/tool_link_state.h"
 

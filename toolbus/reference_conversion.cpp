@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
 #include "toolbus/tool_link_state.h"
 
 namespace {

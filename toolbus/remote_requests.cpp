@@ -1,8 +1,8 @@
 // A tool's information request: a command line run with its output captured, or a "[n" question about a signal or sort.
 #include "toolbus/remote_requests.h"
 
-#include "runtime/command_input.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/simulator_link.h"
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // Signal texts: ["channel "] "signal receiver sender[ parameter]..." with PIds as "node serial"; a text
 // from QUIM starts with a status. Incoming parameters may also be separated by commas.

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/kernel_traps.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_traps.h"
+#include "runtime/kernel/scheduler.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/link_partners.h"

@@ -1,7 +1,7 @@
 // Installing the signal exchange into the kernel and the bus link.
 #include "toolbus/tool_link_install.h"
 
-#include "runtime/kernel_hooks.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "toolbus/editor_link.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/signal_exchange.h"

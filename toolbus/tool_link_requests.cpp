@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 #include "toolbus/link_requests.h"
 
 int RequestStatus(std::int32_t receiver, std::int32_t requestId, const char* text)

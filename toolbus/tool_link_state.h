@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // A channel whose signals belong to QUIM; new entries go to the head.
 struct xQuimChannelEntry {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/link_requests.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 #include "toolbus/velo_handshake.h"
 
 xVeloLimits DefaultVeloLimits()

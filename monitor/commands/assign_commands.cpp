@@ -1,14 +1,14 @@
 // "Assign-Value": a new value for a variable, a component of one, or a PId field of the scope's process instance.
-#include "monitor/assign_commands.h"
+#include "monitor/commands/assign_commands.h"
 
-#include "monitor/component_selection.h"
-#include "monitor/examine_commands.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/prompts.h"
-#include "monitor/scope_variables.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
-#include "runtime/value_reader.h"
+#include "monitor/commands/examine_commands.h"
+#include "monitor/lookup/component_selection.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/lookup/scope_variables.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/value_reader.h"
 
 #include <cstring>
 

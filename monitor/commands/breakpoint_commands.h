@@ -1,7 +1,7 @@
 // The breakpoint commands: defining, removing, listing, showing and saving breakpoints.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // The command a breakpoint carries, after the prompt "Breakpoint command : ": the rest of the line from
 // the next token on. 0 when "[" abandons the definition; 1 with *command an owned copy, or null for an

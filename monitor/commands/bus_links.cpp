@@ -1,5 +1,5 @@
 // Stand-alone defaults of the monitor's calls to the tool-bus link.
-#include "monitor/bus_links.h"
+#include "monitor/commands/bus_links.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What a monitor command is to its handler: the command's node, the loop's outcome and the handler's signature.
 #pragma once
 
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // The coverage commands: the table into a file, its clearing, and the coverage viewer's file.
-#include "monitor/coverage_commands.h"
+#include "monitor/commands/coverage_commands.h"
 
-#include "monitor/coverage.h"
-#include "monitor/file_text.h"
-#include "monitor/name_prompts.h"
-#include "runtime/host.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/trace/coverage.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/lexer.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 // The coverage commands: "Print-Coverage-Table", "Clear-Coverage-Table" and "Show-Coverage-Viewer".
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // The profile and the details into a file (hint "cov"; "stdout" is the console).
 xCommandOutcome CmdPrintCoverage(const xCommandNode* command, const char* word);

@@ -1,15 +1,15 @@
 // The delay commands of performance simulation.
-#include "monitor/delay_commands.h"
+#include "monitor/commands/delay_commands.h"
 
-#include "monitor/delays.h"
-#include "monitor/diagram_reference.h"
-#include "monitor/file_text.h"
-#include "monitor/name_prompts.h"
-#include "monitor/prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/symbol_type_names.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
+#include "monitor/control/delays.h"
+#include "monitor/lookup/diagram_reference.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/symbol_type_names.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/lexer.h"
 
 #include <memory>
 #include <string>

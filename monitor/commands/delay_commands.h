@@ -1,7 +1,7 @@
 // The delay commands: "List-Delay", "Define-Delay", "Save-Delay", "Define-At-Delay" and "Remove-Delay".
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // Every kind's delay, then the at-delays, numbered from 1.
 xCommandOutcome CmdListDelay(const xCommandNode* command, const char* word);

@@ -1,10 +1,10 @@
 // The "Cd" command: changes the simulator's working directory and shows it.
-#include "monitor/directory_commands.h"
+#include "monitor/commands/directory_commands.h"
 
-#include "monitor/name_prompts.h"
-#include "runtime/host.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/name_prompts.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/lexer.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 // "Examine-Variable": the data of the scope's process instance, service instance or procedure frame.
-#include "monitor/examine_commands.h"
+#include "monitor/commands/examine_commands.h"
 
-#include "monitor/component_selection.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/scope_variables.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/component_selection.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/scope_variables.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // "Examine-Variable": the data of the scope's process instance, service instance or procedure frame.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/instances.h"
-#include "runtime/lexer.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/notation/lexer.h"
 
 // Examine-Variable [ "(" instance ")" ] [ name | parent | offspring | sender | self ] [ component path ]:
 // the scope is the same afterwards, whatever instance the command named.

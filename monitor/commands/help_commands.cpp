@@ -1,13 +1,13 @@
 // The "Help" and "News" commands: the command list and the sections of the help file.
-#include "monitor/help_commands.h"
+#include "monitor/commands/help_commands.h"
 
-#include "monitor/command_table.h"
-#include "monitor/name_lookup.h"
-#include "monitor/step_state.h"
+#include "monitor/lookup/name_lookup.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/loop/command_table.h"
 #include "runtime/file_owner.h"
-#include "runtime/host.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/lexer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 // The "Help" and "News" commands: the command list and the sections of the help file.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 #include <cstddef>
 #include <string>

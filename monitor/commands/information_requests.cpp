@@ -1,14 +1,14 @@
 // A tool's questions about signals and sorts ("[1".."[4"), answered through the output sink.
-#include "monitor/information_requests.h"
+#include "monitor/commands/information_requests.h"
 
-#include "monitor/name_lookup.h"
-#include "monitor/name_prompts.h"
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
-#include "runtime/value_writer.h"
+#include "monitor/lookup/name_lookup.h"
+#include "monitor/lookup/name_prompts.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/notation/value_writer.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Instance commands: create, stop and force the state of instances, reorder the queues, show an instance's identity.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // Every command refuses to stop an instance, or move it to another state, while it is in the middle of a
 // transition or of a procedure call: the monitor may have stopped it half way.

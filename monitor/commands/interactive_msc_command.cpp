@@ -1,11 +1,11 @@
 // "Start-Interactive-MSC-Log": the MSC log drawn in an MSC editor over the tool bus.
-#include "monitor/interactive_msc_command.h"
+#include "monitor/commands/interactive_msc_command.h"
 
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/msc_log.h"
-#include "monitor/trace_commands.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
+#include "monitor/commands/trace_commands.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/trace/msc_log.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 xInteractiveMscLinks InteractiveMscLinks = {+[] { return 0; }};
 

@@ -1,7 +1,7 @@
 // "Start-Interactive-MSC-Log": the MSC log drawn in an MSC editor over the tool bus.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // What the command asks of the tool-bus link; the stand-alone default starts no editor.
 struct xInteractiveMscLinks {

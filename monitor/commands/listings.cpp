@@ -1,13 +1,13 @@
 // Listings of what the simulation holds: trace levels, the ready queue, active instances and the timer queue.
-#include "monitor/listings.h"
+#include "monitor/commands/listings.h"
 
-#include "monitor/instance_readers.h"
-#include "monitor/name_prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/text_buffer.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/scheduler.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Listings of what the simulation holds: trace levels, the ready queue, active instances and the timer queue.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "monitor/trace_commands.h"
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "monitor/commands/trace_commands.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // The levels of one kind set in the node's subtree; from the root, the default first. All levels of one
 // parent's children come before those of the grandchildren.

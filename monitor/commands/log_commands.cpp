@@ -1,16 +1,16 @@
 // Interaction and command logs, command files, versions, the xSet guard, performance simulation, closing the logs.
-#include "monitor/log_commands.h"
+#include "monitor/commands/log_commands.h"
 
-#include "monitor/delays.h"
-#include "monitor/msc_log.h"
-#include "monitor/name_prompts.h"
-#include "monitor/settings_commands.h"
-#include "runtime/command_input.h"
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
+#include "monitor/commands/settings_commands.h"
+#include "monitor/control/delays.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/trace/msc_log.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/lexer.h"
 #include "system/system_state.h"
 
 #include <cstring>

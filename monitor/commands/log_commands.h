@@ -1,7 +1,7 @@
 // Interaction and command logs, command files, versions, the xSet guard, performance simulation, closing the logs.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // What the log commands ask of other parts of the monitor; each entry may be null (not built yet).
 struct xLogCommandLinks {

@@ -1,13 +1,13 @@
 // Commands of the command loop itself: "Exit", "Quit" and "@".
-#include "monitor/loop_commands.h"
+#include "monitor/commands/loop_commands.h"
 
-#include "monitor/bus_links.h"
-#include "monitor/prompts.h"
-#include "monitor/step_state.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/commands/bus_links.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/lookup/step_state.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/name_match.h"
 
 xCommandOutcome CmdExit(const xCommandNode* command, const char* word)
 {

@@ -1,7 +1,7 @@
 // Commands of the command loop itself: "Exit", "Quit" and "@".
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // "Exit" and "Quit": the word typed in full ends the program at once; an abbreviation asks first.
 xCommandOutcome CmdExit(const xCommandNode* command, const char* word);

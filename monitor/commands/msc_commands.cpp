@@ -1,13 +1,13 @@
 // The MSC log commands: starting a batch log, stopping and listing it, channel naming, and the MSC trace guard.
-#include "monitor/msc_commands.h"
+#include "monitor/commands/msc_commands.h"
 
-#include "monitor/choice_prompts.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/log_commands.h"
-#include "monitor/msc_log.h"
-#include "monitor/name_prompts.h"
-#include "monitor/trace_commands.h"
-#include "runtime/output_sink.h"
+#include "monitor/commands/log_commands.h"
+#include "monitor/commands/trace_commands.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/lookup/choice_prompts.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/trace/msc_log.h"
+#include "runtime/host/output_sink.h"
 
 namespace {
 

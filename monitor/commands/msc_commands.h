@@ -1,7 +1,7 @@
 // The MSC log commands: starting a batch log, stopping and listing it, channel naming, and the MSC trace guard.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 xCommandOutcome CmdStartBatchMscLog(const xCommandNode* command, const char* word);
 xCommandOutcome CmdStopMscLog(const xCommandNode* command, const char* word);

@@ -1,19 +1,19 @@
 // Input-port and timer commands: examine and remove queued signals, examine queued timers, set and reset timers.
-#include "monitor/port_timer_commands.h"
+#include "monitor/commands/port_timer_commands.h"
 
-#include "monitor/listings.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/name_prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/scope_commands.h"
-#include "monitor/signal_parameters.h"
-#include "monitor/time_prompts.h"
-#include "monitor/trace_texts.h"
-#include "runtime/nextstate.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/timers.h"
+#include "monitor/commands/listings.h"
+#include "monitor/commands/scope_commands.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/signal_parameters.h"
+#include "monitor/lookup/time_prompts.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/timers.h"
 
 namespace {
 

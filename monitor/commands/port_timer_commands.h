@@ -1,8 +1,8 @@
 // Input-port and timer commands: examine and remove queued signals, examine queued timers, set and reset timers.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/instances.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/instances.h"
 
 #include <cstdint>
 

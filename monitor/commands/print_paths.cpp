@@ -1,8 +1,8 @@
 // The "Print-Paths" command: the system's structure with the connections and signals of each unit.
-#include "monitor/print_paths.h"
+#include "monitor/commands/print_paths.h"
 
-#include "monitor/symbol_listing.h"
-#include "runtime/output_sink.h"
+#include "monitor/commands/symbol_listing.h"
+#include "runtime/host/output_sink.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The "Print-Paths" command: the system's structure with the connections and signals of each unit.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/symbols.h"
 
 // The head of one entry: "\n" and the depth, the indentation, the name ("'" for the second direction
 // of a pair) and the kind's word.

@@ -1,14 +1,14 @@
 // The run-control commands: each sets the fields of the step state that say when the simulation stops again.
-#include "monitor/run_commands.h"
+#include "monitor/commands/run_commands.h"
 
-#include "monitor/choice_prompts.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/run_control.h"
-#include "monitor/step_state.h"
-#include "monitor/time_prompts.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/control/run_control.h"
+#include "monitor/lookup/choice_prompts.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/time_prompts.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
 
 namespace {
 

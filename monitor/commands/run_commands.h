@@ -1,7 +1,7 @@
 // The run-control commands that resume the simulation and say when it stops again; "Now"; Continue-Mode.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 xCommandOutcome CmdGo(const xCommandNode* command, const char* word);
 xCommandOutcome CmdGoForever(const xCommandNode* command, const char* word);

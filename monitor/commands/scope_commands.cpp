@@ -1,19 +1,19 @@
 // Scope navigation: the commands that show and move the scope, and the scope's move to a newly ready instance.
-#include "monitor/scope_commands.h"
+#include "monitor/commands/scope_commands.h"
 
-#include "monitor/instance_readers.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/name_prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/run_control.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/trace_settings.h"
-#include "monitor/trace_texts.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/control/run_control.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace_settings.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/lexer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Scope navigation: "Scope", "Stack", "Set-Scope", "Up", "Down", the scope's move to a newly ready instance.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/instances.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/instances.h"
 
 // Prints the scope when print is 1 ("No scope is set\n" without one); with a GR trace level of 1 or more
 // for the scope instance, shows its current symbol in the SDL editor. The monitor calls it with print 0

@@ -1,11 +1,11 @@
 // Commands that change how values are printed and switch simple modes: notations, array indices, integer output.
-#include "monitor/settings_commands.h"
+#include "monitor/commands/settings_commands.h"
 
-#include "monitor/choice_prompts.h"
-#include "monitor/prompts.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/choice_prompts.h"
+#include "monitor/lookup/prompts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/name_match.h"
 
 #include <cstdio>
 

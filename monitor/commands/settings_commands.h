@@ -1,7 +1,7 @@
 // Commands that change how values are printed and switch simple modes: notations, array indices, integer output.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // Answers of AskKeywordChoice other than a word's index.
 constexpr int kChoiceDefault = -1;   // "-"

@@ -1,8 +1,8 @@
 // The signal-sending commands (Output-To, Output-Internal, Output-Via, Output-From-Env, Output-None) and List-Input-Port.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/symbols.h"
 
 // "Output-To" (from the environment, along a path that must exist) and "Output-Internal" (any signal or
 // timer, from a chosen sender, without a path check); the command code tells them apart.

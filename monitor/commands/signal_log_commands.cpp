@@ -1,13 +1,13 @@
 // The signal-log commands: "Signal-Log" defines a log, "Close-Signal-Log" ends one, "List-Signal-Log" shows them.
-#include "monitor/signal_log_commands.h"
+#include "monitor/commands/signal_log_commands.h"
 
-#include "monitor/file_text.h"
-#include "monitor/instance_readers.h"
-#include "monitor/name_prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/signal_log.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/signal_log.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
 
 #include <memory>
 

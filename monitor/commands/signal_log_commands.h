@@ -1,7 +1,7 @@
 // The signal-log commands: "Signal-Log" defines a log, "Close-Signal-Log" ends one, "List-Signal-Log" shows them.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // A unit (system, block, process, channel or signal route, "-" for the whole system) with an optional
 // ":" and instance number, then the file; the file gets a header line and every passing output.

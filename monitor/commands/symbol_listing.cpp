@@ -1,10 +1,10 @@
 // The "SymbolTable" command: the static symbol tree written as an indented list, one line per node.
-#include "monitor/symbol_listing.h"
+#include "monitor/commands/symbol_listing.h"
 
-#include "monitor/name_prompts.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
-#include "runtime/sort_descriptors.h"
+#include "monitor/lookup/name_prompts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <cstdarg>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 // The "SymbolTable" command: the static symbol tree written as an indented list, one line per node.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 

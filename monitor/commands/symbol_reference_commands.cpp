@@ -1,9 +1,9 @@
 // "Show-Next-Symbol" and "Show-Previous-Symbol": where the simulation stands, in the editor or as text.
-#include "monitor/symbol_reference_commands.h"
+#include "monitor/commands/symbol_reference_commands.h"
 
-#include "monitor/symbol_hooks.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
+#include "monitor/control/symbol_hooks.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // "Show-Next-Symbol" and "Show-Previous-Symbol": where the simulation stands, in the editor or as text.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // Shows the current (previous) symbol reference in the editor: 1 when there was one to show.
 int ShowNextSymbolInEditor();

@@ -1,14 +1,14 @@
 // Commands that reach other tools or show where the simulation is: environment and QUIM handling, the user
 // interfaces and the SDL editor, the generated source line, and the directory conversion of references.
-#include "monitor/tool_commands.h"
+#include "monitor/commands/tool_commands.h"
 
-#include "monitor/bus_links.h"
-#include "monitor/name_prompts.h"
-#include "monitor/prompts.h"
-#include "monitor/symbol_hooks.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/commands/bus_links.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/prompts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
 
 #include <cstring>
 #include <string>

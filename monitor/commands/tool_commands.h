@@ -2,8 +2,8 @@
 // interfaces and the SDL editor, the generated source line, and the directory conversion of references.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 // The trace-level commands: setting and resetting the textual, GR and MSC levels of the defaults, systems, blocks, processes and instances.
-#include "monitor/trace_commands.h"
+#include "monitor/commands/trace_commands.h"
 
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/instance_readers.h"
-#include "monitor/msc_log.h"
-#include "monitor/name_prompts.h"
-#include "monitor/prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/trace_settings.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace_settings.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
 
 namespace {
 

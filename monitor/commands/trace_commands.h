@@ -1,9 +1,9 @@
 // The trace-level commands: setting and resetting the textual, GR and MSC levels of the defaults, systems, blocks, processes and instances.
 #pragma once
 
-#include "monitor/command_table.h"
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 

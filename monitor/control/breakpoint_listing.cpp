@@ -1,14 +1,14 @@
 // Showing the breakpoints: the entry printers of List-Breakpoints and Show-Breakpoint, and the breakpoint file.
-#include "monitor/breakpoint_listing.h"
+#include "monitor/control/breakpoint_listing.h"
 
-#include "monitor/diagram_reference.h"
-#include "monitor/file_text.h"
-#include "monitor/qualified_names.h"
-#include "monitor/symbol_type_names.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
-#include "runtime/symbol_types.h"
-#include "runtime/text_buffer.h"
+#include "monitor/lookup/diagram_reference.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/symbol_type_names.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/symbol_types.h"
 
 namespace {
 

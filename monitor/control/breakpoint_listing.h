@@ -1,7 +1,7 @@
 // Showing the breakpoints: the entry printers of List-Breakpoints and Show-Breakpoint, and the breakpoint file.
 #pragma once
 
-#include "monitor/breakpoints.h"
+#include "monitor/control/breakpoints.h"
 
 #include <cstdio>
 

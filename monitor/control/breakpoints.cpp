@@ -1,14 +1,14 @@
 // The breakpoint lists and the tests run at symbols, transitions and outputs.
-#include "monitor/breakpoints.h"
+#include "monitor/control/breakpoints.h"
 
-#include "monitor/qualified_names.h"
-#include "monitor/run_control.h"
-#include "monitor/trace.h"
-#include "monitor/trace_texts.h"
-#include "runtime/command_input.h"
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/control/run_control.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
 
 #include <cstring>
 

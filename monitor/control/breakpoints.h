@@ -1,9 +1,9 @@
 // The breakpoint lists and the tests run at symbols, transitions, outputs and variable changes.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 

@@ -1,17 +1,17 @@
 // The prompts with which the user chooses the path of an informal decision or of a decision with ANY.
-#include "monitor/decision_prompts.h"
+#include "monitor/control/decision_prompts.h"
 
 #include <memory>
 
-#include "monitor/step_state.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/trace_settings.h"
-#include "monitor/trace_texts.h"
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/trace/trace_settings.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/name_match.h"
 
 namespace {
 

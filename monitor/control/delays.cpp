@@ -1,13 +1,13 @@
 // Performance-simulation delays: the per-kind table, the at-delay list, their listing and the delay file.
-#include "monitor/delays.h"
+#include "monitor/control/delays.h"
 
-#include "monitor/diagram_reference.h"
-#include "monitor/file_text.h"
-#include "monitor/qualified_names.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/symbol_type_names.h"
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/diagram_reference.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/symbol_type_names.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
 
 #include <cstring>
 

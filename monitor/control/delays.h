@@ -1,8 +1,8 @@
 // Performance-simulation delays: the per-kind delay table, the at-delays of single symbols and the delay file.
 #pragma once
 
-#include "runtime/symbol_types.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbol_types.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 #include <cstdio>

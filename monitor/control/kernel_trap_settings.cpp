@@ -1,17 +1,17 @@
 // The monitor's side of the kernel's trap word: which symbols, events and passes its settings ask to see.
-#include "monitor/kernel_trap_settings.h"
+#include "monitor/control/kernel_trap_settings.h"
 
 #include <limits>
 
-#include "monitor/breakpoints.h"
-#include "monitor/run_control.h"
-#include "monitor/delays.h"
-#include "monitor/msc_log.h"
-#include "monitor/signal_log.h"
-#include "monitor/step_state.h"
-#include "monitor/trace_settings.h"
-#include "monitor/user_interrupt.h"
-#include "runtime/kernel_traps.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/run_control.h"
+#include "monitor/control/delays.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/signal_log.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/trace/trace_settings.h"
+#include "monitor/control/user_interrupt.h"
+#include "runtime/kernel/kernel_traps.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Run control: the per-statement stop test, the Proceed-Until limit, step counts and the default scope.
-#include "monitor/run_control.h"
+#include "monitor/control/run_control.h"
 
 #include <cstdint>
 
-#include "monitor/breakpoints.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/step_state.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/time_prompts.h"
-#include "monitor/user_interrupt.h"
-#include "runtime/error_reports.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/control/user_interrupt.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/time_prompts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/lexer.h"
 
 xRunControlLinks RunControlLinks;
 

@@ -1,12 +1,12 @@
 // Run control: the per-statement stop test, the Proceed-Until limit, step counts and the default scope.
 #pragma once
 
-#include "monitor/breakpoints.h"
-#include "monitor/step_state.h"
-#include "runtime/instances.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbol_position.h"
-#include "runtime/time_values.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/lookup/step_state.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/time_values.h"
 
 // Breakpoint tests that the stop test asks; each entry may be null (no breakpoints of that kind exist).
 struct xRunControlLinks {

@@ -1,12 +1,12 @@
 // The per-symbol hooks of the transition functions: where the simulation is, symbol coverage, delays, the stop test.
-#include "monitor/symbol_hooks.h"
+#include "monitor/control/symbol_hooks.h"
 
-#include "monitor/run_control.h"
-#include "monitor/trace_settings.h"
-#include "monitor/trace_texts.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/control/run_control.h"
+#include "monitor/trace/trace_settings.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
 
 #include <cstdint>
 

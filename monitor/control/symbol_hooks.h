@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "monitor/delays.h"
-#include "runtime/instances.h"
-#include "runtime/symbol_position.h"
-#include "runtime/symbols.h"
+#include "monitor/control/delays.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/symbols.h"
 
 // What the hooks ask of run control, performance simulation, the MSC log and the SDL editor; each entry
 // has a default that answers "no" or does nothing, until its owner fills it in.

@@ -1,11 +1,11 @@
 // The user's interrupt of a running simulation: the key typed on the terminal.
-#include "monitor/user_interrupt.h"
+#include "monitor/control/user_interrupt.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "monitor/kernel_trap_settings.h"
+#include "monitor/control/kernel_trap_settings.h"
 
 xKeyboardKind KeyboardKind = {0, 0};
 

@@ -1,9 +1,9 @@
 // The user's interrupt of a running simulation: a Return typed on the terminal or a command from the tool bus.
 #pragma once
 
-#include "runtime/command_input.h"
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 // Whether standard input is a terminal, as last asked, and how many key tests may still take that answer: the
 // key test runs in every pass that the monitor sees and at every symbol poll, and asking the system each time

@@ -1,11 +1,11 @@
 // Watched variables: their value texts, their changes and their removal once the variable is gone.
-#include "monitor/breakpoints.h"
+#include "monitor/control/breakpoints.h"
 
-#include "monitor/scope_variables.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/value_writer.h"
+#include "monitor/lookup/scope_variables.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/value_writer.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Prompts that ask for one of a few words.
-#include "monitor/choice_prompts.h"
+#include "monitor/lookup/choice_prompts.h"
 
-#include "runtime/command_input.h"
-#include "runtime/lexer.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/name_match.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Component selection: the path of indexes, components and dereferences that Examine-Variable and Assign-Value follow into a structured value, and the new value read for a place.
-#include "monitor/component_selection.h"
+#include "monitor/lookup/component_selection.h"
 
-#include "monitor/prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/trace_texts.h"
-#include "runtime/general_array.h"
-#include "runtime/lexer.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader.h"
-#include "runtime/value_writer.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/name_match.h"
+#include "runtime/notation/value_reader.h"
+#include "runtime/notation/value_writer.h"
+#include "runtime/values/general_array.h"
+#include "runtime/values/value_ops.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Component selection: the path of indexes, components and dereferences that Examine-Variable and Assign-Value follow into a structured value, and the new value read for a place.
 #pragma once
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <string>
 

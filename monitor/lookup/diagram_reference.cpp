@@ -1,12 +1,12 @@
 // Diagram references: the parser of the four forms, the symbols of a unit, the search for a typed reference.
-#include "monitor/diagram_reference.h"
+#include "monitor/lookup/diagram_reference.h"
 
-#include "monitor/prompts.h"
-#include "monitor/symbol_type_names.h"
-#include "runtime/command_input.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
-#include "runtime/symbol_types.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/lookup/symbol_type_names.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/symbol_types.h"
+#include "runtime/notation/lexer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // Diagram references ("#ZYTREF(...)"): the parser, the symbols of a unit, the search from a reference to its symbol.
 #pragma once
 
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 #include <string>

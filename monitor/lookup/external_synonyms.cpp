@@ -1,13 +1,13 @@
 // External synonyms: their values read from a synonym file or asked of the user, for generated code.
-#include "monitor/external_synonyms.h"
+#include "monitor/lookup/external_synonyms.h"
 
-#include "monitor/name_prompts.h"
+#include "monitor/lookup/name_prompts.h"
 #include "runtime/file_owner.h"
-#include "runtime/lexer.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/value_reader.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/name_match.h"
+#include "runtime/notation/value_reader.h"
 
 #include <cstdio>
 #include <cstdlib>

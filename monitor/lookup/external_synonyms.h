@@ -1,7 +1,7 @@
 // External synonyms: their values read from a synonym file or asked of the user, for generated code.
 #pragma once
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <string>
 

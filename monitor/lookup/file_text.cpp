@@ -1,8 +1,8 @@
 // Text written to a file that a command opened, where the file may be the console.
-#include "monitor/file_text.h"
+#include "monitor/lookup/file_text.h"
 
-#include "monitor/name_prompts.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/name_prompts.h"
+#include "runtime/host/output_sink.h"
 
 #include <cstdarg>
 

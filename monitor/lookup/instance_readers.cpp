@@ -1,12 +1,12 @@
 // Reading a process instance, a service instance or a unit with an optional instance number by name.
-#include "monitor/instance_readers.h"
+#include "monitor/lookup/instance_readers.h"
 
-#include "monitor/name_prompts.h"
-#include "monitor/prompts.h"
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/prompts.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 namespace {
 

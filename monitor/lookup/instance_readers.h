@@ -1,8 +1,8 @@
 // Reading a process instance, a service instance or a unit with an optional instance number by name.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 

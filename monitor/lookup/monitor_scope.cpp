@@ -1,5 +1,5 @@
 // The monitor's scope record.
-#include "monitor/monitor_scope.h"
+#include "monitor/lookup/monitor_scope.h"
 
 xMonitorScope MonitorScope;
 

@@ -1,7 +1,7 @@
 // The monitor's scope: the instance, service and procedure frame that scope-dependent commands act on.
 #pragma once
 
-#include "runtime/instances.h"
+#include "runtime/kernel/instances.h"
 
 // procedure and service are null when process is null; service is one of the process's Services; procedure
 // lies on the call chain of the scope service (or of the instance when there is none).

@@ -1,10 +1,10 @@
 // Finding a typed name in the symbol tree: search by scope and kind mask, visibility, "<<" ">>" paths, candidate lists.
-#include "monitor/name_lookup.h"
+#include "monitor/lookup/name_lookup.h"
 
-#include "monitor/qualified_names.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "monitor/lookup/qualified_names.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/name_match.h"
 
 #include <cstring>
 

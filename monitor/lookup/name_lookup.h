@@ -1,8 +1,8 @@
 // Finding a typed name in the symbol tree: search by scope and kind mask, visibility, "<<" ">>" paths, candidate lists.
 #pragma once
 
-#include "runtime/lexer.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/notation/lexer.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // Prompts for names, file and directory names, instance and entry numbers, and the files they open.
-#include "monitor/name_prompts.h"
+#include "monitor/lookup/name_prompts.h"
 
-#include "monitor/prompts.h"
-#include "runtime/command_input.h"
-#include "runtime/output_sink.h"
+#include "monitor/lookup/prompts.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Prompts for names, file and directory names, instance and entry numbers, and the files they open.
 #pragma once
 
-#include "monitor/name_lookup.h"
+#include "monitor/lookup/name_lookup.h"
 
 #include <cstdint>
 #include <cstdio>

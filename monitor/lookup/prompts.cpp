@@ -1,7 +1,7 @@
 // The monitor's small prompts: a token read with a prompt, and yes-or-no questions.
-#include "monitor/prompts.h"
+#include "monitor/lookup/prompts.h"
 
-#include "runtime/output_sink.h"
+#include "runtime/host/output_sink.h"
 
 void PromptUnlessReadingFile(const char* prompt)
 {

@@ -1,7 +1,7 @@
 // The monitor's small prompts: a token read with a prompt, and yes-or-no questions.
 #pragma once
 
-#include "runtime/lexer.h"
+#include "runtime/notation/lexer.h"
 
 // Prints a question for a missing argument; a command file answers without being asked.
 void PromptUnlessReadingFile(const char* prompt);

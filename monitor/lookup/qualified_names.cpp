@@ -1,12 +1,12 @@
 // Names written so that they are unique: the path of enclosing units between "<<" and ">>" where a name alone is not.
-#include "monitor/qualified_names.h"
+#include "monitor/lookup/qualified_names.h"
 
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/value_writer.h"
+#include "runtime/notation/value_writer.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // The node's name, preceded by its path and a blank when the name alone does not say which node it is
 // (never for states, timers, variables, formal parameters and literals). The text lives in a buffer that

@@ -1,14 +1,14 @@
 // The variables of the monitor scope: the unit and record they live in, their lookup by typed name and their printing.
-#include "monitor/scope_variables.h"
+#include "monitor/lookup/scope_variables.h"
 
-#include "monitor/component_selection.h"
-#include "monitor/instance_readers.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/prompts.h"
-#include "monitor/trace_texts.h"
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
-#include "runtime/sort_descriptors.h"
+#include "monitor/lookup/component_selection.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/name_match.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The variables of the monitor scope: the unit and record they live in, their lookup by typed name and their printing.
 #pragma once
 
-#include "monitor/name_lookup.h"
-#include "runtime/instances.h"
-#include "runtime/lexer.h"
-#include "runtime/symbols.h"
+#include "monitor/lookup/name_lookup.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/notation/lexer.h"
 
 // The unit whose variables a command means and the record holding their values: the scope's procedure
 // frame, else its service instance, else its process instance.

@@ -1,15 +1,15 @@
 // Reading a signal, timer or start-up signal with its parameters for the signal-sending commands, Create, Set-Timer and the state restore.
-#include "monitor/signal_parameters.h"
+#include "monitor/lookup/signal_parameters.h"
 
-#include "monitor/component_selection.h"
-#include "monitor/name_prompts.h"
-#include "monitor/prompts.h"
-#include "monitor/trace_texts.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader.h"
+#include "monitor/lookup/component_selection.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/value_reader.h"
+#include "runtime/values/value_ops.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Reading a signal, timer or start-up signal with its parameters for the signal-sending commands, Create, Set-Timer and the state restore.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // Takes a record of the node with pid as receiver and sender and reads its parameters: an optional "("
 // parameter list ")", each missing one asked for (" Parameter %d (%s) : "); an empty place, "," or a

@@ -1,7 +1,7 @@
 // The monitor's global state and its start values.
-#include "monitor/step_state.h"
+#include "monitor/lookup/step_state.h"
 
-#include "runtime/symbol_position.h"
+#include "runtime/kernel/symbol_position.h"
 
 xMonitorGlobals xMonitor;
 

@@ -1,10 +1,10 @@
 // The monitor's global state: run control and entry state (xStepState) and the other monitor-wide flags.
 #pragma once
 
-#include "runtime/kernel_traps.h"
-#include "runtime/symbol_position.h"
-#include "runtime/symbols.h"
-#include "runtime/time_values.h"
+#include "runtime/kernel/kernel_traps.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
 
 #include <cstdint>
 

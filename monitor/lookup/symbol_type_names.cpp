@@ -1,7 +1,7 @@
 // The display names of the diagram-symbol kinds.
-#include "monitor/symbol_type_names.h"
+#include "monitor/lookup/symbol_type_names.h"
 
-#include "runtime/symbol_types.h"
+#include "runtime/kernel/symbol_types.h"
 
 const char* SymbolTypeDisplayName(int type)
 {

@@ -1,10 +1,10 @@
 // The time prompt and the procedure-call depth used by the stepping commands.
-#include "monitor/time_prompts.h"
+#include "monitor/lookup/time_prompts.h"
 
-#include "monitor/prompts.h"
-#include "runtime/lexer.h"
-#include "runtime/scheduler.h"
-#include "runtime/time_reader.h"
+#include "monitor/lookup/prompts.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/time_reader.h"
 
 int AskTimeValue(const char* prompt, xTime* time)
 {

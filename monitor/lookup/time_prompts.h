@@ -1,7 +1,7 @@
 // Monitor services of the stepping commands: the time prompt and the procedure-call depth of the running instance.
 #pragma once
 
-#include "runtime/time_values.h"
+#include "runtime/kernel/time_values.h"
 
 // Reads a Time after the prompt (the hint " time value >= Now : " answers "?" and a further empty line).
 // Answers 1 with the time in *time, or 0 when no time was read (a message has been printed).

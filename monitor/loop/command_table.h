@@ -1,9 +1,9 @@
 // The monitor's command table: the 118 commands as rows in registration order, their nodes and their lookup.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/lexer.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/notation/lexer.h"
 
 #include <cstdint>
 

@@ -1,18 +1,18 @@
 // "Save-State": the file's frame (header, creates, time, timers, stops, ready queue, end) and its line output.
-#include "monitor/state_file.h"
+#include "monitor/state/state_file.h"
 
-#include "monitor/file_text.h"
-#include "monitor/instance_readers.h"
-#include "monitor/log_commands.h"
-#include "monitor/name_prompts.h"
-#include "monitor/qualified_names.h"
-#include "monitor/trace_texts.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/ref_address.h"
-#include "runtime/scheduler.h"
-#include "runtime/value_writer.h"
+#include "monitor/commands/log_commands.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/ref_address.h"
+#include "runtime/notation/value_writer.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -1,10 +1,10 @@
 // "Save-State": the whole dynamic state of the simulation written as a command file that "Restore-State" replays.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // "Save-State": the block of each live instance: input port, kernel fields, variables, services and call frames.
-#include "monitor/state_file.h"
+#include "monitor/state/state_file.h"
 
-#include "monitor/instance_readers.h"
-#include "monitor/qualified_names.h"
-#include "monitor/trace_texts.h"
-#include "runtime/sort_descriptors.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // "Restore-State": stops every instance, resets the numbering and replays a state file in restore mode.
 #pragma once
 
-#include "monitor/command_handler.h"
-#include "runtime/symbols.h"
+#include "monitor/commands/command_handler.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // "xSet": the state file's lines that set kernel fields no ordinary command reaches; accepted only in restore mode.
 #pragma once
 
-#include "monitor/command_handler.h"
+#include "monitor/commands/command_handler.h"
 
 // The keys in the order "?" lists them; each is matched exactly, letter case and all.
 constexpr const char* kXSetKeyList =

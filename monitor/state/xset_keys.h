@@ -1,7 +1,7 @@
 // The "xSet" keys: each reads its own arguments and answers false when the line could not be applied.
 #pragma once
 
-#include "runtime/instances.h"
+#include "runtime/kernel/instances.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // "xSet" keys on an instance's input port, its signal to consume, its services and its place in the ready queue.
-#include "monitor/instance_readers.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/signal_parameters.h"
-#include "monitor/xset_keys.h"
-#include "runtime/input_actions.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/timers.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/signal_parameters.h"
+#include "monitor/state/xset_keys.h"
+#include "runtime/kernel/input_actions.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/timers.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // "xSet" keys on procedure frames: pushing a saved call, its static father, restart function and parameter addresses.
-#include "monitor/instance_readers.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/name_prompts.h"
-#include "monitor/prompts.h"
-#include "monitor/scope_commands.h"
-#include "monitor/scope_variables.h"
-#include "monitor/state_file.h"
-#include "monitor/xset_keys.h"
-#include "runtime/command_input.h"
-#include "runtime/output_sink.h"
-#include "runtime/value_reader.h"
-#include "runtime/scheduler.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/prompts.h"
+#include "monitor/commands/scope_commands.h"
+#include "monitor/lookup/scope_variables.h"
+#include "monitor/state/state_file.h"
+#include "monitor/state/xset_keys.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/value_reader.h"
+#include "runtime/kernel/scheduler.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Coverage and profiling: the counts of the symbol tree, their clearing and the two passes of the coverage table.
-#include "monitor/coverage.h"
+#include "monitor/trace/coverage.h"
 
-#include "monitor/diagram_reference.h"
-#include "monitor/file_text.h"
-#include "monitor/symbol_type_names.h"
-#include "monitor/trace_texts.h"
-#include "runtime/predefined_sorts.h"
-#include "runtime/symbol_types.h"
+#include "monitor/lookup/diagram_reference.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/lookup/symbol_type_names.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/kernel/symbol_types.h"
+#include "runtime/values/predefined_sorts.h"
 
 #include <cstdarg>
 

@@ -1,7 +1,7 @@
 // Coverage and profiling: the counts of the symbol tree, their clearing and the coverage table.
 #pragma once
 
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdio>
 

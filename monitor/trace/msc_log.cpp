@@ -1,12 +1,12 @@
 // The MSC log's state, line output, start with its instance heads, close, and its installation into the kernel.
-#include "monitor/msc_log.h"
+#include "monitor/trace/msc_log.h"
 
-#include "monitor/name_prompts.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/trace_text.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/value_writer.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/trace/trace_text.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/value_writer.h"
 #include "system/system_state.h"
 
 #include <cstdarg>

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/instances.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/values/sort_descriptors.h"
 
 // The parameter-length limit has not been read from the environment yet.
 constexpr int kMaxParamNotRead = 737;

@@ -1,14 +1,14 @@
 // The MSC log's event lines: signal outputs and inputs, timers, conditions, instance heads, creates, stops, actions.
-#include "monitor/msc_log.h"
+#include "monitor/trace/msc_log.h"
 
-#include "monitor/msc_truncation.h"
-#include "monitor/qualified_names.h"
-#include "monitor/step_state.h"
-#include "monitor/trace_texts.h"
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/value_writer.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/trace/msc_truncation.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/value_writer.h"
 
 namespace {
 

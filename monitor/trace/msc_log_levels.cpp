@@ -1,9 +1,9 @@
 // MSC trace levels: which level applies to an instance, block-level trace, and whether a signal is drawn.
-#include "monitor/msc_log.h"
+#include "monitor/trace/msc_log.h"
 
-#include "monitor/trace_settings.h"
-#include "runtime/host.h"
-#include "runtime/scheduler.h"
+#include "monitor/trace/trace_settings.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/scheduler.h"
 
 namespace {
 

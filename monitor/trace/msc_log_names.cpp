@@ -1,13 +1,13 @@
 // Pieces of MSC lines: instance names, the time and reference comments, timer and create parameters, quotes.
-#include "monitor/msc_log.h"
+#include "monitor/trace/msc_log.h"
 
-#include "monitor/msc_truncation.h"
-#include "monitor/step_state.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/trace_texts.h"
-#include "runtime/host.h"
-#include "runtime/scheduler.h"
-#include "runtime/value_writer.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/trace/msc_truncation.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/value_writer.h"
 
 #include <cstring>
 

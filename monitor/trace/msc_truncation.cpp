@@ -1,10 +1,10 @@
 // Parameter lists of MSC lines, cut to the length "ZYTMSCMAXPARAMLENGTH" allows with their brackets and quotes closed.
-#include "monitor/msc_truncation.h"
+#include "monitor/trace/msc_truncation.h"
 
-#include "monitor/msc_log.h"
-#include "monitor/trace_texts.h"
-#include "runtime/output_sink.h"
-#include "runtime/value_writer.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/value_writer.h"
 
 #include <cctype>
 #include <cstdlib>

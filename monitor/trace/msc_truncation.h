@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
 
 // A larger limit is taken as this one: no parameter text of a chart line needs more.
 constexpr std::uint32_t kMaxParamLengthLimit = 1000000;

@@ -1,18 +1,18 @@
 // Signal logs: the defined logs, their unit and instance filters, and the entry each passing output writes.
-#include "monitor/signal_log.h"
+#include "monitor/trace/signal_log.h"
 
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/file_text.h"
-#include "monitor/log_commands.h"
-#include "monitor/qualified_names.h"
-#include "monitor/step_state.h"
-#include "monitor/trace_texts.h"
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_routing.h"
-#include "runtime/value_writer.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/lookup/file_text.h"
+#include "monitor/commands/log_commands.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_routing.h"
+#include "runtime/notation/value_writer.h"
 
 #include <algorithm>
 #include <cstring>

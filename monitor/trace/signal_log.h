@@ -1,9 +1,9 @@
 // Signal logs: the defined logs, their unit and instance filters, and the entry each passing output writes.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/sort_descriptors.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/values/sort_descriptors.h"
 
 // What the trace asks of the breakpoints; the default never matches.
 struct xTraceLinks {

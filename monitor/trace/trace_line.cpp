@@ -1,8 +1,8 @@
 // A trace line or block assembled in one reused buffer and handed to the output sink in one piece.
-#include "monitor/trace_line.h"
+#include "monitor/trace/trace_line.h"
 
-#include "runtime/output_sink.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/value_writer.h"
 
 namespace {
 

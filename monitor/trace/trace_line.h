@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "monitor/qualified_names.h"
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
-#include "runtime/time_values.h"
+#include "monitor/lookup/qualified_names.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
 
 // The pieces of a line are printed together: one pass of the sink instead of one per piece, with the same
 // bytes. A line assembled while another one is being printed (the user interface may run a command as it

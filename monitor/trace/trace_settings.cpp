@@ -1,10 +1,10 @@
 // Trace levels: the defaults, their inheritance from system to instance, the event thresholds and the level-1 rule.
-#include "monitor/trace_settings.h"
+#include "monitor/trace/trace_settings.h"
 
-#include "monitor/step_state.h"
-#include "monitor/trace_text.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbol_position.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/trace/trace_text.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
 
 xTraceGlobals xTrace = {xStartTraceDefaults, 0, 0, 1};
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/scheduler.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/scheduler.h"
 
 // Textual (0-6, any number stored), GR (0-2) and MSC (0-3) levels; -1 in a holder means "not set here".
 // Holders are the system, block and process nodes and the process instances, whose fields of these

@@ -1,5 +1,5 @@
 // Texts and nodes that the trace and the monitor share.
-#include "monitor/trace_text.h"
+#include "monitor/trace/trace_text.h"
 
 xSymbolNode* FindSystemNode(xSymbolNode* node)
 {

@@ -1,17 +1,17 @@
 // Texts and lookups shared by the trace and the monitor: PIds, times, parameters, state nodes, the running unit, the instance status block.
-#include "monitor/trace_texts.h"
+#include "monitor/trace/trace_texts.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "monitor/qualified_names.h"
-#include "monitor/symbol_hooks.h"
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/value_writer.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/qualified_names.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/value_writer.h"
 
 namespace {
 

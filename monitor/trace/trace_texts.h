@@ -4,13 +4,13 @@
 #include <cstdint>
 
 // FindSystemNode, the system node of a unit, is shared from here.
-#include "monitor/trace_line.h"
-#include "monitor/trace_text.h"
-#include "runtime/instances.h"
-#include "runtime/running_unit.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/symbol_position.h"
-#include "runtime/symbols.h"
+#include "monitor/trace/trace_line.h"
+#include "monitor/trace/trace_text.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/running_unit.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Each of these three answers a text that its next call overwrites: print it (or copy it) before calling
 // the same function again; never hold two of them.

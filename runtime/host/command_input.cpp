@@ -1,13 +1,13 @@
 // The command reader: command files with their $n arguments, queued remote commands, standard CommandSources.
-#include "runtime/command_input.h"
+#include "runtime/host/command_input.h"
 
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/kernel_traps.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
-#include "runtime/termination.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/termination.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_traps.h"
+#include "runtime/kernel/scheduler.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 // Trivially copyable items only; growth goes through the host allocator, which never answers null.
 template <typename Item>

@@ -1,5 +1,5 @@
 // Host services on a POSIX system.
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Start values of the monitor settings read by the run-time.
-#include "runtime/monitor_settings.h"
+#include "runtime/host/monitor_settings.h"
 
-#include "runtime/command_input.h"
+#include "runtime/host/command_input.h"
 
 #include <cstring>
 

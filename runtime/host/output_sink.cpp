@@ -1,11 +1,11 @@
 // The output sink: routing of printed text, formatted printing, the buffered console and the capture.
-#include "runtime/output_sink.h"
+#include "runtime/host/output_sink.h"
 
-#include "runtime/command_input.h"
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/plain_format.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/plain_format.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The output sink: every text the simulator shows, routed to a capture, the user interface, the console and the interaction log.
 #pragma once
 
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
 
 #include <cstdarg>
 #include <cstddef>

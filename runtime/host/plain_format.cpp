@@ -1,5 +1,5 @@
 // The plain printf conversions (%s, %d, %c, %%) appended to a text buffer without the C library's formatter.
-#include "runtime/plain_format.h"
+#include "runtime/host/plain_format.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include <cstdarg>
 
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
 
 enum class xPlainFormatResult {
     Done,

@@ -1,10 +1,10 @@
 // Pointer lists: append order kept in one block, lookup through an open-addressing index.
-#include "runtime/pointer_list.h"
+#include "runtime/host/pointer_list.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Address texts: "0x" and hexadecimal digits, so that null reads back as null too.
-#include "runtime/pointer_text.h"
+#include "runtime/host/pointer_text.h"
 
 #include <cinttypes>
 #include <cstdint>
 
-#include "runtime/hex_digits.h"
+#include "runtime/host/hex_digits.h"
 
 int AppendPointerText(xTextBuffer buffer, const void* pointer)
 {

@@ -1,7 +1,7 @@
 // The text of a machine address in value texts: one form for every pointer, null included, that reads back.
 #pragma once
 
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
 
 // "0x" and lowercase hexadecimal digits; null is "0x0".
 constexpr unsigned kPointerTextLimit = 20;

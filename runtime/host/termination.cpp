@@ -1,10 +1,10 @@
 // Program end on a termination signal, or on standard output becoming a closed pipe, with output and logs complete.
-#include "runtime/termination.h"
+#include "runtime/host/termination.h"
 
-#include "runtime/kernel_traps.h"
+#include "runtime/kernel/kernel_traps.h"
 
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Growable text buffer.
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
 
-#include "runtime/host.h"
-#include "runtime/plain_format.h"
+#include "runtime/host/host.h"
+#include "runtime/host/plain_format.h"
 
 #include <cstdio>
 #include <cstdint>

@@ -1,14 +1,14 @@
 // SDL create and stop: the instance limit, the start-up signal, and the signals, timers and services a stop
 // takes away.
-#include "runtime/create_stop.h"
+#include "runtime/kernel/create_stop.h"
 
-#include "runtime/error_reports.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/nextstate.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbol_position.h"
-#include "runtime/signal_output.h"
-#include "runtime/timers.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/timers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // Creates an instance of node in block instance `block` and sends it the start-up record (whose sender is
 // the creating instance, NULL for a static instance); takes the record over. Beyond the node's

@@ -1,20 +1,20 @@
 // Run-time error and warning reports: banners, texts, the TRANSITION / TRACE BACK block, then the error flag.
-#include "runtime/error_reports.h"
+#include "runtime/kernel/error_reports.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/nextstate.h"
-#include "runtime/output_sink.h"
-#include "runtime/pointer_text.h"
-#include "runtime/scheduler.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/symbol_position.h"
-#include "runtime/text_buffer.h"
-#include "runtime/value_writer.h"
-#include "runtime/zero_value_area.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/zero_value_area.h"
+#include "runtime/notation/value_writer.h"
+#include "runtime/values/sort_descriptors.h"
 
 xReportState xReports;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
+#include "runtime/kernel/instances.h"
 
 struct xSortDescriptor;
 

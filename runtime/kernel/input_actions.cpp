@@ -1,5 +1,5 @@
 // The input action of a signal in an instance's current state, through services, RPC waits and super states.
-#include "runtime/input_actions.h"
+#include "runtime/kernel/input_actions.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // The judgement for every case, through services, RPC waits, procedure frames, super states, enabling
 // conditions, priority inputs and spontaneous transitions; FindInputAction asks it when its usual case fails.

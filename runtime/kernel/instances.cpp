@@ -1,14 +1,14 @@
 // PIds, instance, signal and frame records: allocation from free lists and pools, release, calls and returns.
-#include "runtime/instances.h"
+#include "runtime/kernel/instances.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_pools.h"
-#include "runtime/symbol_position.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_pools.h"
+#include "runtime/kernel/symbol_position.h"
 
 namespace {
 

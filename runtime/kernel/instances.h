@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/symbols.h"
-#include "runtime/time_values.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
 
 struct xProcessInstance;
 

@@ -1,15 +1,15 @@
 // Default outward calls of the kernel: the run-time's own services where they exist, else nothing.
-#include "runtime/kernel_hooks.h"
+#include "runtime/kernel/kernel_hooks.h"
 
-#include "runtime/kernel_traps.h"
+#include "runtime/kernel/kernel_traps.h"
 
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/own_data.h"
-#include "runtime/predefined_sorts.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/value_writer.h"
 #include "runtime/stand_alone_reads.h"
-#include "runtime/value_writer.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/predefined_sorts.h"
 
 
 xKernelHooks xHooks;

@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/lexer.h"
-#include "runtime/text_buffer.h"
-#include "runtime/time_values.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/time_values.h"
+#include "runtime/notation/lexer.h"
 
 // The kernel and the generated system call only through xHooks. The system, the monitor and the tool bus
 // install their functions at start-up; tests install recording fakes. A hook never needs a null test:
 // ResetKernelHooks fills every entry with a default that does nothing (or answers the neutral value). Which
-// hooks the hot path calls is said by the trap word (runtime/kernel_traps.h), never by comparing entries.
+// hooks the hot path calls is said by the trap word (runtime/kernel/kernel_traps.h), never by comparing entries.
 struct xKernelHooks {
     // Start-up and exit, in the order the simulator starts.
     void (*StartToolBus)(int argc, char** argv);

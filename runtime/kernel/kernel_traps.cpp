@@ -1,5 +1,5 @@
 // The kernel's trap word and its countdowns.
-#include "runtime/kernel_traps.h"
+#include "runtime/kernel/kernel_traps.h"
 
 #include <limits>
 

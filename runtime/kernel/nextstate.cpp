@@ -1,15 +1,15 @@
 // SDL nextstate: records the state, returns the consumed signal, and chooses a priority input, an input, a
 // continuous signal, the check list or a plain wait; the wait for an RPC reply.
-#include "runtime/nextstate.h"
+#include "runtime/kernel/nextstate.h"
 
-#include "runtime/error_reports.h"
-#include "runtime/input_actions.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/signal_pools.h"
-#include "runtime/symbol_position.h"
-#include "runtime/timers.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/input_actions.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/signal_pools.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/timers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // Ends the running transition of instance (of its ActiveSrv, with services) in state stateNumber
 // (xRpcWaitStateNumber keeps the state, xDecisionErrorStateNumber parks it in no queue). Returns the

@@ -1,9 +1,9 @@
 // Warnings for outputs whose signal is discarded: why, sender, receiver and the sender's transition.
-#include "runtime/output_warnings.h"
+#include "runtime/kernel/output_warnings.h"
 
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/scheduler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Warnings for outputs whose signal is discarded: why, sender, receiver and the sender's transition.
 #pragma once
 
-#include "runtime/instances.h"
+#include "runtime/kernel/instances.h"
 
 // Reasons of an output warning; the numbers are those the reports are known by.
 enum xOutputWarningCode : int {

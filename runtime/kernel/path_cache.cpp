@@ -1,10 +1,10 @@
 // Paths found between two units, remembered in a small table kept with the kernel's globals.
-#include "runtime/path_cache.h"
+#include "runtime/kernel/path_cache.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/path_lookup.h"
+#include "runtime/kernel/path_lookup.h"
 
 // Rare: out of line, apart from the lookups that may call it.
 [[gnu::noinline]] void ForgetEveryPath()

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 
 // A power of two, several times the number of (signal, sender unit, receiver unit) triples a system uses, so
 // that neighbouring keys do not push each other out.

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/path_cache.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_routing.h"
+#include "runtime/kernel/path_cache.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_routing.h"
 
 static_assert(kCachedPathLength <= xMaxPathLength, "a remembered path is copied whole");
 static_assert((kPathCacheSize & (kPathCacheSize - 1)) == 0, "home slots are chosen by the top bits of a hash");

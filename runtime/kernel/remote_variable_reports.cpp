@@ -1,11 +1,11 @@
 // Error reports of failed imports and views: banner, the error and its variable, the PId, the trace-back.
 // Provisional: built on the report entry points that exist today; the full report functions take these over.
-#include "runtime/remote_variable_reports.h"
+#include "runtime/kernel/remote_variable_reports.h"
 
-#include "runtime/error_reports.h"
-#include "runtime/scheduler.h"
-#include "runtime/text_buffer.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/value_writer.h"
 
 namespace {
 

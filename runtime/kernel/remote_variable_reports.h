@@ -1,8 +1,8 @@
 // Error reports of failed imports and views of remote variables.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // Error banner, "\nError in SDL Import: %s\nRemote variable: %s\n", "Importing from process: %s\n" unless pid is
 // NULL, the trace-back of the running instance; then the error flag. Always printed, even with the flag set.

@@ -1,12 +1,12 @@
 // Import and view of remote variables, the exporters of remote procedures, and the named values of blocks.
-#include "runtime/remote_variables.h"
+#include "runtime/kernel/remote_variables.h"
 
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/remote_variable_reports.h"
-#include "runtime/signal_routing.h"
-#include "runtime/zero_value_area.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/remote_variable_reports.h"
+#include "runtime/kernel/signal_routing.h"
+#include "runtime/kernel/zero_value_area.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // One entry of the table the generated code gives to a view: a process (or one of its services) that reveals the
 // variable at offset in its instance (or service) record. The table ends with an entry whose processNode is null.

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // A plain process instance: no service, no procedure frame, no super type; it runs its own process's code.
 // The service and the frame are tested in one go, as after every output and nextstate.

@@ -1,19 +1,19 @@
 // Kernel globals, start-up of the simulator in its fixed order, and the main loop pass by pass.
-#include "runtime/scheduler.h"
+#include "runtime/kernel/scheduler.h"
 
 #include <cstring>
 
-#include "runtime/command_input.h"
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/nextstate.h"
-#include "runtime/own_data.h"
-#include "runtime/predefined_sorts.h"
-#include "runtime/signal_output.h"
-#include "runtime/symbol_position.h"
-#include "runtime/termination.h"
-#include "runtime/transition_counts.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/host.h"
+#include "runtime/host/termination.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/transition_counts.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/predefined_sorts.h"
 
 xKernelGlobals xKernel;
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/instances.h"
-#include "runtime/kernel_traps.h"
-#include "runtime/path_cache.h"
-#include "runtime/symbols.h"
-#include "runtime/time_values.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_traps.h"
+#include "runtime/kernel/path_cache.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
 
 // Largest Integer value; the Integer operators test against it.
 constexpr std::int32_t xLargestInteger = std::numeric_limits<std::int32_t>::max();

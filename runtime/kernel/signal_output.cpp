@@ -1,19 +1,19 @@
 // SDL output: the receiver and its path, the receiving state's judgement, input ports, the environment's port
 // and the ready queue.
-#include "runtime/signal_output.h"
+#include "runtime/kernel/signal_output.h"
 
 #include <cstddef>
 
-#include "runtime/host.h"
-#include "runtime/input_actions.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_warnings.h"
-#include "runtime/path_lookup.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_pools.h"
-#include "runtime/signal_routing.h"
-#include "runtime/symbol_position.h"
-#include "runtime/timers.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/input_actions.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/output_warnings.h"
+#include "runtime/kernel/path_lookup.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_pools.h"
+#include "runtime/kernel/signal_routing.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/timers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbols.h"
 
 // What became of a signal handed to OutputSignal.
 enum class xOutputFate {

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/instances.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbols.h"
 
 // The free list a signal record of this node, of the node's record length size, returns to: the shared pools take
 // plain signals and plain timers, everything else keeps its own list (null when the node has none). The length is

@@ -1,9 +1,9 @@
 // Depth-first path search over signal routes, channels and gates, and the choice of the receiving instance.
-#include "runtime/signal_routing.h"
+#include "runtime/kernel/signal_routing.h"
 
-#include "runtime/host.h"
-#include "runtime/path_cache.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/path_cache.h"
+#include "runtime/kernel/scheduler.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Paths of a signal through signal routes, channels and gates, and the choice of a receiving instance.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // A path holds the start node, the channels, routes and gates passed and the receiving node.
 constexpr int xMaxPathLength = 50;

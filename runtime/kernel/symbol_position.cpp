@@ -1,5 +1,5 @@
 // Where the simulation is: noted at every symbol and transition boundary, and searched for where the ready queue's head goes on.
-#include "runtime/symbol_position.h"
+#include "runtime/kernel/symbol_position.h"
 
 xRunPosition RunPosition;
 

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/kernel_traps.h"
-#include "runtime/running_unit.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_traps.h"
+#include "runtime/kernel/running_unit.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbols.h"
 
 // A symbol reference as the position keeps it: at every symbol only the unit's reference function and the
 // symbol number are noted, and the text is asked of the function when a reader wants it. The texts are the

@@ -1,5 +1,5 @@
 // Names of the diagram-symbol kinds.
-#include "runtime/symbol_types.h"
+#include "runtime/kernel/symbol_types.h"
 
 namespace {
 

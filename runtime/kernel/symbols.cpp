@@ -1,7 +1,7 @@
 // Symbol tree insertion, kind texts, signal sets, type scopes and the run-time's own static nodes.
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 
-#include "runtime/instances.h"
+#include "runtime/kernel/instances.h"
 
 namespace {
 

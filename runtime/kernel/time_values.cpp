@@ -1,6 +1,6 @@
 // Time and Duration arithmetic. Intermediates are 64-bit so no sum overflows; results
 // outside the 32-bit range wrap instead of stopping the program.
-#include "runtime/time_values.h"
+#include "runtime/kernel/time_values.h"
 
 #include <cmath>
 

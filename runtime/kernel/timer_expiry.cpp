@@ -1,8 +1,8 @@
 // The expiry of a timer: its signal leaves the timer queue for its owner's input port, traced and logged.
-#include "runtime/kernel_hooks.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/signal_pools.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/signal_pools.h"
 
 namespace {
 

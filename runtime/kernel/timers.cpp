@@ -1,11 +1,11 @@
 // SDL timers: SET and RESET with and without parameters, the timer queue, and the owners' timer words.
-#include "runtime/timers.h"
+#include "runtime/kernel/timers.h"
 
-#include "runtime/kernel_hooks.h"
-#include "runtime/nextstate.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/signal_pools.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/signal_pools.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SDL timers: SET and RESET with and without parameters, the timer queue order and the owners' timer words.
 #pragma once
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/time_values.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
 
 // A timer word sits at the timer node's timerOffset in the data of its owner (the service instance that
 // declares the timer, else the process instance). Without parameters it holds the timer's record while the

@@ -1,7 +1,7 @@
 // Coverage counters of the transition about to start: start counts of the start types, input counts of the states.
-#include "runtime/transition_counts.h"
+#include "runtime/kernel/transition_counts.h"
 
-#include "runtime/running_unit.h"
+#include "runtime/kernel/running_unit.h"
 
 namespace {
 

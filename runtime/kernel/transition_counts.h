@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "runtime/input_actions.h"
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/input_actions.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
 
 // The unit whose valid inputs index the state's counters, and the state node that counts.
 struct xCountedState {

@@ -1,10 +1,10 @@
 // Zero-filled value areas for answers that could not be read from a live instance.
-#include "runtime/zero_value_area.h"
+#include "runtime/kernel/zero_value_area.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 xZeroAreas ZeroAreas = {};
 

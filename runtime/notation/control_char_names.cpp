@@ -1,5 +1,5 @@
 // The control-character name table and its two lookups.
-#include "runtime/control_char_names.h"
+#include "runtime/notation/control_char_names.h"
 
 #include <cstring>
 

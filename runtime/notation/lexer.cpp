@@ -1,8 +1,8 @@
 // The command lexer over the current command line or a given text.
-#include "runtime/lexer.h"
+#include "runtime/notation/lexer.h"
 
-#include "runtime/name_match.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/notation/name_match.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The command lexer: tokens of command lines, prompt answers and value texts, with push-back and line skipping.
 #pragma once
 
-#include "runtime/command_input.h"
+#include "runtime/host/command_input.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Comparing a typed name with a name of the symbol table.
-#include "runtime/name_match.h"
+#include "runtime/notation/name_match.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Writing and reading REF address texts over the process instances of the symbol tree.
-#include "runtime/ref_address.h"
+#include "runtime/notation/ref_address.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "runtime/instances.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/value_reader_parts.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/value_reader_parts.h"
+#include "runtime/notation/value_writer.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace {
 

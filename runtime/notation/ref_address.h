@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/symbols.h"
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/symbols.h"
 
 // Appends "Ref Process %s %x", "Ref Signal %s %x", "Ref Procedure %s %x", "Ref ProcedureSignal %s %s %x",
 // "Ref Service %x" or "Ref ServiceSignal %s %x" for an address inside a record of an active instance of a

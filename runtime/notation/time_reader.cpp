@@ -1,12 +1,12 @@
 // Reading a Time or Duration value from the monitor's token stream.
-#include "runtime/time_reader.h"
+#include "runtime/notation/time_reader.h"
 
 #include <cstdint>
 
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/notation/lexer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reading a Time or Duration typed as seconds with up to nine decimals, absolute or relative to the monitor's Now.
 #pragma once
 
-#include "runtime/time_values.h"
+#include "runtime/kernel/time_values.h"
 
 // Reads an optional "+" or "-", then seconds, optionally "." and up to nine decimal digits; characters after
 // the number are ignored. "+" adds the value to the entry Now, "-" subtracts it. Answers 1 with the time in

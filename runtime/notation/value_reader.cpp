@@ -1,7 +1,7 @@
 // The value reader's entry points: outermost reads, the dispatch by sort kind, component prompts, shared helpers.
-#include "runtime/value_reader.h"
+#include "runtime/notation/value_reader.h"
 
-#include "runtime/hex_digits.h"
+#include "runtime/host/hex_digits.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/command_input.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/text_buffer.h"
-#include "runtime/value_reader_parts.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/notation/value_reader_parts.h"
+#include "runtime/notation/value_writer.h"
 
 xValueReaderState ValueReader = {};
 

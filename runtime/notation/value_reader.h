@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/pointer_list.h"
-#include "runtime/sort_descriptors.h"
+#include "runtime/host/pointer_list.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Values nested deeper than this (components, elements, referenced data) are refused with
 // "Value nested too deeply\n", so no typed text can exhaust the stack. As deep as the writer writes in full.

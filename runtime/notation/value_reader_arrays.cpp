@@ -1,10 +1,10 @@
 // The value reader's rules for arrays: positional and indexed arrays, communication buffers, general arrays.
-#include "runtime/general_array.h"
-#include "runtime/name_match.h"
-#include "runtime/value_hash.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader_parts.h"
-#include "runtime/value_writer.h"
+#include "runtime/notation/name_match.h"
+#include "runtime/notation/value_reader_parts.h"
+#include "runtime/notation/value_writer.h"
+#include "runtime/values/general_array.h"
+#include "runtime/values/value_hash.h"
+#include "runtime/values/value_ops.h"
 
 namespace value_reader {
 

@@ -2,11 +2,11 @@
 #include <climits>
 #include <cstdint>
 
-#include "runtime/list_values.h"
-#include "runtime/string_generator.h"
-#include "runtime/value_hash.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader_parts.h"
+#include "runtime/notation/value_reader_parts.h"
+#include "runtime/values/list_values.h"
+#include "runtime/values/string_generator.h"
+#include "runtime/values/value_hash.h"
+#include "runtime/values/value_ops.h"
 
 namespace value_reader {
 

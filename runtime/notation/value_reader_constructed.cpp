@@ -1,7 +1,7 @@
 // The value reader's rules for enumerations, structs, unions and choices: names, components and alternatives.
-#include "runtime/monitor_settings.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader_parts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/notation/value_reader_parts.h"
+#include "runtime/values/value_ops.h"
 
 namespace value_reader {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/output_sink.h"
-#include "runtime/value_reader.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/value_reader.h"
 
 namespace value_reader {
 

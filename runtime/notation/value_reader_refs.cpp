@@ -1,10 +1,10 @@
 // The value reader's rules for Ref, Own and Oref values: new data, "old N", REF addresses, null and addresses.
-#include "runtime/monitor_settings.h"
-#include "runtime/own_data.h"
-#include "runtime/pointer_text.h"
-#include "runtime/ref_address.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader_parts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/notation/ref_address.h"
+#include "runtime/notation/value_reader_parts.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/value_ops.h"
 
 namespace value_reader {
 

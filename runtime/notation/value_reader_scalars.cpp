@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/control_char_names.h"
-#include "runtime/host.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/pointer_text.h"
-#include "runtime/time_reader.h"
-#include "runtime/value_reader_parts.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/notation/control_char_names.h"
+#include "runtime/notation/time_reader.h"
+#include "runtime/notation/value_reader_parts.h"
 
 namespace value_reader {
 

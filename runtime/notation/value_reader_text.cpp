@@ -1,9 +1,9 @@
 // The value reader's rules for quoted values: Charstrings, bits and octets, their strings, Object_identifier, HEX.
-#include "runtime/control_char_names.h"
-#include "runtime/list_values.h"
-#include "runtime/string_generator.h"
-#include "runtime/value_ops.h"
-#include "runtime/value_reader_parts.h"
+#include "runtime/notation/control_char_names.h"
+#include "runtime/notation/value_reader_parts.h"
+#include "runtime/values/list_values.h"
+#include "runtime/values/string_generator.h"
+#include "runtime/values/value_ops.h"
 
 namespace value_reader {
 

@@ -1,8 +1,8 @@
 // The value writer's entry points: mode, nesting limits, the reference list's lifetime and the text pool.
-#include "runtime/value_writer.h"
+#include "runtime/notation/value_writer.h"
 
-#include "runtime/monitor_settings.h"
-#include "runtime/value_writer_parts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/notation/value_writer_parts.h"
 
 using namespace value_writer;
 

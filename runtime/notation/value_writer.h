@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/pointer_list.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/text_buffer.h"
-#include "runtime/time_values.h"
+#include "runtime/host/pointer_list.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/time_values.h"
+#include "runtime/values/sort_descriptors.h"
 
 // The mode word composed from the notation settings at each WriteValue and passed down the recursion.
 using xWriteMode = int;

@@ -1,9 +1,9 @@
 // The value writer's rules for constructed sorts: enumerations, structs, unions, sets, bags, strings, arrays
 // and references.
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/pointer_text.h"
-#include "runtime/value_writer_parts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/value_writer_parts.h"
 
 namespace value_writer {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "runtime/monitor_settings.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/notation/value_writer.h"
 
 namespace value_writer {
 

@@ -1,11 +1,11 @@
 // PId texts of the value writer: process and instance number, stale and null PIds, other nodes, the bus form.
 #include <charconv>
 
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/pointer_text.h"
-#include "runtime/value_writer_parts.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/value_writer_parts.h"
 
 using namespace value_writer;
 

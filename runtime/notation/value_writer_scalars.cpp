@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "runtime/control_char_names.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/pointer_text.h"
-#include "runtime/value_writer_parts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/notation/control_char_names.h"
+#include "runtime/notation/value_writer_parts.h"
 
 namespace value_writer {
 

@@ -1,13 +1,13 @@
 // Conversions from bit and hexadecimal Charstrings, with the reports for bad characters.
-#include "runtime/bit_hex_conversions.h"
+#include "runtime/values/bit_hex_conversions.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "runtime/bitstring_ops.h"
-#include "runtime/error_reports.h"
-#include "runtime/hex_digits.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/hex_digits.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/bitstring_ops.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // hexadecimal digits.
 #pragma once
 
-#include "runtime/octet_ops.h"
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/octet_ops.h"
+#include "runtime/values/sort_descriptors.h"
 
 // The Charstring operand is freed when it is a temporary. A bit or digit group is stored most
 // significant bit first. Bad characters are reported; the Octet conversions then give 0, the string

@@ -1,12 +1,12 @@
 // Bit_String and Octet_String operators over the one-byte-per-element layout.
-#include "runtime/bitstring_ops.h"
+#include "runtime/values/bitstring_ops.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

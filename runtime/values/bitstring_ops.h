@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/octet_ops.h"
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/octet_ops.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Every result is a new temporary; every operand passed by value whose isHeld is 0 is freed after use.
 // Indexes are 0-based.

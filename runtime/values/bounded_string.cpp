@@ -1,13 +1,13 @@
 // String generator with an upper size: components in place after the length.
-#include "runtime/bounded_string.h"
+#include "runtime/values/bounded_string.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/error_reports.h"
-#include "runtime/list_values.h"
-#include "runtime/string_index_rules.h"
-#include "runtime/value_ops.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/list_values.h"
+#include "runtime/values/string_index_rules.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Strings and components are passed by address. These operators test and set no held marks of their
 // own: components are assigned into results copied when held and taken over when temporary, and

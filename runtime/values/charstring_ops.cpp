@@ -1,11 +1,11 @@
 // Charstring operators: MkString, Modify!, Extract!, //, First, Last, Length, SubString, assignment, equality.
-#include "runtime/charstring_ops.h"
+#include "runtime/values/charstring_ops.h"
 
 #include <cstring>
 
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // A one-character temporary; NUL reports "Character NUL not allowed." and gives the empty string.
 xCharstringValue MkString(char ch);

@@ -1,9 +1,9 @@
 // General arrays: entries searched by index equality, new entries made on a Modify! of an absent index.
-#include "runtime/general_array.h"
+#include "runtime/values/general_array.h"
 
-#include "runtime/host.h"
-#include "runtime/list_values.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/list_values.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

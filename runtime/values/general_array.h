@@ -2,7 +2,7 @@
 // component plus the entries whose component differs from it.
 #pragma once
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // The index is passed by address and consumed: a temporary index is freed after the search.
 

@@ -1,10 +1,10 @@
 // List value nodes shared by the Powerset, Bag and String generators.
-#include "runtime/list_values.h"
+#include "runtime/values/list_values.h"
 
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // new nodes, appending, scratch members, delivering an element, releasing temporary operands.
 #pragma once
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // The flag words with which the generators store elements.
 constexpr xAssignFlags xAssignTemporaryCopy = xAssignCopy;                        // 1

@@ -1,9 +1,9 @@
 // Real division, Fix, and Integer division, rem and mod with their operator-error reports.
-#include "runtime/numeric_ops.h"
+#include "runtime/values/numeric_ops.h"
 
 #include <limits>
 
-#include "runtime/error_reports.h"
+#include "runtime/kernel/error_reports.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Octet operators: bit access with an index check, and division that reports a zero divisor.
-#include "runtime/octet_ops.h"
+#include "runtime/values/octet_ops.h"
 
-#include "runtime/error_reports.h"
+#include "runtime/kernel/error_reports.h"
 
 namespace {
 

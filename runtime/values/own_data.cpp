@@ -1,13 +1,13 @@
 // The OwnList: registration and removal of Own data, owner changes, Ref target checks and the loop check.
-#include "runtime/own_data.h"
+#include "runtime/values/own_data.h"
 
 #include <cstdio>
 
-#include "runtime/error_reports.h"
-#include "runtime/heap_stack.h"
-#include "runtime/host.h"
-#include "runtime/scheduler.h"
-#include "runtime/sort_descriptors.h"
+#include "runtime/host/heap_stack.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace {
 

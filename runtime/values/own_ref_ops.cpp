@@ -1,10 +1,10 @@
 // Own and Ref operations: comparing Own data, moving ownership out of a variable, reading through a
 // reference.
-#include "runtime/own_ref_ops.h"
+#include "runtime/values/own_ref_ops.h"
 
 #include <cstring>
 
-#include "runtime/error_reports.h"
+#include "runtime/kernel/error_reports.h"
 
 int IsOwnValueEqual(void* a, void* b, const xSortDescriptor* ownSort)
 {

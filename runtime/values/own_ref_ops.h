@@ -1,9 +1,9 @@
 // Operations that generated code applies to Own and Ref values and to values that are one pointer.
 #pragma once
 
-#include "runtime/own_values.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/value_ops.h"
+#include "runtime/values/own_values.h"
+#include "runtime/values/sort_descriptors.h"
+#include "runtime/values/value_ops.h"
 
 // Also here: CopyOwnValue (own_values.h) and AssignByValue (value_ops.h).
 

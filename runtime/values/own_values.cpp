@@ -1,8 +1,8 @@
 // Own values: copying referenced data into new Own data.
-#include "runtime/own_values.h"
+#include "runtime/values/own_values.h"
 
-#include "runtime/own_data.h"
-#include "runtime/value_ops.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/value_ops.h"
 
 void* CopyOwnValue(void* data, const xSortDescriptor* ownSort)
 {

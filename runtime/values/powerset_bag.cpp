@@ -1,13 +1,13 @@
 // List powersets and bags: members kept unique under the element sort's equality, bags with counts.
-#include "runtime/powerset_bag.h"
+#include "runtime/values/powerset_bag.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/list_values.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/list_values.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

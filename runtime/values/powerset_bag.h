@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/powerset_bits.h"
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/powerset_bits.h"
+#include "runtime/values/sort_descriptors.h"
 
 // The same functions serve list powersets and bags; counts apply to bags only, where a member's count
 // is at least 1 and the set's length is the sum of the counts. A member is passed by address and

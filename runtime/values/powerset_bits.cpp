@@ -1,10 +1,10 @@
 // Bit-set powersets: membership by bit position, word-wise set algebra, members counted in bit order.
-#include "runtime/powerset_bits.h"
+#include "runtime/values/powerset_bits.h"
 
 #include <bitset>
 #include <cstring>
 
-#include "runtime/error_reports.h"
+#include "runtime/kernel/error_reports.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // A set is PowerSetWordCount(cardinality) words; member v is bit (v - lowValue). Results are written
 // to result (which may be an operand) and returned. Members outside the range are never in a set.

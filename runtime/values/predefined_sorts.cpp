@@ -1,10 +1,10 @@
 // The predefined package: static sort and literal nodes, their insertion at start-up, range tests and checks.
-#include "runtime/predefined_sorts.h"
+#include "runtime/values/predefined_sorts.h"
 
 #include <clocale>
 #include <cstring>
 
-#include "runtime/error_reports.h"
+#include "runtime/kernel/error_reports.h"
 
 namespace {
 

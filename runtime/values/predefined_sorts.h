@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/sort_descriptors.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/values/sort_descriptors.h"
 
 // The package node (kind xPackageEC, under SymbolTableRoot) and its children, in listing order.
 extern xSymbolNode xPredefinedPackage;

@@ -1,5 +1,5 @@
 // Descriptor queries (held marks, pointer passing, tags) and the descriptors of the predefined sorts.
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/instances.h"
-#include "runtime/symbols.h"
-#include "runtime/time_values.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/kernel/time_values.h"
 
 // Kind codes: printed in listings and kept in state files, so the numbers are fixed. Codes 147-149 and
 // 159-169 name no sort; every generic operation treats such a value as flat bytes.

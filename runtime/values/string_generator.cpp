@@ -1,10 +1,10 @@
 // String generator in list form: components kept in a singly linked list of nodes.
-#include "runtime/string_generator.h"
+#include "runtime/values/string_generator.h"
 
-#include "runtime/error_reports.h"
-#include "runtime/list_values.h"
-#include "runtime/string_index_rules.h"
-#include "runtime/value_ops.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/list_values.h"
+#include "runtime/values/string_index_rules.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

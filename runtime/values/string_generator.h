@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Strings and components are passed by address. Results are new temporaries written to result, which the
 // caller passes empty; a string operand whose isHeld is 0 is freed after use unless its nodes moved

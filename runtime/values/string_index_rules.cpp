@@ -1,7 +1,7 @@
 // SubString range checks and the Extract!/Modify! index rule of the String generators.
-#include "runtime/string_index_rules.h"
+#include "runtime/values/string_index_rules.h"
 
-#include "runtime/error_reports.h"
+#include "runtime/kernel/error_reports.h"
 
 const char* SubStringFailure(std::int32_t length, std::int32_t start, std::int32_t len)
 {

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/heap_stack.h"
-#include "runtime/host.h"
-#include "runtime/own_data.h"
-#include "runtime/pointer_list.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/heap_stack.h"
+#include "runtime/host/host.h"
+#include "runtime/host/pointer_list.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

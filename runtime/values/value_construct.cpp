@@ -1,11 +1,11 @@
 // Constructors of values (Make!, choice, array fill, new Own data) and default values of any sort.
 #include <cstring>
 
-#include "runtime/error_reports.h"
-#include "runtime/own_data.h"
-#include "runtime/powerset_bag.h"
-#include "runtime/string_generator.h"
-#include "runtime/value_ops.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/powerset_bag.h"
+#include "runtime/values/string_generator.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Hash codes of values by sort kind, following the rules of value equality, and the index over them.
-#include "runtime/value_hash.h"
+#include "runtime/values/value_hash.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 namespace {
 

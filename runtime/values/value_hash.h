@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Equal values (IsValueEqualKeeping) have equal hash codes. Parts that equality compares in ways a hash
 // cannot follow cheaply (a sort's own equal operation, Own data, the entries of general arrays) add

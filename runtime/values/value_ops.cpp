@@ -1,13 +1,13 @@
 // Freeing values of any sort, constructor arguments and the array index check.
-#include "runtime/value_ops.h"
+#include "runtime/values/value_ops.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/error_reports.h"
-#include "runtime/heap_stack.h"
-#include "runtime/host.h"
-#include "runtime/own_data.h"
+#include "runtime/host/heap_stack.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/values/own_data.h"
 
 namespace {
 

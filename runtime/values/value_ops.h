@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 // Frees the dynamic parts of a value. Afterwards the value reads as empty: null strings, zero-length
 // bit strings, lists and general arrays without nodes.

@@ -1,11 +1,11 @@
 // Random values of any sort, drawn from the simulator's one pseudo-random source.
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/powerset_bag.h"
-#include "runtime/random_source.h"
-#include "runtime/string_generator.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/host/random_source.h"
+#include "runtime/values/powerset_bag.h"
+#include "runtime/values/string_generator.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Tests of the breakpoint commands: definitions, refusals, the common numbering, listings and the breakpoint file.
 #include "unit_tree_fixture.h"
 
-#include "monitor/breakpoint_commands.h"
-#include "monitor/breakpoints.h"
-#include "monitor/symbol_hooks.h"
-#include "runtime/host.h"
+#include "monitor/commands/breakpoint_commands.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/symbol_hooks.h"
+#include "runtime/host/host.h"
 
 #include <sstream>
 #include <string>

@@ -1,10 +1,10 @@
 // Tests of the breakpoint tests: outputs and transitions with countdowns, symbols in the running unit, variables.
 #include "variable_fixture.h"
 
-#include "monitor/breakpoint_commands.h"
-#include "monitor/breakpoints.h"
-#include "monitor/trace_texts.h"
-#include "runtime/host.h"
+#include "monitor/commands/breakpoint_commands.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/trace/trace_texts.h"
+#include "runtime/host/host.h"
 
 #include <cstddef>
 #include <cstring>

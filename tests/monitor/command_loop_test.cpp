@@ -1,8 +1,8 @@
 // Tests of the monitor's command loop: the stop decision, the first stop, interrupts, continue mode, nesting.
 #include "monitor_fixture.h"
 
-#include "monitor/user_interrupt.h"
-#include "runtime/host.h"
+#include "monitor/control/user_interrupt.h"
+#include "runtime/host/host.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Tests of the command table: the rows and their codes, the registered nodes, the command lookup.
 #include "monitor_fixture.h"
 
-#include "monitor/loop_commands.h"
+#include "monitor/commands/loop_commands.h"
 
 #include <map>
 #include <set>

@@ -1,5 +1,5 @@
 // Which sorts offer component selection, and which index sorts a general array's entries can be selected by.
-#include "monitor/component_selection.h"
+#include "monitor/lookup/component_selection.h"
 #include "runtime/sort_fixture.h"
 
 #include <gtest/gtest.h>

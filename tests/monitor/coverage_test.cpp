@@ -1,9 +1,9 @@
 // Tests of coverage and profiling: the two passes of the table, figures and percentages, clearing, the viewer.
 #include "unit_tree_fixture.h"
 
-#include "monitor/coverage.h"
-#include "monitor/coverage_commands.h"
-#include "runtime/host.h"
+#include "monitor/commands/coverage_commands.h"
+#include "monitor/trace/coverage.h"
+#include "runtime/host/host.h"
 
 #include <cstdlib>
 #include <string>

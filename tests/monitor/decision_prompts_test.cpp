@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "monitor/decision_prompts.h"
-#include "runtime/command_input.h"
-#include "runtime/output_sink.h"
+#include "monitor/control/decision_prompts.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
 
 namespace {
 

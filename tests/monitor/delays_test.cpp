@@ -1,10 +1,10 @@
 // Tests of performance-simulation delays: the tables, the delay commands, the delay file and the per-symbol hook's use.
 #include "unit_tree_fixture.h"
 
-#include "monitor/delay_commands.h"
-#include "monitor/delays.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/trace_settings.h"
+#include "monitor/commands/delay_commands.h"
+#include "monitor/control/delays.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/trace/trace_settings.h"
 
 #include <sstream>
 #include <string>

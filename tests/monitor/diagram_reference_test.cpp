@@ -1,8 +1,8 @@
 // Tests of diagram references: the parser's forms and refusals, the search of the symbol tree, and the reader.
 #include "unit_tree_fixture.h"
 
-#include "monitor/diagram_reference.h"
-#include "runtime/lexer.h"
+#include "monitor/lookup/diagram_reference.h"
+#include "runtime/notation/lexer.h"
 
 #include <memory>
 #include <string>

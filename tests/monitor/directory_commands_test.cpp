@@ -1,5 +1,5 @@
 // "Cd": the working directory changed, kept or left alone, and always shown unless abandoned.
-#include "monitor/directory_commands.h"
+#include "monitor/commands/directory_commands.h"
 
 #include "monitor_fixture.h"
 

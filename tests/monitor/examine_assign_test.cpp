@@ -1,9 +1,9 @@
 // Examine-Variable and Assign-Value on the scope instance: variables, PId fields, component paths and their refusals.
 #include "variable_fixture.h"
 
-#include "monitor/assign_commands.h"
-#include "monitor/examine_commands.h"
-#include "monitor/scope_variables.h"
+#include "monitor/commands/assign_commands.h"
+#include "monitor/commands/examine_commands.h"
+#include "monitor/lookup/scope_variables.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // External synonyms: the file chosen by variable or dialogue, values from the file or the user, giving up.
-#include "monitor/external_synonyms.h"
+#include "monitor/lookup/external_synonyms.h"
 
 #include "monitor_fixture.h"
 

@@ -1,8 +1,8 @@
 // "Help" and "News": finding the help file, the command list, sections, and files that are missing or bad.
-#include "monitor/help_commands.h"
+#include "monitor/commands/help_commands.h"
 
 #include "monitor_fixture.h"
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 #include <cstdlib>
 #include <filesystem>

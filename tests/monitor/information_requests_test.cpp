@@ -1,10 +1,10 @@
 // The answers to a tool's questions about signals and sorts: parameters, default values, literals, components.
-#include "monitor/information_requests.h"
+#include "monitor/commands/information_requests.h"
 
 #include "monitor/monitor_fixture.h"
-#include "runtime/command_input.h"
-#include "runtime/predefined_sorts.h"
+#include "runtime/host/command_input.h"
 #include "runtime/sort_fixture.h"
+#include "runtime/values/predefined_sorts.h"
 
 #include <algorithm>
 

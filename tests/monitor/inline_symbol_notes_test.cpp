@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "monitor/breakpoints.h"
-#include "monitor/delays.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/msc_log.h"
-#include "monitor/run_control.h"
-#include "monitor/signal_log.h"
-#include "runtime/kernel_traps.h"
-#include "runtime/symbol_position.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/delays.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/control/run_control.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/signal_log.h"
+#include "runtime/kernel/kernel_traps.h"
+#include "runtime/kernel/symbol_position.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Instance commands: Create, Nextstate, Stop, the two rearrangements and Examine-PId, with their refusals.
 #include "instance_fixture.h"
 
-#include "monitor/instance_commands.h"
-#include "monitor/scope_commands.h"
+#include "monitor/commands/instance_commands.h"
+#include "monitor/commands/scope_commands.h"
 
 #include <string>
 #include <vector>

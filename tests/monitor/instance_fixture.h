@@ -2,14 +2,14 @@
 // with a call chain of Ping, typed command arguments and the console in memory.
 #pragma once
 
-#include "monitor/command_table.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/qualified_names.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/trace_settings.h"
-#include "runtime/command_input.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/loop/command_table.h"
+#include "monitor/trace/trace_settings.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/monitor_settings.h"
 #include "runtime/kernel_fixture_system.h"
-#include "runtime/monitor_settings.h"
 
 #include <cstdio>
 #include <string>

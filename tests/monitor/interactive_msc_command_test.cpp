@@ -1,9 +1,9 @@
 // "Start-Interactive-MSC-Log": the log starts only once the MSC editor has its diagram; a running log is only shown.
 #include "trace_fixture.h"
 
-#include "monitor/interactive_msc_command.h"
-#include "monitor/msc_log.h"
-#include "runtime/kernel_hooks.h"
+#include "monitor/commands/interactive_msc_command.h"
+#include "monitor/trace/msc_log.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 #include <vector>
 

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <vector>
 
-#include "monitor/breakpoints.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/msc_log.h"
-#include "monitor/run_commands.h"
-#include "monitor/signal_log.h"
+#include "monitor/commands/run_commands.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/signal_log.h"
 #include "setting_toggle.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Listings and trace levels over the kernel's fixture system: instance rows, level listings, the all-off flag.
-#include "monitor/listings.h"
-#include "monitor/qualified_names.h"
-#include "monitor/trace_commands.h"
-#include "monitor/trace_settings.h"
+#include "monitor/commands/listings.h"
+#include "monitor/commands/trace_commands.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/trace_settings.h"
 #include "runtime/kernel_fixture_system.h"
 
 #include <string>

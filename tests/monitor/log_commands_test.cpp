@@ -2,10 +2,10 @@
 #include "monitor_fixture.h"
 #include "msc_checker.h"
 
-#include "monitor/log_commands.h"
-#include "monitor/msc_log.h"
-#include "monitor/settings_commands.h"
-#include "runtime/host.h"
+#include "monitor/commands/log_commands.h"
+#include "monitor/commands/settings_commands.h"
+#include "monitor/trace/msc_log.h"
+#include "runtime/host/host.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,13 +1,13 @@
 // Test fixture for the monitor: a kernel with empty queues, a named system, the console in memory, a scratch directory.
 #pragma once
 
-#include "monitor/bus_links.h"
-#include "monitor/command_loop.h"
-#include "monitor/command_table.h"
-#include "monitor/step_state.h"
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/scheduler.h"
+#include "monitor/commands/bus_links.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/loop/command_loop.h"
+#include "monitor/loop/command_table.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
 #include "runtime/terminal_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // MSC action lines: assignment values and informal texts with their quotes doubled, or "..." past fifty characters.
 #include "msc_fixture.h"
 
-#include "monitor/step_state.h"
+#include "monitor/lookup/step_state.h"
 
 namespace {
 

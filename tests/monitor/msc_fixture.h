@@ -4,7 +4,7 @@
 #include "msc_checker.h"
 #include "trace_fixture.h"
 
-#include "monitor/msc_log.h"
+#include "monitor/trace/msc_log.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The MSC log of the real Quorvex: the golden chart, levels, the Void instance, block trace, several logs in one run.
 #include "msc_fixture.h"
 
-#include "monitor/step_state.h"
+#include "monitor/lookup/step_state.h"
 
 namespace {
 

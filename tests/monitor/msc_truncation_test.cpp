@@ -1,10 +1,10 @@
 // Parameter lists of MSC lines under "ZYTMSCMAXPARAMLENGTH": the limit's reading, the cut, the closed brackets.
-#include "monitor/msc_log.h"
-#include "monitor/msc_truncation.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/sort_descriptors.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/msc_truncation.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
 #include "runtime/terminal_fixture.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Name lookup over the kernel's fixture system: exact and abbreviated names, ambiguity, paths, visibility, inherited timers.
-#include "monitor/instance_readers.h"
-#include "monitor/name_lookup.h"
-#include "monitor/qualified_names.h"
+#include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/name_lookup.h"
+#include "monitor/lookup/qualified_names.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel_fixture_system.h"
-#include "runtime/kernel_hooks.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The monitor's prompts: names with "?" and "-", instance and entry numbers, file names and prompted files.
-#include "monitor/name_prompts.h"
-#include "monitor/qualified_names.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/qualified_names.h"
 #include "monitor_fixture.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Input-port and timer commands: examining and removing port entries, examining the timer queue, Set- and Reset-Timer.
 #include "instance_fixture.h"
 
-#include "monitor/port_timer_commands.h"
+#include "monitor/commands/port_timer_commands.h"
 
 #include <string>
 #include <vector>

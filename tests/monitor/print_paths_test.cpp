@@ -1,5 +1,5 @@
 // "Print-Paths": entries of the structural nodes with their connections, signal sets and pair marks.
-#include "monitor/print_paths.h"
+#include "monitor/commands/print_paths.h"
 
 #include "symbol_tree_fixture.h"
 

@@ -1,6 +1,6 @@
 // The hints of the file-name prompts, and the prompted read of a given text.
-#include "monitor/name_prompts.h"
-#include "monitor/prompts.h"
+#include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/prompts.h"
 #include "monitor_fixture.h"
 
 #include <cstdio>

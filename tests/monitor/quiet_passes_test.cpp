@@ -8,14 +8,14 @@
 
 #include <functional>
 
-#include "monitor/breakpoints.h"
-#include "monitor/delays.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/user_interrupt.h"
-#include "runtime/command_input.h"
-#include "runtime/host.h"
-#include "runtime/kernel_traps.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/delays.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/control/user_interrupt.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "setting_toggle.h"
 
 namespace {

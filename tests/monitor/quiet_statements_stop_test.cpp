@@ -1,12 +1,12 @@
 // The monitor's trap bit for symbols across a stop of the monitor: the commands of the stop set it for the run that follows.
 #include "monitor_fixture.h"
 
-#include "monitor/breakpoints.h"
-#include "monitor/delays.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/run_control.h"
-#include "monitor/symbol_hooks.h"
-#include "monitor/trace_settings.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/delays.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/control/run_control.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/trace/trace_settings.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "monitor/breakpoints.h"
-#include "monitor/delays.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/run_control.h"
-#include "runtime/kernel_traps.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/delays.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/control/run_control.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "setting_toggle.h"
 
 namespace {

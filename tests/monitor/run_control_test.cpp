@@ -3,17 +3,17 @@
 
 #include <string>
 
-#include "monitor/breakpoints.h"
-#include "monitor/choice_prompts.h"
-#include "monitor/kernel_trap_settings.h"
-#include "monitor/monitor_scope.h"
-#include "monitor/run_commands.h"
-#include "monitor/run_control.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/lookup/choice_prompts.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/commands/run_commands.h"
+#include "monitor/control/run_control.h"
 #include "monitor_fixture.h"
-#include "monitor/symbol_hooks.h"
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/time_reader.h"
+#include "monitor/control/symbol_hooks.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/host/host.h"
+#include "runtime/notation/time_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Scope navigation: printing the scope, walking the call stack and services, Set-Scope, the move to a ready instance.
 #include "instance_fixture.h"
 
-#include "monitor/scope_commands.h"
-#include "runtime/monitor_settings.h"
+#include "monitor/commands/scope_commands.h"
+#include "runtime/host/monitor_settings.h"
 
 #include <string>
 

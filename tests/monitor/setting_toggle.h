@@ -7,8 +7,8 @@
 #include <functional>
 #include <span>
 
-#include "monitor/kernel_trap_settings.h"
-#include "runtime/kernel_traps.h"
+#include "monitor/control/kernel_trap_settings.h"
+#include "runtime/kernel/kernel_traps.h"
 
 struct xSettingToggle {
     const char* title;

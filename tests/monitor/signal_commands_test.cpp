@@ -1,11 +1,11 @@
 // The signal-sending commands over the kernel's fixture system: what is sent, from whom, what is refused, and the parameters read.
 #include "instance_fixture.h"
 
-#include "monitor/signal_commands.h"
-#include "monitor/signal_parameters.h"
-#include "runtime/scheduler.h"
-#include "runtime/sort_descriptors.h"
-#include "runtime/timers.h"
+#include "monitor/commands/signal_commands.h"
+#include "monitor/lookup/signal_parameters.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/timers.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <cstddef>
 #include <string>

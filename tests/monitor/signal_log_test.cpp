@@ -1,11 +1,11 @@
 // Signal logs on the real Quorvex: unit and instance filters, entries and parameters, the commands and their refusals.
 #include "trace_fixture.h"
 
-#include "monitor/log_commands.h"
-#include "monitor/signal_log.h"
-#include "monitor/signal_log_commands.h"
-#include "runtime/create_stop.h"
-#include "runtime/signal_routing.h"
+#include "monitor/commands/log_commands.h"
+#include "monitor/commands/signal_log_commands.h"
+#include "monitor/trace/signal_log.h"
+#include "runtime/kernel/create_stop.h"
+#include "runtime/kernel/signal_routing.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,12 +1,12 @@
 // The state file: the writer's create, stop and signal-entry lines, the xSet keys, and the refusals of Restore-State.
 #include "instance_fixture.h"
 
-#include "monitor/log_commands.h"
-#include "monitor/state_file.h"
-#include "monitor/state_restore.h"
-#include "monitor/xset_command.h"
-#include "monitor/xset_keys.h"
-#include "runtime/signal_output.h"
+#include "monitor/commands/log_commands.h"
+#include "monitor/state/state_file.h"
+#include "monitor/state/state_restore.h"
+#include "monitor/state/xset_command.h"
+#include "monitor/state/xset_keys.h"
+#include "runtime/kernel/signal_output.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // "SymbolTable": the line of every kind of node, sort lines by descriptor kind, indentation and hidden nodes.
-#include "monitor/symbol_listing.h"
+#include "monitor/commands/symbol_listing.h"
 
 #include "monitor_fixture.h"
 #include "symbol_tree_fixture.h"

@@ -1,7 +1,7 @@
 // "Show-Next-Symbol" and "Show-Previous-Symbol": the reference printed stand-alone, shown in the editor on the bus.
-#include "monitor/symbol_reference_commands.h"
+#include "monitor/commands/symbol_reference_commands.h"
 
-#include "monitor/symbol_hooks.h"
+#include "monitor/control/symbol_hooks.h"
 #include "runtime/terminal_fixture.h"
 
 #include <string>

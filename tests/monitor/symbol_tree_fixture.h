@@ -1,9 +1,9 @@
 // Test fixture for the symbol-table listings: a small tree of every structural kind, built by hand.
 #pragma once
 
-#include "runtime/sort_descriptors.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 #include "runtime/terminal_fixture.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace symbol_tree {
 

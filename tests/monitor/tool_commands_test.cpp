@@ -1,9 +1,9 @@
 // Tool commands: environment and QUIM handling, user interfaces, the editor, the source line and the directory conversion.
 #include "trace_fixture.h"
 
-#include "monitor/bus_links.h"
-#include "monitor/tool_commands.h"
-#include "runtime/kernel_hooks.h"
+#include "monitor/commands/bus_links.h"
+#include "monitor/commands/tool_commands.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // The trace-level commands: defaults, units, the all-off flag and the MSC symbol level prompt.
-#include "monitor/msc_log.h"
-#include "monitor/qualified_names.h"
-#include "monitor/trace_commands.h"
-#include "monitor/trace_settings.h"
+#include "monitor/commands/trace_commands.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/trace_settings.h"
 #include "monitor_fixture.h"
 
 #include <string>

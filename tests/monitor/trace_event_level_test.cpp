@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kernel_hooks.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 namespace {
 

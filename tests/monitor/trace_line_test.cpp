@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "monitor/trace_line.h"
-#include "monitor/trace_texts.h"
+#include "monitor/trace/trace_line.h"
+#include "monitor/trace/trace_texts.h"
 
 namespace {
 

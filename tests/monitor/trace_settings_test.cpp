@@ -1,9 +1,9 @@
 // Trace levels of the real Quorvex tree: inheritance, thresholds, silencing, the GR walk and the level-1 rule.
 #include "trace_fixture.h"
 
-#include "monitor/trace_commands.h"
+#include "monitor/commands/trace_commands.h"
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 #include "system/random_control.h"
 
 #include <vector>

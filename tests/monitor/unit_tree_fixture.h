@@ -3,7 +3,7 @@
 
 #include "monitor_fixture.h"
 
-#include "runtime/symbol_types.h"
+#include "runtime/kernel/symbol_types.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "instance_fixture.h"
 #include "runtime/sort_fixture.h"
 
-#include "runtime/value_ops.h"
+#include "runtime/values/value_ops.h"
 
 #include <cstddef>
 

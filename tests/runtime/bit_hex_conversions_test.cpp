@@ -4,8 +4,8 @@
 #include <string>
 
 #include "operator_test_base.h"
-#include "runtime/bit_hex_conversions.h"
-#include "runtime/host.h"
+#include "runtime/host/host.h"
+#include "runtime/values/bit_hex_conversions.h"
 
 using namespace fixture;
 

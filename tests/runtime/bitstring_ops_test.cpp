@@ -6,8 +6,8 @@
 #include <string>
 
 #include "operator_test_base.h"
-#include "runtime/bitstring_ops.h"
-#include "runtime/host.h"
+#include "runtime/host/host.h"
+#include "runtime/values/bitstring_ops.h"
 
 namespace {
 

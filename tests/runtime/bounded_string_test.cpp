@@ -6,9 +6,9 @@
 #include <string>
 
 #include "operator_test_base.h"
-#include "runtime/bounded_string.h"
-#include "runtime/host.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/bounded_string.h"
+#include "runtime/values/value_ops.h"
 
 using namespace fixture;
 

@@ -1,11 +1,11 @@
 // Charstring operators: results, reports, and which operands are freed or handed back.
-#include "runtime/charstring_ops.h"
+#include "runtime/values/charstring_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 #include "value_test_base.h"
 
 using namespace fixture;

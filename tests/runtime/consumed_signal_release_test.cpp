@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "kernel_fixture_system.h"
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 namespace kernel_test {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "operator_test_base.h"
-#include "runtime/general_array.h"
-#include "runtime/value_ops.h"
+#include "runtime/values/general_array.h"
+#include "runtime/values/value_ops.h"
 
 using namespace fixture;
 

@@ -1,5 +1,5 @@
 // Host services: allocation, node number, key waits, error texts, directories.
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel_fixture_system.h"
-#include "runtime/input_actions.h"
+#include "runtime/kernel/input_actions.h"
 
 namespace kernel_test {
 namespace {

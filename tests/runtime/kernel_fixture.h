@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/instances.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/nextstate.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbols.h"
 
 namespace kernel_test {
 

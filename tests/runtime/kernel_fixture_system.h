@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "kernel_fixture.h"
-#include "runtime/create_stop.h"
-#include "runtime/host.h"
-#include "runtime/nextstate.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/signal_routing.h"
-#include "runtime/timers.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/create_stop.h"
+#include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/signal_routing.h"
+#include "runtime/kernel/timers.h"
 #include "terminal_fixture.h"
 
 namespace kernel_test {

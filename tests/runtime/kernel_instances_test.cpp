@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kernel_fixture.h"
-#include "runtime/host.h"
-#include "runtime/instances.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/instances.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "kernel_fixture.h"
-#include "runtime/host.h"
-#include "runtime/output_sink.h"
-#include "runtime/own_data.h"
-#include "runtime/scheduler.h"
-#include "runtime/signal_output.h"
-#include "runtime/sort_descriptors.h"
+#include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/signal_output.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernel_fixture.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/symbols.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 #include "support/terminal_input.h"
 

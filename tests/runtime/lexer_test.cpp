@@ -1,5 +1,5 @@
 // Tests of the command lexer: token codes and texts, comments, strings, push-back, line skipping.
-#include "runtime/lexer.h"
+#include "runtime/notation/lexer.h"
 
 #include "terminal_fixture.h"
 

@@ -1,5 +1,5 @@
 // Tests of name matching: letter case, abbreviation word by word, full matches.
-#include "runtime/name_match.h"
+#include "runtime/notation/name_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Integer, Real and Fix operators: results, the reports of bad operands and the neutral result 0.
-#include "runtime/numeric_ops.h"
+#include "runtime/values/numeric_ops.h"
 
 #include <gtest/gtest.h>
 

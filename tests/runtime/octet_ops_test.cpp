@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "operator_test_base.h"
-#include "runtime/octet_ops.h"
+#include "runtime/values/octet_ops.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
 #include "value_test_base.h"
 
 class OperatorTest : public ValueTest {

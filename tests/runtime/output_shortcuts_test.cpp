@@ -8,8 +8,8 @@
 #include <regex>
 
 #include "kernel_fixture_system.h"
-#include "runtime/path_cache.h"
-#include "runtime/symbol_position.h"
+#include "runtime/kernel/path_cache.h"
+#include "runtime/kernel/symbol_position.h"
 
 namespace kernel_test {
 namespace {

@@ -1,13 +1,13 @@
 // The OwnList: registration, removal, owner changes, Ref target checks and the loop check.
-#include "runtime/own_data.h"
+#include "runtime/values/own_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 
-#include "runtime/host.h"
-#include "runtime/own_values.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/own_values.h"
+#include "runtime/values/value_ops.h"
 #include "value_test_base.h"
 
 using namespace fixture;

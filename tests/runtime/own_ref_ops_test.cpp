@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "operator_test_base.h"
-#include "runtime/host.h"
-#include "runtime/own_data.h"
-#include "runtime/own_ref_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/own_ref_ops.h"
 
 using namespace fixture;
 

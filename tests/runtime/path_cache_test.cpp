@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel_fixture_system.h"
-#include "runtime/path_cache.h"
-#include "runtime/signal_routing.h"
+#include "runtime/kernel/path_cache.h"
+#include "runtime/kernel/signal_routing.h"
 
 namespace {
 

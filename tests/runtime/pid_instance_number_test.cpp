@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 #include "writer_fixture.h"
 
 namespace {

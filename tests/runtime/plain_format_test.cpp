@@ -1,5 +1,5 @@
 // Plain %s, %d, %c and %% formatting: the same bytes as the C library's formatter, and which formats qualify.
-#include "runtime/plain_format.h"
+#include "runtime/host/plain_format.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/output_sink.h"
+#include "runtime/host/output_sink.h"
 
 namespace {
 

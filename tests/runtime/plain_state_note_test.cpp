@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel_fixture_system.h"
-#include "runtime/input_actions.h"
+#include "runtime/kernel/input_actions.h"
 
 namespace kernel_test {
 namespace {

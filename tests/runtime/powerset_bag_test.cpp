@@ -7,9 +7,9 @@
 #include <string>
 
 #include "operator_test_base.h"
-#include "runtime/host.h"
-#include "runtime/powerset_bag.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/powerset_bag.h"
+#include "runtime/values/value_ops.h"
 
 using namespace fixture;
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "operator_test_base.h"
-#include "runtime/powerset_bits.h"
+#include "runtime/values/powerset_bits.h"
 
 using namespace fixture;
 

@@ -1,13 +1,13 @@
 // The predefined package: the order of its nodes, the nodes' links to descriptors, range tests and checks.
-#include "runtime/predefined_sorts.h"
+#include "runtime/values/predefined_sorts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "runtime/host.h"
-#include "runtime/monitor_settings.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
 #include "value_test_base.h"
 
 using namespace fixture;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kernel_fixture_system.h"
-#include "runtime/host.h"
-#include "runtime/symbol_position.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/symbol_position.h"
 
 namespace kernel_test {
 namespace {

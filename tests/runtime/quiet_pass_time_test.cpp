@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "kernel_fixture.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbol_position.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel_fixture.h"
-#include "runtime/scheduler.h"
+#include "runtime/kernel/scheduler.h"
 
 namespace {
 

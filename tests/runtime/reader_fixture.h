@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/lexer.h"
-#include "runtime/time_reader.h"
-#include "runtime/value_reader.h"
+#include "runtime/host/command_input.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/time_reader.h"
+#include "runtime/notation/value_reader.h"
 #include "writer_fixture.h"
 
 class ReaderTest : public WriterTest {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel_fixture_system.h"
-#include "runtime/path_cache.h"
+#include "runtime/kernel/path_cache.h"
 
 namespace kernel_test {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel_fixture_system.h"
-#include "runtime/remote_variables.h"
-#include "runtime/zero_value_area.h"
+#include "runtime/kernel/remote_variables.h"
+#include "runtime/kernel/zero_value_area.h"
 
 namespace kernel_test {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "remote_fixture.h"
-#include "runtime/create_stop.h"
-#include "runtime/error_reports.h"
-#include "runtime/host.h"
-#include "runtime/remote_variables.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/create_stop.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/remote_variables.h"
 
 namespace kernel_test {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "kernel_fixture.h"
-#include "runtime/host.h"
-#include "runtime/signal_pools.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/signal_pools.h"
 
 namespace kernel_test {
 namespace {

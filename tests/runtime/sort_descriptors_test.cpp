@@ -1,13 +1,13 @@
 // Sort descriptors: the predefined table, held and temporary detection, tag widths, syntype slots.
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "runtime/host.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/value_ops.h"
 #include "sort_fixture.h"
 #include "value_test_base.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 
 namespace fixture {
 

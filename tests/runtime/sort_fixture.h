@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/sort_descriptors.h"
+#include "runtime/values/sort_descriptors.h"
 
 namespace fixture {
 

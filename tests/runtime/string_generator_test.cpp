@@ -6,9 +6,9 @@
 #include <string>
 
 #include "operator_test_base.h"
-#include "runtime/host.h"
-#include "runtime/string_generator.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/string_generator.h"
+#include "runtime/values/value_ops.h"
 
 using namespace fixture;
 

@@ -1,10 +1,10 @@
 // Test fixture for the terminal interface: the console and the logs captured in memory, every setting at its start value.
 #pragma once
 
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Growable text buffer: capacity steps, appends, limits.
-#include "runtime/text_buffer.h"
+#include "runtime/host/text_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "runtime/lexer.h"
-#include "runtime/time_reader.h"
+#include "runtime/notation/lexer.h"
+#include "runtime/notation/time_reader.h"
 #include "terminal_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "runtime/sort_descriptors.h"
-#include "runtime/text_buffer.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/text_buffer.h"
+#include "runtime/notation/value_writer.h"
+#include "runtime/values/sort_descriptors.h"
 #include "writer_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Time and Duration arithmetic and comparisons.
-#include "runtime/time_values.h"
+#include "runtime/kernel/time_values.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel_fixture.h"
-#include "runtime/host.h"
-#include "runtime/timers.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/timers.h"
 
 namespace kernel_test {
 namespace {

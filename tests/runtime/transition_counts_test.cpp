@@ -5,7 +5,7 @@
 #include <array>
 
 #include "kernel_fixture_system.h"
-#include "runtime/transition_counts.h"
+#include "runtime/kernel/transition_counts.h"
 
 namespace kernel_test {
 namespace {

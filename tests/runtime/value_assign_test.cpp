@@ -1,10 +1,10 @@
 // Assignment under the assignment flags: copy or take over, free old, held marks, Own and general arrays.
 #include <gtest/gtest.h>
 
-#include "runtime/host.h"
-#include "runtime/own_data.h"
-#include "runtime/powerset_bag.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/powerset_bag.h"
+#include "runtime/values/value_ops.h"
 #include "value_test_base.h"
 
 using namespace fixture;

@@ -1,8 +1,8 @@
 // Constructors, defaults and the array index check.
 #include <gtest/gtest.h>
 
-#include "runtime/host.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/value_ops.h"
 #include "value_test_base.h"
 
 using namespace fixture;

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "runtime/host.h"
-#include "runtime/powerset_bag.h"
-#include "runtime/string_generator.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/powerset_bag.h"
+#include "runtime/values/string_generator.h"
+#include "runtime/values/value_ops.h"
 #include "value_test_base.h"
 
 using namespace fixture;

@@ -2,10 +2,10 @@
 // pointers) are released, copied and compared in constant stack.
 #include <gtest/gtest.h>
 
-#include "runtime/host.h"
-#include "runtime/own_data.h"
-#include "runtime/string_generator.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/string_generator.h"
+#include "runtime/values/value_ops.h"
 #include "value_test_base.h"
 
 using namespace fixture;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "runtime/random_source.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/random_source.h"
+#include "runtime/values/value_ops.h"
 #include "value_test_base.h"
 
 using namespace fixture;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/value_ops.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

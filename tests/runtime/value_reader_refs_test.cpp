@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/host.h"
-#include "runtime/own_data.h"
-#include "runtime/pointer_text.h"
-#include "runtime/ref_address.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/notation/ref_address.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

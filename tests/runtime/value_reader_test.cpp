@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/host.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

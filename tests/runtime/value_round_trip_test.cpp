@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/general_array.h"
-#include "runtime/host.h"
-#include "runtime/time_values.h"
-#include "runtime/value_ops.h"
+#include "runtime/host/host.h"
+#include "runtime/kernel/time_values.h"
+#include "runtime/values/general_array.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 

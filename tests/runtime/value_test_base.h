@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/own_data.h"
-#include "runtime/random_source.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/random_source.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/values/own_data.h"
 #include "sort_fixture.h"
 
 class ValueTest : public ::testing::Test {

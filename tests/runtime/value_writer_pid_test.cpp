@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "runtime/host.h"
-#include "runtime/pointer_text.h"
+#include "runtime/host/host.h"
+#include "runtime/host/pointer_text.h"
 #include "writer_fixture.h"
 
 namespace {

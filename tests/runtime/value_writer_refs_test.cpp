@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/pointer_text.h"
-#include "runtime/predefined_sorts.h"
+#include "runtime/host/pointer_text.h"
+#include "runtime/values/predefined_sorts.h"
 #include "sort_fixture.h"
 #include "writer_fixture.h"
 

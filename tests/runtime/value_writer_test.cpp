@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/pointer_text.h"
+#include "runtime/host/pointer_text.h"
 #include "sort_fixture.h"
 #include "writer_fixture.h"
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "runtime/kernel_hooks.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/value_writer.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/notation/value_writer.h"
 #include "value_test_base.h"
 
 class WriterTest : public ValueTest {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "quorvex_fixture.h"
-#include "runtime/error_reports.h"
-#include "runtime/predefined_sorts.h"
-#include "runtime/running_unit.h"
-#include "runtime/symbol_position.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/running_unit.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/values/predefined_sorts.h"
 
 namespace quorvex_test {
 namespace {

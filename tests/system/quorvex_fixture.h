@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/symbol_position.h"
-#include "runtime/instances.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/random_source.h"
-#include "runtime/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/host/random_source.h"
+#include "runtime/kernel/scheduler.h"
 #include "runtime/terminal_fixture.h"
 #include "system/quorvex_init.h"
 #include "system/quorvex_nodes.h"

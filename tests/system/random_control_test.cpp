@@ -7,11 +7,11 @@
 #include <limits>
 #include <string>
 
-#include "runtime/command_input.h"
-#include "runtime/host.h"
-#include "runtime/monitor_settings.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/host.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/scheduler.h"
 #include "runtime/terminal_fixture.h"
 #include "system/random_control.h"
 #include "system/system_state.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/symbol_types.h"
+#include "runtime/kernel/symbol_types.h"
 #include "system/symbol_references.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "quorvex_fixture.h"
-#include "runtime/signal_routing.h"
+#include "runtime/kernel/signal_routing.h"
 #include "system/producer.h"
 #include "system/random_control.h"
 #include "system/symbol_references.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/kernel_hooks.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "toolbus/link_install.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/simulator_link.h"

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/instances.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/predefined_sorts.h"
-#include "runtime/scheduler.h"
-#include "runtime/symbols.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbols.h"
+#include "runtime/values/predefined_sorts.h"
 
 namespace envtest {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/command_input.h"
-#include "runtime/kernel_hooks.h"
-#include "runtime/output_sink.h"
-#include "runtime/scheduler.h"
+#include "runtime/host/command_input.h"
+#include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
 #include "toolbus/fake_tool.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/link_install.h"

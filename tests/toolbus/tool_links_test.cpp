@@ -7,7 +7,7 @@
 
 #include "../runtime/terminal_fixture.h"
 #include "bus_session.h"
-#include "runtime/output_sink.h"
+#include "runtime/host/output_sink.h"
 #include "toolbus/bus_quoting.h"
 #include "toolbus/coverage_viewer_link.h"
 #include "toolbus/editor_link.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/host.h"
+#include "runtime/host/host.h"
 #include "toolbus/client_receive.h"
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/velo_client.h"
