@@ -4,7 +4,7 @@
 #include "monitor/lookup/name_lookup.h"
 #include "monitor/lookup/step_state.h"
 #include "monitor/loop/command_table.h"
-#include "runtime/file_owner.h"
+#include "runtime/host/file_owner.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/notation/lexer.h"

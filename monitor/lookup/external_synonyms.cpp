@@ -2,7 +2,7 @@
 #include "monitor/lookup/external_synonyms.h"
 
 #include "monitor/lookup/name_prompts.h"
-#include "runtime/file_owner.h"
+#include "runtime/host/file_owner.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/lexer.h"

@@ -7,7 +7,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
-#include "runtime/stand_alone_reads.h"
+#include "runtime/notation/stand_alone_reads.h"
 #include "runtime/values/own_data.h"
 #include "runtime/values/predefined_sorts.h"
 

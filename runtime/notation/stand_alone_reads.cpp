@@ -1,5 +1,5 @@
 // The value reader's prompted reads without a monitor, used until the monitor installs its own.
-#include "runtime/stand_alone_reads.h"
+#include "runtime/notation/stand_alone_reads.h"
 
 #include "runtime/host/command_input.h"
 #include "runtime/host/output_sink.h"
