@@ -51,9 +51,8 @@ void ConnectToolLinks()
     MscLogLinks.IsEditorAttached = IsMscEditorAttached;
     MscLogLinks.DrawMscEvent = DrawMscEvent;
     InteractiveMscLinks.startMscEditorTrace = StartMscEditorTrace;
-    DiagramReferenceLinks.convertReferencePath = +[](int direction, const std::string& path) {
-        return ConvertReferencePath(direction, path);
-    };
+    DiagramReferenceLinks.convertReferencePath =
+        +[](int direction, const std::string& path) { return ConvertReferencePath(direction, path); };
     CoverageLinks.showCoverageInViewer = +[](const char* path) { return static_cast<int>(ShowCoverageInViewer(path)); };
     HelpLinks.getInstallationDirectory = GetInstallationDirectory;
     MonitorBusLinks.readGrConversion = ReadGrConversion;

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr xBenchCase kCases[] = {xBenchCase::TraceOff, xBenchCase::TraceToFile, xBenchCase::MscLog,
-                                  xBenchCase::Connected};
+                                 xBenchCase::Connected};
 constexpr const char* kCaseKeys[] = {"trace0", "trace4", "msc", "connected"};
 
 struct xOptions {
@@ -37,10 +37,11 @@ struct xMeasurement {
 
 void PrintUsage()
 {
-    std::printf("usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected] [--floor N]\n"
-                "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000)\n"
-                "  --cases        the cases to run (default all)\n"
-                "  --floor        iterations of the cost-floor loop (default 10000000)\n");
+    std::printf(
+        "usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected] [--floor N]\n"
+        "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000)\n"
+        "  --cases        the cases to run (default all)\n"
+        "  --floor        iterations of the cost-floor loop (default 10000000)\n");
 }
 
 bool ParseCount(const char* text, std::int64_t* count)
@@ -147,8 +148,8 @@ bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
     m->count = count;
     m->outputBytes = ok ? BytesIn(directory) : 0;
     if (!ok) {
-        std::printf("%-20s %12lld   run failed (the simulator stopped or could not start)\n",
-                    BenchCaseName(benchCase), static_cast<long long>(count));
+        std::printf("%-20s %12lld   run failed (the simulator stopped or could not start)\n", BenchCaseName(benchCase),
+                    static_cast<long long>(count));
         PrintConsoleTail(directory);
     }
     std::error_code ignored;
@@ -159,16 +160,16 @@ bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
 void PrintHeader(double floor)
 {
     std::printf("cost floor: %.2f ns per transition\n\n", floor);
-    std::printf("%-20s %12s %14s %14s %10s %12s %14s\n", "case", "transitions", "ns/transition",
-                "transitions/s", "x floor", "peak KiB", "output bytes");
+    std::printf("%-20s %12s %14s %14s %10s %12s %14s\n", "case", "transitions", "ns/transition", "transitions/s",
+                "x floor", "peak KiB", "output bytes");
 }
 
 void PrintRow(const xMeasurement& m, double floor)
 {
     const double ns = NanosecondsPerTransition(m);
     std::printf("%-20s %12lld %14.1f %14.0f %10.1f %12lld %14ju\n", BenchCaseName(m.benchCase),
-                static_cast<long long>(m.count), ns, 1e9 / ns, ns / floor,
-                static_cast<long long>(m.figures.peakKiB), m.outputBytes);
+                static_cast<long long>(m.count), ns, 1e9 / ns, ns / floor, static_cast<long long>(m.figures.peakKiB),
+                m.outputBytes);
     std::fflush(stdout);
 }
 
@@ -211,8 +212,7 @@ void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options,
     if (off != nullptr && offSmall != nullptr && large != small) {
         const long long growth = static_cast<long long>(off->figures.peakKiB - offSmall->figures.peakKiB);
         std::printf("  trace 0: peak after %lld within 1 MiB of the peak after %lld: %+lld KiB, %s\n",
-                    static_cast<long long>(large), static_cast<long long>(small), growth,
-                    Verdict(growth <= 1024));
+                    static_cast<long long>(large), static_cast<long long>(small), growth, Verdict(growth <= 1024));
     }
     if (off != nullptr && traced != nullptr) {
         const double ratio = NanosecondsPerTransition(*traced) / NanosecondsPerTransition(*off);

@@ -6,8 +6,8 @@
 
 struct xRunFigures {
     std::int64_t transitions;
-    double nanoseconds;     // wall time of the timed part
-    std::int64_t peakKiB;   // the process's peak resident memory at the end
+    double nanoseconds;    // wall time of the timed part
+    std::int64_t peakKiB;  // the process's peak resident memory at the end
 };
 
 // The process's peak resident memory so far, in KiB; 0 when the system does not say.

@@ -106,7 +106,8 @@ double TimeOneRound(std::int64_t transitions)
     xFloorWorld world;
     InitWorld(world);
     const auto start = std::chrono::steady_clock::now();
-    for (std::int64_t i = 0; i < transitions; ++i) RunOneTransition(world, i);
+    for (std::int64_t i = 0; i < transitions; ++i)
+        RunOneTransition(world, i);
     const auto stop = std::chrono::steady_clock::now();
     volatile std::int64_t sink = world.pair[0].consumed + world.pair[1].consumed;
     (void)sink;
@@ -119,6 +120,7 @@ double MeasureCostFloor(std::int64_t transitions)
 {
     constexpr int kRounds = 5;
     double best = TimeOneRound(transitions);
-    for (int round = 1; round < kRounds; ++round) best = std::min(best, TimeOneRound(transitions));
+    for (int round = 1; round < kRounds; ++round)
+        best = std::min(best, TimeOneRound(transitions));
     return best;
 }

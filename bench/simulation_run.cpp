@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/program_links.h"
 #include "monitor/loop/monitor_install.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/trace.h"
 #include "runtime/host/command_input.h"
-#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
-#include "app/program_links.h"
 #include "system/quorvex_init.h"
 #include "toolbus/simulator_link.h"
 
@@ -120,8 +120,7 @@ const char* BenchCaseName(xBenchCase benchCase)
     return "?";
 }
 
-xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory,
-                       std::uint16_t brokerPort)
+xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory, std::uint16_t brokerPort)
 {
     PointAtBroker(benchCase, brokerPort);
     if (!PrepareChild(directory) || !StartSimulator(benchCase)) {

@@ -11,44 +11,44 @@
 #include <unordered_set>
 
 #include "app/program_links.h"
-#include "monitor/loop/monitor_state.h"
-#include "monitor/control/breakpoints.h"
 #include "monitor/commands/bus_links.h"
-#include "monitor/trace/coverage.h"
-#include "monitor/control/delays.h"
-#include "monitor/lookup/diagram_reference.h"
-#include "monitor/lookup/external_synonyms.h"
 #include "monitor/commands/help_commands.h"
 #include "monitor/commands/interactive_msc_command.h"
 #include "monitor/commands/log_commands.h"
-#include "monitor/loop/monitor_install.h"
-#include "monitor/lookup/monitor_scope.h"
-#include "monitor/trace/msc_log.h"
-#include "monitor/lookup/qualified_names.h"
+#include "monitor/commands/tool_commands.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/delays.h"
 #include "monitor/control/run_control.h"
-#include "monitor/trace/signal_log.h"
+#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/diagram_reference.h"
+#include "monitor/lookup/external_synonyms.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/loop/monitor_install.h"
+#include "monitor/loop/monitor_state.h"
 #include "monitor/state/state_file.h"
 #include "monitor/state/state_restore.h"
-#include "monitor/lookup/step_state.h"
-#include "monitor/control/symbol_hooks.h"
-#include "monitor/commands/tool_commands.h"
+#include "monitor/trace/coverage.h"
+#include "monitor/trace/msc_log.h"
+#include "monitor/trace/signal_log.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/trace_line.h"
 #include "monitor/trace/trace_settings.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
-#include "runtime/kernel/create_stop.h"
-#include "runtime/kernel/error_reports.h"
 #include "runtime/host/host.h"
-#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/values/own_data.h"
 #include "runtime/host/random_source.h"
+#include "runtime/kernel/create_stop.h"
+#include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/zero_value_area.h"
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
-#include "runtime/kernel/zero_value_area.h"
+#include "runtime/values/own_data.h"
 #include "system/quorvex_init.h"
 #include "system/system_state.h"
 #include "toolbus/link_partners.h"
@@ -193,7 +193,6 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW* walk)
     return 0;
 }
 
-
 }  // namespace
 
 void ResetValueTextState()
@@ -247,8 +246,8 @@ void TakeBackProgramEnd()
 const std::string& EnterEmptyScratchDirectory()
 {
     static const std::string directory = [] {
-        std::string pattern = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
-                              "/quorvex-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") + "/quorvex-fuzz-XXXXXX";
         return std::string(mkdtemp(pattern.data()));
     }();
     nftw(directory.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
@@ -311,7 +310,8 @@ int RunPasses(int count)
 {
     stackTop = reinterpret_cast<const char*>(__builtin_frame_address(0));
     try {
-        for (int pass = 0; pass < count; ++pass) RunMainLoopPass();
+        for (int pass = 0; pass < count; ++pass)
+            RunMainLoopPass();
     } catch (const xFuzzProgramEnd&) {
         return 1;
     }
@@ -365,7 +365,8 @@ void CheckKernelQueues()
 {
     xSchedulerState& s = Scheduler();
     CheckRing<xProcessInstance>(s.ReadyQ, "ready queue", [](xProcessInstance* i) {
-        if (i->Self.local == nullptr || i->Self.local->instance != i) QueueBroken("ready queue holds a stopped instance");
+        if (i->Self.local == nullptr || i->Self.local->instance != i)
+            QueueBroken("ready queue holds a stopped instance");
     });
     CheckRing<xSignalRecord>(&s.timerQueue->signal, "timer queue", [](xSignalRecord* t) {
         if (t->next != &Scheduler().timerQueue->signal && IsTimeLess(AsTimer(t->next)->expiry, AsTimer(t)->expiry))
@@ -434,7 +435,8 @@ void FreeIdentities()
         instances.insert(table.entries[i]->instance);
         std::free(table.entries[i]);
     }
-    for (xProcessInstance* instance : instances) std::free(instance);
+    for (xProcessInstance* instance : instances)
+        std::free(instance);
     std::free(table.entries);
     table = xPIdTable{};
 }

@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PushIncludeFile(StreamOf(data, size));
         try {
             ReadAllTokens();
-        } catch (const xFuzzProgramEnd&) {
-        }
+        } catch (const xFuzzProgramEnd&) {}
         ResetCommandInput();
         std::fclose(typed);
     } else {

@@ -105,7 +105,8 @@ void Check(std::uint32_t limit, const std::string& full, const std::string& cut)
     if (kept.size() < limit || kept.compare(0, limit - dots, whole, 0, limit - dots) != 0 ||
         kept.compare(limit - dots, dots, std::string(dots, '.')) != 0)
         Wrong("the cut does not keep exactly the limit", limit, full, cut);
-    if (kept.find_first_not_of(")'\"", limit) != std::string::npos) Wrong("more than closers after the cut", limit, full, cut);
+    if (kept.find_first_not_of(")'\"", limit) != std::string::npos)
+        Wrong("more than closers after the cut", limit, full, cut);
     if (limit > 3 && IsBalanced(whole) && !IsBalanced(kept)) Wrong("the cut is not balanced", limit, full, cut);
 }
 
@@ -135,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string texts[3];
     std::size_t at = 2;
     for (std::string& text : texts) {
-        for (; at < size && data[at] != 0; ++at) text.push_back(static_cast<char>(data[at]));
+        for (; at < size && data[at] != 0; ++at)
+            text.push_back(static_cast<char>(data[at]));
         ++at;
     }
     xFuzzSignal signal{};

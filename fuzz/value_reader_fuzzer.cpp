@@ -9,17 +9,17 @@
 
 #include "fuzz/fuzz_support.h"
 #include "runtime/host/command_input.h"
-#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/values/own_data.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/host/text_buffer.h"
+#include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/scheduler.h"
 #include "runtime/notation/time_reader.h"
-#include "runtime/values/value_ops.h"
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/sort_fixture.h"
+#include "runtime/values/own_data.h"
+#include "runtime/values/value_ops.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ using namespace fixture;
 
 // How much of the round trip holds for a sort.
 enum class xRoundTrip {
-    Equal,    // the written text reads back as an equal value, written the same
-    Written,  // it reads back and is written the same (Real is written rounded, Time and Duration to 4 decimals)
-    RefText,  // as Written while a Ref is written as its value: a Ref compares by address, and an address read
-              // back names new data
-    Owned,    // as Equal while Own data is written as its value; as an address it cannot be read back
-    Detailed, // as Equal while components with a default are written (detailed display): without it a
-              // component with a default is left out whatever it holds, and reads back as the default
-    None,     // the test choice writes its tag by the tag sort's literals, which are not its alternatives' names
+    Equal,     // the written text reads back as an equal value, written the same
+    Written,   // it reads back and is written the same (Real is written rounded, Time and Duration to 4 decimals)
+    RefText,   // as Written while a Ref is written as its value: a Ref compares by address, and an address read
+               // back names new data
+    Owned,     // as Equal while Own data is written as its value; as an address it cannot be read back
+    Detailed,  // as Equal while components with a default are written (detailed display): without it a
+               // component with a default is left out whatever it holds, and reads back as the default
+    None,      // the test choice writes its tag by the tag sort's literals, which are not its alternatives' names
 };
 
 struct xFuzzedSort {
@@ -45,21 +45,48 @@ struct xFuzzedSort {
 constexpr xRoundTrip kEqual = xRoundTrip::Equal;
 
 const xFuzzedSort kSorts[] = {
-    {&xIntegerDescriptor, kEqual},       {&xRealDescriptor, xRoundTrip::Written},         {&xNaturalDescriptor, kEqual},
-    {&xBooleanDescriptor, kEqual},       {&xCharacterDescriptor, kEqual},     {&xTimeDescriptor, xRoundTrip::Written},
-    {&xDurationDescriptor, xRoundTrip::Written},      {&xPIdDescriptor, kEqual},           {&xCharstringDescriptor, kEqual},
-    {&xBitDescriptor, kEqual},           {&xBitStringDescriptor, kEqual},     {&xOctetDescriptor, kEqual},
-    {&xOctetStringDescriptor, kEqual},   {&xIA5StringDescriptor, kEqual},     {&xNumericStringDescriptor, kEqual},
-    {&xPrintableStringDescriptor, kEqual}, {&xVisibleStringDescriptor, kEqual}, {&xNullDescriptor, kEqual},
+    {&xIntegerDescriptor, kEqual},
+    {&xRealDescriptor, xRoundTrip::Written},
+    {&xNaturalDescriptor, kEqual},
+    {&xBooleanDescriptor, kEqual},
+    {&xCharacterDescriptor, kEqual},
+    {&xTimeDescriptor, xRoundTrip::Written},
+    {&xDurationDescriptor, xRoundTrip::Written},
+    {&xPIdDescriptor, kEqual},
+    {&xCharstringDescriptor, kEqual},
+    {&xBitDescriptor, kEqual},
+    {&xBitStringDescriptor, kEqual},
+    {&xOctetDescriptor, kEqual},
+    {&xOctetStringDescriptor, kEqual},
+    {&xIA5StringDescriptor, kEqual},
+    {&xNumericStringDescriptor, kEqual},
+    {&xPrintableStringDescriptor, kEqual},
+    {&xVisibleStringDescriptor, kEqual},
+    {&xNullDescriptor, kEqual},
     {&xObjectIdentifierDescriptor.head, kEqual},
-    {&fxColorSort.head, kEqual},         {&fxSizeSort.head, kEqual},          {&fxRecordSort.head, xRoundTrip::Detailed},
-    {&fxBitsSort.head, kEqual},          {&fxUnionSort.head, kEqual},         {&fxChoiceSort.head, xRoundTrip::None},
-    {&fxPowerSetSort.head, kEqual},      {&fxIntegerSetSort.head, kEqual},    {&fxTextBagSort.head, kEqual},
-    {&fxTextStringSort.head, kEqual},    {&fxTextLStringSort.head, kEqual},   {&fxOffsetPowerSetSort.head, kEqual},
-    {&fxIntegerStringSort.head, kEqual}, {&fxIntegerLStringSort.head, kEqual}, {&fxIntegerArraySort.head, kEqual},
-    {&fxTextArraySort.head, kEqual},     {&fxGeneralArraySort.head, kEqual},  {&fxOwnTextSort.head, xRoundTrip::Owned},
-    {&fxOwnLinkSort.head, xRoundTrip::Owned},       {&fxLinkSort.head, xRoundTrip::Owned},          {&fxRefIntegerSort.head, xRoundTrip::RefText},
-    {&fxSmallIntSort.head, kEqual},      {&fxShortTextSort.head, kEqual},
+    {&fxColorSort.head, kEqual},
+    {&fxSizeSort.head, kEqual},
+    {&fxRecordSort.head, xRoundTrip::Detailed},
+    {&fxBitsSort.head, kEqual},
+    {&fxUnionSort.head, kEqual},
+    {&fxChoiceSort.head, xRoundTrip::None},
+    {&fxPowerSetSort.head, kEqual},
+    {&fxIntegerSetSort.head, kEqual},
+    {&fxTextBagSort.head, kEqual},
+    {&fxTextStringSort.head, kEqual},
+    {&fxTextLStringSort.head, kEqual},
+    {&fxOffsetPowerSetSort.head, kEqual},
+    {&fxIntegerStringSort.head, kEqual},
+    {&fxIntegerLStringSort.head, kEqual},
+    {&fxIntegerArraySort.head, kEqual},
+    {&fxTextArraySort.head, kEqual},
+    {&fxGeneralArraySort.head, kEqual},
+    {&fxOwnTextSort.head, xRoundTrip::Owned},
+    {&fxOwnLinkSort.head, xRoundTrip::Owned},
+    {&fxLinkSort.head, xRoundTrip::Owned},
+    {&fxRefIntegerSort.head, xRoundTrip::RefText},
+    {&fxSmallIntSort.head, kEqual},
+    {&fxShortTextSort.head, kEqual},
 };
 constexpr int kSortCount = sizeof kSorts / sizeof kSorts[0];
 
@@ -150,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ReadFrom(written, again, sort) != 1) Differ("written value not read back", sort, text, written);
         const std::string rewritten = Written(again, sort);
         if (rewritten != written) Differ("value read back written otherwise", sort, written, rewritten);
-        if (fuzzed.roundTrip != xRoundTrip::Written && fuzzed.roundTrip != xRoundTrip::RefText && IsValueEqualKeeping(value, again, sort) != 1)
+        if (fuzzed.roundTrip != xRoundTrip::Written && fuzzed.roundTrip != xRoundTrip::RefText &&
+            IsValueEqualKeeping(value, again, sort) != 1)
             Differ("value read back differs", sort, written, rewritten);
     }
     FreeValue(value, sort);

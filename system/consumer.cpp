@@ -30,40 +30,33 @@ int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
     // The usual entries, the inputs of the two states, are told apart by two comparisons before the jump
     // through the table of restart symbols that takes every other entry.
     const std::int32_t restart = instance->RestartAddress;
-    if (restart == 1)
-        goto inputOfState1;
-    if (restart == 2)
-        goto inputOfState2;
+    if (restart == 1) goto inputOfState1;
+    if (restart == 2) goto inputOfState2;
     switch (restart) {
     case 0:
         BeginTransitionAt(instance, 0);
         consumer->mahPID = xNullPId;
-        if (StopsBefore(instance, base, 3, 1))
-            return 1;
+        if (StopsBefore(instance, base, 3, 1)) return 1;
         [[fallthrough]];
     case 3:
         consumer->mahPID = instance->Self;
         TraceAssignment(instance, "mahPID := ", &consumer->mahPID, &xPIdDescriptor);
-        if (StopsBefore(instance, base + 18, 4, 0))
-            return 1;
+        if (StopsBefore(instance, base + 18, 4, 0)) return 1;
         [[fallthrough]];
     case 4:
         consumer->stuffRead = 0;
         TraceAssignment(instance, "stuffRead := ", &consumer->stuffRead, &xIntegerDescriptor);
-        if (StopsBefore(instance, base + 37, 5, 0))
-            return 1;
+        if (StopsBefore(instance, base + 37, 5, 0)) return 1;
         [[fallthrough]];
     case 5:
         consumer->myID = constants.k;
         TraceAssignment(instance, "myID := ", &consumer->myID, &xIntegerDescriptor);
-        if (StopsBefore(instance, base + 55, 6, 0))
-            return 1;
+        if (StopsBefore(instance, base + 55, 6, 0)) return 1;
         [[fallthrough]];
     case 6:
         consumer->theseTimes = MakeTime(constants.delay, 0);
         TraceAssignment(instance, "theseTimes := ", &consumer->theseTimes, &xDurationDescriptor);
-        if (StopsBefore(instance, base + 74, 7, 0))
-            return 1;
+        if (StopsBefore(instance, base + 74, 7, 0)) return 1;
         [[fallthrough]];
     case 7:
         SetTimerAfter(instance, consumer->theseTimes, &consumer->coolTimes, &nodes.coolTimes);
@@ -73,8 +66,7 @@ int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
 
     case 1:
     inputOfState1:
-        if (BeginsTimerInputAndStopsBefore(instance, 1, &consumer->coolTimes, base + 107, 9, 1))
-            return 1;
+        if (BeginsTimerInputAndStopsBefore(instance, 1, &consumer->coolTimes, base + 107, 9, 1)) return 1;
         [[fallthrough]];
     case 9:
         OutputRequestRead(instance, consumer);
@@ -83,11 +75,10 @@ int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
         return EndTransition(instance, kStateForcedWait);
 
     case 2:
-    inputOfState2: {
-        const auto* approval = reinterpret_cast<const xApproveReadSignal*>(
-            ConsumedSignalOf(instance, &xQuorvex.approveRead));
-        if (approval == nullptr)
-            return RefuseTransition(instance);
+    inputOfState2 : {
+        const auto* approval =
+            reinterpret_cast<const xApproveReadSignal*>(ConsumedSignalOf(instance, &xQuorvex.approveRead));
+        if (approval == nullptr) return RefuseTransition(instance);
         if (BeginsAndStopsBefore(instance, 2, base + 149, 11, 1,
                                  [consumer, approval] { consumer->stuffRead = approval->number; }))
             return 1;
@@ -104,7 +95,7 @@ int RunConsumer(xProcessInstance* instance, xConsumerNodes& nodes)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Every consumer's node shares this function: it runs the transition of the member whose node the instance has.
 int RunTransitionOfAnyConsumer(xProcessInstance* instance)

@@ -33,8 +33,8 @@ inline MemberNodes& MemberNodesOf(xProcessNode* node)
 
 // The input symbol n of the process's own timer, up to the hook before symbol m: the timer signal is being
 // consumed, so the timer is no longer active. True when the transition function must return at once.
-inline bool BeginsTimerInputAndStopsBefore(xProcessInstance* instance, int n, xSignalRecord** timerWord,
-                                           int sourceLine, int m, int newSymbol)
+inline bool BeginsTimerInputAndStopsBefore(xProcessInstance* instance, int n, xSignalRecord** timerWord, int sourceLine,
+                                           int m, int newSymbol)
 {
     return BeginsAndStopsBefore(instance, n, sourceLine, m, newSymbol, [timerWord] { *timerWord = nullptr; });
 }

@@ -33,10 +33,8 @@ int RunIo(xProcessInstance* instance)
     // The usual entries, the inputs of the two states, are told apart by two comparisons before the jump
     // through the table of restart symbols that takes every other entry.
     const std::int32_t restart = instance->RestartAddress;
-    if (restart == 1)
-        goto inputOfState1;
-    if (restart == 2)
-        goto inputOfState2;
+    if (restart == 1) goto inputOfState1;
+    if (restart == 2) goto inputOfState2;
     switch (restart) {
     case 0:
         BeginTransitionAt(instance, 0);
@@ -47,11 +45,10 @@ int RunIo(xProcessInstance* instance)
         return EndTransition(instance, kStatePhase1);
 
     case 1:
-    inputOfState1: {
-        const auto* request = reinterpret_cast<const xRequestWriteSignal*>(
-            ConsumedSignalOf(instance, &xQuorvex.requestWrite));
-        if (request == nullptr)
-            return RefuseTransition(instance);
+    inputOfState1 : {
+        const auto* request =
+            reinterpret_cast<const xRequestWriteSignal*>(ConsumedSignalOf(instance, &xQuorvex.requestWrite));
+        if (request == nullptr) return RefuseTransition(instance);
         if (BeginsAndStopsBefore(instance, 1, 8541, 4, 1, [io, request] {
                 io->writeID = request->id;
                 io->numberWritten = request->number;
@@ -62,8 +59,7 @@ int RunIo(xProcessInstance* instance)
         [[fallthrough]];
     case 4:
         OutputReport(&xQuorvex.producerXWroteItemY, instance, io->writeID, io->numberWritten);
-        if (StopsBefore(instance, 8561, 5, 1))
-            return 1;
+        if (StopsBefore(instance, 8561, 5, 1)) return 1;
         [[fallthrough]];
     case 5:
         OutputSignal(AllocateSignalOfType<xSignalRecord>(&xQuorvex.approveWrite, io->writePID, instance->Self),
@@ -73,11 +69,10 @@ int RunIo(xProcessInstance* instance)
         return EndTransition(instance, kStatePhase2);
 
     case 2:
-    inputOfState2: {
-        const auto* request = reinterpret_cast<const xRequestReadSignal*>(
-            ConsumedSignalOf(instance, &xQuorvex.requestRead));
-        if (request == nullptr)
-            return RefuseTransition(instance);
+    inputOfState2 : {
+        const auto* request =
+            reinterpret_cast<const xRequestReadSignal*>(ConsumedSignalOf(instance, &xQuorvex.requestRead));
+        if (request == nullptr) return RefuseTransition(instance);
         if (BeginsAndStopsBefore(instance, 2, 8600, 7, 1, [io, request] {
                 io->readID = request->id;
                 io->readPID = request->reader;
@@ -87,12 +82,10 @@ int RunIo(xProcessInstance* instance)
         [[fallthrough]];
     case 7:
         OutputReport(&xQuorvex.consumerXReadItemY, instance, io->readID, io->numberWritten);
-        if (StopsBefore(instance, 8620, 8, 1))
-            return 1;
+        if (StopsBefore(instance, 8620, 8, 1)) return 1;
         [[fallthrough]];
     case 8: {
-        auto* approval =
-            AllocateSignalOfType<xApproveReadSignal>(&xQuorvex.approveRead, io->readPID, instance->Self);
+        auto* approval = AllocateSignalOfType<xApproveReadSignal>(&xQuorvex.approveRead, io->readPID, instance->Self);
         approval->number = io->numberWritten;
         OutputSignal(&approval->header, nullptr);
         return StopsBeforeOrEnds(instance, 8638, 9, 1, kStatePhase1);
@@ -105,7 +98,7 @@ int RunIo(xProcessInstance* instance)
     }
 }
 
-} // namespace
+}  // namespace
 
 int RunTransitionOfIo(xProcessInstance* instance) { return RunIo(instance); }
 

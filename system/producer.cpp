@@ -36,40 +36,33 @@ int RunProducer(xProcessInstance* instance, xProducerNodes& nodes)
     // The usual entries, the inputs of the two states, are told apart by two comparisons before the jump
     // through the table of restart symbols that takes every other entry.
     const std::int32_t restart = instance->RestartAddress;
-    if (restart == 1)
-        goto inputOfState1;
-    if (restart == 2)
-        goto inputOfState2;
+    if (restart == 1) goto inputOfState1;
+    if (restart == 2) goto inputOfState2;
     switch (restart) {
     case 0:
         BeginTransitionAt(instance, 0);
         producer->mahPID = xNullPId;
-        if (StopsBefore(instance, base, 3, 1))
-            return 1;
+        if (StopsBefore(instance, base, 3, 1)) return 1;
         [[fallthrough]];
     case 3:
         producer->myID = constants.k;
         TraceAssignment(instance, "myID := ", &producer->myID, &xIntegerDescriptor);
-        if (StopsBefore(instance, base + 18, 4, 0))
-            return 1;
+        if (StopsBefore(instance, base + 18, 4, 0)) return 1;
         [[fallthrough]];
     case 4:
         producer->numberToWrite = DrawNumberToWrite();
         TraceAssignment(instance, "numberToWrite := ", &producer->numberToWrite, &xIntegerDescriptor);
-        if (StopsBefore(instance, base + 37, 5, 0))
-            return 1;
+        if (StopsBefore(instance, base + 37, 5, 0)) return 1;
         [[fallthrough]];
     case 5:
         producer->someTime = MakeTime(constants.firstDelay, 0);
         TraceAssignment(instance, "someTime := ", &producer->someTime, &xDurationDescriptor);
-        if (StopsBefore(instance, base + 56, 6, 0))
-            return 1;
+        if (StopsBefore(instance, base + 56, 6, 0)) return 1;
         [[fallthrough]];
     case 6:
         producer->mahPID = instance->Self;
         TraceAssignment(instance, "mahPID := ", &producer->mahPID, &xPIdDescriptor);
-        if (StopsBefore(instance, base + 74, 7, 0))
-            return 1;
+        if (StopsBefore(instance, base + 74, 7, 0)) return 1;
         [[fallthrough]];
     case 7:
         SetTimerAfter(instance, producer->someTime, &producer->walkingTime, &nodes.walkingTime);
@@ -79,8 +72,7 @@ int RunProducer(xProcessInstance* instance, xProducerNodes& nodes)
 
     case 1:
     inputOfState1:
-        if (BeginsTimerInputAndStopsBefore(instance, 1, &producer->walkingTime, base + 107, 9, 1))
-            return 1;
+        if (BeginsTimerInputAndStopsBefore(instance, 1, &producer->walkingTime, base + 107, 9, 1)) return 1;
         [[fallthrough]];
     case 9:
         OutputRequestWrite(instance, producer);
@@ -90,20 +82,17 @@ int RunProducer(xProcessInstance* instance, xProducerNodes& nodes)
 
     case 2:
     inputOfState2:
-        if (BeginsAndStopsBefore(instance, 2, base + 149, 11, 1))
-            return 1;
+        if (BeginsAndStopsBefore(instance, 2, base + 149, 11, 1)) return 1;
         [[fallthrough]];
     case 11:
         producer->numberToWrite = DrawNumberToWrite();
         TraceAssignment(instance, "numberToWrite := ", &producer->numberToWrite, &xIntegerDescriptor);
-        if (StopsBefore(instance, base + 168, 12, 0))
-            return 1;
+        if (StopsBefore(instance, base + 168, 12, 0)) return 1;
         [[fallthrough]];
     case 12:
         producer->someTime = MakeTime(constants.laterDelay, 0);
         TraceAssignment(instance, "someTime := ", &producer->someTime, &xDurationDescriptor);
-        if (StopsBefore(instance, base + 187, 13, 0))
-            return 1;
+        if (StopsBefore(instance, base + 187, 13, 0)) return 1;
         [[fallthrough]];
     case 13:
         SetTimerAfter(instance, producer->someTime, &producer->walkingTime, &nodes.walkingTime);
@@ -129,7 +118,7 @@ std::int32_t CheckNumberToWrite(std::int32_t value, int k)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 // Every producer's node shares this function: it runs the transition of the member whose node the instance has.
 int RunTransitionOfAnyProducer(xProcessInstance* instance)
@@ -184,9 +173,8 @@ std::int32_t CheckILikeToWriteAssignOfProducer10(std::int32_t value) { return Ch
 // clang-format on
 
 const xProducerConstants xProducerConstantTable[xFamilySize] = {
-    {1, 1000, 950, 3663},  {2, 1001, 866, 4127}, {3, 1050, 966, 4592}, {4, 1055, 812, 5057},
-    {5, 1069, 987, 5522},  {6, 1077, 1001, 5987}, {7, 1105, 861, 6452}, {8, 1121, 998, 6917},
-    {9, 1133, 777, 7382}, {10, 1140, 908, 7848},
+    {1, 1000, 950, 3663},  {2, 1001, 866, 4127}, {3, 1050, 966, 4592}, {4, 1055, 812, 5057}, {5, 1069, 987, 5522},
+    {6, 1077, 1001, 5987}, {7, 1105, 861, 6452}, {8, 1121, 998, 6917}, {9, 1133, 777, 7382}, {10, 1140, 908, 7848},
 };
 
 const xProducerFunctions xProducerFunctionTable[xFamilySize] = {

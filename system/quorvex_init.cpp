@@ -80,7 +80,7 @@ void InsertConsumers()
 void InsertSignals()
 {
     xQuorvexNodes& q = xQuorvex;
-    xSignalDefNode* const signals[] = {&q.requestWrite, &q.approveWrite, &q.requestRead,
+    xSignalDefNode* const signals[] = {&q.requestWrite, &q.approveWrite,       &q.requestRead,
                                        &q.approveRead,  &q.consumerXReadItemY, &q.producerXWroteItemY};
     int parameter = 0;
     for (xSignalDefNode* signal : signals) {
@@ -90,7 +90,7 @@ void InsertSignals()
     }
 }
 
-} // namespace
+}  // namespace
 
 void InitSystemSymbolTable()
 {

@@ -63,9 +63,9 @@ constexpr xStateSpec kIoStates[2] = {
 
 constexpr const xStateSpec (&StatesOf(xProcessFamily family))[2]
 {
-    return family == xProcessFamily::Producer ? kProducerStates
+    return family == xProcessFamily::Producer   ? kProducerStates
            : family == xProcessFamily::Consumer ? kConsumerStates
-                                                 : kIoStates;
+                                                : kIoStates;
 }
 
 struct xVariableSpec {
@@ -154,7 +154,7 @@ struct xProcessSpec {
 
 void BuildStates(xProcessGroup& group, const xProcessSpec& row)
 {
-    const xStateSpec (&states)[2] = StatesOf(row.family);
+    const xStateSpec(&states)[2] = StatesOf(row.family);
     for (int i = 0; i < 2; ++i) {
         int type = 0;
         group.state[i] = xStateNode{.head = NodeHead(xStateEC, &group.process.head, states[i].name),
@@ -230,8 +230,8 @@ struct xDirection {
     std::span<xSymbolNode* const> connections;
 };
 
-void BuildChannelPair(xChannelPair& pair, xSymbolKind kind, xSymbolNode* parent, const char* name,
-                      xDirection first, xDirection second)
+void BuildChannelPair(xChannelPair& pair, xSymbolKind kind, xSymbolNode* parent, const char* name, xDirection first,
+                      xDirection second)
 {
     const xDirection directions[2] = {first, second};
     for (int d = 0; d < 2; ++d) {
@@ -294,8 +294,8 @@ void BuildProducer(int k)
     xSignalDefNode* const in[] = {&q.approveWrite};
     xSymbolNode* const towardsIo[] = {&q.producerDongle.node[0].head};
     xSymbolNode* const towardsProducer[] = {process};
-    BuildChannelPair(nodes.route, xSignalrouteEC, &q.producers.head, kProducerRouteNames[k - 1],
-                     {out, towardsIo}, {in, towardsProducer});
+    BuildChannelPair(nodes.route, xSignalrouteEC, &q.producers.head, kProducerRouteNames[k - 1], {out, towardsIo},
+                     {in, towardsProducer});
     xChannelPair* const routes[] = {&nodes.route};
     Connect(nodes.group, routes);
 }
@@ -330,8 +330,8 @@ void BuildConsumer(int k)
     xSignalDefNode* const in[] = {&q.approveRead};
     xSymbolNode* const towardsIo[] = {&q.consumerDongle.node[0].head};
     xSymbolNode* const towardsConsumer[] = {process};
-    BuildChannelPair(nodes.route, xSignalrouteEC, &q.consumers.head, kConsumerRouteNames[k - 1],
-                     {out, towardsIo}, {in, towardsConsumer});
+    BuildChannelPair(nodes.route, xSignalrouteEC, &q.consumers.head, kConsumerRouteNames[k - 1], {out, towardsIo},
+                     {in, towardsConsumer});
     xChannelPair* const routes[] = {&nodes.route};
     Connect(nodes.group, routes);
 }
@@ -357,8 +357,8 @@ void BuildIo()
     xSignalDefNode* const approveWrite[] = {&q.approveWrite};
     xSignalDefNode* const requestWrite[] = {&q.requestWrite};
     xSymbolNode* const toProducers[] = {&q.producerDongle.node[1].head};
-    BuildChannelPair(nodes.produceMe, xSignalrouteEC, &q.quorvexBlock.head, "ProduceMe",
-                     {approveWrite, toProducers}, {requestWrite, toIo});
+    BuildChannelPair(nodes.produceMe, xSignalrouteEC, &q.quorvexBlock.head, "ProduceMe", {approveWrite, toProducers},
+                     {requestWrite, toIo});
     xSignalDefNode* const reports[] = {&q.consumerXReadItemY, &q.producerXWroteItemY};
     xSymbolNode* const toEnvironment[] = {&q.thisWayOrTheHighway.node[0].head};
     BuildChannelPair(nodes.lineOut, xSignalrouteEC, &q.quorvexBlock.head, "LineOut", {reports, toEnvironment},
@@ -366,8 +366,8 @@ void BuildIo()
     xSignalDefNode* const approveRead[] = {&q.approveRead};
     xSignalDefNode* const requestRead[] = {&q.requestRead};
     xSymbolNode* const toConsumers[] = {&q.consumerDongle.node[1].head};
-    BuildChannelPair(nodes.consumeMe, xSignalrouteEC, &q.quorvexBlock.head, "ConsumeMe",
-                     {approveRead, toConsumers}, {requestRead, toIo});
+    BuildChannelPair(nodes.consumeMe, xSignalrouteEC, &q.quorvexBlock.head, "ConsumeMe", {approveRead, toConsumers},
+                     {requestRead, toIo});
     xChannelPair* const routes[] = {&nodes.produceMe, &nodes.lineOut, &nodes.consumeMe};
     Connect(nodes.group, routes);
 }
@@ -422,9 +422,9 @@ void BuildSignals()
     q.approveRead = Signal("approveRead", sizeof(xApproveReadSignal), &q.freeApproveRead, 5);
     q.consumerXReadItemY = Signal("consumerXReadItemY", sizeof(xReportSignal), &q.freeConsumerXReadItemY, 6);
     q.producerXWroteItemY = Signal("producerXWroteItemY", sizeof(xReportSignal), &q.freeProducerXWroteItemY, 7);
-    xSignalDefNode* const owners[10] = {&q.requestWrite,       &q.requestWrite,        &q.requestWrite,
-                                        &q.requestRead,        &q.requestRead,         &q.approveRead,
-                                        &q.consumerXReadItemY, &q.consumerXReadItemY,  &q.producerXWroteItemY,
+    xSignalDefNode* const owners[10] = {&q.requestWrite,       &q.requestWrite,       &q.requestWrite,
+                                        &q.requestRead,        &q.requestRead,        &q.approveRead,
+                                        &q.consumerXReadItemY, &q.consumerXReadItemY, &q.producerXWroteItemY,
                                         &q.producerXWroteItemY};
     for (int i = 0; i < 10; ++i) {
         const xVariableSpec& row = kSignalParameters[i];
@@ -479,12 +479,12 @@ void ReleaseFreeLists()
     ReleaseFreeList(q.io.group.freeStartupSignals);
     for (xConsumerNodes& consumer : q.consumer)
         ReleaseFreeList(consumer.group.freeStartupSignals);
-    for (xSignalRecord** list : {&q.freeRequestWrite, &q.freeRequestRead, &q.freeApproveRead,
-                                 &q.freeConsumerXReadItemY, &q.freeProducerXWroteItemY})
+    for (xSignalRecord** list : {&q.freeRequestWrite, &q.freeRequestRead, &q.freeApproveRead, &q.freeConsumerXReadItemY,
+                                 &q.freeProducerXWroteItemY})
         ReleaseFreeList(*list);
 }
 
-} // namespace
+}  // namespace
 
 void BuildQuorvexNodes()
 {

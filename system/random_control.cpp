@@ -26,8 +26,7 @@ constexpr std::uint32_t kSeedTextSize = 14;
 
 void TraceCall(const char* name)
 {
-    if (xSystem.IsTraceEventOn(xOperatorCallTraceEvent))
-        PrintFormatted("      %s\n", name);
+    if (xSystem.IsTraceEventOn(xOperatorCallTraceEvent)) PrintFormatted("      %s\n", name);
 }
 
 void Report(const char* name, const char* message)
@@ -48,28 +47,23 @@ Result Refuse(const char* name)
 bool AreFinite(std::initializer_list<double> values)
 {
     for (double v : values)
-        if (!std::isfinite(v))
-            return false;
+        if (!std::isfinite(v)) return false;
     return true;
 }
 
 // Truncation toward zero; values beyond the Integer range (and NaN) have no Integer, so they are clamped.
 std::int32_t ClampToInteger(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(xLargestInteger))
-        return xLargestInteger;
-    if (value <= -static_cast<double>(xLargestInteger) - 1.0)
-        return -xLargestInteger - 1;
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(xLargestInteger)) return xLargestInteger;
+    if (value <= -static_cast<double>(xLargestInteger) - 1.0) return -xLargestInteger - 1;
     return static_cast<std::int32_t>(value);
 }
 
 double NextValue(std::uint32_t& seed)
 {
     // The multiplier is odd, so only a zero seed can ever yield zero, and it would keep yielding it.
-    if (seed == 0)
-        seed = kDefaultSeed;
+    if (seed == 0) seed = kDefaultSeed;
     seed *= kSeedMultiplier;
     return seed / kSeedRange;
 }
@@ -77,26 +71,24 @@ double NextValue(std::uint32_t& seed)
 // Seed records are never freed nor copied: no assign, equal or free entry.
 const xSortOps kRandomControlOps{nullptr, nullptr, nullptr, WriteRandomControl, ReadRandomControl};
 
-} // namespace
+}  // namespace
 
 xSortDescriptor xRandomControlDescriptor = {
-    xUserdef, 0, static_cast<std::int32_t>(sizeof(xRandomControl)), &kRandomControlOps, "RandomControl", nullptr,
-    nullptr,
+    xUserdef, 0,       static_cast<std::int32_t>(sizeof(xRandomControl)), &kRandomControlOps, "RandomControl",
+    nullptr,  nullptr,
 };
 
 double Random(xRandomControl seed)
 {
     TraceCall("Random");
-    if (seed == nullptr)
-        return Refuse<double>("Random");
+    if (seed == nullptr) return Refuse<double>("Random");
     return NextValue(*seed);
 }
 
 double Erlang(double mean, std::int32_t k, xRandomControl seed)
 {
     TraceCall("Erlang");
-    if (seed == nullptr || !AreFinite({mean}) || mean <= 0 || k < 1)
-        return Refuse<double>("Erlang");
+    if (seed == nullptr || !AreFinite({mean}) || mean <= 0 || k < 1) return Refuse<double>("Erlang");
     double product = 1.0;
     for (std::int32_t i = 0; i < k; ++i)
         product *= Random(seed);
@@ -116,32 +108,28 @@ double HyperExp2(double a, double b, double p, xRandomControl seed)
 double NegExp(double mean, xRandomControl seed)
 {
     TraceCall("NegExp");
-    if (seed == nullptr || !AreFinite({mean}) || mean <= 0)
-        return Refuse<double>("NegExp");
+    if (seed == nullptr || !AreFinite({mean}) || mean <= 0) return Refuse<double>("NegExp");
     return -mean * std::log(Random(seed));
 }
 
 double Uniform(double low, double high, xRandomControl seed)
 {
     TraceCall("Uniform");
-    if (seed == nullptr || !AreFinite({low, high}) || high < low)
-        return Refuse<double>("Uniform");
+    if (seed == nullptr || !AreFinite({low, high}) || high < low) return Refuse<double>("Uniform");
     return low + Random(seed) * (high - low);
 }
 
 bool Draw(double p, xRandomControl seed)
 {
     TraceCall("Draw");
-    if (seed == nullptr || !AreFinite({p}) || p < 0 || p > 1)
-        return Refuse<bool>("Draw");
+    if (seed == nullptr || !AreFinite({p}) || p < 0 || p > 1) return Refuse<bool>("Draw");
     return Random(seed) < p;
 }
 
 std::int32_t Geometric(double p, xRandomControl seed)
 {
     TraceCall("Geometric");
-    if (seed == nullptr || !AreFinite({p}) || p < 0 || p >= 1)
-        return Refuse<std::int32_t>("Geometric");
+    if (seed == nullptr || !AreFinite({p}) || p < 0 || p >= 1) return Refuse<std::int32_t>("Geometric");
     if (p == 0) {
         Random(seed);
         return 0;
@@ -152,8 +140,7 @@ std::int32_t Geometric(double p, xRandomControl seed)
 std::int32_t Poisson(double mean, xRandomControl seed)
 {
     TraceCall("Poisson");
-    if (seed == nullptr || !AreFinite({mean}) || mean < 0)
-        return Refuse<std::int32_t>("Poisson");
+    if (seed == nullptr || !AreFinite({mean}) || mean < 0) return Refuse<std::int32_t>("Poisson");
     double term = std::exp(-mean);
     double sum = term;
     std::int32_t count = 0;
@@ -178,8 +165,7 @@ std::int32_t Poisson(double mean, xRandomControl seed)
 std::int32_t RandInt(std::int32_t low, std::int32_t high, xRandomControl seed)
 {
     TraceCall("RandInt");
-    if (seed == nullptr || low > high)
-        return Refuse<std::int32_t>("RandInt");
+    if (seed == nullptr || low > high) return Refuse<std::int32_t>("RandInt");
     const double x = Random(seed);
     return ClampToInteger(low * (1 - x) + high * x + x);
 }
@@ -189,8 +175,7 @@ xRandomControl DefineSeed(std::int32_t n)
     auto* seed = static_cast<xRandomControl>(AllocZeroed(sizeof(std::uint32_t)));
     if (n >= 1 && n <= kLargestSeedNumber && n % 2 != 0) {
         *seed = static_cast<std::uint32_t>(n) * kDefaultSeed;
-        if (n < kSmallSeedLimit)
-            *seed += kSmallSeedLimit;
+        if (n < kSmallSeedLimit) *seed += kSmallSeedLimit;
     } else {
         Report("DefineSeed", "Illegal Seed value");
         *seed = kDefaultSeed;
@@ -198,18 +183,13 @@ xRandomControl DefineSeed(std::int32_t n)
     return seed;
 }
 
-std::int32_t MakeOddSeed(xRandomControl seed)
-{
-    return 2 * RandInt(1, 16383, seed) + 1;
-}
+std::int32_t MakeOddSeed(xRandomControl seed) { return 2 * RandInt(1, 16383, seed) + 1; }
 
 const char* WriteRandomControl(void* value)
 {
     const xRandomControl seed = value == nullptr ? nullptr : *static_cast<xRandomControl*>(value);
-    if (seed == nullptr)
-        return "0";
-    if (xSystem.randomControlText == nullptr)
-        xSystem.randomControlText = NewTextBuffer(kSeedTextSize);
+    if (seed == nullptr) return "0";
+    if (xSystem.randomControlText == nullptr) xSystem.randomControlText = NewTextBuffer(kSeedTextSize);
     ClearTextBuffer(xSystem.randomControlText);
     // The seed is shown as the Integer with the same bits, in the Integer output mode, so it reads back.
     WriteValue(xSystem.randomControlText, seed, &xIntegerDescriptor);
@@ -218,17 +198,13 @@ const char* WriteRandomControl(void* value)
 
 int ReadRandomControl(void* value)
 {
-    if (value == nullptr)
-        return 0;
+    if (value == nullptr) return 0;
     auto* cell = static_cast<xRandomControl*>(value);
     const bool made = *cell == nullptr;
-    if (made)
-        *cell = static_cast<xRandomControl>(AllocZeroed(sizeof(std::uint32_t)));
+    if (made) *cell = static_cast<xRandomControl>(AllocZeroed(sizeof(std::uint32_t)));
     // The seed is read as the Integer with the same bits.
-    if (ReadValue(*cell, &xIntegerDescriptor) != 0)
-        return 1;
+    if (ReadValue(*cell, &xIntegerDescriptor) != 0) return 1;
     // A record made for a read that failed is nobody's: no free entry would ever release it.
-    if (made)
-        FreeAndClear(*cell);
+    if (made) FreeAndClear(*cell);
     return 0;
 }

@@ -37,7 +37,7 @@ consteval void AppendNumber(xReferenceText& out, std::size_t& at, int value)
     }
 }
 
-} // namespace reference_text
+}  // namespace reference_text
 
 // A symbol of page 1 of a diagram: "#ZYTREF(SDL,<dir><file>(1),<symbol>,<line>,<column>)", where symbol is
 // the graphical identifier with its position, "id(x,y)".

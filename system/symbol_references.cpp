@@ -19,25 +19,23 @@ struct xSymbolRow {
 
 // The lines of one task symbol share its identifier; a timer set inside a task is a SET line.
 constexpr xSymbolRow kProducerRows[] = {
-    {xStartSymbol, 0, 1},      {xInputSymbol, 1, 1},      {xInputSymbol, 2, 1},
-    {xAssignmentSymbol, 3, 1}, {xAssignmentSymbol, 3, 2}, {xAssignmentSymbol, 3, 3},
-    {xAssignmentSymbol, 3, 4}, {xSetSymbol, 3, 5},        {xNextstateSymbol, 4, 1},
-    {xOutputSymbol, 5, 1},     {xNextstateSymbol, 6, 1},  {xAssignmentSymbol, 7, 1},
+    {xStartSymbol, 0, 1},      {xInputSymbol, 1, 1},      {xInputSymbol, 2, 1},      {xAssignmentSymbol, 3, 1},
+    {xAssignmentSymbol, 3, 2}, {xAssignmentSymbol, 3, 3}, {xAssignmentSymbol, 3, 4}, {xSetSymbol, 3, 5},
+    {xNextstateSymbol, 4, 1},  {xOutputSymbol, 5, 1},     {xNextstateSymbol, 6, 1},  {xAssignmentSymbol, 7, 1},
     {xAssignmentSymbol, 7, 2}, {xSetSymbol, 7, 3},        {xNextstateSymbol, 8, 1},
 };
 
 constexpr xSymbolRow kConsumerRows[] = {
-    {xStartSymbol, 0, 1},      {xInputSymbol, 1, 1},      {xInputSymbol, 2, 1},
-    {xAssignmentSymbol, 3, 1}, {xAssignmentSymbol, 3, 2}, {xAssignmentSymbol, 3, 3},
-    {xAssignmentSymbol, 3, 4}, {xSetSymbol, 3, 5},        {xNextstateSymbol, 4, 1},
-    {xOutputSymbol, 5, 1},     {xNextstateSymbol, 6, 1},  {xSetSymbol, 7, 1},
+    {xStartSymbol, 0, 1},      {xInputSymbol, 1, 1},      {xInputSymbol, 2, 1},      {xAssignmentSymbol, 3, 1},
+    {xAssignmentSymbol, 3, 2}, {xAssignmentSymbol, 3, 3}, {xAssignmentSymbol, 3, 4}, {xSetSymbol, 3, 5},
+    {xNextstateSymbol, 4, 1},  {xOutputSymbol, 5, 1},     {xNextstateSymbol, 6, 1},  {xSetSymbol, 7, 1},
     {xNextstateSymbol, 8, 1},
 };
 
 constexpr xSymbolRow kIoRows[] = {
-    {xStartSymbol, 0, 1},     {xInputSymbol, 1, 1},  {xInputSymbol, 2, 1},  {xNextstateSymbol, 3, 1},
-    {xOutputSymbol, 4, 1},    {xOutputSymbol, 5, 1}, {xNextstateSymbol, 6, 1}, {xOutputSymbol, 7, 1},
-    {xOutputSymbol, 8, 1},    {xNextstateSymbol, 9, 1},
+    {xStartSymbol, 0, 1},  {xInputSymbol, 1, 1},     {xInputSymbol, 2, 1},     {xNextstateSymbol, 3, 1},
+    {xOutputSymbol, 4, 1}, {xOutputSymbol, 5, 1},    {xNextstateSymbol, 6, 1}, {xOutputSymbol, 7, 1},
+    {xOutputSymbol, 8, 1}, {xNextstateSymbol, 9, 1},
 };
 
 // The identifiers of a diagram's graphical symbols with their positions, "id(x,y)".
@@ -169,12 +167,10 @@ constexpr auto kSignalTexts = BuildSignalReferences();
 
 // The symbol number is unsigned, so a negative number given by a caller lands beyond the table too.
 template <std::size_t Rows>
-const char* LookUp(const xSymbolRow (&rows)[Rows], const xReferenceTable<Rows>& texts, std::uint32_t n,
-                   int* symbolType)
+const char* LookUp(const xSymbolRow (&rows)[Rows], const xReferenceTable<Rows>& texts, std::uint32_t n, int* symbolType)
 {
     const bool known = n < Rows;
-    if (symbolType != nullptr)
-        *symbolType = known ? rows[n].type : xNoSymbol;
+    if (symbolType != nullptr) *symbolType = known ? rows[n].type : xNoSymbol;
     return known ? texts[n].text : "";
 }
 
@@ -184,7 +180,7 @@ std::size_t MemberIndex(int k, std::size_t count)
     return k >= 1 && static_cast<std::size_t>(k) <= count ? static_cast<std::size_t>(k - 1) : 0;
 }
 
-} // namespace
+}  // namespace
 
 const char* SymbolReferenceOf(xProcessFamily family, int k, std::uint32_t n, int* symbolType)
 {
@@ -255,13 +251,13 @@ const char* GetSymbolRefOfConsumer10(std::uint32_t n, int* t) { return SymbolRef
 // clang-format on
 
 const xReferenceFunction xProducerReferenceFunctions[10] = {
-    GetSymbolRefOfProducer,  GetSymbolRefOfProducer2, GetSymbolRefOfProducer3, GetSymbolRefOfProducer4,
-    GetSymbolRefOfProducer5, GetSymbolRefOfProducer6, GetSymbolRefOfProducer7, GetSymbolRefOfProducer8,
+    GetSymbolRefOfProducer,  GetSymbolRefOfProducer2,  GetSymbolRefOfProducer3, GetSymbolRefOfProducer4,
+    GetSymbolRefOfProducer5, GetSymbolRefOfProducer6,  GetSymbolRefOfProducer7, GetSymbolRefOfProducer8,
     GetSymbolRefOfProducer9, GetSymbolRefOfProducer10,
 };
 
 const xReferenceFunction xConsumerReferenceFunctions[10] = {
-    GetSymbolRefOfConsumer,  GetSymbolRefOfConsumer2, GetSymbolRefOfConsumer3, GetSymbolRefOfConsumer4,
-    GetSymbolRefOfConsumer5, GetSymbolRefOfConsumer6, GetSymbolRefOfConsumer7, GetSymbolRefOfConsumer8,
+    GetSymbolRefOfConsumer,  GetSymbolRefOfConsumer2,  GetSymbolRefOfConsumer3, GetSymbolRefOfConsumer4,
+    GetSymbolRefOfConsumer5, GetSymbolRefOfConsumer6,  GetSymbolRefOfConsumer7, GetSymbolRefOfConsumer8,
     GetSymbolRefOfConsumer9, GetSymbolRefOfConsumer10,
 };

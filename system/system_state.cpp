@@ -7,8 +7,7 @@ xSystemState xSystem;
 
 void ResetSystemState()
 {
-    if (xSystem.randomControlText != nullptr)
-        FreeTextBuffer(&xSystem.randomControlText);
+    if (xSystem.randomControlText != nullptr) FreeTextBuffer(&xSystem.randomControlText);
     xSystem = xSystemState{
         .generatorBanner = nullptr,
         .generatedSourceFile = xGeneratedSourceFile,
@@ -22,4 +21,4 @@ void ResetSystemState()
 namespace {
 // The defaults are in place before any start-up code runs.
 const bool systemStateReady = (ResetSystemState(), true);
-} // namespace
+}  // namespace

@@ -8,7 +8,7 @@
 #include "runtime/kernel/signal_output.h"
 
 [[gnu::noinline]] void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, void* variable,
-                                                 const xSortDescriptor* sort)
+                                                   const xSortDescriptor* sort)
 {
     xSystem.TraceAssign(text, variable, sort);
     xSystem.MscLogTaskAssignment(instance, text, variable, sort);

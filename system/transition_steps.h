@@ -30,8 +30,7 @@ inline bool StopsBefore(xProcessInstance* instance, int sourceLine, int n, int n
     const xProcessNode* process = instance->processNode;
     NoteSymbolPosition(process, GeneratedSourceFile(), sourceLine, n);
     ++process->symbolCounters[n];
-    if (TakeQuietSymbol())
-        return false;
+    if (TakeQuietSymbol()) return false;
     return xHooks.EnterSymbol(instance, GeneratedSourceFile(), sourceLine, n, newSymbol) != 0;
 }
 
@@ -43,19 +42,16 @@ void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, v
 
 // The trace and MSC entries after a task assignment; text is the variable's name followed by " := ".
 // Both are events: while events are not trapped, nothing is asked.
-inline void TraceAssignment(xProcessInstance* instance, const char* text, void* variable,
-                            const xSortDescriptor* sort)
+inline void TraceAssignment(xProcessInstance* instance, const char* text, void* variable, const xSortDescriptor* sort)
 {
-    if (!IsTrapped(xTrapEvents))
-        return;
+    if (!IsTrapped(xTrapEvents)) return;
     TraceAssignmentThroughHooks(instance, text, variable, sort);
 }
 
 // Self of the most recently created live instance of node, or the NULL PId when none lives.
 inline xPId FirstActiveInstanceOf(const xProcessNode* node)
 {
-    if (node->activeInstances == nullptr || *node->activeInstances == nullptr)
-        return xNullPId;
+    if (node->activeInstances == nullptr || *node->activeInstances == nullptr) return xNullPId;
     return (*node->activeInstances)->Self;
 }
 
@@ -134,8 +130,7 @@ inline int StopsBeforeOrEnds(xProcessInstance* instance, int sourceLine, int n, 
         ++process->symbolCounters[n];
         return NextState(instance, state);
     }
-    if (StopsBefore(instance, sourceLine, n, newSymbol))
-        return 1;
+    if (StopsBefore(instance, sourceLine, n, newSymbol)) return 1;
     return EndTransition(instance, state);
 }
 

@@ -7,7 +7,8 @@
 std::int32_t ConvertDecimal(const char* text)
 {
     if (text == nullptr) return 0;
-    while (*text == ' ' || *text == '\t') ++text;
+    while (*text == ' ' || *text == '\t')
+        ++text;
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
     std::int64_t value = 0;

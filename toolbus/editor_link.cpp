@@ -42,7 +42,8 @@ void InstallMenu(std::int32_t editor)
 {
     RequestStatus(editor, kEditorRemoveMenuRequest, kMenu);
     RequestStatus(editor, kEditorAddMenuRequest, kMenu);
-    for (const xMenuItem& item : kMenuItems) RequestStatus(editor, kEditorMenuItemRequest, MenuItemText(item));
+    for (const xMenuItem& item : kMenuItems)
+        RequestStatus(editor, kEditorMenuItemRequest, MenuItemText(item));
 }
 
 // "count "ref"... 0": the references as the editor's directory names them.

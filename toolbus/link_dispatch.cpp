@@ -78,8 +78,7 @@ void StoreNestedReply(const char* text, std::int32_t length)
 
 void HandleOtherMessage(std::int32_t sender, std::int32_t messageId, const char* text, std::int32_t length)
 {
-    if (ToolBus.nestedWaitClient != 0 && sender == ToolBus.nestedWaitClient &&
-        IsReplyTo(kSchedulingRequest, messageId))
+    if (ToolBus.nestedWaitClient != 0 && sender == ToolBus.nestedWaitClient && IsReplyTo(kSchedulingRequest, messageId))
         return StoreNestedReply(text, length);
     if (IsRequestId(messageId)) Refuse(sender, messageId);
     // Notifications and replies nobody waits for are dropped.
@@ -212,7 +211,8 @@ void PollToolBus()
         FreeBusMessage(&message);
     }
     ReportTurnedAwayMessages();
-    if (ToolBus.connected && IsBrokerLost()) return LoseBroker("\nLost contact with the Velomux. Running stand-alone.\n");
+    if (ToolBus.connected && IsBrokerLost())
+        return LoseBroker("\nLost contact with the Velomux. Running stand-alone.\n");
     if (!ToolBus.connected || !ToolBus.testToolHandling || ToolBus.nestedWaitClient != 0) return;
     SynchroniseWithQuim();
 }

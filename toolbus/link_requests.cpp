@@ -205,8 +205,8 @@ int ReceiveBusMessage(int timeoutMs, xBusMessage* message)
 int SendBusMessage(std::int32_t receiver, std::int32_t messageId, const char* text)
 {
     const auto length = text != nullptr ? static_cast<std::int32_t>(std::strlen(text) + 1) : 0;
-    const int sent = receiver != 0 ? VeloSendTo(receiver, messageId, text, length)
-                                   : VeloBroadcast(messageId, text, length);
+    const int sent =
+        receiver != 0 ? VeloSendTo(receiver, messageId, text, length) : VeloBroadcast(messageId, text, length);
     return sent == 0 ? 0 : 1;
 }
 
@@ -293,7 +293,8 @@ int NextBusMessage(int timeoutMs, xBusMessage* message)
 int CountDeferredMessages()
 {
     int count = 0;
-    for (const xDeferredMessage* entry = ToolBus.deferredHead; entry != nullptr; entry = entry->next) ++count;
+    for (const xDeferredMessage* entry = ToolBus.deferredHead; entry != nullptr; entry = entry->next)
+        ++count;
     return count;
 }
 

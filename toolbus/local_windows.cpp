@@ -208,14 +208,17 @@ bool DeliverOneBlock(xWindowHandle handle)
 void DeliverArrivedBlocks()
 {
     std::vector<xWindowHandle> handles;
-    for (const auto& window : localWindows.windows) handles.push_back(window.handle);
-    for (xWindowHandle handle : handles) DeliverOneBlock(handle);
+    for (const auto& window : localWindows.windows)
+        handles.push_back(window.handle);
+    for (xWindowHandle handle : handles)
+        DeliverOneBlock(handle);
 }
 
 void WaitForBlocks(int timeoutMs)
 {
     std::vector<pollfd> fds;
-    for (const auto& window : localWindows.windows) fds.push_back(pollfd{window.socket.Fd(), POLLIN, 0});
+    for (const auto& window : localWindows.windows)
+        fds.push_back(pollfd{window.socket.Fd(), POLLIN, 0});
     ::poll(fds.data(), fds.size(), timeoutMs);  // interrupted or failed: the caller looks again
 }
 
@@ -386,8 +389,7 @@ int SendCopyData(const xWindowEntry& target, xWindowHandle from, const void* blo
     const xLocalWindow* sender = FindLocal(from);
     const std::string directory = WindowDirectory();
     sockaddr_un address{};
-    if (sender == nullptr || directory.empty() || !MakeAddress(WindowEntryPath(directory, target), &address))
-        return 0;
+    if (sender == nullptr || directory.empty() || !MakeAddress(WindowEntryPath(directory, target), &address)) return 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(localWindows.stallMs);
     for (;;) {
         const ssize_t sent = ::sendto(sender->socket.Fd(), block, size, MSG_DONTWAIT | MSG_NOSIGNAL,
@@ -423,7 +425,8 @@ bool PeekWindowMessage(xWindowMessage* message, xWindowHandle window, std::uint3
 int TakeInArrivedBlocks(xWindowHandle window, int limit)
 {
     int delivered = 0;
-    while (delivered < limit && DeliverOneBlock(window)) ++delivered;
+    while (delivered < limit && DeliverOneBlock(window))
+        ++delivered;
     return delivered;
 }
 
@@ -473,6 +476,7 @@ void SetCopyDataStallMs(int ms) { localWindows.stallMs = ms; }
 
 void ResetLocalWindows()
 {
-    for (const auto& window : localWindows.windows) ::unlink(window.path.c_str());
+    for (const auto& window : localWindows.windows)
+        ::unlink(window.path.c_str());
     localWindows = xLocalWindowsState{};
 }

@@ -21,10 +21,7 @@ namespace {
 constexpr std::uint32_t kMscBufferSize = 200;
 constexpr int kMscDiagramKind = 16;
 
-bool IsMscEditorGone()
-{
-    return ToolBus.mscEditorClient == 0 || GetToolOfClient(ToolBus.mscEditorClient) == 0;
-}
+bool IsMscEditorGone() { return ToolBus.mscEditorClient == 0 || GetToolOfClient(ToolBus.mscEditorClient) == 0; }
 
 bool FindOrStartMscEditor()
 {
@@ -111,7 +108,8 @@ void DrawMscEvent(const char* event)
         return;
     }
     if (!read) return;
-    const std::string show = std::to_string(ToolBus.mscDiagramId) + " " + std::to_string(object) + (popup ? " 0 0" : "");
+    const std::string show =
+        std::to_string(ToolBus.mscDiagramId) + " " + std::to_string(object) + (popup ? " 0 0" : "");
     if (RequestStatus(editor, kMscShowObjectRequest, show) != 0) PrintText("Error while showing MSC event\n");
 }
 

@@ -50,7 +50,8 @@ const char* SplitDirectories(const char* rest, xStringVector* directories)
 xParsedPath* ParsePath(const char* text)
 {
     if (text == nullptr) return nullptr;
-    while (IsBlank(*text)) ++text;
+    while (IsBlank(*text))
+        ++text;
     if (*text == '\0') return nullptr;
 
     xParsedPath* path = NewParsedPath();
@@ -61,7 +62,8 @@ xParsedPath* ParsePath(const char* text)
     }
     if (IsSeparator(*rest)) {
         path->relative = 0;
-        while (IsSeparator(*rest)) ++rest;
+        while (IsSeparator(*rest))
+            ++rest;
     }
     const char* last = SplitDirectories(rest, path->directories);
     if (*last != '\0') path->fileName = CopyOf(last);

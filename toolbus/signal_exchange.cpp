@@ -101,7 +101,8 @@ void* ParameterPlace(xSignalRecord* signal, const xSignalParameterNode* paramete
 bool FitsInRecord(const xSignalRecord* signal, const xSignalParameterNode* parameter)
 {
     const xSortDescriptor* sort = parameter->sortDescriptor;
-    return sort != nullptr && parameter->offset >= 0 && parameter->offset + sort->size <= signal->signalNode->recordSize;
+    return sort != nullptr && parameter->offset >= 0 &&
+           parameter->offset + sort->size <= signal->signalNode->recordSize;
 }
 
 template <typename Visit>
@@ -113,10 +114,7 @@ void ForEachParameter(const xSignalDefNode* node, Visit visit)
 
 // ---- Sending.
 
-void AppendPId(xTextBuffer text, xPId pid)
-{
-    WritePId(text, &pid, nullptr, CurrentWriteMode());
-}
+void AppendPId(xTextBuffer text, xPId pid) { WritePId(text, &pid, nullptr, CurrentWriteMode()); }
 
 xOwnedTextBuffer MakeSignalText(xSignalRecord* signal, const xSymbolNode* channel, bool forQuim)
 {
@@ -214,10 +212,7 @@ bool ResolveSender(xBusPId text, xPId* sender)
     return true;
 }
 
-bool ReadName(char* text)
-{
-    return ReadToken(text) == xTokenName;
-}
+bool ReadName(char* text) { return ReadToken(text) == xTokenName; }
 
 // From QUIM: the status (not used) and the channel the signal comes through.
 bool ReadQuimHead(char* token, xChannelNode** channel)

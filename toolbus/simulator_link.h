@@ -17,12 +17,12 @@ struct xToolBusState {
     // Cleared at every start-up.
     int connected;
     std::int32_t ownClientId;
-    int startedByBroker;       // "-velo": losing the broker or the user interface ends the program
-    int testToolHandling;      // signals and time go to QUIM
-    std::int32_t quimClient;   // 0 until found
+    int startedByBroker;      // "-velo": losing the broker or the user interface ends the program
+    int testToolHandling;     // signals and time go to QUIM
+    std::int32_t quimClient;  // 0 until found
     int environmentHandling;
     std::int32_t environmentUIClient;
-    std::int32_t uiClient;     // the simulator user interface; 0 = none
+    std::int32_t uiClient;  // the simulator user interface; 0 = none
     std::int32_t mscEditorClient;
     std::int32_t mscDiagramId;
 
@@ -31,7 +31,7 @@ struct xToolBusState {
     std::int32_t coverageViewerClient;
     std::int32_t nestedWaitClient;  // QUIM's id while a monitor runs nested in the scheduling wait
     int nestedReplyPresent;
-    char* nestedReplyText;          // owned
+    char* nestedReplyText;  // owned
     std::int32_t nestedReplyLength;
     std::int32_t lastCommandSource;  // receives the captured output of a command that came in a request
     int uiSilent;                    // the UI let an output wait run out: outputs go unanswered until it speaks

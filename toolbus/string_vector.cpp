@@ -31,7 +31,8 @@ xStringVector* NewStringVector()
 void ClearStringVector(xStringVector* vector)
 {
     if (vector == nullptr) return;
-    for (std::int32_t i = 0; i < vector->count; ++i) FreeBlock(vector->items[i]);
+    for (std::int32_t i = 0; i < vector->count; ++i)
+        FreeBlock(vector->items[i]);
     vector->count = 0;
 }
 

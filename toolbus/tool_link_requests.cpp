@@ -19,8 +19,7 @@ int RequestStatus(std::int32_t receiver, std::int32_t requestId, const std::stri
     return RequestStatus(receiver, requestId, text.c_str());
 }
 
-bool RequestSecondNumber(std::int32_t receiver, std::int32_t requestId, const std::string& text,
-                         std::int32_t* second)
+bool RequestSecondNumber(std::int32_t receiver, std::int32_t requestId, const std::string& text, std::int32_t* second)
 {
     char* reply = nullptr;
     const int status = SendRequestAndWait(receiver, requestId, text.c_str(), &reply);

@@ -8,5 +8,4 @@
 int RequestStatus(std::int32_t receiver, std::int32_t requestId, const char* text);
 int RequestStatus(std::int32_t receiver, std::int32_t requestId, const std::string& text);
 // True when the request succeeded and its reply reads as "%d %d"; the second number in *second.
-bool RequestSecondNumber(std::int32_t receiver, std::int32_t requestId, const std::string& text,
-                         std::int32_t* second);
+bool RequestSecondNumber(std::int32_t receiver, std::int32_t requestId, const std::string& text, std::int32_t* second);

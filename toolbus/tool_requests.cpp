@@ -39,7 +39,8 @@ char* RequestDirectory(std::int32_t receiver, std::int32_t requestId, const char
         directory += std::strspn(directory, "+-0123456789");
         directory += std::strspn(directory, " \t");
         std::size_t length = std::strlen(directory);
-        while (length > 0 && (directory[length - 1] == '\n' || directory[length - 1] == '\r')) --length;
+        while (length > 0 && (directory[length - 1] == '\n' || directory[length - 1] == '\r'))
+            --length;
         if (length > 0) {
             copy = static_cast<char*>(AllocZeroed(length + 2));
             std::memcpy(copy, directory, length);

@@ -10,9 +10,11 @@
 
 xVeloLimits DefaultVeloLimits()
 {
-    return xVeloLimits{/*connectAttempts*/ 20, /*connectPauseMs*/ 100, /*connectAttemptMs*/ 1000,
-                       /*handshakeReplyMs*/ 10000, /*midFrameMs*/ 2000, /*sendStallMs*/ 5000,
-                       /*leavePauseMs*/ 1000, /*maxHeldFrames*/ 64};
+    return xVeloLimits{/*connectAttempts*/ 20,     /*connectPauseMs*/ 100,
+                       /*connectAttemptMs*/ 1000,
+                       /*handshakeReplyMs*/ 10000, /*midFrameMs*/ 2000,
+                       /*sendStallMs*/ 5000,
+                       /*leavePauseMs*/ 1000,      /*maxHeldFrames*/ 64};
 }
 
 xVeloConnection veloConnection = [] {
@@ -32,7 +34,8 @@ void ReleaseChannel()
 
 void ForgetHeldFrames()
 {
-    for (auto& frame : veloConnection.heldFrames) FreeMessageData(&frame);
+    for (auto& frame : veloConnection.heldFrames)
+        FreeMessageData(&frame);
     veloConnection.heldFrames.clear();
 }
 

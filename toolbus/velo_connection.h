@@ -38,7 +38,7 @@ struct xVeloConnection {
     std::int32_t ownToolType;
     const xVeloTransport* transport;
     xSocket socket;
-    xSizedBuffer* sendBuffer;     // null until connected: "not initialised"
+    xSizedBuffer* sendBuffer;      // null until connected: "not initialised"
     xVelomuxMessage lastReceived;  // its data lives until the next receive or the disconnect
     std::uint16_t lastError;
     bool filterOff;

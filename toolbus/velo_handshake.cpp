@@ -37,7 +37,8 @@ std::string AbsoluteProgramPath(const char* programPath)
 
 void SkipSpace(std::string_view& text)
 {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
 }
 
 // One decimal integer in 32 bits after optional white space and sign.

@@ -21,10 +21,8 @@ const xTransportRow transportTable[] = {
 int SendFrame(std::int32_t messageId, const char* data, std::int32_t length, std::int32_t receiver)
 {
     const std::int32_t stamp = GetMessageStamp();
-    if (!IsFrameLengthAcceptable(length) || (length > 0 && data == nullptr))
-        return FailWithVeloError(xVeloSendFailure);
-    if (veloConnection.transport == nullptr || !veloConnection.connected)
-        return FailWithVeloError(xVeloNotConnected);
+    if (!IsFrameLengthAcceptable(length) || (length > 0 && data == nullptr)) return FailWithVeloError(xVeloSendFailure);
+    if (veloConnection.transport == nullptr || !veloConnection.connected) return FailWithVeloError(xVeloNotConnected);
     return veloConnection.transport->Send(messageId, data, length, stamp, receiver);
 }
 
@@ -63,7 +61,6 @@ int TransportReceive(xVelomuxMessage* message, int timeoutMs)
         veloConnection.heldFrames.pop_front();
         return 0;
     }
-    if (veloConnection.transport == nullptr || !veloConnection.connected)
-        return FailWithVeloError(xVeloNotConnected);
+    if (veloConnection.transport == nullptr || !veloConnection.connected) return FailWithVeloError(xVeloNotConnected);
     return veloConnection.transport->Receive(message, timeoutMs);
 }

@@ -136,7 +136,8 @@ int PollArrivedFrame(xWindowHandle window, xVelomuxMessage* message)
 {
     TakeInArrivedBlocks(window, kBlocksTakenInPerPoll);
     xWindowMessage held{};
-    while (PeekWindowMessage(&held, window, xWmFrameArrived, xWmFrameArrived)) DispatchWindowMessage(held);
+    while (PeekWindowMessage(&held, window, xWmFrameArrived, xWmFrameArrived))
+        DispatchWindowMessage(held);
     xWindowMessage ready{};
     if (!PeekWindowMessage(&ready, window, xWmFrameReady, xWmFrameReady)) return FailWithVeloError(xVeloNoMessage);
     return TakeReadyFrame(ready, message);
@@ -152,8 +153,7 @@ bool NextDispatched(xWindowMessage* current)
 
 }  // namespace
 
-const xVeloTransport windowTransport = {OpenWindowChannel, CloseWindowChannel, SendToBroker,
-                                        ReceiveByWindowMessage};
+const xVeloTransport windowTransport = {OpenWindowChannel, CloseWindowChannel, SendToBroker, ReceiveByWindowMessage};
 
 xWindowChannel windowChannel{};
 
@@ -245,7 +245,8 @@ void DestroyClientWindow()
 {
     const xWindowHandle window = windowChannel.clientWindow;
     xWindowMessage held{};
-    while (window != 0 && PeekWindowMessage(&held, window, xWmFrameArrived, xWmFrameReady)) FreeHolder(HolderOf(held));
+    while (window != 0 && PeekWindowMessage(&held, window, xWmFrameArrived, xWmFrameReady))
+        FreeHolder(HolderOf(held));
     if (IsLocalWindow(window)) DestroyLocalWindow(window);
     windowChannel.clientWindow = 0;
     if (windowChannel.classRegistered) UnregisterWindowClass(kClientWindowClass);
@@ -316,8 +317,7 @@ int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs)
     }
 }
 
-std::intptr_t ClientWindowProc(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                               std::intptr_t lParam)
+std::intptr_t ClientWindowProc(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (HandleSocketNotification(window, message, wParam, lParam) != 0) return 0;
     switch (message) {

@@ -83,5 +83,4 @@ int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs);
 std::intptr_t ClientWindowProc(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                std::intptr_t lParam);
 // 1 when the message is the registered socket notification (consumed, nothing else to do), else 0.
-int HandleSocketNotification(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                             std::intptr_t lParam);
+int HandleSocketNotification(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);

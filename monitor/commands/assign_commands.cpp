@@ -31,7 +31,8 @@ void AssignPIdField(const char* label, xPId* field)
 bool BeginsWholeValue(xToken token, const char* text)
 {
     return token == xTokenEndOfLine || token == xTokenStructOpen || token == xTokenArrayOpen ||
-           token == xTokenLeftBracket || token == xTokenLeftBrace || (token == xTokenName && std::strcmp(text, "HEX") == 0);
+           token == xTokenLeftBracket || token == xTokenLeftBrace ||
+           (token == xTokenName && std::strcmp(text, "HEX") == 0);
 }
 
 void AssignNamedVariable(const char* name)

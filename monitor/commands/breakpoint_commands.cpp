@@ -137,7 +137,8 @@ bool ReadOutputFields(xOutputBreakpoint* entry)
 const xSymbolBreakpoint* NthSymbolBreakpoint(int n)
 {
     const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints;
-    for (; entry != nullptr && n > 1; --n) entry = entry->next;
+    for (; entry != nullptr && n > 1; --n)
+        entry = entry->next;
     return entry;
 }
 
@@ -153,7 +154,8 @@ int ReadBreakpointCommand(char** command)
     UnreadToken(token, text.get());
     const char* start = CommandLine.cursor;
     const char* end = start;
-    while (*end != '\0' && *end != '\n') ++end;
+    while (*end != '\0' && *end != '\n')
+        ++end;
     *command = CopyText(start, static_cast<std::size_t>(end - start));
     // The command is the rest of the line: nothing of it is left for the command loop.
     CommandLine.cursor = *end == '\n' ? end + 1 : end;

@@ -4,11 +4,7 @@
 namespace {
 
 constexpr xMonitorBusLinks kStandAlone = {
-    +[](const char*) {},
-    +[] {},
-    +[] {},
-    +[]() -> char* { return nullptr; },
-    +[] {},
+    +[](const char*) {}, +[] {}, +[] {}, +[]() -> char* { return nullptr; }, +[] {},
 };
 
 }  // namespace

@@ -15,8 +15,7 @@ void PrintWholeVariable(xVariableNode* variable, bool allInstances)
 {
     PrintScopeVariable(variable, CurrentScopeUnit());
     if (!allInstances) return;
-    for (xProcessInstance* other = MonitorScope.process->nextInstance; other != nullptr;
-         other = other->nextInstance) {
+    for (xProcessInstance* other = MonitorScope.process->nextInstance; other != nullptr; other = other->nextInstance) {
         PrintFormatted("%s ", PIdToText(other->Self));
         PrintInstanceVariable(variable, other);
     }
@@ -77,8 +76,7 @@ void ExamineVariableInScope()
     if (prefix == xInstancePrefix::End || !HasScopeOrSaysSo()) return;
     char text[kTokenTextSize];
     int all = 0;
-    const xToken token =
-        ReadVariableName("Variable name (type ? after name to select component) : ", text, &all, 1);
+    const xToken token = ReadVariableName("Variable name (type ? after name to select component) : ", text, &all, 1);
     if (all) {
         PrintAllScopeVariables();
         return;

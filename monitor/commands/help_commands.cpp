@@ -19,7 +19,10 @@
 
 xHelpLinks HelpLinks = {+[]() -> char* { return nullptr; }};
 
-void ResetHelpLinks() { HelpLinks = {+[]() -> char* { return nullptr; }}; }
+void ResetHelpLinks()
+{
+    HelpLinks = {+[]() -> char* { return nullptr; }};
+}
 
 namespace {
 
@@ -76,7 +79,8 @@ int ReadHelpText(std::FILE* file, const std::string& path, std::string& text)
     text.clear();
     char block[4096];
     std::size_t got = 0;
-    while (text.size() <= kMaxHelpFileSize && (got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    while (text.size() <= kMaxHelpFileSize && (got = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, got);
     const char* problem = std::ferror(file) ? "could not be read" : ProblemOfHelpText(text);
     if (problem == nullptr) return 1;
     PrintFormatted("Sorry, the help file %s %s\n", path.c_str(), problem);
@@ -111,7 +115,8 @@ void PrintLineText(std::string_view line) { PrintText(std::string(line).c_str())
 bool IsRegisteredCommand(const std::string& word)
 {
     xSymbolNode* table = StepState().commandTable;
-    return table != nullptr && SearchScope(word.c_str(), table, MaskOf(xCommandEC), nullptr).status == xLookupStatus::Found;
+    return table != nullptr &&
+           SearchScope(word.c_str(), table, MaskOf(xCommandEC), nullptr).status == xLookupStatus::Found;
 }
 
 // Up to three names a row; the names of commands this simulator does not have are left out.
@@ -134,7 +139,8 @@ void PrintCommandRow(std::string_view line)
 // there; a number too large for an int is kept out of range, so that it is no command's code.
 bool ReadSectionNumber(std::string_view text, std::size_t& position, long& number)
 {
-    while (position < text.size() && (text[position] == ' ' || text[position] == '\t')) ++position;
+    while (position < text.size() && (text[position] == ' ' || text[position] == '\t'))
+        ++position;
     const bool negative = position < text.size() && text[position] == '-';
     if (position < text.size() && (text[position] == '-' || text[position] == '+')) ++position;
     const std::size_t digits = position;
@@ -202,7 +208,8 @@ void PrintCommandList(const std::string& text)
         if (IsEmptyLine(line)) {
             ++emptyLines;
         } else if (emptyLines > 0) {
-            for (; emptyLines > 0; --emptyLines) PrintText("\n");
+            for (; emptyLines > 0; --emptyLines)
+                PrintText("\n");
             PrintLineText(line);
         } else {
             PrintCommandRow(line);
@@ -214,14 +221,20 @@ void PrintHelpSection(const std::string& text, int code)
 {
     std::size_t position = 0;
     switch (FindSection(text, code, position)) {
-    case xSectionSearch::Malformed: PrintText("Sorry, an error is found in the help file\n"); return;
-    case xSectionSearch::NotFound: PrintText("Sorry, no help is available about this\n"); return;
-    case xSectionSearch::Found: break;
+    case xSectionSearch::Malformed:
+        PrintText("Sorry, an error is found in the help file\n");
+        return;
+    case xSectionSearch::NotFound:
+        PrintText("Sorry, no help is available about this\n");
+        return;
+    case xSectionSearch::Found:
+        break;
     }
     xLineReader lines(text, position);
     std::string_view line;
     if (lines.Next(line)) PrintLineText(line);
-    while (lines.Next(line) && !StartsSection(line)) PrintLineText(line);
+    while (lines.Next(line) && !StartsSection(line))
+        PrintLineText(line);
 }
 
 xCommandOutcome CmdHelp(const xCommandNode*, const char*)

@@ -38,8 +38,8 @@ void AnswerSignalParameters()
     for (xSymbolNode* child = signal->firstChild; child != nullptr; child = child->nextSibling) {
         if (child->kind != xSignalParameterEC) continue;
         const xSignalParameterNode* parameter = NodeAs<xSignalParameterNode>(child);
-        const char* sortName = parameter->sortNode != nullptr ? parameter->sortNode->head.name
-                                                              : SortName(parameter->sortDescriptor);
+        const char* sortName =
+            parameter->sortNode != nullptr ? parameter->sortNode->head.name : SortName(parameter->sortDescriptor);
         PrintFormatted("%d.(%s)\n", ++number, sortName);
     }
 }

@@ -1,27 +1,27 @@
 // Instance commands: create, stop and force the state of instances, reorder the queues, show an instance's identity.
 #include "monitor/commands/instance_commands.h"
 
-#include "monitor/lookup/instance_readers.h"
 #include "monitor/commands/listings.h"
+#include "monitor/commands/port_timer_commands.h"
+#include "monitor/commands/scope_commands.h"
+#include "monitor/control/run_control.h"
+#include "monitor/lookup/instance_readers.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
-#include "monitor/commands/port_timer_commands.h"
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/control/run_control.h"
-#include "monitor/commands/scope_commands.h"
 #include "monitor/lookup/signal_parameters.h"
 #include "monitor/trace/trace_texts.h"
+#include "runtime/host/monitor_settings.h"
+#include "runtime/host/output_sink.h"
 #include "runtime/kernel/create_stop.h"
 #include "runtime/kernel/kernel_hooks.h"
-#include "runtime/notation/lexer.h"
-#include "runtime/host/monitor_settings.h"
 #include "runtime/kernel/nextstate.h"
-#include "runtime/host/output_sink.h"
 #include "runtime/kernel/scheduler.h"
-#include "runtime/kernel/symbol_position.h"
 #include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/symbol_position.h"
 #include "runtime/kernel/timers.h"
+#include "runtime/notation/lexer.h"
 
 namespace {
 
@@ -255,7 +255,8 @@ void StopServices(xProcessInstance* instance, xServiceInstance* one)
         return;
     }
     int count = 0;
-    for (const xServiceInstance* service = instance->Services; service != nullptr; service = service->next) ++count;
+    for (const xServiceInstance* service = instance->Services; service != nullptr; service = service->next)
+        ++count;
     // Each stop takes one service away; the last one stops the instance, whose record is then gone.
     for (int i = 0; i < count; ++i) {
         instance->ActiveSrv = instance->Services;
@@ -336,7 +337,8 @@ std::int32_t CountReadyInstances()
 {
     std::int32_t count = 0;
     const xProcessInstance* sentinel = Scheduler().ReadyQ;
-    for (const xProcessInstance* at = sentinel->next; at != sentinel; at = at->next) ++count;
+    for (const xProcessInstance* at = sentinel->next; at != sentinel; at = at->next)
+        ++count;
     return count;
 }
 

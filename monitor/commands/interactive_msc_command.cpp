@@ -9,7 +9,10 @@
 
 xInteractiveMscLinks InteractiveMscLinks = {+[] { return 0; }};
 
-void ResetInteractiveMscLinks() { InteractiveMscLinks = {+[] { return 0; }}; }
+void ResetInteractiveMscLinks()
+{
+    InteractiveMscLinks = {+[] { return 0; }};
+}
 
 xCommandOutcome CmdStartInteractiveMscLog(const xCommandNode*, const char*)
 {

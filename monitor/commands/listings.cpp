@@ -130,8 +130,7 @@ void ListLevelsBelow(xLevelKind kind, const xLevelListing& listing, xSymbolNode*
         ListLevelsBelow(kind, listing, child);
 }
 
-const char* StateName(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table,
-                      std::int32_t state)
+const char* StateName(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t state)
 {
     const xStateNode* node = GetStateNode(instance, frame, table, state);
     return node != nullptr ? node->head.name : "-";
@@ -157,8 +156,7 @@ void PrintFrameLine(xProcessInstance* instance, xProcedureInstance* frame, const
                     bool inTransition)
 {
     const char* state = StateName(instance, frame, frame->procedureNode->stateNodes, frame->state);
-    PrintFormatted("%s%s%-*s %s%c\n", prefix, indent, 24, StackedEntryName(frame), state,
-                   inTransition ? '*' : ' ');
+    PrintFormatted("%s%s%-*s %s%c\n", prefix, indent, 24, StackedEntryName(frame), state, inTransition ? '*' : ' ');
 }
 
 void PrintServiceLines(xProcessInstance* instance, const char* prefix)

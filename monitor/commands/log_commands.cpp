@@ -38,11 +38,9 @@ constexpr xLogTexts kInteractionLog = {"Log is already active\n", "Log is not ac
 constexpr xLogTexts kCommandLog = {"Command Log is already active\n", "Command Log is not active\n",
                                    "Error closing Command Logfile\n", "Error writing Command Logfile\n", "com"};
 
-
 void ReportWriteError(std::FILE* file, const xLogTexts& texts, int* reported)
 {
-    if (file == nullptr || std::ferror(file) == 0 || *reported)
-        return;
+    if (file == nullptr || std::ferror(file) == 0 || *reported) return;
     *reported = 1;
     PrintText(texts.writeError);
 }
@@ -51,8 +49,7 @@ void CloseLog(xLogSetting& log, const xLogTexts& texts, int* reported)
 {
     ReportWriteError(log.file, texts, reported);
     log.on = 0;
-    if (ClosePromptedFile(&log.file) != 0)
-        PrintText(texts.closeError);
+    if (ClosePromptedFile(&log.file) != 0) PrintText(texts.closeError);
 }
 
 // The remembered file again, appended to; the console when it was "stdout".
@@ -83,8 +80,7 @@ void OpenLog(xLogSetting& log, const xLogTexts& texts, int* reported, bool noEch
     }
     UnreadToken(token, text);
     std::FILE* file = nullptr;
-    if (!OpenPromptedFile(&file, 0, text, texts.extension))
-        return;
+    if (!OpenPromptedFile(&file, 0, text, texts.extension)) return;
     RememberFileName(log.name, text);
     if (noEchoAllowed && std::strcmp(text, kNoEchoLogName) == 0)
         PrintText("No output on console. Give log-off to restore output.\n");
@@ -104,8 +100,7 @@ void CloseLogCommand(xLogSetting& log, const xLogTexts& texts, int* reported)
 
 void FlushLog(xLogSetting& log, const xLogTexts& texts, int* reported)
 {
-    if (!log.on || log.file == nullptr)
-        return;
+    if (!log.on || log.file == nullptr) return;
     std::fflush(log.file);
     ReportWriteError(log.file, texts, reported);
 }
@@ -128,8 +123,7 @@ void PassOverFileName()
 // are known by their code, so their characters are taken from the line.
 std::string TokenAsTyped(xToken token, const char* text)
 {
-    if (text[0] != '\0')
-        return text;
+    if (text[0] != '\0') return text;
     const char* end = CommandLine.cursor;
     UnreadToken(token, text);
     std::string typed(CommandLine.cursor, end);
@@ -144,8 +138,7 @@ void StoreTokensAsArguments(xIncludeFile* entry)
     char text[kTokenTextSize];
     for (int n = 1; n <= kIncludeArgumentCount && !IsLineEnd(*CommandLine.cursor); ++n) {
         const xToken token = ReadToken(text);
-        if (token == xTokenEndOfLine || token == xTokenEndOfInput)
-            return;
+        if (token == xTokenEndOfLine || token == xTokenEndOfInput) return;
         SetIncludeArgument(entry, n, TokenAsTyped(token, text).c_str());
         while (IsBlankChar(*CommandLine.cursor))
             ++CommandLine.cursor;
@@ -158,8 +151,7 @@ void StoreIncludeArguments(xIncludeFile* entry)
 {
     if (CommandLine.textInput.on) {
         StoreTokensAsArguments(entry);
-        if (!IsCommandLineUsedUp())
-            SkipRestOfLine();
+        if (!IsCommandLineUsedUp()) SkipRestOfLine();
         return;
     }
     const std::string restOfLine = CommandLine.cursor;
@@ -169,7 +161,7 @@ void StoreIncludeArguments(xIncludeFile* entry)
     CommandLine.cursor += std::strlen(CommandLine.cursor);
 }
 
-} // namespace
+}  // namespace
 
 bool RememberFileName(char* field, const char* name)
 {
@@ -216,8 +208,7 @@ xCommandOutcome CmdIncludeFile(const xCommandNode*, const char*)
     }
     char name[kTokenTextSize];
     std::FILE* file = nullptr;
-    if (!OpenPromptedFile(&file, 1, name, "com"))
-        return xCommandOutcome::Stay;
+    if (!OpenPromptedFile(&file, 1, name, "com")) return xCommandOutcome::Stay;
     xIncludeFile* entry = PushIncludeFile(file);
     PassOverFileName();
     StoreIncludeArguments(entry);
@@ -250,8 +241,7 @@ xCommandOutcome CmdPerformanceSimulation(const xCommandNode*, const char*)
 
 void CloseMonitorLogs()
 {
-    if (LogCommandLinks.CloseSignalLogs != nullptr)
-        LogCommandLinks.CloseSignalLogs();
+    if (LogCommandLinks.CloseSignalLogs != nullptr) LogCommandLinks.CloseSignalLogs();
     if (MonitorSettings.interactionLog.on)
         CloseLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
     if (MonitorSettings.commandLog.on)
@@ -266,8 +256,7 @@ void FlushMonitorLogs()
 {
     FlushLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
     FlushLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
-    if (LogCommandLinks.FlushSignalLogs != nullptr)
-        LogCommandLinks.FlushSignalLogs();
+    if (LogCommandLinks.FlushSignalLogs != nullptr) LogCommandLinks.FlushSignalLogs();
     FlushMscLog();
 }
 

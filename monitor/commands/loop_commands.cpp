@@ -11,8 +11,7 @@
 
 xCommandOutcome CmdExit(const xCommandNode* command, const char* word)
 {
-    if (MatchName(word, command->head.name) != xNameMatch::Full &&
-        !AskYesNo("Do you really want to exit program : "))
+    if (MatchName(word, command->head.name) != xNameMatch::Full && !AskYesNo("Do you really want to exit program : "))
         return xCommandOutcome::Stay;
     PrintText("Simulation terminated\n");
     if (xHooks.IsUserInterfaceAttached()) MonitorBusLinks.sendCommandDone();

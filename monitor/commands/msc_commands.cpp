@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kRefused = "Cannot change MSC trace when MSC-Log started\n";
 
-} // namespace
+}  // namespace
 
 xCommandOutcome CmdStartBatchMscLog(const xCommandNode*, const char*)
 {
@@ -21,11 +21,9 @@ xCommandOutcome CmdStartBatchMscLog(const xCommandNode*, const char*)
         PrintText("MSC-Log already started\n");
         return xCommandOutcome::Stay;
     }
-    if (!AskMscSymbolLevel())
-        return xCommandOutcome::Stay;
+    if (!AskMscSymbolLevel()) return xCommandOutcome::Stay;
     char name[kTokenTextSize];
-    if (!OpenPromptedFile(&MscLog.batchFile, 0, name, "mpr"))
-        return xCommandOutcome::Stay;
+    if (!OpenPromptedFile(&MscLog.batchFile, 0, name, "mpr")) return xCommandOutcome::Stay;
     PrintFormatted("Batch-MSC-Log started on file %s\n", name);
     RememberFileName(MscLog.batchFileName, name);
     MscLog.interactive = 0;

@@ -42,8 +42,8 @@ const char* SignalName(xSignalRecord* record) { return QualifiedSymbolName(&reco
 // The state the running unit waits in; a unit waiting for a remote procedure's reply keeps that wait.
 std::int32_t StateToRescan(const xProcessInstance* instance)
 {
-    const xSignalDefNode* waited = instance->ActiveSrv != nullptr ? instance->ActiveSrv->pREPLY_Waited_For
-                                                                   : instance->pREPLY_Waited_For;
+    const xSignalDefNode* waited =
+        instance->ActiveSrv != nullptr ? instance->ActiveSrv->pREPLY_Waited_For : instance->pREPLY_Waited_For;
     return waited != nullptr ? xRpcWaitStateNumber : CurrentStateOf(instance);
 }
 
@@ -51,7 +51,8 @@ std::int32_t CountTimers()
 {
     std::int32_t count = 0;
     const xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
-    for (const xSignalRecord* timer = sentinel->next; timer != sentinel; timer = timer->next) ++count;
+    for (const xSignalRecord* timer = sentinel->next; timer != sentinel; timer = timer->next)
+        ++count;
     return count;
 }
 
@@ -85,8 +86,8 @@ xSignalRecord** TimerWordIn(void* owner, const xSignalDefNode* node)
 // Reads the timer and its parameters; false after a message (nothing is left allocated then).
 bool ReadScopeTimer(xProcessInstance* instance, const char* notRunning, xTimerChoice* choice)
 {
-    xSymbolNode* unit = MonitorScope.service != nullptr ? &MonitorScope.service->serviceNode->head
-                                                         : &instance->processNode->head;
+    xSymbolNode* unit =
+        MonitorScope.service != nullptr ? &MonitorScope.service->serviceNode->head : &instance->processNode->head;
     int defaulted = 0;
     xSymbolNode* found = ReadSymbolName("Timer name : ", MaskOf(xTimerEC), unit, &defaulted, 0, nullptr);
     if (found == nullptr) return false;
@@ -173,8 +174,7 @@ xCommandOutcome CmdSetTimer(const xCommandNode*, const char*)
     xProcessInstance* instance = ScopeInstance();
     xTimerChoice timer;
     if (instance == nullptr ||
-        !ReadScopeTimer(instance, "Set can not be performed as service containing this timer is not running\n",
-                        &timer))
+        !ReadScopeTimer(instance, "Set can not be performed as service containing this timer is not running\n", &timer))
         return xCommandOutcome::Stay;
     xTime time{};
     if (!AskTimeValue("Time : ", &time)) {

@@ -11,13 +11,20 @@ const char* NameOf(const xSymbolNode* node) { return node != nullptr && node->na
 const char* KindWord(xSymbolKind kind)
 {
     switch (kind) {
-    case xProcessEC: return " Process";
-    case xSystemEC: return " System";
-    case xBlockEC: return " Block";
-    case xChannelEC: return " Channel";
-    case xSignalrouteEC: return " Signalroute";
-    case xGateEC: return " Gate";
-    default: return "";
+    case xProcessEC:
+        return " Process";
+    case xSystemEC:
+        return " System";
+    case xBlockEC:
+        return " Block";
+    case xChannelEC:
+        return " Channel";
+    case xSignalrouteEC:
+        return " Signalroute";
+    case xGateEC:
+        return " Gate";
+    default:
+        return "";
     }
 }
 
@@ -39,7 +46,8 @@ void PrintSignals(const char* heading, xSignalDefNode* const* signals)
 {
     PrintText(heading);
     if (signals == nullptr) return;
-    for (; *signals != nullptr; ++signals) PrintFormatted(" %s", NameOf(&(*signals)->head));
+    for (; *signals != nullptr; ++signals)
+        PrintFormatted(" %s", NameOf(&(*signals)->head));
 }
 
 void PrintUnitPaths(xSymbolNode* node, int depth, xSymbolNode* const* connections, xSignalDefNode* const* inputs)
@@ -56,7 +64,9 @@ void PrintEntryOf(xSymbolNode* node, int depth)
     case xSystemEC:
         if (node != &SymbolTableRoot.head) PrintPathEntry(node, depth);
         return;
-    case xBlockEC: PrintPathEntry(node, depth); return;
+    case xBlockEC:
+        PrintPathEntry(node, depth);
+        return;
     case xProcessEC: {
         const xProcessNode* process = NodeAs<xProcessNode>(node);
         PrintUnitPaths(node, depth, process->connections, process->validInputs);
@@ -77,7 +87,8 @@ void PrintEntryOf(xSymbolNode* node, int depth)
         PrintSignals("   WITH :", channel->signalSet);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -15,8 +15,7 @@ namespace {
 // With nothing ready and no timer set there is nothing to run: the monitor stays.
 bool IsNothingScheduled()
 {
-    if (FirstReadyInstance() != nullptr || FirstTimer() != nullptr)
-        return false;
+    if (FirstReadyInstance() != nullptr || FirstTimer() != nullptr) return false;
     PrintText("No process instance scheduled for a transition\n");
     return true;
 }
@@ -34,8 +33,7 @@ void PrintNow(xTime now) { PrintFormatted("Now = %s\n", TimeToText(now)); }
 
 xCommandOutcome CmdGo(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     StepState().enterMonitor = 0;
     return xCommandOutcome::Resume;
 }
@@ -50,15 +48,13 @@ xCommandOutcome CmdGoForever(const xCommandNode*, const char*)
 
 xCommandOutcome CmdNextTransition(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     return ResumeForOneTransition();
 }
 
 xCommandOutcome CmdNextVisibleTransition(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     xStepState& step = StepState();
     step.nextVisibleTransition = 1;
     UpdateKernelTraps();
@@ -68,8 +64,7 @@ xCommandOutcome CmdNextVisibleTransition(const xCommandNode*, const char*)
 
 xCommandOutcome CmdNextSymbol(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     xStepState& step = StepState();
     step.stepCallDepth = CountProcedureCalls();
     step.nextSymbolCount = ReadStepCount();
@@ -78,8 +73,7 @@ xCommandOutcome CmdNextSymbol(const xCommandNode*, const char*)
 
 xCommandOutcome CmdNextStatement(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     xStepState& step = StepState();
     step.stepCallDepth = CountProcedureCalls();
     step.nextStatementCount = ReadStepCount();
@@ -88,24 +82,21 @@ xCommandOutcome CmdNextStatement(const xCommandNode*, const char*)
 
 xCommandOutcome CmdStepSymbol(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     StepState().stepSymbolCount = ReadStepCount();
     return ResumeForOneTransition();
 }
 
 xCommandOutcome CmdStepStatement(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     StepState().stepStatementCount = ReadStepCount();
     return ResumeForOneTransition();
 }
 
 xCommandOutcome CmdFinish(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     xStepState& step = StepState();
     step.stepCallDepth = CountProcedureCalls();
     step.finishRequested = 1;
@@ -115,8 +106,7 @@ xCommandOutcome CmdFinish(const xCommandNode*, const char*)
 xCommandOutcome CmdProceedUntil(const xCommandNode*, const char*)
 {
     xTime until;
-    if (!AskTimeValue("Time : ", &until))
-        return xCommandOutcome::Stay;
+    if (!AskTimeValue("Time : ", &until)) return xCommandOutcome::Stay;
     xStepState& step = StepState();
     if (IsTimeLess(until, step.entryNow)) {
         PrintText("Time value less than now\n");
@@ -130,8 +120,7 @@ xCommandOutcome CmdProceedUntil(const xCommandNode*, const char*)
 
 xCommandOutcome CmdProceedToTimer(const xCommandNode*, const char*)
 {
-    if (IsNothingScheduled())
-        return xCommandOutcome::Stay;
+    if (IsNothingScheduled()) return xCommandOutcome::Stay;
     xStepState& step = StepState();
     xTimerRecord* timer = FirstTimer();
     // Nothing would run before the first timer: time moves to it at once and the monitor stays.

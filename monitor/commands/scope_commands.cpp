@@ -134,8 +134,8 @@ void PrintServiceStack(xProcessInstance* instance)
 
 // The service the user names: "-" or nothing chooses none (defaulted), a stopped one is reported.
 struct xServiceChoice {
-    bool read = false;       // false: the lookup failed and printed why
-    bool stopped = false;    // a service was named that has no live instance
+    bool read = false;     // false: the lookup failed and printed why
+    bool stopped = false;  // a service was named that has no live instance
     xServiceInstance* service = nullptr;
 };
 
@@ -239,8 +239,7 @@ xProcedureInstance* FrameFromOutermost(const xProcedureNode* procedure, int n)
 
 }  // namespace
 
-const char* StateNameOf(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table,
-                        std::int32_t state)
+const char* StateNameOf(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t state)
 {
     const xStateNode* node = GetStateNode(instance, frame, table, state);
     return node != nullptr && node->head.name != nullptr ? node->head.name : "";
@@ -289,8 +288,7 @@ void PrintProcessStack(xProcessInstance* instance)
     PrintFrameStack("", instance, instance->activeProcedure, instance->InTransition == 0);
     const bool busy = instance->InTransition != 0 || instance->activeProcedure != nullptr;
     PrintFormatted("PId       %-*s in state %s%c\n", kStackNameWidth, PIdToText(instance->Self),
-                   StateNameOf(instance, nullptr, instance->processNode->stateNodes, instance->state),
-                   LevelMark(busy));
+                   StateNameOf(instance, nullptr, instance->processNode->stateNodes, instance->state), LevelMark(busy));
 }
 
 xProcedureInstance* ReadProcedureInstance()

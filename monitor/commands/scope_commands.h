@@ -27,8 +27,7 @@ void PrintFrameStack(const char* indent, xProcessInstance* instance, xProcedureI
 void PrintProcessStack(xProcessInstance* instance);
 
 // The name of a unit's current state; "" when the number names no state.
-const char* StateNameOf(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table,
-                        std::int32_t state);
+const char* StateNameOf(xProcessInstance* instance, xProcedureInstance* frame, xStateNode** table, std::int32_t state);
 
 xCommandOutcome CmdScope(const xCommandNode* command, const char* word);
 xCommandOutcome CmdStack(const xCommandNode* command, const char* word);

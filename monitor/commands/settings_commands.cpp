@@ -32,8 +32,7 @@ constexpr xNotationRow kNotationRows[] = {
 
 void SetUnlessKept(int* setting, int value)
 {
-    if (value >= 0)
-        *setting = value;
+    if (value >= 0) *setting = value;
 }
 
 struct xIntegerMode {
@@ -53,11 +52,9 @@ void ListKeywords(const char* const* words)
 
 int MatchKeyword(const char* text, const char* const* words)
 {
-    if (text[0] == '\0')
-        return kChoiceInvalid;
+    if (text[0] == '\0') return kChoiceInvalid;
     for (int i = 0; words[i] != nullptr; ++i)
-        if (MatchName(text, words[i]) != xNameMatch::None)
-            return i;
+        if (MatchName(text, words[i]) != xNameMatch::None) return i;
     return kChoiceInvalid;
 }
 
@@ -77,15 +74,14 @@ bool IsFinalAnswer(xToken token, const char* text, const char* const* words, int
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int AskKeywordChoice(const char* prompt, const char* const* words)
 {
     char text[kTokenTextSize];
     xToken token = ReadToken(text);
     int choice = kChoiceInvalid;
-    if (IsFinalAnswer(token, text, words, &choice))
-        return choice;
+    if (IsFinalAnswer(token, text, words, &choice)) return choice;
     if (token == xTokenEndOfLine) {
         PromptUnlessReadingFile(prompt);
     } else {
@@ -94,10 +90,8 @@ int AskKeywordChoice(const char* prompt, const char* const* words)
     }
     for (;;) {
         token = ReadToken(text);
-        if (IsFinalAnswer(token, text, words, &choice))
-            return choice;
-        if (token == xTokenQuestion)
-            SkipRestOfLine();
+        if (IsFinalAnswer(token, text, words, &choice)) return choice;
+        if (token == xTokenQuestion) SkipRestOfLine();
         ListKeywords(words);
     }
 }
@@ -123,8 +117,7 @@ xCommandOutcome CmdValueNotation(const xCommandNode* command, const char*)
 {
     xValueNotation& notation = MonitorSettings.notation;
     for (const xNotationRow& row : kNotationRows) {
-        if (row.code != command->code)
-            continue;
+        if (row.code != command->code) continue;
         SetUnlessKept(&notation.asn1Notation, row.asn1Notation);
         SetUnlessKept(&notation.refValueNotation, row.refValueNotation);
         SetUnlessKept(&notation.refWithoutNew, row.refWithoutNew);
@@ -136,9 +129,10 @@ xCommandOutcome CmdValueNotation(const xCommandNode* command, const char*)
 
 xCommandOutcome CmdDisplayArrayWithIndex(const xCommandNode*, const char*)
 {
-    static constexpr xSwitchTexts kTexts = {
-        "Display-Array-With-Index(on/off) : ", "Display-Array-With-Index is now on\n",
-        "Display-Array-With-Index is now off\n", "Display-Array-With-Index not changed (%s).\n"};
+    static constexpr xSwitchTexts kTexts = {"Display-Array-With-Index(on/off) : ",
+                                            "Display-Array-With-Index is now on\n",
+                                            "Display-Array-With-Index is now off\n",
+                                            "Display-Array-With-Index not changed (%s).\n"};
     AskSwitch(kTexts, &MonitorSettings.notation.displayArrayWithIndex);
     return xCommandOutcome::Stay;
 }
@@ -147,8 +141,7 @@ xCommandOutcome CmdDefineIntegerOutputMode(const xCommandNode*, const char*)
 {
     xValueNotation& notation = MonitorSettings.notation;
     const int choice = AskKeywordChoice("Integer-Output-Mode : ", kIntegerModeWords);
-    if (choice == kChoiceAbandon)
-        return xCommandOutcome::Stay;
+    if (choice == kChoiceAbandon) return xCommandOutcome::Stay;
     if (choice >= 0) {
         const xIntegerMode& mode = kIntegerModes[choice];
         std::snprintf(notation.integerOutputFormat, kIntegerFormatSize, "%s", mode.outputFormat);
@@ -157,8 +150,7 @@ xCommandOutcome CmdDefineIntegerOutputMode(const xCommandNode*, const char*)
         PrintFormatted("Integer-Output-Mode is now %s\n", mode.word);
         return xCommandOutcome::Stay;
     }
-    if (choice == kChoiceInvalid)
-        PrintText("Invalid input\n");
+    if (choice == kChoiceInvalid) PrintText("Invalid input\n");
     const int mode = notation.integerOutputMode;
     const int current = mode >= 0 && mode <= 2 ? mode : 0;
     PrintFormatted("Integer-Output-Mode not changed (%s).\n", kIntegerModeWords[current]);

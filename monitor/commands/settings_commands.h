@@ -4,9 +4,9 @@
 #include "monitor/commands/command_handler.h"
 
 // Answers of AskKeywordChoice other than a word's index.
-constexpr int kChoiceDefault = -1;   // "-"
-constexpr int kChoiceInvalid = -2;   // an answer that names no word
-constexpr int kChoiceAbandon = -3;   // "["
+constexpr int kChoiceDefault = -1;  // "-"
+constexpr int kChoiceInvalid = -2;  // an answer that names no word
+constexpr int kChoiceAbandon = -3;  // "["
 
 // Asks for one of the words of a null-terminated list (letter case ignored, abbreviations allowed, the
 // first word in list order that the answer names wins). Answers its index or one of the codes above.

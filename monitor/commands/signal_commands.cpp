@@ -108,7 +108,8 @@ void ResetReplacedTimer(xSignalRecord** word, xSignalDefNode* node)
 
 void RememberTimer(xSignalRecord** word, xSignalRecord* record)
 {
-    if (HasTimerParameters(record->signalNode)) AsTimer(record)->activeLink = *word != nullptr ? AsTimer(*word) : nullptr;
+    if (HasTimerParameters(record->signalNode))
+        AsTimer(record)->activeLink = *word != nullptr ? AsTimer(*word) : nullptr;
     *word = record;
 }
 
@@ -129,7 +130,8 @@ bool IsInValidInputs(xSignalDefNode* signal, xProcessInstance* receiver)
 {
     if (MonitorSettings.stateRestoreActive || IsSignalInSet(signal, receiver->processNode->validInputs)) return true;
     PrintFormatted("Signal %s", QualifiedSymbolName(&signal->head));
-    PrintFormatted(" is not in valid input signal set of process %s\n", QualifiedSymbolName(&receiver->processNode->head));
+    PrintFormatted(" is not in valid input signal set of process %s\n",
+                   QualifiedSymbolName(&receiver->processNode->head));
     return false;
 }
 

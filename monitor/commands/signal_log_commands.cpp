@@ -15,8 +15,7 @@ namespace {
 
 bool IsLoggableKind(xSymbolKind kind)
 {
-    return kind == xSystemEC || kind == xBlockEC || kind == xProcessEC || kind == xChannelEC ||
-           kind == xSignalrouteEC;
+    return kind == xSystemEC || kind == xBlockEC || kind == xProcessEC || kind == xChannelEC || kind == xSignalrouteEC;
 }
 
 const char* KindText(const xSymbolNode* unit) { return SymbolKindText(unit->kind); }
@@ -88,7 +87,8 @@ xCommandOutcome CmdListSignalLog(const xCommandNode*, const char*)
     std::int32_t number = 1;
     for (const xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next, ++number) {
         PrintFormatted("\n%d\n", static_cast<int>(number));
-        if (log->unit != nullptr) PrintFormatted("Unit name : %s %s\n", KindText(log->unit), QualifiedSymbolName(log->unit));
+        if (log->unit != nullptr)
+            PrintFormatted("Unit name : %s %s\n", KindText(log->unit), QualifiedSymbolName(log->unit));
         if (log->pidFilter != nullptr) PrintFormatted("Unit name : PId %s\n", PIdToText(log->pidFilter->Self));
         PrintFormatted("File name : %s\n", log->fileName);
     }

@@ -26,7 +26,10 @@ void PrintLine(int depth, const char* format, ...)
     va_end(args);
 }
 
-bool IsSortNode(const xSymbolNode* node) { return node != nullptr && (node->kind == xSortEC || node->kind == xSyntypeEC); }
+bool IsSortNode(const xSymbolNode* node)
+{
+    return node != nullptr && (node->kind == xSortEC || node->kind == xSyntypeEC);
+}
 
 const xSortDescriptor* DescriptorOfSortNode(const xSymbolNode* node)
 {
@@ -45,15 +48,24 @@ bool IsKindOf(const xSortDescriptor* sort, std::initializer_list<xSortKind> kind
 const char* PlainKindName(xSortKind kind)
 {
     switch (kind) {
-    case xUserdef: return "xUserdef";
-    case xEnum: return "xEnum";
-    case xEmptyType: return "xEmptyType";
-    case xChoicePresent: return "xChoicePresent";
-    case xStruct: return "xStruct";
-    case xChoice: return "xChoice";
-    case xUnion: return "xUnion";
-    case xUnionC: return "xUnionC";
-    default: return nullptr;
+    case xUserdef:
+        return "xUserdef";
+    case xEnum:
+        return "xEnum";
+    case xEmptyType:
+        return "xEmptyType";
+    case xChoicePresent:
+        return "xChoicePresent";
+    case xStruct:
+        return "xStruct";
+    case xChoice:
+        return "xChoice";
+    case xUnion:
+        return "xUnion";
+    case xUnionC:
+        return "xUnionC";
+    default:
+        return nullptr;
     }
 }
 
@@ -93,7 +105,8 @@ void WriteSortLine(const xSortNode* node, int depth)
         return;
     }
     case xString:
-        PrintLine(depth, "Sort %s String (%s, ...)\n", name, SortName(DescriptorAs<xListSortDescriptor>(d)->elementSort));
+        PrintLine(depth, "Sort %s String (%s, ...)\n", name,
+                  SortName(DescriptorAs<xListSortDescriptor>(d)->elementSort));
         return;
     case xLString: {
         const auto* string = DescriptorAs<xLStringDescriptor>(d);
@@ -168,22 +181,37 @@ void WriteUnitLine(int depth, const char* word, const char* relation, const xSym
 const char* NamedLineFormat(xSymbolKind kind)
 {
     switch (kind) {
-    case xTimerEC: return "Timer %s\n";
-    case xLiteralEC: return "Literal %s\n";
-    case xSubstructureEC: return "Substructure %s\n";
-    case xProcedureEC: return "Procedure %s\n";
-    case xOperatorEC: return "Operator %s\n";
-    case xPackageEC: return "Package %s\n";
+    case xTimerEC:
+        return "Timer %s\n";
+    case xLiteralEC:
+        return "Literal %s\n";
+    case xSubstructureEC:
+        return "Substructure %s\n";
+    case xProcedureEC:
+        return "Procedure %s\n";
+    case xOperatorEC:
+        return "Operator %s\n";
+    case xPackageEC:
+        return "Package %s\n";
     case xSignalEC:
-    case xRPCSignalEC: return "Signal %s\n";
-    case xSyntypeEC: return "xSyntypeEC - %s\n";
-    case xSystemTypeEC: return "System type %s\n";
-    case xChannelEC: return "Channel %s\n";
-    case xSignalrouteEC: return "Signalroute %s\n";
-    case xGateEC: return "Gate %s\n";
-    case xRemoteVariableEC: return "Remote variable %s\n";
-    case xRemoteProcedureEC: return "Remote procedure %s\n";
-    default: return nullptr;
+    case xRPCSignalEC:
+        return "Signal %s\n";
+    case xSyntypeEC:
+        return "xSyntypeEC - %s\n";
+    case xSystemTypeEC:
+        return "System type %s\n";
+    case xChannelEC:
+        return "Channel %s\n";
+    case xSignalrouteEC:
+        return "Signalroute %s\n";
+    case xGateEC:
+        return "Gate %s\n";
+    case xRemoteVariableEC:
+        return "Remote variable %s\n";
+    case xRemoteProcedureEC:
+        return "Remote procedure %s\n";
+    default:
+        return nullptr;
     }
 }
 
@@ -200,9 +228,15 @@ void WriteNodeLine(xSymbolNode* node, int depth)
     case xFormalParameterEC:
         PrintLine(depth, "FPAR %s %s\n", NameOf(node), SortName(NodeAs<xVariableNode>(node)->sortDescriptor));
         return;
-    case xVariableEC: WriteVariableLine(NodeAs<xVariableNode>(node), depth); return;
-    case xSyntVariableEC: WriteSyntVariableLine(NodeAs<xVariableNode>(node), depth); return;
-    case xCompoundStmtEC: PrintLine(depth, "Compound statement\n"); return;
+    case xVariableEC:
+        WriteVariableLine(NodeAs<xVariableNode>(node), depth);
+        return;
+    case xSyntVariableEC:
+        WriteSyntVariableLine(NodeAs<xVariableNode>(node), depth);
+        return;
+    case xCompoundStmtEC:
+        PrintLine(depth, "Compound statement\n");
+        return;
     case xProcessEC:
         WriteUnitLine(depth, "Process", "instance of", node, HeadOf(NodeAs<xProcessNode>(node)->superType));
         return;
@@ -224,12 +258,17 @@ void WriteNodeLine(xSymbolNode* node, int depth)
     case xSignalParameterEC:
         PrintLine(depth, "SignalParameter (%s)\n", SortName(NodeAs<xSignalParameterNode>(node)->sortDescriptor));
         return;
-    case xSortEC: WriteSortLine(NodeAs<xSortNode>(node), depth); return;
+    case xSortEC:
+        WriteSortLine(NodeAs<xSortNode>(node), depth);
+        return;
     case xSystemEC:
         if (node != &SymbolTableRoot.head) PrintLine(depth, "System %s\n", NameOf(node));
         return;
-    case xStartupSignalEC: return;
-    default: PrintLine(depth, "QUE?\n"); return;
+    case xStartupSignalEC:
+        return;
+    default:
+        PrintLine(depth, "QUE?\n");
+        return;
     }
 }
 
@@ -267,7 +306,8 @@ int IsSecondOfPair(const xSymbolNode* node)
 
 void ListSymbolTable(xSymbolNode* node, int depth)
 {
-    for (; node != nullptr; node = node->nextSibling) node = ListNodeAndChildren(node, depth);
+    for (; node != nullptr; node = node->nextSibling)
+        node = ListNodeAndChildren(node, depth);
 }
 
 void ListSymbolNode(xSymbolNode* node, int depth)

@@ -3,10 +3,10 @@
 
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/instance_readers.h"
-#include "monitor/trace/msc_log.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/qualified_names.h"
+#include "monitor/trace/msc_log.h"
 #include "monitor/trace/trace_settings.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"
@@ -106,7 +106,8 @@ int ReadLevelValue(const char* prompt, PrintMenu printMenu, std::int32_t* value)
 // The value of a Set command; any integer is taken, the menu only suggests.
 int ReadTraceValue(xLevelKind kind, bool withBlockLevel, std::int32_t* value)
 {
-    return ReadLevelValue("Trace value : ", [&] { PrintValueMenu(kind, withBlockLevel); }, value);
+    return ReadLevelValue(
+        "Trace value : ", [&] { PrintValueMenu(kind, withBlockLevel); }, value);
 }
 
 void SetInstanceLevel(const xTraceCommand& command, xProcessInstance* instance, std::int32_t value)
@@ -156,16 +157,14 @@ bool IsUnitTraced(xSymbolNode* node, xCountedLevels counted)
     if (textual == nullptr) return false;
     if (HasTraceAboveZero(textual, UnitLevelOf(node, xLevelKind::Gr), counted)) return true;
     if (node->kind != xProcessEC) return false;
-    for (xProcessInstance* instance = FirstActiveInstance(node); instance != nullptr;
-         instance = instance->nextInstance)
+    for (xProcessInstance* instance = FirstActiveInstance(node); instance != nullptr; instance = instance->nextInstance)
         if (HasTraceAboveZero(&instance->traceLevel, &instance->grTraceLevel, counted)) return true;
     return false;
 }
 
 int IsAllOff(xSymbolNode* node, xCountedLevels counted)
 {
-    if (IsRoot(node) &&
-        HasTraceAboveZero(DefaultLevelOf(xLevelKind::Textual), DefaultLevelOf(xLevelKind::Gr), counted))
+    if (IsRoot(node) && HasTraceAboveZero(DefaultLevelOf(xLevelKind::Textual), DefaultLevelOf(xLevelKind::Gr), counted))
         return 0;
     for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
         if (IsUnitTraced(child, counted)) return 0;
@@ -228,8 +227,7 @@ int IsAllGrTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::G
 
 int HasTextualLevelOne()
 {
-    return xTrace.defaults.traceLevel == 1 || SymbolTableRoot.traceLevel == 1 ||
-                   HasLevelOneBelow(&SymbolTableRoot.head)
+    return xTrace.defaults.traceLevel == 1 || SymbolTableRoot.traceLevel == 1 || HasLevelOneBelow(&SymbolTableRoot.head)
                ? 1
                : 0;
 }

@@ -194,8 +194,7 @@ void ListBreakpoints()
         PrintSymbolBreakpoint(++number, entry);
     for (const xVariableBreakpoint* entry = xBreakpoints.VariableBreakpoints; entry != nullptr; entry = entry->next)
         PrintVariableBreakpoint(++number, entry);
-    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr;
-         entry = entry->next)
+    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr; entry = entry->next)
         PrintTransitionBreakpoint(++number, entry);
     for (const xOutputBreakpoint* entry = xBreakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
         PrintOutputBreakpoint(++number, entry);
@@ -207,13 +206,11 @@ void WriteBreakpointFile(std::FILE* file)
         WriteFileFormatted(file, "Breakpoint-At %s", entry->reference);
         WriteCommand(file, entry->command);
     }
-    for (const xVariableBreakpoint* entry = xBreakpoints.VariableBreakpoints; entry != nullptr;
-         entry = entry->next) {
+    for (const xVariableBreakpoint* entry = xBreakpoints.VariableBreakpoints; entry != nullptr; entry = entry->next) {
         WriteFileFormatted(file, "Breakpoint-Variable %s", entry->variableNode->head.name);
         WriteCommand(file, entry->command);
     }
-    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr;
-         entry = entry->next)
+    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr; entry = entry->next)
         WriteTransitionLine(file, entry);
     for (const xOutputBreakpoint* entry = xBreakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
         WriteOutputLine(file, entry);

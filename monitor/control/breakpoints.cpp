@@ -23,7 +23,8 @@ void AppendEntry(Entry*& head, Entry* entry)
 {
     entry->next = nullptr;
     Entry** link = &head;
-    while (*link != nullptr) link = &(*link)->next;
+    while (*link != nullptr)
+        link = &(*link)->next;
     *link = entry;
 }
 
@@ -31,7 +32,8 @@ template <typename Entry>
 int CountEntries(const Entry* entry)
 {
     int count = 0;
-    for (; entry != nullptr; entry = entry->next) ++count;
+    for (; entry != nullptr; entry = entry->next)
+        ++count;
     return count;
 }
 
@@ -96,8 +98,7 @@ template <typename Entry>
 bool SenderAgrees(const Entry* entry, xPId sender)
 {
     if (IsNullPId(sender) != 0) return true;
-    return Agrees(entry->senderNode, ProcessNodeOf(sender)) &&
-           Agrees(entry->senderInstance, InstanceNumberOf(sender));
+    return Agrees(entry->senderNode, ProcessNodeOf(sender)) && Agrees(entry->senderInstance, InstanceNumberOf(sender));
 }
 
 // The state of the innermost running unit: the active service's frame, the service, the process's frame,
@@ -106,10 +107,8 @@ xStateNode* InnermostStateNode(xProcessInstance* instance)
 {
     xServiceInstance* service = instance->ActiveSrv;
     xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
-    if (frame != nullptr)
-        return GetStateNode(instance, frame, frame->procedureNode->stateNodes, frame->state);
-    if (service != nullptr)
-        return GetStateNode(instance, nullptr, service->serviceNode->stateNodes, service->state);
+    if (frame != nullptr) return GetStateNode(instance, frame, frame->procedureNode->stateNodes, frame->state);
+    if (service != nullptr) return GetStateNode(instance, nullptr, service->serviceNode->stateNodes, service->state);
     return GetStateNode(instance, nullptr, instance->processNode->stateNodes, instance->state);
 }
 
@@ -232,7 +231,8 @@ xSymbolNode* RunningUnitNode(xProcessInstance* instance)
     xServiceInstance* service = instance->ActiveSrv;
     xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
     // A compound statement runs inside the code of the unit that holds it.
-    while (frame != nullptr && frame->procedureNode->head.kind == xCompoundStmtEC) frame = frame->callerFrame;
+    while (frame != nullptr && frame->procedureNode->head.kind == xCompoundStmtEC)
+        frame = frame->callerFrame;
     if (frame != nullptr) return HeadOf(ProcedureRunning(frame));
     if (service != nullptr) return HeadOf(TypeRunning(service->serviceNode, service->RestartPAD));
     return HeadOf(TypeRunning(instance->processNode, instance->RestartPAD));

@@ -15,23 +15,23 @@ constexpr std::uint32_t kBreakpointValueTextSize = 12;
 
 // Stops before one diagram symbol of a process (type), service (type) or procedure.
 struct xSymbolBreakpoint {
-    char* reference;           // the diagram reference as the user gave it
-    xSymbolNode* unitNode;     // the unit that owns the symbol
-    std::int32_t symbolNumber; // the symbol's number in that unit
-    char* command;             // null: no command
+    char* reference;            // the diagram reference as the user gave it
+    xSymbolNode* unitNode;      // the unit that owns the symbol
+    std::int32_t symbolNumber;  // the symbol's number in that unit
+    char* command;              // null: no command
     xSymbolBreakpoint* next;
 };
 
 // Stops when the value text of one variable of one instance (service, procedure frame) changes.
 struct xVariableBreakpoint {
     xProcessInstance* process;
-    xProcedureInstance* frame;               // null unless the scope was a procedure
-    xServiceInstance* service;               // null unless the scope was a service
-    xProcedureNode* procedureNode;           // the frame's procedure
-    std::int32_t procedureInstanceNumber;    // 0 without a frame; the outermost call of a procedure is 1
-    xPId owner;                              // the Self of process when defined
+    xProcedureInstance* frame;             // null unless the scope was a procedure
+    xServiceInstance* service;             // null unless the scope was a service
+    xProcedureNode* procedureNode;         // the frame's procedure
+    std::int32_t procedureInstanceNumber;  // 0 without a frame; the outermost call of a procedure is 1
+    xPId owner;                            // the Self of process when defined
     xVariableNode* variableNode;
-    xTextBuffer oldValue;                    // the value text last seen
+    xTextBuffer oldValue;  // the value text last seen
     char* command;
     xVariableBreakpoint* next;
 };

@@ -18,16 +18,14 @@ namespace {
 // The characters of a Charstring value, behind its marker.
 const char* CharactersOf(const char* value)
 {
-    if (value == nullptr || value[0] == '\0')
-        return "";
+    if (value == nullptr || value[0] == '\0') return "";
     return value + 1;
 }
 
 // The decision is the current symbol: the editor shows it while the user chooses.
 void ShowDecisionAtGrLevel()
 {
-    if (GetGrTraceLevel(nullptr) >= 1)
-        SymbolHookLinks.ShowReference(SymbolReferenceText(RunPosition.CurrentSymbolRef));
+    if (GetGrTraceLevel(nullptr) >= 1) SymbolHookLinks.ShowReference(SymbolReferenceText(RunPosition.CurrentSymbolRef));
 }
 
 void PrintPathPrompt()
@@ -48,8 +46,7 @@ void ListPaths(int pathCount, const char* const* texts, int withTexts)
         if (withTexts) {
             const char* answer = texts[path - 1] != nullptr ? texts[path - 1] : "";
             PrintFormatted("%d /* \"%s\" */ ", path, answer);
-            if (path < pathCount)
-                PrintText("\n");
+            if (path < pathCount) PrintText("\n");
         } else {
             PrintFormatted("%d ", path);
         }
@@ -59,7 +56,7 @@ void ListPaths(int pathCount, const char* const* texts, int withTexts)
 
 enum class xPathAnswer {
     Valid,
-    NotAName,    // a string, a sign or another token that no number can be
+    NotAName,  // a string, a sign or another token that no number can be
     NotANumber,
     OutOfRange,
 };
@@ -67,20 +64,15 @@ enum class xPathAnswer {
 // The path a token names: its decimal digits, however many, compared with the number of paths.
 xPathAnswer JudgeAnswer(xToken token, const char* text, int pathCount, int* path)
 {
-    if (token != xTokenName)
-        return xPathAnswer::NotAName;
-    if (text[0] == '\0')
-        return xPathAnswer::NotANumber;
+    if (token != xTokenName) return xPathAnswer::NotAName;
+    if (text[0] == '\0') return xPathAnswer::NotANumber;
     long long value = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9')
-            return xPathAnswer::NotANumber;
+        if (*digit < '0' || *digit > '9') return xPathAnswer::NotANumber;
         // Past the number of paths the value only needs to stay out of range.
-        if (value <= pathCount)
-            value = value * 10 + (*digit - '0');
+        if (value <= pathCount) value = value * 10 + (*digit - '0');
     }
-    if (value < 1 || value > pathCount)
-        return xPathAnswer::OutOfRange;
+    if (value < 1 || value > pathCount) return xPathAnswer::OutOfRange;
     *path = static_cast<int>(value);
     return xPathAnswer::Valid;
 }
@@ -98,8 +90,7 @@ void ReportBadAnswer(xPathAnswer answer, int pathCount)
 // The rest of the answer's line is dropped, unless its last token read was the line's end.
 void DropRestOfAnswer(xToken last)
 {
-    if (last != xTokenEndOfLine && last != xTokenEndOfInput)
-        SkipRestOfLine();
+    if (last != xTokenEndOfLine && last != xTokenEndOfInput) SkipRestOfLine();
 }
 
 // "break" after the path: the monitor stops after the decision, and command files stay open so that the
@@ -148,14 +139,12 @@ int AskDecisionPath(int* chosen, int pathCount, const int* symbols, const char* 
         xToken token = ReadToken(text.get());
         while (token == xTokenQuestion || token == xTokenEndOfLine) {
             ListPaths(pathCount, texts, withTexts);
-            if (token == xTokenQuestion)
-                SkipRestOfLine();
+            if (token == xTokenQuestion) SkipRestOfLine();
             token = ReadToken(text.get());
         }
         // Only a tool's request text ends so (standard input ends the program): asking again would read
         // its end for ever.
-        if (token == xTokenEndOfInput)
-            return 0;
+        if (token == xTokenEndOfInput) return 0;
         int path = 0;
         const xPathAnswer answer = JudgeAnswer(token, text.get(), pathCount, &path);
         if (answer != xPathAnswer::Valid) {
@@ -170,8 +159,7 @@ int AskDecisionPath(int* chosen, int pathCount, const int* symbols, const char* 
             continue;
         }
         *chosen = path;
-        if (token == xTokenName && MatchName(text.get(), "break") == xNameMatch::Full)
-            StopAfterDecision();
+        if (token == xTokenName && MatchName(text.get(), "break") == xNameMatch::Full) StopAfterDecision();
         DropRestOfAnswer(token);
         return 1;
     }

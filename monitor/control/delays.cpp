@@ -15,14 +15,15 @@ namespace {
 
 // Kinds that only mark a point of the transition take no time; a create takes twice a statement.
 constexpr std::int32_t kDefaultDelays[xSymbolTypeCount] = {
-    0,  0,  0,  0,  10, 10, 10, 10, 20, 10, 10, 10, 0,  10, 10, 10, 10, 10,
-    10, 10, 10, 10, 10, 10, 10, 10, 0,  0,  10, 10, 0,  10, 10, 0,  0,  0,
+    0,  0,  0,  0,  10, 10, 10, 10, 20, 10, 10, 10, 0, 10, 10, 10, 10, 10,
+    10, 10, 10, 10, 10, 10, 10, 10, 0,  0,  10, 10, 0, 10, 10, 0,  0,  0,
 };
 
 constexpr xDelayTables DefaultDelayTables()
 {
     xDelayTables tables{};
-    for (int type = 0; type < xSymbolTypeCount; ++type) tables.symbolDelays[type] = kDefaultDelays[type];
+    for (int type = 0; type < xSymbolTypeCount; ++type)
+        tables.symbolDelays[type] = kDefaultDelays[type];
     return tables;
 }
 
@@ -68,7 +69,8 @@ xAtDelay* AppendAtDelay(const char* reference, xSymbolNode* owner, std::int32_t 
     entry->symbol = symbol;
     entry->delay = delay;
     xAtDelay** link = &xDelays.atDelays;
-    while (*link != nullptr) link = &(*link)->next;
+    while (*link != nullptr)
+        link = &(*link)->next;
     *link = entry;
     return entry;
 }
@@ -93,7 +95,8 @@ int RemoveAtDelays(const xSymbolNode* owner, std::int32_t symbol)
 int CountAtDelays()
 {
     int count = 0;
-    for (const xAtDelay* entry = xDelays.atDelays; entry != nullptr; entry = entry->next) ++count;
+    for (const xAtDelay* entry = xDelays.atDelays; entry != nullptr; entry = entry->next)
+        ++count;
     return count;
 }
 
@@ -148,7 +151,8 @@ void ListAtDelays()
 void WriteDelayFile(std::FILE* file)
 {
     WriteFileText(file, "Define-Delay");
-    for (const std::int32_t delay : xDelays.symbolDelays) WriteFileFormatted(file, " %d", static_cast<int>(delay));
+    for (const std::int32_t delay : xDelays.symbolDelays)
+        WriteFileFormatted(file, " %d", static_cast<int>(delay));
     WriteFileText(file, "\n");
     WriteAtDelayCommands(file);
 }

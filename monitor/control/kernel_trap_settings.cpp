@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "monitor/control/breakpoints.h"
-#include "monitor/control/run_control.h"
 #include "monitor/control/delays.h"
+#include "monitor/control/run_control.h"
+#include "monitor/control/user_interrupt.h"
+#include "monitor/lookup/step_state.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/signal_log.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/trace/trace_settings.h"
-#include "monitor/control/user_interrupt.h"
 #include "runtime/kernel/kernel_traps.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 // simulation, no trace anywhere (so no GR trace either).
 bool AreStatementsQuiet()
 {
-    return HasNoSymbolStopBreakpoints() && !IsStepRequestPending(StepState()) &&
-           xDelays.performanceSimulationOn == 0 && xTrace.NoTraceAnywhere == 1;
+    return HasNoSymbolStopBreakpoints() && !IsStepRequestPending(StepState()) && xDelays.performanceSimulationOn == 0 &&
+           xTrace.NoTraceAnywhere == 1;
 }
 
 // The trace prints nothing and its output-breakpoint test cannot match; no wait reads the trace; no log draws.
@@ -45,23 +45,18 @@ void UpdatePassPollInterval()
     const std::int32_t passes =
         StepState().keyboardPolling != 0 ? kKeyboardKindInterval : std::numeric_limits<std::int32_t>::max();
     // The countdown runs on across stops, as long as its interval stays.
-    if (xTraps.passInterval != passes)
-        SetPassPollInterval(passes);
+    if (xTraps.passInterval != passes) SetPassPollInterval(passes);
 }
 
-} // namespace
+}  // namespace
 
 void UpdateKernelTraps()
 {
     std::uint32_t bits = 0;
-    if (!AreStatementsQuiet())
-        bits |= xTrapSymbols;
-    if (!AreEventsQuiet())
-        bits |= xTrapEvents;
-    if (!ArePassesQuiet())
-        bits |= xTrapPasses;
-    if (xMonitor.interruptRequested != 0)
-        bits |= xTrapInterrupt;
+    if (!AreStatementsQuiet()) bits |= xTrapSymbols;
+    if (!AreEventsQuiet()) bits |= xTrapEvents;
+    if (!ArePassesQuiet()) bits |= xTrapPasses;
+    if (xMonitor.interruptRequested != 0) bits |= xTrapInterrupt;
     SetMonitorTraps(bits);
     UpdatePassPollInterval();
 }

@@ -24,26 +24,22 @@ constexpr std::int64_t kLargestCount = 2147483647;
 // A count of 1 stops; a larger one counts down; 0 is inactive.
 bool CountDown(std::int32_t& count)
 {
-    if (count == 1)
-        return true;
-    if (count > 1)
-        --count;
+    if (count == 1) return true;
+    if (count > 1) --count;
     return false;
 }
 
 // The bus and the keyboard are asked on every kSymbolPollInterval-th symbol only.
 bool PollForInterrupt()
 {
-    if (!IsSymbolPollDue())
-        return false;
+    if (!IsSymbolPollDue()) return false;
     xHooks.PollToolBus();
     return StepState().keyboardPolling == 1 && PollUserInterrupt() == 1;
 }
 
 bool IsBreakpointHit(int symbolNumber)
 {
-    if (HasNoSymbolStopBreakpoints())
-        return false;
+    if (HasNoSymbolStopBreakpoints()) return false;
     if (RunControlLinks.checkVariableBreakpoints != nullptr && RunControlLinks.checkVariableBreakpoints() == 1)
         return true;
     return RunControlLinks.matchSymbolBreakpoint != nullptr &&
@@ -54,15 +50,11 @@ bool IsBreakpointHit(int symbolNumber)
 // and "Finish"; the depth is counted only while one of them is in force.
 bool IsNextOrFinishStop(xStepState& step, int newSymbol)
 {
-    if (step.nextSymbolCount == 0 && step.nextStatementCount == 0 && step.finishRequested == 0)
-        return false;
+    if (step.nextSymbolCount == 0 && step.nextStatementCount == 0 && step.finishRequested == 0) return false;
     const int depth = CountProcedureCalls();
-    if (depth > step.stepCallDepth)
-        return false;
-    if (newSymbol == 1 && CountDown(step.nextSymbolCount))
-        return true;
-    if (CountDown(step.nextStatementCount))
-        return true;
+    if (depth > step.stepCallDepth) return false;
+    if (newSymbol == 1 && CountDown(step.nextSymbolCount)) return true;
+    if (CountDown(step.nextStatementCount)) return true;
     return depth < step.stepCallDepth && step.finishRequested == 1;
 }
 
@@ -104,8 +96,7 @@ namespace {
         AskForStop();
         return 1;
     }
-    if (xMonitor.interruptRequested)
-        return 1;
+    if (xMonitor.interruptRequested) return 1;
     if (PollForInterrupt()) {
         RequestInterrupt();
         return 1;
@@ -114,12 +105,9 @@ namespace {
         AskForStop();
         return 1;
     }
-    if (!IsStepRequestPending(step))
-        return 0;
-    if (newSymbol == 1 && CountDown(step.stepSymbolCount))
-        return 1;
-    if (CountDown(step.stepStatementCount))
-        return 1;
+    if (!IsStepRequestPending(step)) return 0;
+    if (newSymbol == 1 && CountDown(step.stepSymbolCount)) return 1;
+    if (CountDown(step.stepStatementCount)) return 1;
     return IsNextOrFinishStop(step, newSymbol) ? 1 : 0;
 }
 
@@ -146,8 +134,7 @@ int ReadStepCount()
         UnreadToken(token, text);
         return 1;
     }
-    if (token != xTokenName || text[0] < '0' || text[0] > '9')
-        return 1;
+    if (token != xTokenName || text[0] < '0' || text[0] > '9') return 1;
     std::int64_t count = 0;
     for (const char* digit = text; *digit >= '0' && *digit <= '9'; ++digit) {
         count = count * 10 + (*digit - '0');

@@ -40,7 +40,6 @@ inline bool IsStepRequestPending(const xStepState& step)
             step.finishRequested) != 0;
 }
 
-
 // The Proceed-Until limit, xMaxTime when none: the main loop never advances Now past it.
 xTime GetProceedUntilTime();
 

@@ -70,20 +70,17 @@ void StopAt(xProcessInstance* instance, int symbolNumber)
 [[gnu::noinline]] void AddDelaysOfRunningSymbol(int symbolNumber)
 {
     xProcessInstance* running = FirstReadyInstance();
-    if (running == nullptr)
-        return;
+    if (running == nullptr) return;
     const xRunningUnit unit = FindRunningUnit(running);
-    if (symbolNumber == -1)
-        symbolNumber = unit.resumePoint;
+    if (symbolNumber == -1) symbolNumber = unit.resumePoint;
     int symbolType = kNoSymbolType;
     UnitReference(unit, symbolNumber, &symbolType);
-    if (symbolType < 0 || symbolType >= kNoSymbolType)
-        return;
+    if (symbolType < 0 || symbolType >= kNoSymbolType) return;
     AddAtDelays(unit, symbolNumber);
     AddTypeDelay(symbolType);
 }
 
-} // namespace
+}  // namespace
 
 // The symbol's delays, the stop test and the GR trace, in this order.
 int EnterSymbol(xProcessInstance* instance, const char*, int, int symbolNumber, int newSymbol)
@@ -93,8 +90,7 @@ int EnterSymbol(xProcessInstance* instance, const char*, int, int symbolNumber, 
     // With no GR level above 0 anywhere the GR level is 0 at once: a traced symbol need not ask for it.
     if (xTrace.NoTraceAnywhere != 1 && xTrace.NoGrTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
         SymbolHookLinks.ShowReference(SymbolReferenceText(RunPosition.CurrentSymbolRef));
-    if (stop == 0)
-        return 0;
+    if (stop == 0) return 0;
     StopAt(instance, symbolNumber);
     return 1;
 }
@@ -118,11 +114,10 @@ void ResetSymbolHookLinks()
 
 void AddSymbolDelay(int symbolNumber, int)
 {
-    if (SymbolHookLinks.IsPerformanceSimulationOn() != 0)
-        AddDelaysOfRunningSymbol(symbolNumber);
+    if (SymbolHookLinks.IsPerformanceSimulationOn() != 0) AddDelaysOfRunningSymbol(symbolNumber);
 }
 
 namespace {
 // The defaults of the links are in place before any start-up code runs.
 const bool linksReady = (ResetSymbolHookLinks(), true);
-} // namespace
+}  // namespace

@@ -57,8 +57,7 @@ bool IsVariableBreakpointStale(const xVariableBreakpoint* entry)
 void* VariableValueAddress(const xVariableBreakpoint* entry)
 {
     const xVariableNode* variable = entry->variableNode;
-    if (entry->frame != nullptr)
-        return AddressInFrame(variable, entry->frame);
+    if (entry->frame != nullptr) return AddressInFrame(variable, entry->frame);
     void* record = entry->service != nullptr ? static_cast<void*>(entry->service) : entry->process;
     return ByteAt(record, variable->offset);
 }

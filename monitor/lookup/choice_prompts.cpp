@@ -12,10 +12,8 @@ void ListWords(const char* first, const char* second) { PrintFormatted("%s %s : 
 
 int ChooseWord(const char* text, const char* first, const char* second)
 {
-    if (text[0] == '\0')
-        return 0;
-    if (MatchName(text, first) != xNameMatch::None)
-        return 1;
+    if (text[0] == '\0') return 0;
+    if (MatchName(text, first) != xNameMatch::None) return 1;
     return MatchName(text, second) != xNameMatch::None ? 2 : 0;
 }
 
@@ -26,25 +24,20 @@ int AskOnOff(const char* prompt, const char* first, const char* second)
     char text[kTokenTextSize];
     for (;;) {
         xToken token = ReadToken(text);
-        if (token == xTokenMinus)
-            return 0;
-        if (token == xTokenEndOfLine && TopIncludeFile() == nullptr)
-            PrintText(prompt);
+        if (token == xTokenMinus) return 0;
+        if (token == xTokenEndOfLine && TopIncludeFile() == nullptr) PrintText(prompt);
         if (token == xTokenQuestion) {
             SkipRestOfLine();
             ListWords(first, second);
         }
-        if (token != xTokenEndOfLine && token != xTokenQuestion)
-            return ChooseWord(text, first, second);
+        if (token != xTokenEndOfLine && token != xTokenQuestion) return ChooseWord(text, first, second);
         token = ReadToken(text);
         while (token == xTokenEndOfLine || token == xTokenQuestion) {
-            if (token == xTokenQuestion)
-                SkipRestOfLine();
+            if (token == xTokenQuestion) SkipRestOfLine();
             ListWords(first, second);
             token = ReadToken(text);
         }
-        if (token != xTokenMinus)
-            return ChooseWord(text, first, second);
+        if (token != xTokenMinus) return ChooseWord(text, first, second);
         // "-" after the prompt starts the question again with the next token.
     }
 }

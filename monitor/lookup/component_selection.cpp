@@ -33,8 +33,7 @@ class ValueArea {
 public:
     explicit ValueArea(const xSortDescriptor* sort)
         : sort_(sort), bytes_(static_cast<std::size_t>(sort->size > 0 ? sort->size : 1), 0)
-    {
-    }
+    {}
     ~ValueArea()
     {
         if (sort_ != nullptr) FreeValue(data(), sort_);
@@ -92,7 +91,8 @@ bool IsChoiceLike(xSortKind kind) { return kind == xChoice || kind == xUnion || 
 bool IsFollowedByColon()
 {
     const char* p = CommandLine.cursor;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     return p[0] == ':' && p[1] != ')';
 }
 
@@ -135,10 +135,10 @@ struct xSelection {
 };
 
 enum class xStepResult {
-    Next,       // the selection moved on
-    Finish,     // nothing more is selected: show or assign what is reached
-    Done,       // the step finished the command itself (a range)
-    Refused,    // a message was printed; nothing changes
+    Next,     // the selection moved on
+    Finish,   // nothing more is selected: show or assign what is reached
+    Done,     // the step finished the command itself (a range)
+    Refused,  // a message was printed; nothing changes
 };
 
 struct xIndexSort {
@@ -211,7 +211,8 @@ xStepResult SelectStringElement(xSelection& s, const xSortDescriptor* base, long
     }
     const auto* sort = DescriptorAs<xListSortDescriptor>(base);
     xListNode* node = static_cast<xListValue*>(s.value)->first;
-    for (long long i = 1; i < number && node != nullptr; ++i) node = node->next;
+    for (long long i = 1; i < number && node != nullptr; ++i)
+        node = node->next;
     if (node == nullptr) {
         PrintText("String index too large\n");
         return xStepResult::Refused;
@@ -286,7 +287,7 @@ struct xComponentRef {
     const char* name;
     const xSortDescriptor* sort;
     std::ptrdiff_t offset;
-    int position;             // -1: the Present component of a choice, the tag of a union
+    int position;  // -1: the Present component of a choice, the tag of a union
     std::int32_t presentOffset;
     bool bitField;
 };
@@ -352,7 +353,8 @@ xComponentAnswer ReadComponentName(const std::vector<xComponentRef>& components,
         }
         if (token != xTokenQuestion && token != xTokenEndOfLine) break;
         if (CommandLine.textInput.on) return xComponentAnswer::Failed;
-        for (const xComponentRef& c : components) PrintFormatted("%s ", c.name);
+        for (const xComponentRef& c : components)
+            PrintFormatted("%s ", c.name);
         PrintText(": ");
         if (token != xTokenEndOfLine) SkipRestOfLine();
         token = ReadToken(text);
@@ -381,8 +383,7 @@ bool IsComponentUsable(xSelectMode mode, const xSortDescriptor* base, const xCom
     return true;
 }
 
-xStepResult SelectNamedComponent(xSelectMode mode, xSelection& s, const xSortDescriptor* base, xToken token,
-                                 char* text)
+xStepResult SelectNamedComponent(xSelectMode mode, xSelection& s, const xSortDescriptor* base, xToken token, char* text)
 {
     const bool arrow = token == xTokenArrow;
     const bool separator = arrow || token == xTokenExclamation;
@@ -399,7 +400,8 @@ xStepResult SelectNamedComponent(xSelectMode mode, xSelection& s, const xSortDes
         return xStepResult::Refused;
     }
     AppendToName(s.name, std::string(arrow ? "->" : "!") + c.name);
-    if (c.presentOffset != 0) s.presentFlags.push_back(reinterpret_cast<std::int32_t*>(ByteAt(s.value, c.presentOffset)));
+    if (c.presentOffset != 0)
+        s.presentFlags.push_back(reinterpret_cast<std::int32_t*>(ByteAt(s.value, c.presentOffset)));
     s.sort = c.sort;
     s.value = ByteAt(s.value, c.offset);
     return xStepResult::Next;
@@ -500,8 +502,7 @@ int AssignArrayRange(unsigned char* elements, const xArrayDescriptor* array, lon
     for (long long i = first; i <= last; ++i) {
         if (token == xTokenComma) token = ReadToken(text);
         if (token == xTokenEndOfLine && !CommandLine.textInput.on) {
-            const std::string prompt =
-                RangeIndexHint(indexBase, i + array->lowIndex) + " (" + NameOf(element) + ") : ";
+            const std::string prompt = RangeIndexHint(indexBase, i + array->lowIndex) + " (" + NameOf(element) + ") : ";
             PromptUnlessReadingFile(prompt.c_str());
             token = ReadToken(text);
         }
@@ -603,7 +604,8 @@ int SelectComponent(xSelectMode mode, const std::string& name, const xSortDescri
     if (result == xStepResult::Done) return 1;
     // An optional component counts as present only once a value was actually put into it.
     if (mode == xSelectMode::Assign && AssignVariable(s.sort, s.value))
-        for (std::int32_t* flag : s.presentFlags) *flag = 1;
+        for (std::int32_t* flag : s.presentFlags)
+            *flag = 1;
     PrintNamedValue(s.name.c_str(), s.sort, s.value);
     return 1;
 }
@@ -630,8 +632,8 @@ int ExamineArrayRange(xSelectMode mode, const std::string& name, void* elements,
     if (close != xTokenRightParen) UnreadToken(close, text);
     auto* bytes = static_cast<unsigned char*>(elements);
     if (mode == xSelectMode::Assign && !AssignArrayRange(bytes, array, lowerPosition, upperPosition, text)) return 0;
-    std::string line = name + "(" + ValueText(lowerValue, indexSort) + ":" + ValueText(upper.data(), indexSort) +
-                       ") = (: ";
+    std::string line =
+        name + "(" + ValueText(lowerValue, indexSort) + ":" + ValueText(upper.data(), indexSort) + ") = (: ";
     const xSortDescriptor* element = array->elementSort;
     for (long long i = lowerPosition; i <= upperPosition; ++i) {
         if (i > lowerPosition) line += ", ";

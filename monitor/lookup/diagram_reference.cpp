@@ -158,7 +158,8 @@ int ParseY3Reference(xReferenceScanner& s, ParsedReference* parsed)
 {
     s.SkipComma();
     std::string path;
-    for (; s.Peek() != '\0' && s.Peek() != '|' && s.Peek() != ')'; s.Skip(1)) path += s.Peek();
+    for (; s.Peek() != '\0' && s.Peek() != '|' && s.Peek() != ')'; s.Skip(1))
+        path += s.Peek();
     const bool bar = s.Peek() == '|';
     if (bar) path += '"';
     path += ')';
@@ -173,10 +174,7 @@ int ParseY3Reference(xReferenceScanner& s, ParsedReference* parsed)
     return 1;
 }
 
-bool IsY3Kind(const char* kind)
-{
-    return std::strlen(kind) == 2 && Lower(kind[0]) == 'y' && kind[1] == '3';
-}
+bool IsY3Kind(const char* kind) { return std::strlen(kind) == 2 && Lower(kind[0]) == 'y' && kind[1] == '3'; }
 
 int ParseTaggedReference(xReferenceScanner& s, const char* text, ParsedReference* parsed)
 {
@@ -218,8 +216,7 @@ bool MatchesReference(const ParsedReference& candidate, const char* path, std::i
 }
 
 // The first matching symbol of the unit; every later one is noted with its kind.
-int SearchUnit(xSymbolNode* node, const char* path, std::int32_t symbol, std::int32_t line,
-               std::int32_t* symbolNumber)
+int SearchUnit(xSymbolNode* node, const char* path, std::int32_t symbol, std::int32_t line, std::int32_t* symbolNumber)
 {
     const xUnitSymbols unit = UnitSymbolsOf(node);
     int found = 0;
@@ -265,7 +262,8 @@ bool CopyReferenceText(char* text)
         text[--length] = '\0';
         --CommandLine.cursor;
     }
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) text[--length] = '\0';
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t'))
+        text[--length] = '\0';
     return true;
 }
 
@@ -347,8 +345,9 @@ int ReadSymbolReference(char* text, xSymbolNode** unit, std::int32_t* symbolNumb
         return 1;
     if (parsed.line > 0 &&
         FindSymbolByReference(&SymbolTableRoot.head, path.c_str(), parsed.symbol, 0, unit, symbolNumber)) {
-        PrintText("\nNo symbol with given ZYT reference was found (line mismatch),\n"
-                  "a symbol was found when linenumber was removed.\n");
+        PrintText(
+            "\nNo symbol with given ZYT reference was found (line mismatch),\n"
+            "a symbol was found when linenumber was removed.\n");
         return 1;
     }
     PrintText("No symbol with given ZYT reference was found\n");

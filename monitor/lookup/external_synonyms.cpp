@@ -65,11 +65,17 @@ enum class xFileAnswer { Done, AskAgain };
 xFileAnswer TakeFileAnswer(xToken token, char* text, xFile& file)
 {
     switch (token) {
-    case xTokenLeftBracket: TakeAbandon(text); return xFileAnswer::Done;
-    case xTokenMinus: DropRestOfLine(); return xFileAnswer::Done;
+    case xTokenLeftBracket:
+        TakeAbandon(text);
+        return xFileAnswer::Done;
+    case xTokenMinus:
+        DropRestOfLine();
+        return xFileAnswer::Done;
     case xTokenEndOfLine:
-    case xTokenEndOfInput: return xFileAnswer::Done;
-    default: break;
+    case xTokenEndOfInput:
+        return xFileAnswer::Done;
+    default:
+        break;
     }
     UnreadToken(token, text);
     const int named = ReadFileName(" Name of existing file (*.syn) : ", text);
@@ -120,7 +126,8 @@ bool ReadFileLine(std::FILE* file, std::string& line)
 {
     line.clear();
     int c = 0;
-    while ((c = std::fgetc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+    while ((c = std::fgetc(file)) != EOF && c != '\n')
+        line += static_cast<char>(c);
     return c != EOF || !line.empty();
 }
 
@@ -131,11 +138,14 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 bool FindValueText(const std::string& line, const char* name, std::string& valueText)
 {
     std::size_t start = 0;
-    while (start < line.size() && IsBlankOrTab(line[start])) ++start;
+    while (start < line.size() && IsBlankOrTab(line[start]))
+        ++start;
     std::size_t end = start;
-    while (end < line.size() && !IsBlankOrTab(line[end]) && line[end] != '\r') ++end;
+    while (end < line.size() && !IsBlankOrTab(line[end]) && line[end] != '\r')
+        ++end;
     if (MatchName(line.substr(start, end - start).c_str(), name) != xNameMatch::Full) return false;
-    while (end < line.size() && IsBlankOrTab(line[end])) ++end;
+    while (end < line.size() && IsBlankOrTab(line[end]))
+        ++end;
     valueText = line.substr(end, kMaxSynonymValueLength);
     if (!valueText.empty() && valueText.back() == '\r') valueText.pop_back();
     valueText += "\n";

@@ -36,10 +36,7 @@ bool IsFullMatch(const char* text, const xSymbolNode* node)
     return node != nullptr && MatchName(text, node->name) == xNameMatch::Full;
 }
 
-xProcessNode* EnvironmentNode()
-{
-    return xKernel.xEnvProcessNode != nullptr ? xKernel.xEnvProcessNode : &xEnvNode;
-}
+xProcessNode* EnvironmentNode() { return xKernel.xEnvProcessNode != nullptr ? xKernel.xEnvProcessNode : &xEnvNode; }
 
 // The environment's connection that is the candidate or its twin, when one is; null otherwise.
 xChannelNode* EnvConnectionOf(xSymbolNode* candidate)
@@ -102,8 +99,8 @@ void MergeSubtreeResult(const char* text, xLookupResult& held, const xLookupResu
     }
     const bool foundFull = IsFullMatch(text, found.node);
     if (heldFull) {
-        const bool sameSignal = found.node == held.node &&
-                                (found.node->kind == xSignalEC || found.node->kind == xTimerEC);
+        const bool sameSignal =
+            found.node == held.node && (found.node->kind == xSignalEC || found.node->kind == xTimerEC);
         if (foundFull && !sameSignal) held.status = xLookupStatus::Ambiguous;
         return;
     }
@@ -221,8 +218,7 @@ xLookupResult SearchScopeLevel(const char* text, xSymbolNode* scope, xLookupMask
 {
     xLookupResult result;
     for (xSymbolNode* child = scope->firstChild; child != nullptr; child = NextCandidate(child)) {
-        if (!MaskHas(mask, child->kind) || IsImplicitState(child) || !IsNameVisible(child, mask, context))
-            continue;
+        if (!MaskHas(mask, child->kind) || IsImplicitState(child) || !IsNameVisible(child, mask, context)) continue;
         const xNameMatch match = MatchName(text, child->name);
         if (match == xNameMatch::Full) return {child, xLookupStatus::Found};
         if (match != xNameMatch::Abbreviation) continue;
@@ -249,8 +245,7 @@ xLookupResult SearchScope(const char* text, xSymbolNode* scope, xLookupMask mask
     return result;
 }
 
-xSymbolNode* ResolveQualifiedName(xToken token, char* text, xLookupMask mask, xSymbolNode* scope,
-                                  xSymbolNode* context)
+xSymbolNode* ResolveQualifiedName(xToken token, char* text, xLookupMask mask, xSymbolNode* scope, xSymbolNode* context)
 {
     if (token == xTokenNull) {
         if (MaskHas(mask, xProcessEC)) return &xNullProcessNode.head;

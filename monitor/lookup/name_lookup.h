@@ -43,8 +43,7 @@ xLookupResult SearchScope(const char* text, xSymbolNode* scope, xLookupMask mask
 // the tokens that follow): "null" and "env" for processes, a path between "<<" and ">>" or after path
 // keywords ("block Producers / process Producer"), then the name in the scope reached. Prints "No name
 // found\n", "Name was ambiguous: %s\n" or "Name was not found: %s\n" and answers null when it fails.
-xSymbolNode* ResolveQualifiedName(xToken token, char* text, xLookupMask mask, xSymbolNode* scope,
-                                  xSymbolNode* context);
+xSymbolNode* ResolveQualifiedName(xToken token, char* text, xLookupMask mask, xSymbolNode* scope, xSymbolNode* context);
 
 // Prints every name the same lookup could find, each followed by a blank, with its path where the name
 // alone is not unique and, when withKind, its kind first.

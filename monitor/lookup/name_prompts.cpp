@@ -38,9 +38,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 void CopyWordAtReadPosition(char* name, bool consume)
 {
     const char* cursor = CommandLine.cursor;
-    while (*cursor != '\0' && IsBlank(*cursor)) ++cursor;
+    while (*cursor != '\0' && IsBlank(*cursor))
+        ++cursor;
     std::size_t length = 0;
-    while (cursor[length] != '\0' && !IsBlank(cursor[length]) && length + 1 < kTokenTextSize) ++length;
+    while (cursor[length] != '\0' && !IsBlank(cursor[length]) && length + 1 < kTokenTextSize)
+        ++length;
     std::memcpy(name, cursor, length);
     name[length] = '\0';
     if (consume) CommandLine.cursor = cursor + length;
@@ -124,10 +126,7 @@ xNumberScan ScanDecimalPrefix(const char* text, std::int32_t* value)
     return tooLarge ? xNumberScan::TooLarge : xNumberScan::Number;
 }
 
-int ReadFileName(const char* hint, char* name)
-{
-    return ReadNameWord("File name : ", hint, name, false, nullptr);
-}
+int ReadFileName(const char* hint, char* name) { return ReadNameWord("File name : ", hint, name, false, nullptr); }
 
 int ReadDirectoryName(const char* hint, char* name, int* useDefault)
 {

@@ -18,7 +18,7 @@ xSymbolNode* ReadSymbolName(const char* prompt, xLookupMask mask, xSymbolNode* s
 enum class xNumberScan {
     NotANumber,  // the text does not begin with a digit
     Number,
-    TooLarge,    // more than a 32-bit integer holds
+    TooLarge,  // more than a 32-bit integer holds
 };
 xNumberScan ScanDecimalPrefix(const char* text, std::int32_t* value);
 

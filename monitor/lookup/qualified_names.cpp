@@ -33,16 +33,12 @@ struct xQualifiedNames {
 
 xQualifiedNames Names;
 
-bool IsConnectionKind(xSymbolKind kind)
-{
-    return kind == xChannelEC || kind == xSignalrouteEC || kind == xGateEC;
-}
+bool IsConnectionKind(xSymbolKind kind) { return kind == xChannelEC || kind == xSignalrouteEC || kind == xGateEC; }
 
 // The other direction of a channel, signal route or gate, when it follows the node; the pair is one name.
 xSymbolNode* TwinAfter(xSymbolNode* node)
 {
-    if (!IsConnectionKind(node->kind))
-        return nullptr;
+    if (!IsConnectionKind(node->kind)) return nullptr;
     xSymbolNode* twin = HeadOf(NodeAs<xChannelNode>(node)->twin);
     return twin != nullptr && twin == node->nextSibling ? twin : nullptr;
 }
@@ -56,11 +52,9 @@ char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' 
 
 bool IsSameNameIgnoringCase(const char* a, const char* b)
 {
-    if (a == nullptr || b == nullptr)
-        return a == b;
+    if (a == nullptr || b == nullptr) return a == b;
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
+        if (FoldCase(*a) != FoldCase(*b)) return false;
     return *a == *b;
 }
 
@@ -78,8 +72,7 @@ void CollectNodes(xSymbolNode* node, std::vector<xSymbolNode*>& nodes)
     nodes.push_back(node);
     for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
         CollectNodes(child, nodes);
-        if (xSymbolNode* twin = TwinAfter(child))
-            child = twin;
+        if (xSymbolNode* twin = TwinAfter(child)) child = twin;
     }
 }
 
@@ -106,10 +99,8 @@ const xNameEntry* FindEntry(const xQualifiedNames& names, const xSymbolNode* nod
 {
     for (std::size_t slot = HomeSlot(node, names.indexBits);; slot = NextSlot(slot, names.indexBits)) {
         const xNameEntry& entry = names.index[slot];
-        if (entry.node == node)
-            return &entry;
-        if (entry.node == nullptr)
-            return nullptr;
+        if (entry.node == node) return &entry;
+        if (entry.node == nullptr) return nullptr;
     }
 }
 
@@ -129,8 +120,7 @@ const xNameEntry* FindEntry(const xQualifiedNames& names, const xSymbolNode* nod
     for (xSymbolNode* node : nodes) {
         const bool shared = counts[NameKey(node)] > 1;
         AddEntry(names, node, shared);
-        if (xSymbolNode* twin = TwinAfter(node))
-            AddEntry(names, twin, shared);
+        if (xSymbolNode* twin = TwinAfter(node)) AddEntry(names, twin, shared);
     }
     names.built = true;
 }
@@ -139,8 +129,7 @@ const xNameEntry* FindEntry(const xQualifiedNames& names, const xSymbolNode* nod
 // trace line asks it.
 [[gnu::always_inline]] inline const xNameEntry* IndexEntry(const xSymbolNode* node)
 {
-    if (!Names.built)
-        BuildIndex(Names);
+    if (!Names.built) BuildIndex(Names);
     return FindEntry(Names, node);
 }
 
@@ -183,61 +172,51 @@ bool IsUnderRoot(const xSymbolNode* node) { return node->parent == nullptr || no
 
 std::int32_t BlockInstancesOf(xSymbolNode* node)
 {
-    if (node->kind != xBlockEC && node->kind != xBlockTypeEC)
-        return 1;
+    if (node->kind != xBlockEC && node->kind != xBlockTypeEC) return 1;
     const std::int32_t instances = NodeAs<xBlockNode>(node)->blockInstances;
     return instances > 0 ? instances : 1;
 }
 
 void AppendName(xTextBuffer buffer, const char* name)
 {
-    if (name != nullptr)
-        AppendText(buffer, name, static_cast<std::uint32_t>(std::strlen(name)));
+    if (name != nullptr) AppendText(buffer, name, static_cast<std::uint32_t>(std::strlen(name)));
 }
 
 // An operator's path is that of its sort: the last sort node before it among its parent's children.
 xSymbolNode* PathOwner(xSymbolNode* node)
 {
     xSymbolNode* owner = node->parent;
-    if (node->kind != xOperatorEC)
-        return owner;
+    if (node->kind != xOperatorEC) return owner;
     xSymbolNode* sort = nullptr;
     for (xSymbolNode* child = owner->firstChild; child != nullptr && child != node; child = child->nextSibling)
-        if (child->kind == xSortEC || child->kind == xSyntypeEC)
-            sort = child;
+        if (child->kind == xSortEC || child->kind == xSyntypeEC) sort = child;
     return sort != nullptr ? sort : owner;
 }
 
 xTextBuffer EmptyBuffer(xTextBuffer& buffer)
 {
-    if (buffer == nullptr)
-        buffer = NewTextBuffer(kFirstNameCapacity);
+    if (buffer == nullptr) buffer = NewTextBuffer(kFirstNameCapacity);
     ClearTextBuffer(buffer);
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
 void AppendPathLevel(xTextBuffer buffer, xSymbolNode* node, int last, int key)
 {
-    if (!IsUnderRoot(node))
-        AppendPathLevel(buffer, node->parent, 0, key / BlockInstancesOf(node));
-    if (!IsPathKind(node->kind) && !(node->kind == xSystemEC && last != 0))
-        return;
+    if (!IsUnderRoot(node)) AppendPathLevel(buffer, node->parent, 0, key / BlockInstancesOf(node));
+    if (!IsPathKind(node->kind) && !(node->kind == xSystemEC && last != 0)) return;
     AppendName(buffer, SymbolKindText(node->kind));
     AppendChar(buffer, ' ');
     AppendName(buffer, node->name);
     const std::int32_t instances = BlockInstancesOf(node);
-    if (instances > 1)
-        AppendFormattedWithLimit(buffer, kInstanceNumberLimit, ":%d", key % instances + 1);
-    if (last == 0)
-        AppendChar(buffer, '/');
+    if (instances > 1) AppendFormattedWithLimit(buffer, kInstanceNumberLimit, ":%d", key % instances + 1);
+    if (last == 0) AppendChar(buffer, '/');
 }
 
 void AppendSymbolPath(xTextBuffer buffer, xSymbolNode* node, int key)
 {
-    if (IsUnderRoot(node))
-        return;
+    if (IsUnderRoot(node)) return;
     AppendText(buffer, "<<", 2);
     AppendPathLevel(buffer, PathOwner(node), 1, key);
     AppendText(buffer, ">>", 2);
@@ -248,10 +227,8 @@ int HasNamesake(xSymbolNode* node, xSymbolNode* R)
     if (R != node && R->kind == node->kind && !IsTwinOf(node, R) && IsSameNameIgnoringCase(R->name, node->name))
         return 1;
     for (xSymbolNode* child = R->firstChild; child != nullptr; child = child->nextSibling) {
-        if (HasNamesake(node, child) != 0)
-            return 1;
-        if (xSymbolNode* twin = TwinAfter(child))
-            child = twin;
+        if (HasNamesake(node, child) != 0) return 1;
+        if (xSymbolNode* twin = TwinAfter(child)) child = twin;
     }
     return 0;
 }
@@ -266,22 +243,19 @@ bool IsProcessOfBlockInstances(xSymbolNode* node)
 // IsNameNotUnique for a node whose entry was looked up.
 [[gnu::always_inline]] inline int IsNotUniqueByEntry(xSymbolNode* node, const xNameEntry* entry)
 {
-    if (IsProcessOfBlockInstances(node))
-        return 1;
-    if (entry != nullptr)
-        return entry->notUnique ? 1 : 0;
+    if (IsProcessOfBlockInstances(node)) return 1;
+    if (entry != nullptr) return entry->notUnique ? 1 : 0;
     // A node outside the tree the index was built from.
     return HasNamesake(node, &SymbolTableRoot.head);
 }
 
 [[gnu::always_inline]] inline int IsNotUnique(xSymbolNode* node)
 {
-    if (IsProcessOfBlockInstances(node))
-        return 1;
+    if (IsProcessOfBlockInstances(node)) return 1;
     return IsNotUniqueByEntry(node, IndexEntry(node));
 }
 
-} // namespace
+}  // namespace
 
 int IsNameNotUnique(xSymbolNode* node) { return IsNotUnique(node); }
 
@@ -307,8 +281,7 @@ std::string_view QualifiedSymbolNameView(xSymbolNode* node)
             return std::string_view(text, TextBufferLength(Names.qualifiedName));
         }
     }
-    if (node->name == nullptr)
-        return std::string_view();
+    if (node->name == nullptr) return std::string_view();
     // The index knows the length of a name of the tree.
     return entry != nullptr ? std::string_view(node->name, entry->nameLength) : std::string_view(node->name);
 }
@@ -318,8 +291,7 @@ const char* StackedEntryName(xProcedureInstance* frame)
     xSymbolNode* procedure = HeadOf(frame->procedureNode);
     int depth = 1;
     for (const xProcedureInstance* caller = frame->callerFrame; caller != nullptr; caller = caller->callerFrame)
-        if (caller->procedureNode == frame->procedureNode)
-            ++depth;
+        if (caller->procedureNode == frame->procedureNode) ++depth;
     xTextBuffer buffer = EmptyBuffer(Names.stackedName);
     AppendName(buffer, QualifiedSymbolName(procedure));
     AppendFormattedWithLimit(buffer, kInstanceNumberLimit, ":%d", depth);
@@ -330,8 +302,7 @@ const char* StackedEntryName(xProcedureInstance* frame)
 void AppendProcessQualifier(xTextBuffer buffer, xProcessInstance* instance)
 {
     xSymbolNode* process = HeadOf(instance->processNode);
-    if (process == nullptr || IsNotUnique(process) == 0)
-        return;
+    if (process == nullptr || IsNotUnique(process) == 0) return;
     AppendSymbolPath(buffer, process, instance->BlockInstNumber);
     AppendChar(buffer, ' ');
 }
@@ -348,8 +319,6 @@ void ForgetNameUniqueness()
 void ResetQualifiedNames()
 {
     ForgetNameUniqueness();
-    if (Names.qualifiedName != nullptr)
-        FreeTextBuffer(&Names.qualifiedName);
-    if (Names.stackedName != nullptr)
-        FreeTextBuffer(&Names.stackedName);
+    if (Names.qualifiedName != nullptr) FreeTextBuffer(&Names.qualifiedName);
+    if (Names.stackedName != nullptr) FreeTextBuffer(&Names.stackedName);
 }

@@ -14,10 +14,7 @@ namespace {
 
 constexpr xLookupMask kVariableMask = MaskOf(xVariableEC) | MaskOf(xFormalParameterEC);
 
-bool IsVariableNode(const xSymbolNode* node)
-{
-    return node->kind == xVariableEC || node->kind == xFormalParameterEC;
-}
+bool IsVariableNode(const xSymbolNode* node) { return node->kind == xVariableEC || node->kind == xFormalParameterEC; }
 
 void* AddressInRecord(void* record, std::int32_t offset) { return ByteAt(record, offset); }
 

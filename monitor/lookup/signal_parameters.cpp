@@ -42,9 +42,9 @@ void ShowZeroValue(const xSortDescriptor* sort)
 }
 
 enum class xPlace {
-    Value,     // a value follows in the input
-    Empty,     // the parameter stays zero
-    ListEnd,   // ")": this and the following parameters stay zero
+    Value,    // a value follows in the input
+    Empty,    // the parameter stays zero
+    ListEnd,  // ")": this and the following parameters stay zero
 };
 
 xPlace ReadParameterPlace(int number, const xSortDescriptor* sort, char* text)
@@ -174,8 +174,8 @@ int ReadSignalParameters(xSignalDefNode* node, xSignalRecord** record, xPId pid)
 
 xSignalRecord* ReadSignalWithParameters(bool environmentSignalsOnly)
 {
-    const xLookupMask mask = environmentSignalsOnly ? MaskOf(xSignalEC)
-                                                    : MaskOf(xSignalEC) | MaskOf(xTimerEC) | MaskOf(xRPCSignalEC);
+    const xLookupMask mask =
+        environmentSignalsOnly ? MaskOf(xSignalEC) : MaskOf(xSignalEC) | MaskOf(xTimerEC) | MaskOf(xRPCSignalEC);
     xSymbolNode* context = environmentSignalsOnly ? &xKernel.xEnvProcessNode->head : nullptr;
     int defaulted = 0;
     xSymbolNode* node = ReadSymbolName("Signal name : ", mask, &SymbolTableRoot.head, &defaulted, 0, context);

@@ -16,9 +16,9 @@ enum class xProceedMode : std::int32_t {
 
 struct xStepState {
     xProceedMode proceedMode;
-    std::int32_t goForever;           // empty queues do not stop the simulation
-    std::int32_t enterMonitor;        // stop at the next call of RunMonitor
-    std::int32_t inMonitor;           // the command loop runs
+    std::int32_t goForever;     // empty queues do not stop the simulation
+    std::int32_t enterMonitor;  // stop at the next call of RunMonitor
+    std::int32_t inMonitor;     // the command loop runs
     std::int32_t stepSymbolCount;
     std::int32_t stepStatementCount;
     std::int32_t nextSymbolCount;
@@ -26,20 +26,20 @@ struct xStepState {
     std::int32_t finishRequested;
     std::int32_t stepCallDepth;
     std::int32_t nextVisibleTransition;
-    std::int32_t firstEntryState;     // 0 before the first stop, 1 after the welcome, 2 at the first prompt
-    xTime entryNow;                   // Now when the monitor last stopped
-    xSymbolNode* commandTable;        // null until the command table is built
-    xTime proceedUntilTime;           // xMaxTime when none
-    std::int32_t keyboardPolling;     // a Return typed while the simulation runs interrupts it
+    std::int32_t firstEntryState;  // 0 before the first stop, 1 after the welcome, 2 at the first prompt
+    xTime entryNow;                // Now when the monitor last stopped
+    xSymbolNode* commandTable;     // null until the command table is built
+    xTime proceedUntilTime;        // xMaxTime when none
+    std::int32_t keyboardPolling;  // a Return typed while the simulation runs interrupts it
 };
 
 struct xMonitorGlobals {
     xStepState stepState;
     std::int32_t interruptRequested;  // an interrupt waits to be taken at the next symbol or pass
-    std::int32_t continueMode;      // "Define-Continue-Mode"
-    std::int32_t continuePending;   // an interrupt came in continue mode: one command, then go on
-    std::int32_t decisionBreak;     // "break" typed at a decision path: command files stay open
-    const char* systemName;         // the simulated system's name, known from the first stop on
+    std::int32_t continueMode;        // "Define-Continue-Mode"
+    std::int32_t continuePending;     // an interrupt came in continue mode: one command, then go on
+    std::int32_t decisionBreak;       // "break" typed at a decision path: command files stay open
+    const char* systemName;           // the simulated system's name, known from the first stop on
 };
 
 extern xMonitorGlobals xMonitor;

@@ -10,8 +10,7 @@ int AskTimeValue(const char* prompt, xTime* time)
 {
     char text[kTokenTextSize];
     const xToken token = ReadPromptedToken(prompt, " time value >= Now : ", text);
-    if (token != xTokenEndOfInput)
-        UnreadToken(token, text);
+    if (token != xTokenEndOfInput) UnreadToken(token, text);
     return ReadTimeValue(time);
 }
 
@@ -19,8 +18,8 @@ int CountProcedureCalls()
 {
     const xProcessInstance* instance = FirstReadyInstance();
     int count = 0;
-    for (const xProcedureInstance* frame = instance != nullptr ? instance->activeProcedure : nullptr;
-         frame != nullptr; frame = frame->callerFrame)
+    for (const xProcedureInstance* frame = instance != nullptr ? instance->activeProcedure : nullptr; frame != nullptr;
+         frame = frame->callerFrame)
         ++count;
     return count;
 }

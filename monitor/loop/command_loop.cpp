@@ -63,8 +63,7 @@ struct xMonitorCall {
 bool IsProceedUntilReached()
 {
     xStepState& step = StepState();
-    if (step.proceedMode != xProceedMode::Until || !IsTimeLessOrEqual(step.proceedUntilTime, GetNow()))
-        return false;
+    if (step.proceedMode != xProceedMode::Until || !IsTimeLessOrEqual(step.proceedUntilTime, GetNow())) return false;
     step.proceedUntilTime = xMaxTime;
     step.proceedMode = xProceedMode::None;
     return true;
@@ -73,11 +72,9 @@ bool IsProceedUntilReached()
 bool IsNextTimerReached()
 {
     xStepState& step = StepState();
-    if (step.proceedMode != xProceedMode::ToTimer || FirstReadyInstance() != nullptr)
-        return false;
+    if (step.proceedMode != xProceedMode::ToTimer || FirstReadyInstance() != nullptr) return false;
     xTimerRecord* timer = FirstTimer();
-    if (timer == nullptr)
-        return false;
+    if (timer == nullptr) return false;
     Scheduler().Now = timer->expiry;
     step.proceedMode = xProceedMode::None;
     return true;
@@ -246,7 +243,8 @@ void SkipToNextCommand()
 {
     if (IsCommandLineUsedUp()) return;
     int c = ReadInputChar();
-    while (c != ';' && c != '\n' && c != -1) c = ReadInputChar();
+    while (c != ';' && c != '\n' && c != -1)
+        c = ReadInputChar();
 }
 
 void ExecuteCommand(xMonitorCall& call, const xCommandNode* command, const char* word)
@@ -350,7 +348,8 @@ void AddDelayOfComingTransition()
     FlushMonitorLogs();
     PrepareStop();
     auto word = std::make_unique<char[]>(kTokenTextSize);
-    while (call.stay) RunOneCommandLine(call, word.get());
+    while (call.stay)
+        RunOneCommandLine(call, word.get());
     // The answers of the commands are out before the simulation runs on (one command of continue mode
     // among them), not at the next stop.
     FlushConsole();

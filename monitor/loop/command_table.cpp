@@ -1,7 +1,6 @@
 // The monitor's command table: the rows, the command nodes built from them and the command lookup.
 #include "monitor/loop/command_table.h"
 
-#include "monitor/commands/listings.h"
 #include "monitor/commands/assign_commands.h"
 #include "monitor/commands/breakpoint_commands.h"
 #include "monitor/commands/coverage_commands.h"
@@ -11,6 +10,7 @@
 #include "monitor/commands/help_commands.h"
 #include "monitor/commands/instance_commands.h"
 #include "monitor/commands/interactive_msc_command.h"
+#include "monitor/commands/listings.h"
 #include "monitor/commands/log_commands.h"
 #include "monitor/commands/loop_commands.h"
 #include "monitor/commands/msc_commands.h"
@@ -21,17 +21,17 @@
 #include "monitor/commands/settings_commands.h"
 #include "monitor/commands/signal_commands.h"
 #include "monitor/commands/signal_log_commands.h"
-#include "monitor/state/state_file.h"
-#include "monitor/state/state_restore.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/commands/symbol_listing.h"
 #include "monitor/commands/symbol_reference_commands.h"
 #include "monitor/commands/tool_commands.h"
 #include "monitor/commands/trace_commands.h"
+#include "monitor/lookup/step_state.h"
+#include "monitor/state/state_file.h"
+#include "monitor/state/state_restore.h"
 #include "runtime/host/host.h"
+#include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/notation/name_match.h"
-#include "runtime/host/output_sink.h"
 
 #include <cstring>
 #include <iterator>
@@ -247,7 +247,8 @@ xCommandNode* AddCommand(const char* name, std::int32_t code)
     command->head.name = CopyName(name);
     command->code = code;
     xSymbolNode** link = &CommandTable.firstChild;
-    while (*link != nullptr) link = &(*link)->nextSibling;
+    while (*link != nullptr)
+        link = &(*link)->nextSibling;
     *link = &command->head;
     return command;
 }

@@ -14,7 +14,10 @@ char* ByteAt(void* base, std::int32_t offset) { return static_cast<char*>(base) 
 
 bool IsStartup(const xSignalRecord* signal) { return signal->signalNode->head.kind == xStartupSignalEC; }
 
-void WriteQualifiedName(const char* format, xSymbolNode* node) { WriteStateFormatted(format, QualifiedSymbolName(node)); }
+void WriteQualifiedName(const char* format, xSymbolNode* node)
+{
+    WriteStateFormatted(format, QualifiedSymbolName(node));
+}
 
 // "xSet pREPLY_Signal" and the comment form of a service's kept reply share their tail.
 void WriteReplySignal(const char* label, xSignalRecord* reply)
@@ -272,11 +275,13 @@ void WriteFrame(xProcedureInstance* frame, const xFrameOwner& owner)
     WriteStateFormatted(" %s\n", PIdToText(owner.instance->Self));
     WriteStateFormatted("xSet Nextstate %d\n", frame->state);
     if (node->superProcedure != nullptr && node->PRD != frame->RestartPRD) {
-        const int steps = StepsToFunction(node, frame->RestartPRD, &xProcedureNode::PRD, &xProcedureNode::superProcedure);
+        const int steps =
+            StepsToFunction(node, frame->RestartPRD, &xProcedureNode::PRD, &xProcedureNode::superProcedure);
         if (steps > 0) WriteStateFormatted("xSet RestartPRD %d\n", steps);
     }
     WriteStateFormatted("xSet RestartAddress %d\n", frame->RestartAddress);
-    if (frame->StaticFather != nullptr) WriteStateFormatted("xSet StaticFather %s\n", StackedEntryName(frame->StaticFather));
+    if (frame->StaticFather != nullptr)
+        WriteStateFormatted("xSet StaticFather %s\n", StackedEntryName(frame->StaticFather));
     if (frame->pREPLY_Signal != nullptr) WriteReplySignal("xSet pREPLY_Signal ", frame->pREPLY_Signal);
     WriteProcedureVariables(frame, owner);
 }
@@ -327,7 +332,8 @@ void WriteServices(xProcessInstance* instance)
         }
     for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next)
         WriteService(instance, service);
-    if (instance->ActiveSrv != nullptr) WriteQualifiedName("\nxSet ActiveSrv %s\n", &instance->ActiveSrv->serviceNode->head);
+    if (instance->ActiveSrv != nullptr)
+        WriteQualifiedName("\nxSet ActiveSrv %s\n", &instance->ActiveSrv->serviceNode->head);
 }
 
 // ---- the instance block

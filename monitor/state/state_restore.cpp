@@ -91,8 +91,8 @@ void ResetStateRestore() { StateRestore = xStateRestore{}; }
 namespace {
 
 // The commands the state file writer writes; a state file may hold no other.
-constexpr const char* kStateFileCommands[] = {"Create",          "Set-Scope",   "Assign-Value", "Output-Internal",
-                                              "Output-None",     "Set-Timer",   "Stop",         "xSet"};
+constexpr const char* kStateFileCommands[] = {"Create",      "Set-Scope", "Assign-Value", "Output-Internal",
+                                              "Output-None", "Set-Timer", "Stop",         "xSet"};
 
 // The text a command prints when it did what the line asks; the restore silences it.
 struct xCommandSuccess {
@@ -211,11 +211,11 @@ void NoteRestoreFailure()
 void PrintRestoreFailures()
 {
     if (StateRestore.failedLines == 0) return;
-    PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n",
-                   StateRestore.failedLines);
+    PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n", StateRestore.failedLines);
     for (const int line : StateRestore.failedLineNumbers) {
         const std::size_t index = static_cast<std::size_t>(line - 1);
-        const std::string text = index < StateRestore.lines.size() ? TrimmedLine(StateRestore.lines[index].c_str()) : "";
+        const std::string text =
+            index < StateRestore.lines.size() ? TrimmedLine(StateRestore.lines[index].c_str()) : "";
         PrintFormatted("Line %d: %s\n", line, text.c_str());
     }
 }

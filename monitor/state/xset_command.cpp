@@ -134,8 +134,8 @@ bool XSetReplySignal()
 bool XSetReplyWaitedFor()
 {
     int defaulted = 0;
-    xSymbolNode* node = ReadSymbolName("Signal name : ", MaskOf(xRPCSignalEC), &SymbolTableRoot.head, &defaulted, 0,
-                                       nullptr);
+    xSymbolNode* node =
+        ReadSymbolName("Signal name : ", MaskOf(xRPCSignalEC), &SymbolTableRoot.head, &defaulted, 0, nullptr);
     if (node == nullptr) return false;
     if (MonitorScope.service != nullptr)
         MonitorScope.service->pREPLY_Waited_For = NodeAs<xSignalDefNode>(node);
@@ -148,7 +148,8 @@ bool XSetReplyWaitedFor()
 template <typename Node>
 xPADFunction PADAlongChain(Node* node, std::int32_t n)
 {
-    for (; node != nullptr && n > 0; --n) node = node->superType;
+    for (; node != nullptr && n > 0; --n)
+        node = node->superType;
     return node != nullptr && n == 0 ? node->PAD : nullptr;
 }
 

@@ -177,8 +177,7 @@ bool XSetReadyQ()
     if (instance == nullptr || !CanConsume(instance)) return false;
     xProcessInstance* sentinel = Scheduler().ReadyQ;
     xProcessInstance* at = sentinel->next;
-    for (; at != sentinel && --n > 0; at = at->next) {
-    }
+    for (; at != sentinel && --n > 0; at = at->next) {}
     if (at == instance) return true;
     UnlinkFromList(instance);
     LinkInstanceBefore(instance, at);

@@ -1,16 +1,16 @@
 // "xSet" keys on procedure frames: pushing a saved call, its static father, restart function and parameter addresses.
+#include "monitor/commands/scope_commands.h"
 #include "monitor/lookup/instance_readers.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
-#include "monitor/commands/scope_commands.h"
 #include "monitor/lookup/scope_variables.h"
 #include "monitor/state/state_file.h"
 #include "monitor/state/xset_keys.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/notation/value_reader.h"
 #include "runtime/kernel/scheduler.h"
+#include "runtime/notation/value_reader.h"
 
 #include <cstdint>
 #include <cstring>
@@ -74,7 +74,8 @@ xAddressBase ReadEntity()
     }
     if (token != xTokenName) return {};
     if (std::strcmp(text, "Signal") == 0) return SignalBase(MonitorScope.process->pREPLY_Signal);
-    if (std::strcmp(text, "ServiceSignal") == 0) return SignalBase(service != nullptr ? service->pREPLY_Signal : nullptr);
+    if (std::strcmp(text, "ServiceSignal") == 0)
+        return SignalBase(service != nullptr ? service->pREPLY_Signal : nullptr);
     if (std::strcmp(text, "ProcedureSignal") == 0) {
         xProcedureInstance* frame = ReadProcedureInstance();
         return SignalBase(frame != nullptr ? frame->pREPLY_Signal : nullptr);
@@ -126,7 +127,8 @@ xVariableNode* ReadAddressParameter(xProcedureInstance* frame)
 bool XSetCallProcedure()
 {
     int defaulted = 0;
-    xSymbolNode* node = ReadSymbolName("Procedure name : ", ProcedureMask(), &SymbolTableRoot.head, &defaulted, 0, nullptr);
+    xSymbolNode* node =
+        ReadSymbolName("Procedure name : ", ProcedureMask(), &SymbolTableRoot.head, &defaulted, 0, nullptr);
     if (node == nullptr) return false;
     xSymbolNode* process = nullptr;
     xProcessInstance* instance = ReadProcessInstance("Parent process name : ", &process, nullptr);
@@ -161,7 +163,8 @@ bool XSetRestartPRD()
     xProcedureInstance* frame = MonitorScope.procedure;
     if (frame == nullptr) return false;
     xProcedureNode* node = frame->procedureNode;
-    for (; node != nullptr && n > 0; --n) node = node->superProcedure;
+    for (; node != nullptr && n > 0; --n)
+        node = node->superProcedure;
     if (node == nullptr) return false;
     frame->RestartPRD = node->PRD;
     return true;

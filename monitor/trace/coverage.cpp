@@ -132,7 +132,8 @@ void ForEachStateCounter(xSymbolNode* unit, std::int32_t inputCount, Visit visit
     for (xSymbolNode* child = unit->firstChild; child != nullptr; child = child->nextSibling) {
         auto* state = NodeAs<xStateNode>(child);
         if (child->kind != xStateEC || state->transitionCounters == nullptr) continue;
-        for (std::int32_t i = 0; i <= inputCount; ++i) visit(state->transitionCounters[i]);
+        for (std::int32_t i = 0; i <= inputCount; ++i)
+            visit(state->transitionCounters[i]);
     }
 }
 
@@ -248,12 +249,10 @@ void WriteStateRows(xSymbolNode* unit, xStateNode* state, const xUnitInputs& inp
     const bool takesInputs = state->inputActions != nullptr;
     for (std::int32_t i = 0; takesInputs && i < inputs.inputCount && inputs.validInputs[i] != nullptr; ++i) {
         const int action = state->inputActions[i];
-        if (action != xActionInput && action != xActionPriorityInput && action != xActionEnablingCondition)
-            continue;
+        if (action != xActionInput && action != xActionPriorityInput && action != xActionEnablingCondition) continue;
         const std::int32_t restart = state->restartAddresses != nullptr ? state->restartAddresses[i] : -1;
         Write("    %ld : ", TransitionCount(state, i));
-        Write("%s  %s  %s\n", state->head.name, inputs.validInputs[i]->head.name,
-              UnitSymbolReference(unit, restart));
+        Write("%s  %s  %s\n", state->head.name, inputs.validInputs[i]->head.name, UnitSymbolReference(unit, restart));
     }
     if (state->continuousSignals == nullptr) return;
     Write("    %ld : ", TransitionCount(state, inputs.inputCount));
@@ -316,7 +315,8 @@ void ClearUnitSymbols(xSymbolNode* unit)
 {
     const xUnitSymbols symbols = UnitSymbolsOf(unit);
     if (symbols.highestSymbol <= 0 || symbols.symbolCounters == nullptr) return;
-    for (std::int32_t n = 0; n <= symbols.highestSymbol; ++n) symbols.symbolCounters[n] = 0;
+    for (std::int32_t n = 0; n <= symbols.highestSymbol; ++n)
+        symbols.symbolCounters[n] = 0;
 }
 
 void ClearStateCounters(xSymbolNode* unit, xSymbolNode* inputsOwner)

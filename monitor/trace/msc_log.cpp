@@ -20,18 +20,15 @@ constexpr std::uint32_t kLineCapacity = 100;
 
 void ReportWriteError()
 {
-    if (MscLog.writeFailed)
-        return;
+    if (MscLog.writeFailed) return;
     MscLog.writeFailed = 1;
     PrintText("Error writing MSC-Log file\n");
 }
 
 void WriteBatchLine(const char* text)
 {
-    if (MscLog.batchFile == nullptr)
-        return;
-    if (std::fprintf(MscLog.batchFile, "%s\n", text) < 0 || std::ferror(MscLog.batchFile) != 0)
-        ReportWriteError();
+    if (MscLog.batchFile == nullptr) return;
+    if (std::fprintf(MscLog.batchFile, "%s\n", text) < 0 || std::ferror(MscLog.batchFile) != 0) ReportWriteError();
 }
 
 void DrawBlockHead(xBlockNode* block)
@@ -45,14 +42,12 @@ void DrawBlockHead(xBlockNode* block)
 // Active instances of a process node: its list starts with the most recently created.
 void DrawProcessHeads(xProcessNode* process)
 {
-    if (process->activeInstances == nullptr)
-        return;
-    for (xProcessInstance* instance = *process->activeInstances; instance != nullptr;
-         instance = instance->nextInstance)
+    if (process->activeInstances == nullptr) return;
+    for (xProcessInstance* instance = *process->activeInstances; instance != nullptr; instance = instance->nextInstance)
         MscLogInstanceHead(instance->Self, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 void ResetMscLogLinks()
 {
@@ -62,8 +57,7 @@ void ResetMscLogLinks()
 
 void ResetMscLogState()
 {
-    if (MscLog.batchFile != nullptr)
-        ClosePromptedFile(&MscLog.batchFile);
+    if (MscLog.batchFile != nullptr) ClosePromptedFile(&MscLog.batchFile);
     FreeTextBuffer(&MscLog.line);
     MscLog = xMscLogState{};
     MscLog.maxParamState = kMaxParamNotRead;
@@ -71,8 +65,7 @@ void ResetMscLogState()
 
 void BeginMscLine()
 {
-    if (MscLog.line == nullptr)
-        MscLog.line = NewTextBuffer(kLineCapacity);
+    if (MscLog.line == nullptr) MscLog.line = NewTextBuffer(kLineCapacity);
     ClearTextBuffer(MscLog.line);
 }
 
@@ -96,8 +89,7 @@ void WriteMscLine(const char* text)
 {
     if (MscLog.interactive) {
         // An interactive log whose editor has gone drops the line.
-        if (MscLogLinks.IsEditorAttached())
-            MscLogLinks.DrawMscEvent(text);
+        if (MscLogLinks.IsEditorAttached()) MscLogLinks.DrawMscEvent(text);
         return;
     }
     WriteBatchLine(text);
@@ -132,19 +124,15 @@ void WriteMscInstanceHeads(xSymbolNode* node)
 
 void CloseMscLog()
 {
-    if (!MscLog.active || MscLog.interactive || MscLog.batchFile == nullptr)
-        return;
+    if (!MscLog.active || MscLog.interactive || MscLog.batchFile == nullptr) return;
     WriteMscLine("endmsc;");
-    if (std::ferror(MscLog.batchFile) != 0)
-        ReportWriteError();
-    if (ClosePromptedFile(&MscLog.batchFile) != 0)
-        PrintText("Error closing MSC-Log file\n");
+    if (std::ferror(MscLog.batchFile) != 0) ReportWriteError();
+    if (ClosePromptedFile(&MscLog.batchFile) != 0) PrintText("Error closing MSC-Log file\n");
 }
 
 void StopMscLogByEditor()
 {
-    if (MscLog.active != 1)
-        return;
+    if (MscLog.active != 1) return;
     MscLog.active = 0;
     MscLog.interactive = 0;
     PrintText("\nMSC-Log stopped since the connected MSCE has stopped.\n");
@@ -152,8 +140,7 @@ void StopMscLogByEditor()
 
 void FlushMscLog()
 {
-    if (MscLog.batchFile != nullptr && std::fflush(MscLog.batchFile) != 0)
-        ReportWriteError();
+    if (MscLog.batchFile != nullptr && std::fflush(MscLog.batchFile) != 0) ReportWriteError();
 }
 
 void SetMscTraceChannels(int on) { MscLog.traceChannels = on != 0 ? 1 : 0; }

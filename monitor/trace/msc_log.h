@@ -17,8 +17,8 @@ constexpr int kMscSymbolsActions = 2;
 constexpr int kMscBlockTrace = 3;
 
 struct xMscLogState {
-    int active;          // 1 while a log runs
-    int interactive;     // the log is drawn in an MSC editor, not written to batchFile
+    int active;       // 1 while a log runs
+    int interactive;  // the log is drawn in an MSC editor, not written to batchFile
     std::FILE* batchFile;
     char batchFileName[kLogNameSize];
     int symbolLevel;     // 0 basic MSC, 1 with conditions, 2 with actions
@@ -30,8 +30,8 @@ struct xMscLogState {
     int explicitReset;   // the kernel performs an SDL RESET: no implicit-reset status
     int maxParamState;   // kMaxParamNotRead, 0 no limit, 1 limit in maxParamLength
     std::uint32_t maxParamLength;
-    xTextBuffer line;    // each line is built here
-    int writeFailed;     // the batch file reported a write error (said once per log)
+    xTextBuffer line;  // each line is built here
+    int writeFailed;   // the batch file reported a write error (said once per log)
 };
 
 extern xMscLogState MscLog;

@@ -38,8 +38,7 @@ constexpr const char* kSetBeforeLog = "\nTimer %s is set before MSC trace starte
 // expired timer; a lost time-out or a reset speaks of a set timer.
 bool WasDrawnInThisLog(xSignalRecord* signal, const char* note)
 {
-    if (signal->mscEvent > MscLog.startMark)
-        return true;
+    if (signal->mscEvent > MscLog.startMark) return true;
     PrintFormatted(note, NameOf(signal));
     return false;
 }
@@ -48,8 +47,7 @@ bool HasStopped(xPId pid) { return pid.local != nullptr && !IsPIdAlive(pid); }
 
 bool IsLostOutput(xSignalRecord* signal, int pathResult)
 {
-    if (pathResult <= 0)
-        return true;
+    if (pathResult <= 0) return true;
     const xPId receiver = signal->receiver;
     return IsLocal(receiver) && HasStopped(receiver);
 }
@@ -74,8 +72,7 @@ void DrawVoidHeadOnce(xSignalRecord* signal)
 {
     const std::int32_t s = GetMscTraceLevel(signal->sender);
     const std::int32_t r = GetMscTraceLevel(signal->receiver);
-    if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || MscLog.voidInstance != 0)
-        return;
+    if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || MscLog.voidInstance != 0) return;
     MscLog.voidInstance = ++MscLog.instanceSerial;
     BeginMscLine();
     AppendMscFormatted("Void_%d : instancehead;", MscLog.voidInstance);
@@ -105,10 +102,8 @@ void DrawDeliveredOutput(xSignalRecord* signal, xSymbolNode** path, int count)
 // the monitor) receives at once.
 bool IsOtherEnvironmentInstance(xPId receiver)
 {
-    if (!IsLocal(receiver) || receiver.local == nullptr || receiver.local->instance == nullptr)
-        return false;
-    return receiver.local->instance->processNode == xKernel.xEnvProcessNode &&
-           !IsPIdEqual(receiver, xKernel.xEnvPId);
+    if (!IsLocal(receiver) || receiver.local == nullptr || receiver.local->instance == nullptr) return false;
+    return receiver.local->instance->processNode == xKernel.xEnvProcessNode && !IsPIdEqual(receiver, xKernel.xEnvPId);
 }
 
 void AppendInFrom(xSignalRecord* signal)
@@ -141,10 +136,8 @@ bool IsPseudoSignal(const xSignalRecord* signal)
 
 xStateNode** StateTableOfRunningUnit(xProcessInstance* instance, xProcedureInstance* frame)
 {
-    if (frame != nullptr)
-        return frame->procedureNode->stateNodes;
-    if (instance->ActiveSrv != nullptr)
-        return instance->ActiveSrv->serviceNode->stateNodes;
+    if (frame != nullptr) return frame->procedureNode->stateNodes;
+    if (instance->ActiveSrv != nullptr) return instance->ActiveSrv->serviceNode->stateNodes;
     return instance->processNode->stateNodes;
 }
 
@@ -161,8 +154,7 @@ void DrawEnvironmentHeads()
     xSymbolNode** connections = xKernel.xEnvProcessNode != nullptr ? xKernel.xEnvProcessNode->connections : nullptr;
     if (MscLog.traceChannels == 1 && connections != nullptr && connections[0] != nullptr) {
         for (; *connections != nullptr; ++connections) {
-            if ((*connections)->kind != xChannelEC)
-                continue;
+            if ((*connections)->kind != xChannelEC) continue;
             BeginMscLine();
             AppendMscFormatted("%s : instancehead;\n", (*connections)->name);
             DrawMscLine();
@@ -186,8 +178,7 @@ void DrawProcessHead(xPId pid, xSignalRecord* startupSignal)
     } else {
         AppendMscFormatted(" : instancehead Process %s;", process->head.name);
     }
-    if (startupSignal != nullptr)
-        AppendMscText(" /* #ZYTSTATUS(DYNAMIC) */");
+    if (startupSignal != nullptr) AppendMscText(" /* #ZYTSTATUS(DYNAMIC) */");
     AppendMscText("\n");
     DrawMscLine();
 }
@@ -195,8 +186,7 @@ void DrawProcessHead(xPId pid, xSignalRecord* startupSignal)
 void DrawCreateLine(xPId pid, xSignalRecord* startupSignal)
 {
     const xPId creator = startupSignal->sender;
-    if (IsNullPId(creator) || !IsMscTraced(creator))
-        return;
+    if (IsNullPId(creator) || !IsMscTraced(creator)) return;
     BeginMscLine();
     AppendMscInstanceName(creator);
     AppendMscText(" : create ");
@@ -252,28 +242,23 @@ void AppendActionValue(void* value, const xSortDescriptor* sort, const char* lon
 
 bool IsClassEventShown(xPId pid) { return !IsOff() && IsDrawnAsItself(pid); }
 
-} // namespace
+}  // namespace
 
 void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
 {
-    if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0)
-        return;
+    if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0) return;
     if (IsLostOutput(signal, pathResult)) {
-        if (IsMscTraced(signal->sender))
-            DrawLostOutput(signal, path, pathCount);
+        if (IsMscTraced(signal->sender)) DrawLostOutput(signal, path, pathCount);
         return;
     }
-    if (!IsMscSignalShown(signal))
-        return;
+    if (!IsMscSignalShown(signal)) return;
     DrawDeliveredOutput(signal, path, pathCount);
-    if (IsOtherEnvironmentInstance(signal->receiver))
-        MscLogEnvInput(signal);
+    if (IsOtherEnvironmentInstance(signal->receiver)) MscLogEnvInput(signal);
 }
 
 void MscLogEnvInput(xSignalRecord* signal)
 {
-    if (IsOff() || !IsMscSignalShown(signal))
-        return;
+    if (IsOff() || !IsMscSignalShown(signal)) return;
     BeginMscLine();
     if (IsTimer(signal)) {
         AppendMscInstanceName(signal->receiver);
@@ -293,8 +278,7 @@ void MscLogEnvInput(xSignalRecord* signal)
 
 void MscLogLostInput(xSignalRecord* signal)
 {
-    if (IsOff() || !IsMscSignalShown(signal))
-        return;
+    if (IsOff() || !IsMscSignalShown(signal)) return;
     BeginMscLine();
     AppendMscInstanceName(signal->receiver);
     AppendInFrom(signal);
@@ -305,19 +289,14 @@ void MscLogLostInput(xSignalRecord* signal)
 
 void MscLogInput(xProcessInstance* instance)
 {
-    if (IsOff())
-        return;
+    if (IsOff()) return;
     xSignalDefNode** awaited = AwaitedReply(instance);
     xProcedureInstance* frame = ActiveFrame(instance);
-    if (frame != nullptr && frame->state == 0 && *awaited == nullptr)
-        return;
+    if (frame != nullptr && frame->state == 0 && *awaited == nullptr) return;
     xSignalRecord* signal = instance->signalToConsume;
-    if (signal == nullptr || IsPseudoSignal(signal))
-        return;
-    if (signal->signalNode == *awaited)
-        *awaited = nullptr;
-    if (!IsMscSignalShown(signal) || !WasDrawnInThisLog(signal, kSentBeforeLog))
-        return;
+    if (signal == nullptr || IsPseudoSignal(signal)) return;
+    if (signal->signalNode == *awaited) *awaited = nullptr;
+    if (!IsMscSignalShown(signal) || !WasDrawnInThisLog(signal, kSentBeforeLog)) return;
     BeginMscLine();
     AppendMscInstanceName(instance->Self);
     if (IsTimer(signal)) {
@@ -338,8 +317,7 @@ void MscLogTimerOutput(xSignalRecord*) {}
 
 void MscLogLostTimeout(xSignalRecord* timer)
 {
-    if (IsOff() || !IsMscSignalShown(timer) || !WasDrawnInThisLog(timer, kSetBeforeLog))
-        return;
+    if (IsOff() || !IsMscSignalShown(timer) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
     AppendTimeout(timer, "; /* #ZYTSTATUS(LOST)");
@@ -351,8 +329,7 @@ void MscLogLostTimeout(xSignalRecord* timer)
 
 void MscLogSetTimer(xTime time, xSignalRecord* timer)
 {
-    if (IsOff() || !IsDrawnAsItself(timer->receiver))
-        return;
+    if (IsOff() || !IsDrawnAsItself(timer->receiver)) return;
     NumberEvent(timer);
     const xTime now = StepState().inMonitor ? StepState().entryNow : GetNow();
     BeginMscLine();
@@ -368,13 +345,11 @@ void MscLogSetTimer(xTime time, xSignalRecord* timer)
 
 void MscLogResetTimer(xSignalRecord* timer)
 {
-    if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer, kSetBeforeLog))
-        return;
+    if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
     AppendMscFormatted(" : reset %s,%d; /*", NameOf(timer), timer->mscEvent);
-    if (MscLog.explicitReset != 1)
-        AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
+    if (MscLog.explicitReset != 1) AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
     AppendMscParamComment(timer);
     AppendMscNowAndRef();
     AppendMscText(" */\n");
@@ -390,8 +365,7 @@ void MscLogExplicitResetTimer(xSignalRecord* timer)
 
 void MscLogNextState(xProcessInstance* instance, std::int32_t state)
 {
-    if (IsOff() || MscLog.symbolLevel < kMscSymbolsStates || !IsDrawnAsItself(instance->Self))
-        return;
+    if (IsOff() || MscLog.symbolLevel < kMscSymbolsStates || !IsDrawnAsItself(instance->Self)) return;
     xProcedureInstance* frame = ActiveFrame(instance);
     xStateNode* node = GetStateNode(instance, frame, StateTableOfRunningUnit(instance, frame), state);
     BeginMscLine();
@@ -429,8 +403,7 @@ void MscLogDiscardedSignal(xProcessInstance* instance, xSignalRecord* signal)
 
 void MscLogStop(xProcessInstance* instance)
 {
-    if (IsOff() || !IsDrawnAsItself(instance->Self))
-        return;
+    if (IsOff() || !IsDrawnAsItself(instance->Self)) return;
     BeginMscLine();
     AppendMscInstanceName(instance->Self);
     AppendMscText(" : stop; /*");
@@ -441,21 +414,18 @@ void MscLogStop(xProcessInstance* instance)
 
 void MscLogInstanceHead(xPId pid, xSignalRecord* startupSignal)
 {
-    if (IsOff() || !IsDrawnAsItself(pid) || pid.local == nullptr || pid.local->instance == nullptr)
-        return;
+    if (IsOff() || !IsDrawnAsItself(pid) || pid.local == nullptr || pid.local->instance == nullptr) return;
     if (pid.local == xKernel.xEnvPId.local) {
         DrawEnvironmentHeads();
         return;
     }
     DrawProcessHead(pid, startupSignal);
-    if (startupSignal != nullptr)
-        DrawCreateLine(pid, startupSignal);
+    if (startupSignal != nullptr) DrawCreateLine(pid, startupSignal);
 }
 
 void MscLogCreateFailed(xProcessNode* node, xPId creator, xSignalRecord*)
 {
-    if (IsOff() || !IsMscTraced(creator) || !IsProcessNodeInMsc(node) || AtBlockLevel(creator))
-        return;
+    if (IsOff() || !IsMscTraced(creator) || !IsProcessNodeInMsc(node) || AtBlockLevel(creator)) return;
     BeginMscLine();
     AppendMscInstanceName(creator);
     AppendMscFormatted(" : action 'Create %s failed'; /*", node->head.name);
@@ -466,8 +436,7 @@ void MscLogCreateFailed(xProcessNode* node, xPId creator, xSignalRecord*)
 
 void MscLogProcedureStart(xProcessInstance* instance, xProcedureInstance* frame)
 {
-    if (IsOff() || !AreActionsShown(instance))
-        return;
+    if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
     AppendMscFormatted(" : action 'procedure start %s'; /*", frame->procedureNode->head.name);
     EndAction();
@@ -475,8 +444,7 @@ void MscLogProcedureStart(xProcessInstance* instance, xProcedureInstance* frame)
 
 void MscLogProcedureReturn(xProcessInstance* instance, xProcedureInstance* frame)
 {
-    if (IsOff() || !AreActionsShown(instance))
-        return;
+    if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
     AppendMscFormatted(" : action 'return from %s'; /*", frame->procedureNode->head.name);
     EndAction();
@@ -484,8 +452,7 @@ void MscLogProcedureReturn(xProcessInstance* instance, xProcedureInstance* frame
 
 void MscLogTaskAssignment(xProcessInstance* instance, const char* text, void* value, const xSortDescriptor* sort)
 {
-    if (IsOff() || !AreActionsShown(instance))
-        return;
+    if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
     AppendMscFormatted(" : action 'task\n%s", text);
     AppendActionValue(value, sort, " ...'; /*");
@@ -494,8 +461,7 @@ void MscLogTaskAssignment(xProcessInstance* instance, const char* text, void* va
 
 void MscLogInformalTask(xProcessInstance* instance, const char* text)
 {
-    if (IsOff() || !AreActionsShown(instance))
-        return;
+    if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
     xOwnedTextBuffer copy(kActionValueCapacity);
     AppendText(copy, text, 0);
@@ -510,8 +476,7 @@ void MscLogInformalTask(xProcessInstance* instance, const char* text)
 
 void MscLogDecision(xProcessInstance* instance, void* value, const xSortDescriptor* sort)
 {
-    if (IsOff() || !AreActionsShown(instance))
-        return;
+    if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
     AppendMscText(" : action 'decision ");
     AppendActionValue(value, sort, "...'; /*");
@@ -520,8 +485,7 @@ void MscLogDecision(xProcessInstance* instance, void* value, const xSortDescript
 
 void MscLogClassCreate(xPId creator, const char* instanceName, const char* className)
 {
-    if (!IsClassEventShown(creator))
-        return;
+    if (!IsClassEventShown(creator)) return;
     BeginMscLine();
     AppendMscFormatted("%s : instancehead Class %s;\n", instanceName, className);
     DrawMscLine();
@@ -533,8 +497,7 @@ void MscLogClassCreate(xPId creator, const char* instanceName, const char* class
 
 void MscLogClassStop(xPId pid, const char* instanceName)
 {
-    if (!IsClassEventShown(pid))
-        return;
+    if (!IsClassEventShown(pid)) return;
     BeginMscLine();
     AppendMscFormatted("%s : stop;", instanceName);
     DrawMscLine();
@@ -542,8 +505,7 @@ void MscLogClassStop(xPId pid, const char* instanceName)
 
 void MscLogRemoteCall(xPId pid, const char* remoteName, const char* procedureName)
 {
-    if (!IsClassEventShown(pid))
-        return;
+    if (!IsClassEventShown(pid)) return;
     const int n = ++MscLog.eventSerial;
     BeginMscLine();
     AppendMscInstanceName(pid);

@@ -35,8 +35,7 @@ bool AppendNonEnvironmentName(xPId pid)
         AppendMscFormatted("Void_%d", MscLog.voidInstance);
         return true;
     }
-    if (IsEnvironmentEnd(pid))
-        return false;
+    if (IsEnvironmentEnd(pid)) return false;
     const xProcessInstance* instance = pid.local->instance;
     const char* process = instance != nullptr ? instance->processNode->head.name : "";
     AppendMscFormatted("%s_%d_%d", process, pid.local->instanceNumber, pid.local->mscSerial);
@@ -51,40 +50,34 @@ xChannelNode* FirstChannel(xSymbolNode** path, int from, int to, int step)
     for (int i = from; i != to + step; i += step)
         if (path[i] != nullptr && path[i]->kind == xChannelEC) {
             found = NodeAs<xChannelNode>(path[i]);
-            if (step > 0)
-                break;
+            if (step > 0) break;
         }
     return found;
 }
 
 void AppendFormalParams(xProcessNode* process, xSignalRecord* startup, bool* first, int depth)
 {
-    if (process->superType != nullptr)
-        AppendFormalParams(process->superType, startup, first, depth + 1);
+    if (process->superType != nullptr) AppendFormalParams(process->superType, startup, first, depth + 1);
     for (xSymbolNode* child = process->head.firstChild; child != nullptr; child = child->nextSibling) {
-        if (child->kind != xFormalParameterEC)
-            continue;
+        if (child->kind != xFormalParameterEC) continue;
         auto* parameter = NodeAs<xVariableNode>(child);
         AppendMscText(*first ? " (" : ", ");
         *first = false;
         WriteValue(MscLog.line, reinterpret_cast<char*>(startup) + parameter->exportOffset, parameter->sortDescriptor);
     }
-    if (depth == 1 && !*first)
-        AppendMscText(")");
+    if (depth == 1 && !*first) AppendMscText(")");
 }
 
-} // namespace
+}  // namespace
 
 void AppendMscInstanceName(xPId pid)
 {
-    if (!AppendNonEnvironmentName(pid))
-        AppendMscText("env_0");
+    if (!AppendNonEnvironmentName(pid)) AppendMscText("env_0");
 }
 
 void AppendMscSignalInstanceName(xPId pid, xSignalRecord* signal)
 {
-    if (AppendNonEnvironmentName(pid))
-        return;
+    if (AppendNonEnvironmentName(pid)) return;
     if (MscLog.traceChannels == 1 && signal->channel != nullptr)
         AppendMscText(signal->channel->head.name);
     else
@@ -96,8 +89,7 @@ void AppendMscOutputEndName(xPId pid, xSignalRecord* signal, int isSender, xSymb
     if (MscLog.traceChannels == 1 && path != nullptr && count >= 0 && !IsWithoutInstance(pid) &&
         IsEnvironmentEnd(pid)) {
         xChannelNode* channel = isSender ? FirstChannel(path, 0, count - 1, 1) : FirstChannel(path, count, 0, -1);
-        if (channel != nullptr)
-            signal->channel = channel;
+        if (channel != nullptr) signal->channel = channel;
     }
     AppendMscSignalInstanceName(pid, signal);
 }
@@ -112,8 +104,7 @@ void AppendMscNow()
 void AppendMscNowAndRef()
 {
     AppendMscNow();
-    if (StepState().inMonitor)
-        return;
+    if (StepState().inMonitor) return;
     const char* reference = SymbolReferenceText(RunPosition.CurrentSymbolRef);
     AppendMscFormatted(" %s", reference != nullptr ? reference : "");
 }
@@ -121,24 +112,21 @@ void AppendMscNowAndRef()
 void AppendMscNowAndPreviousRef()
 {
     AppendMscNow();
-    if (StepState().inMonitor)
-        return;
+    if (StepState().inMonitor) return;
     const char* reference = SymbolReferenceText(RunPosition.PreviousSymbolRef);
     AppendMscFormatted(" %s", reference != nullptr ? reference : "");
 }
 
 void AppendMscParamComment(xSignalRecord* timer)
 {
-    if (HasSignalParameters(timer) == 0)
-        return;
+    if (HasSignalParameters(timer) == 0) return;
     AppendMscText(" #ZYTMSCPAR");
     MCATSignalParams(timer);
 }
 
 void AppendMscCreateParams(xPId pid, xSignalRecord* startupSignal)
 {
-    if (pid.local == nullptr || pid.local->instance == nullptr || startupSignal == nullptr)
-        return;
+    if (pid.local == nullptr || pid.local->instance == nullptr || startupSignal == nullptr) return;
     bool first = true;
     AppendFormalParams(pid.local->instance->processNode, startupSignal, &first, 1);
 }
@@ -149,15 +137,13 @@ void DoubleQuotesInText(xTextBuffer buffer)
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < length; ++i)
         count += TextBufferText(buffer)[i] == '\'' ? 1 : 0;
-    if (count == 0 || GrowTextBuffer(buffer, length + count + 1) != 0)
-        return;
+    if (count == 0 || GrowTextBuffer(buffer, length + count + 1) != 0) return;
     char* text = TextBufferText(buffer);
     // From the end, so that every character moves once.
     for (std::uint32_t from = length, to = length + count; from > 0;) {
         const char c = text[--from];
         text[--to] = c;
-        if (c == '\'')
-            text[--to] = c;
+        if (c == '\'') text[--to] = c;
     }
     (*buffer)->length = length + count;
 }

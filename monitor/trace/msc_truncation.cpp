@@ -19,8 +19,7 @@ enum class xScanMode { Outside, InBrackets, InDoubleQuotes, InSingleQuotes };
 
 void ReadLimitOnce()
 {
-    if (MscLog.maxParamState != kMaxParamNotRead)
-        return;
+    if (MscLog.maxParamState != kMaxParamNotRead) return;
     const char* text = std::getenv(kVariableName);
     if (text == nullptr) {
         MscLog.maxParamState = 0;
@@ -38,8 +37,7 @@ void ReadLimitOnce()
 xSignalParameterNode* NextParameter(xSymbolNode* node)
 {
     for (; node != nullptr; node = node->nextSibling)
-        if (node->kind == xSignalParameterEC)
-            return NodeAs<xSignalParameterNode>(node);
+        if (node->kind == xSignalParameterEC) return NodeAs<xSignalParameterNode>(node);
     return nullptr;
 }
 
@@ -59,8 +57,7 @@ void AppendAllValues(xSignalRecord* record)
 {
     for (xSignalParameterNode* p = FirstParameter(record); p != nullptr; p = NextParameter(p->head.nextSibling)) {
         WriteParameter(record, p);
-        if (NextParameter(p->head.nextSibling) != nullptr)
-            AppendMscText(", ");
+        if (NextParameter(p->head.nextSibling) != nullptr) AppendMscText(", ");
     }
 }
 
@@ -70,8 +67,7 @@ void AppendValuesUpTo(xSignalRecord* record, std::uint32_t start, std::uint32_t 
     for (xSignalParameterNode* p = FirstParameter(record); p != nullptr && LengthAfter(start) <= limit;
          p = NextParameter(p->head.nextSibling)) {
         WriteParameter(record, p);
-        if (NextParameter(p->head.nextSibling) != nullptr)
-            AppendMscText(", ");
+        if (NextParameter(p->head.nextSibling) != nullptr) AppendMscText(", ");
     }
 }
 
@@ -80,14 +76,12 @@ void CutToLimit(std::uint32_t start, std::uint32_t limit)
     const std::uint32_t dots = limit >= 3 ? 3 : limit;
     (*MscLog.line)->length = start + limit - dots;
     AppendText(MscLog.line, "...", dots);
-    if (limit > 3)
-        CloseOpenedBrackets(MscLog.line, start, limit - 3);
+    if (limit > 3) CloseOpenedBrackets(MscLog.line, start, limit - 3);
 }
 
 void Pop(std::string& pending)
 {
-    if (!pending.empty())
-        pending.pop_back();
+    if (!pending.empty()) pending.pop_back();
 }
 
 // One quote character c of the kept text at position i; answers the position of the last character used.
@@ -100,15 +94,14 @@ std::uint32_t ScanQuote(const char* text, std::uint32_t i, std::uint32_t end, xS
         mode = quoted;
     } else if (mode == quoted) {
         // A doubled quote inside the text does not end it.
-        if (i + 1 < end && text[i + 1] == c)
-            return i + 1;
+        if (i + 1 < end && text[i + 1] == c) return i + 1;
         Pop(pending);
         mode = xScanMode::InBrackets;
     }
     return i;
 }
 
-} // namespace
+}  // namespace
 
 xParamLengthSetting ParseMaxParamLength(const char* text)
 {
@@ -116,21 +109,17 @@ xParamLengthSetting ParseMaxParamLength(const char* text)
     while (*at == ' ' || *at == '\t')
         ++at;
     const bool negative = *at == '-';
-    if (*at == '-' || *at == '+')
-        ++at;
+    if (*at == '-' || *at == '+') ++at;
     std::uint64_t value = 0;
     for (; std::isdigit(static_cast<unsigned char>(*at)); ++at)
-        if (value <= kMaxParamLengthLimit)
-            value = value * 10 + static_cast<std::uint64_t>(*at - '0');
-    if ((negative && value > 0) || (value == 0 && text[0] != '0'))
-        return {0, false};
+        if (value <= kMaxParamLengthLimit) value = value * 10 + static_cast<std::uint64_t>(*at - '0');
+    if ((negative && value > 0) || (value == 0 && text[0] != '0')) return {0, false};
     return {static_cast<std::uint32_t>(value > kMaxParamLengthLimit ? kMaxParamLengthLimit : value), true};
 }
 
 void MCATSignalParams(xSignalRecord* record)
 {
-    if (HasSignalParameters(record) == 0)
-        return;
+    if (HasSignalParameters(record) == 0) return;
     AppendMscText("(");
     ReadLimitOnce();
     if (MscLog.maxParamState == 0) {
@@ -138,8 +127,7 @@ void MCATSignalParams(xSignalRecord* record)
     } else if (MscLog.maxParamLength > 0) {
         const std::uint32_t start = TextBufferLength(MscLog.line);
         AppendValuesUpTo(record, start, MscLog.maxParamLength);
-        if (LengthAfter(start) > MscLog.maxParamLength)
-            CutToLimit(start, MscLog.maxParamLength);
+        if (LengthAfter(start) > MscLog.maxParamLength) CutToLimit(start, MscLog.maxParamLength);
     }
     AppendMscText(")");
 }
@@ -162,8 +150,7 @@ void CloseOpenedBrackets(xTextBuffer line, std::uint32_t start, std::uint32_t ke
                 continue;
             }
             Pop(pending);
-            if (--open == 0)
-                mode = xScanMode::Outside;
+            if (--open == 0) mode = xScanMode::Outside;
         } else if (c == '"' && mode != xScanMode::InSingleQuotes) {
             i = ScanQuote(text, i, kept, mode, xScanMode::InDoubleQuotes, pending);
         } else if (c == '\'' && mode != xScanMode::InDoubleQuotes) {

@@ -1,15 +1,15 @@
 // Signal logs: the defined logs, their unit and instance filters, and the entry each passing output writes.
 #include "monitor/trace/signal_log.h"
 
+#include "monitor/commands/log_commands.h"
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/file_text.h"
-#include "monitor/commands/log_commands.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/lookup/step_state.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
-#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_routing.h"
 #include "runtime/notation/value_writer.h"
@@ -127,7 +127,8 @@ void WriteEntry(std::FILE* file, xSignalRecord* signal)
 
 void ResetSignalLogs()
 {
-    while (SignalLogs.first != nullptr) RemoveSignalLog(SignalLogs.first);
+    while (SignalLogs.first != nullptr)
+        RemoveSignalLog(SignalLogs.first);
     FreeTextBuffer(&SignalLogs.valueText);
     SignalLogs = xSignalLogState{};
 }
@@ -135,14 +136,16 @@ void ResetSignalLogs()
 std::int32_t CountSignalLogs()
 {
     std::int32_t count = 0;
-    for (const xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next) ++count;
+    for (const xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next)
+        ++count;
     return count;
 }
 
 xSignalLog* SignalLogAt(std::int32_t number)
 {
     xSignalLog* log = SignalLogs.first;
-    for (std::int32_t position = 1; log != nullptr && position < number; ++position) log = log->next;
+    for (std::int32_t position = 1; log != nullptr && position < number; ++position)
+        log = log->next;
     return number >= 1 ? log : nullptr;
 }
 
@@ -156,7 +159,8 @@ xSignalLog* AppendSignalLog(xSymbolNode* unit, xProcessInstance* instance, const
     log->fileName[length] = '\0';
     log->file = file;
     xSignalLog** link = &SignalLogs.first;
-    while (*link != nullptr) link = &(*link)->next;
+    while (*link != nullptr)
+        link = &(*link)->next;
     *link = log;
     UpdateKernelTraps();
     return log;

@@ -55,10 +55,7 @@ private:
 };
 
 void PrintName(const char* format, xSymbolNode* node) { PrintFormatted(format, QualifiedSymbolName(node)); }
-void PrintSignalName(const char* format, const xSignalRecord* signal)
-{
-    PrintName(format, HeadOf(signal->signalNode));
-}
+void PrintSignalName(const char* format, const xSignalRecord* signal) { PrintName(format, HeadOf(signal->signalNode)); }
 
 // "*   OUTPUT of s to r from s".
 void PrintOutputWithSender(const xSignalRecord* signal)
@@ -93,45 +90,36 @@ void TraceOutputFromOtherNode(xSignalRecord* signal)
         PrintOutputFromOtherNode(signal);
         PrintSignalParameters(signal, kMainPrefix);
     }
-    if (!environment.IsOn(xEventOutput))
-        return;
+    if (!environment.IsOn(xEventOutput)) return;
     PrintOutputFromOtherNode(signal);
-    if (environment.IsOn(xEventOutputParameters))
-        PrintSignalParameters(signal, kMainPrefix);
+    if (environment.IsOn(xEventOutputParameters)) PrintSignalParameters(signal, kMainPrefix);
 }
 
 void TraceOutputToOtherNode(xSignalRecord* signal)
 {
     const xPId sender = signal->sender;
     xEventLevel senderLevel(InstanceOf(sender));
-    if (IsShownByLevelOne(sender, xKernel.xEnvPId))
-        PrintLocalOutputWithSender(signal);
-    if (!senderLevel.IsOn(xEventOutput))
-        return;
+    if (IsShownByLevelOne(sender, xKernel.xEnvPId)) PrintLocalOutputWithSender(signal);
+    if (!senderLevel.IsOn(xEventOutput)) return;
     PrintOutputWithSender(signal);
-    if (senderLevel.IsOn(xEventOutputParameters))
-        PrintSignalParameters(signal, kLinePrefix);
+    if (senderLevel.IsOn(xEventOutputParameters)) PrintSignalParameters(signal, kLinePrefix);
 }
 
 void TraceLocalOutput(xSignalRecord* signal)
 {
     xEventLevel senderLevel(InstanceOf(signal->sender));
-    if (IsShownByLevelOne(signal->sender, signal->receiver))
-        PrintLocalOutputWithSender(signal);
-    if (!senderLevel.IsOn(xEventOutput))
-        return;
+    if (IsShownByLevelOne(signal->sender, signal->receiver)) PrintLocalOutputWithSender(signal);
+    if (!senderLevel.IsOn(xEventOutput)) return;
     xTraceLine line;
     line.Append("*   OUTPUT of ").AppendSymbolName(HeadOf(signal->signalNode));
     line.Append(" to ").AppendPId(signal->receiver).Append('\n').Print();
-    if (senderLevel.IsOn(xEventOutputParameters))
-        PrintSignalParameters(signal, kLinePrefix);
+    if (senderLevel.IsOn(xEventOutputParameters)) PrintSignalParameters(signal, kLinePrefix);
 }
 
 // An output breakpoint hands over to the monitor at the next statement.
 void TestOutputBreakpoint(xSignalRecord* signal)
 {
-    if (xKernel.TraceSuppressCount != 0 || TraceLinks.MatchOutputBreakpoint(signal) == 0)
-        return;
+    if (xKernel.TraceSuppressCount != 0 || TraceLinks.MatchOutputBreakpoint(signal) == 0) return;
     AskForStop();
     StepState().stepStatementCount = 1;
     UpdateKernelTraps();
@@ -139,8 +127,7 @@ void TestOutputBreakpoint(xSignalRecord* signal)
 
 void TestVisibleTransition(const xProcessInstance* instance)
 {
-    if (StepState().nextVisibleTransition == 1 && IsOn(xEventVisibleTransition, instance))
-        AskForStop();
+    if (StepState().nextVisibleTransition == 1 && IsOn(xEventVisibleTransition, instance)) AskForStop();
 }
 
 int CountSignals(const xSignalRecord* sentinel)
@@ -154,12 +141,10 @@ int CountSignals(const xSignalRecord* sentinel)
 bool IsInInputPort(xSignalRecord* timer)
 {
     xProcessInstance* owner = InstanceOf(timer->receiver);
-    if (owner == nullptr)
-        return false;
+    if (owner == nullptr) return false;
     xSignalRecord* sentinel = InputPortOf(owner);
     for (xSignalRecord* s = sentinel->next; s != nullptr && s != sentinel; s = s->next)
-        if (s == timer)
-            return true;
+        if (s == timer) return true;
     return false;
 }
 
@@ -177,16 +162,14 @@ void TraceDiscardedSignals(xProcessInstance* instance)
 {
     const bool names = IsOn(xEventStopDiscardedSignals, instance);
     const bool parameters = IsOn(xEventStopSignalParameters, instance);
-    if (!names && !parameters)
-        return;
+    if (!names && !parameters) return;
     xSignalRecord* sentinel = InputPortOf(instance);
     for (xSignalRecord* signal = sentinel->next; signal != sentinel; signal = signal->next) {
         if (names) {
             PrintSignalName("*   Discarded: %s", signal);
             PrintFormatted(" from %s\n", PIdToText(signal->sender));
         }
-        if (parameters)
-            PrintSignalParameters(signal, kLinePrefix);
+        if (parameters) PrintSignalParameters(signal, kLinePrefix);
     }
 }
 
@@ -194,16 +177,12 @@ void TraceRemovedTimers(xProcessInstance* instance)
 {
     const bool names = IsOn(xEventStopRemovedTimers, instance);
     const bool parameters = IsOn(xEventStopTimerParameters, instance);
-    if (!names && !parameters)
-        return;
+    if (!names && !parameters) return;
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
     for (xSignalRecord* timer = sentinel->next; timer != sentinel; timer = timer->next) {
-        if (IsPIdEqual(timer->receiver, instance->Self) == 0)
-            continue;
-        if (names)
-            PrintSignalName("*   Timer of type %s was removed\n", timer);
-        if (parameters)
-            PrintSignalParameters(timer, kLinePrefix);
+        if (IsPIdEqual(timer->receiver, instance->Self) == 0) continue;
+        if (names) PrintSignalName("*   Timer of type %s was removed\n", timer);
+        if (parameters) PrintSignalParameters(timer, kLinePrefix);
     }
 }
 
@@ -211,8 +190,7 @@ xStateNode** StateTableOfRunningUnit(xProcessInstance* instance, xProcedureInsta
 {
     xServiceInstance* service = instance->ActiveSrv;
     *frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
-    if (*frame != nullptr)
-        return (*frame)->procedureNode->stateNodes;
+    if (*frame != nullptr) return (*frame)->procedureNode->stateNodes;
     return service != nullptr ? service->serviceNode->stateNodes : instance->processNode->stateNodes;
 }
 
@@ -230,19 +208,17 @@ void PrintParameterValue(int* first, void* value, const xSortDescriptor* sort)
 void* ParameterValue(xProcedureInstance* frame, const xVariableNode* parameter, std::int32_t offset)
 {
     char* cell = reinterpret_cast<char*>(frame) + offset;
-    if ((parameter->parameterFlags & xInOutParameter) != 0)
-        return *reinterpret_cast<void**>(cell);
+    if ((parameter->parameterFlags & xInOutParameter) != 0) return *reinterpret_cast<void**>(cell);
     return cell;
 }
 
 void PrintValueAfter(const char* text, void* value, const xSortDescriptor* sort)
 {
     PrintText(text);
-    if (sort != nullptr)
-        PrintTraceValue(value, sort);
+    if (sort != nullptr) PrintTraceValue(value, sort);
 }
 
-} // namespace
+}  // namespace
 
 void ResetTraceLinks()
 {
@@ -264,15 +240,13 @@ namespace {
         TraceLocalOutput(signal);
 }
 
-} // namespace
+}  // namespace
 
 void TraceOutput(xSignalRecord* signal)
 {
-    if (IsNullPId(signal->sender) != 0)
-        return;
+    if (IsNullPId(signal->sender) != 0) return;
     // With every event off no line can be printed; the output breakpoints are tested all the same.
-    if (!IsTraceSilenced())
-        TraceOutputLines(signal);
+    if (!IsTraceSilenced()) TraceOutputLines(signal);
     TestOutputBreakpoint(signal);
 }
 
@@ -280,8 +254,7 @@ void TraceImmediateNullTransition(xSignalRecord* signal)
 {
     const bool fromOtherNode = !IsOfThisNode(signal->sender);
     const xProcessInstance* level = fromOtherNode ? EnvironmentInstance() : InstanceOf(signal->sender);
-    if (!IsOn(xEventOutputNullTransition, level))
-        return;
+    if (!IsOn(xEventOutputNullTransition, level)) return;
     PrintText(fromOtherNode ? "***    The signal caused an immediate null transition\n"
                             : "*      The signal caused an immediate null transition\n");
 }
@@ -295,8 +268,7 @@ void TraceTimerOutput(xSignalRecord* timer)
         line.Append("\n*   Receiver : ").AppendPId(timer->receiver);
         line.Append("\n*** Now      : ").AppendTime(GetNow()).Append('\n').Print();
     }
-    if (receiver.IsOn(xEventTimerParameters))
-        PrintSignalParameters(timer, kLinePrefix);
+    if (receiver.IsOn(xEventTimerParameters)) PrintSignalParameters(timer, kLinePrefix);
     TestOutputBreakpoint(timer);
 }
 
@@ -308,22 +280,18 @@ void TraceTimerNullTransition(xSignalRecord* timer)
 
 void TraceCreate(xSignalRecord* startupSignal)
 {
-    if (!IsRunningOn(xEventCreate))
-        return;
+    if (!IsRunningOn(xEventCreate)) return;
     PrintFormatted("*   CREATE %s\n", PIdToText(startupSignal->receiver));
     xProcessInstance* created = InstanceOf(startupSignal->receiver);
-    if (created == nullptr || !IsRunningOn(xEventCreateParameters))
-        return;
+    if (created == nullptr || !IsRunningOn(xEventCreateParameters)) return;
     int first = 1;
     TraceFormalParameters(created->processNode, startupSignal, &first);
-    if (first == 0)
-        PrintText("\n");
+    if (first == 0) PrintText("\n");
 }
 
 void TraceCreateFailed(xProcessNode* node)
 {
-    if (IsRunningOn(xEventCreate))
-        PrintName("*   Attempt to CREATE %s was unsuccessful\n", HeadOf(node));
+    if (IsRunningOn(xEventCreate)) PrintName("*   Attempt to CREATE %s was unsuccessful\n", HeadOf(node));
 }
 
 void TraceSet(xTime time, xSignalRecord* timer)
@@ -334,8 +302,7 @@ void TraceSet(xTime time, xSignalRecord* timer)
         line.Append("*   SET on timer ").AppendSymbolName(HeadOf(timer->signalNode));
         line.Append(" at ").AppendTime(time).Append('\n').Print();
     }
-    if (running.IsOn(xEventSetParameters))
-        PrintSignalParameters(timer, kLinePrefix);
+    if (running.IsOn(xEventSetParameters)) PrintSignalParameters(timer, kLinePrefix);
     if (running.IsOn(xEventSetBeforeNow) && IsTimeLess(time, GetNow()) != 0)
         PrintText("*     Time value given in SET less than Now. Replaced by Now\n");
 }
@@ -343,19 +310,15 @@ void TraceSet(xTime time, xSignalRecord* timer)
 void TraceReset(xSignalRecord* timer)
 {
     xEventLevel running(nullptr);
-    if (running.IsOn(xEventReset))
-        PrintSignalName("*   RESET on timer %s\n", timer);
-    if (running.IsOn(xEventResetParameters))
-        PrintSignalParameters(timer, kLinePrefix);
+    if (running.IsOn(xEventReset)) PrintSignalName("*   RESET on timer %s\n", timer);
+    if (running.IsOn(xEventResetParameters)) PrintSignalParameters(timer, kLinePrefix);
 }
 
 void TraceTimerRemoved(int code, xSignalRecord* timer)
 {
     // A SET (3, 4) and a RESET (0, 1, 2) have their own events; the port is searched only when one is on.
-    if (!IsRunningOn(code >= 3 ? xEventSetRemovedTimer : xEventResetRemovedTimer))
-        return;
-    if ((code == 0 || code == 3) && IsInInputPort(timer))
-        ++code;
+    if (!IsRunningOn(code >= 3 ? xEventSetRemovedTimer : xEventResetRemovedTimer)) return;
+    if ((code == 0 || code == 3) && IsInInputPort(timer)) ++code;
     if (code == 0 || code == 3)
         PrintSignalName("*   Timer of type %s was removed\n", timer);
     else if (code == 1 || code == 4)
@@ -371,8 +334,7 @@ namespace {
 [[gnu::noinline]] void TraceNextstateInDetail(xProcessInstance* instance, std::int32_t state)
 {
     TestVisibleTransition(nullptr);
-    if (!IsRunningOn(xEventNextstate))
-        return;
+    if (!IsRunningOn(xEventNextstate)) return;
     xProcedureInstance* frame = nullptr;
     xStateNode** table = StateTableOfRunningUnit(instance, &frame);
     xStateNode* node = GetStateNode(instance, frame, table, state);
@@ -385,21 +347,18 @@ namespace {
     line.Append('\n').Print();
 }
 
-} // namespace
+}  // namespace
 
 void TraceNextstate(xProcessInstance* instance, std::int32_t state)
 {
-    if (StepState().nextVisibleTransition == 1 || !IsTraceSilenced())
-        TraceNextstateInDetail(instance, state);
+    if (StepState().nextVisibleTransition == 1 || !IsTraceSilenced()) TraceNextstateInDetail(instance, state);
 }
 
 void TraceNullTransition(xProcessInstance* instance, xSignalRecord* signal)
 {
     xEventLevel level(instance);
-    if (level.IsOn(xEventNullTransition))
-        PrintSignalName("*   Null transition : %s\n", signal);
-    if (level.IsOn(xEventNullTransitionParameters))
-        PrintSignalParameters(signal, kLinePrefix);
+    if (level.IsOn(xEventNullTransition)) PrintSignalName("*   Null transition : %s\n", signal);
+    if (level.IsOn(xEventNullTransitionParameters)) PrintSignalParameters(signal, kLinePrefix);
 }
 
 void TraceStop(xProcessInstance* instance)
@@ -407,14 +366,11 @@ void TraceStop(xProcessInstance* instance)
     TestVisibleTransition(instance);
     const bool on = IsOn(xEventStop, instance);
     if (instance->ActiveSrv != nullptr) {
-        if (on)
-            PrintText("*** Service STOP\n");
+        if (on) PrintText("*** Service STOP\n");
         // Other services go on: nothing of the instance is discarded yet.
-        if (instance->Services != nullptr && instance->Services->next != nullptr)
-            return;
+        if (instance->Services != nullptr && instance->Services->next != nullptr) return;
     }
-    if (on)
-        PrintStopLine(CountSignals(InputPortOf(instance)));
+    if (on) PrintStopLine(CountSignals(InputPortOf(instance)));
     TraceDiscardedSignals(instance);
     TraceRemovedTimers(instance);
 }
@@ -432,24 +388,21 @@ namespace {
         line.Print();
     }
     xSignalRecord* signal = instance->signalToConsume;
-    if (signal == nullptr || !level.IsOn(xEventTransitionParameters))
-        return;
+    if (signal == nullptr || !level.IsOn(xEventTransitionParameters)) return;
     if (signal->signalNode->head.kind == xStartupSignalEC) {
         int first = 1;
         TraceFormalParameters(instance->processNode, signal, &first);
-        if (first == 0)
-            PrintText("\n");
+        if (first == 0) PrintText("\n");
     } else {
         PrintSignalParameters(signal, kLinePrefix);
     }
 }
 
-} // namespace
+}  // namespace
 
 void TraceTransitionStart(xProcessInstance* instance)
 {
-    if (!IsTraceSilenced())
-        TraceTransitionStartInDetail(instance);
+    if (!IsTraceSilenced()) TraceTransitionStartInDetail(instance);
 }
 
 void TraceStartService(xServiceInstance* service)
@@ -460,28 +413,23 @@ void TraceStartService(xServiceInstance* service)
 
 void TraceProcedureStart(xProcedureInstance* frame)
 {
-    if (!IsRunningOn(xEventProcedureStart))
-        return;
+    if (!IsRunningOn(xEventProcedureStart)) return;
     xProcedureNode* procedure = frame->procedureNode;
     PrintName(procedure->head.kind == xOperatorEC ? "*   OPERATOR START %s\n" : "*   PROCEDURE START %s\n",
               HeadOf(procedure));
-    if (!IsRunningOn(xEventProcedureParameters))
-        return;
+    if (!IsRunningOn(xEventProcedureParameters)) return;
     int first = 1;
     TraceProcedureParameters(procedure, frame, &first);
-    if (first == 0)
-        PrintText("\n");
+    if (first == 0) PrintText("\n");
 }
 
 void TraceProcedureReturn(xProcedureInstance* frame)
 {
-    if (!IsRunningOn(xEventProcedureReturn))
-        return;
+    if (!IsRunningOn(xEventProcedureReturn)) return;
     xProcedureNode* procedure = frame->procedureNode;
     PrintName(procedure->head.kind == xOperatorEC ? "*   OPERATOR RETURN %s" : "*   PROCEDURE RETURN %s",
               HeadOf(procedure));
-    if (IsRunningOn(xEventProcedureParameters))
-        TraceReturnValue(procedure, frame);
+    if (IsRunningOn(xEventProcedureParameters)) TraceReturnValue(procedure, frame);
     PrintText("\n");
 }
 
@@ -489,8 +437,7 @@ void TraceAssign(const char* text, void* value, const xSortDescriptor* sort)
 {
     // Both events are asked before anything is printed: one level answers both.
     const std::int32_t level = TraceLevelOf(nullptr);
-    if (!IsEventAtLevel(xEventTask, level))
-        return;
+    if (!IsEventAtLevel(xEventTask, level)) return;
     xTraceLine line;
     line.Append("*   ASSIGN  ").Append(text);
     if (sort != nullptr && IsEventAtLevel(xEventTaskValue, level)) {
@@ -503,30 +450,25 @@ void TraceAssign(const char* text, void* value, const xSortDescriptor* sort)
 
 void TraceTask(const char* text)
 {
-    if (IsRunningOn(xEventTask))
-        PrintFormatted("*   TASK  %s\n", text);
+    if (IsRunningOn(xEventTask)) PrintFormatted("*   TASK  %s\n", text);
 }
 
 void TraceTaskText(const char* text)
 {
-    if (IsRunningOn(xEventTask))
-        PrintFormatted("*   %s\n", text);
+    if (IsRunningOn(xEventTask)) PrintFormatted("*   %s\n", text);
 }
 
 void TraceTaskValue(const char* text, void* value, const xSortDescriptor* sort)
 {
-    if (!IsRunningOn(xEventTask))
-        return;
+    if (!IsRunningOn(xEventTask)) return;
     PrintFormatted("*   %s", text);
-    if (sort != nullptr && IsRunningOn(xEventTaskValue))
-        PrintTraceValue(value, sort);
+    if (sort != nullptr && IsRunningOn(xEventTaskValue)) PrintTraceValue(value, sort);
     PrintText("\n");
 }
 
 void TraceDecision(void* value, const xSortDescriptor* sort)
 {
-    if (!IsRunningOn(xEventDecision))
-        return;
+    if (!IsRunningOn(xEventDecision)) return;
     PrintText("*   DECISION  Value:");
     PrintValueAfter(" ", value, sort);
     PrintText("\n");
@@ -534,29 +476,24 @@ void TraceDecision(void* value, const xSortDescriptor* sort)
 
 void TraceCreateUnimplemented(const char* text)
 {
-    if (IsRunningOn(xEventCreate))
-        PrintFormatted("*   CREATE %s (UNIMPLEMENTED)\n", text);
+    if (IsRunningOn(xEventCreate)) PrintFormatted("*   CREATE %s (UNIMPLEMENTED)\n", text);
 }
 
 void TraceProcedureCallUnimplemented(const char* text)
 {
-    if (IsRunningOn(xEventProcedureStart))
-        PrintFormatted("*   PROCEDURE CALL %s (UNIMPLEMENTED)\n", text);
+    if (IsRunningOn(xEventProcedureStart)) PrintFormatted("*   PROCEDURE CALL %s (UNIMPLEMENTED)\n", text);
 }
 
 void TraceExport(const char* text)
 {
-    if (IsRunningOn(xEventExport))
-        PrintFormatted("*   EXPORT : %s\n", text);
+    if (IsRunningOn(xEventExport)) PrintFormatted("*   EXPORT : %s\n", text);
 }
 
 void TraceFormalParameters(xProcessNode* process, xSignalRecord* startupSignal, int* first)
 {
-    if (process->superType != nullptr)
-        TraceFormalParameters(process->superType, startupSignal, first);
+    if (process->superType != nullptr) TraceFormalParameters(process->superType, startupSignal, first);
     for (xSymbolNode* child = process->head.firstChild; child != nullptr; child = child->nextSibling) {
-        if (child->kind != xFormalParameterEC)
-            continue;
+        if (child->kind != xFormalParameterEC) continue;
         auto* parameter = NodeAs<xVariableNode>(child);
         PrintParameterValue(first, reinterpret_cast<char*>(startupSignal) + parameter->exportOffset,
                             parameter->sortDescriptor);
@@ -565,14 +502,11 @@ void TraceFormalParameters(xProcessNode* process, xSignalRecord* startupSignal, 
 
 void TraceProcedureParameters(xProcedureNode* procedure, xProcedureInstance* frame, int* first)
 {
-    if (procedure->superProcedure != nullptr)
-        TraceProcedureParameters(procedure->superProcedure, frame, first);
+    if (procedure->superProcedure != nullptr) TraceProcedureParameters(procedure->superProcedure, frame, first);
     for (xSymbolNode* child = procedure->head.firstChild; child != nullptr; child = child->nextSibling) {
-        if (child->kind != xFormalParameterEC)
-            continue;
+        if (child->kind != xFormalParameterEC) continue;
         auto* parameter = NodeAs<xVariableNode>(child);
-        if ((parameter->parameterFlags & xResultParameter) != 0)
-            continue;
+        if ((parameter->parameterFlags & xResultParameter) != 0) continue;
         PrintParameterValue(first, ParameterValue(frame, parameter, parameter->offset), parameter->sortDescriptor);
     }
 }
@@ -580,11 +514,9 @@ void TraceProcedureParameters(xProcedureNode* procedure, xProcedureInstance* fra
 void TraceReturnValue(xProcedureNode* procedure, xProcedureInstance* frame)
 {
     for (xSymbolNode* child = procedure->head.firstChild; child != nullptr; child = child->nextSibling) {
-        if (child->kind != xFormalParameterEC)
-            continue;
+        if (child->kind != xFormalParameterEC) continue;
         auto* result = NodeAs<xVariableNode>(child);
-        if ((result->parameterFlags & xResultParameter) == 0)
-            continue;
+        if ((result->parameterFlags & xResultParameter) == 0) continue;
         void* value = result->exportOffset != 0
                           ? *reinterpret_cast<void**>(reinterpret_cast<char*>(frame) + result->exportOffset)
                           : ParameterValue(frame, result, result->offset);
@@ -628,4 +560,4 @@ void InstallTrace()
 
 namespace {
 const bool traceLinksReady = (ResetTraceLinks(), true);
-} // namespace
+}  // namespace

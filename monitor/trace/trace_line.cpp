@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint32_t kLineCapacity = 256;
 
-} // namespace
+}  // namespace
 
 xTextBuffer xTraceLine::NewLineBuffer() { return NewTextBuffer(kLineCapacity); }
 
@@ -22,8 +22,7 @@ xTraceLine& xTraceLine::AppendNumber(std::int64_t number)
         *--first = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (number < 0)
-        *--first = '-';
+    if (number < 0) *--first = '-';
     return Append(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
@@ -49,6 +48,5 @@ void xTraceLine::Print()
 
 void ResetTraceLine()
 {
-    if (xTraceLine::idle_ != nullptr)
-        FreeTextBuffer(&xTraceLine::idle_);
+    if (xTraceLine::idle_ != nullptr) FreeTextBuffer(&xTraceLine::idle_);
 }

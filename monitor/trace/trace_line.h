@@ -19,8 +19,7 @@ public:
     xTraceLine() : buffer_(idle_)
     {
         idle_ = nullptr;
-        if (buffer_ == nullptr)
-            buffer_ = NewLineBuffer();
+        if (buffer_ == nullptr) buffer_ = NewLineBuffer();
         ClearTextBuffer(buffer_);
     }
     ~xTraceLine()
@@ -37,8 +36,7 @@ public:
     xTraceLine& Append(std::string_view text)
     {
         // A count of 0 would ask the buffer to measure the text itself.
-        if (!text.empty())
-            AppendText(buffer_, text.data(), static_cast<std::uint32_t>(text.size()));
+        if (!text.empty()) AppendText(buffer_, text.data(), static_cast<std::uint32_t>(text.size()));
         return *this;
     }
     // A null text is written "(null)", as the formatted print writes it.

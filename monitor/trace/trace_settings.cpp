@@ -29,8 +29,7 @@ std::int32_t InheritedLevel(const xProcessNode* process, Accept systemCounts)
     for (xSymbolNode* node = process->head.parent; node != nullptr; node = node->parent) {
         if (node->kind == xBlockEC) {
             const std::int32_t level = NodeAs<xBlockNode>(node)->*BlockLevel;
-            if (IsSet(level))
-                return level;
+            if (IsSet(level)) return level;
         } else if (node->kind == xSystemEC) {
             const xSystemNode* system = NodeAs<xSystemNode>(node);
             const std::int32_t level = system->*SystemLevel;
@@ -49,8 +48,7 @@ bool IsBlockAncestorOf(const xSymbolNode* block, const xProcessNode* process)
 {
     for (const xSymbolNode* node = process != nullptr ? process->head.parent : nullptr; node != nullptr;
          node = node->parent)
-        if (node == block)
-            return true;
+        if (node == block) return true;
     return false;
 }
 
@@ -69,7 +67,7 @@ bool IsSystemAtLevelOne(xProcessNode* process)
     return system != nullptr && NodeAs<xSystemNode>(system)->traceLevel == 1;
 }
 
-} // namespace
+}  // namespace
 
 void ResetTraceSettings()
 {
@@ -80,13 +78,10 @@ void ResetTraceSettings()
 
 std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)
 {
-    if (IsSet(instance->traceLevel))
-        return instance->traceLevel;
+    if (IsSet(instance->traceLevel)) return instance->traceLevel;
     const xProcessNode* process = instance->processNode;
-    if (process == nullptr)
-        return xTrace.defaults.traceLevel;
-    if (IsSet(process->traceLevel))
-        return process->traceLevel;
+    if (process == nullptr) return xTrace.defaults.traceLevel;
+    if (IsSet(process->traceLevel)) return process->traceLevel;
     // A system textual level of 0 ends the walk.
     const std::int32_t inherited =
         InheritedLevel<&xBlockNode::traceLevel, &xSystemNode::traceLevel>(process, [](std::int32_t level) {
@@ -97,8 +92,7 @@ std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)
 
 int IsTraceEventOn(int k, const xProcessInstance* instance)
 {
-    if (k < 0 || k >= xTraceEventCount)
-        return 0;
+    if (k < 0 || k >= xTraceEventCount) return 0;
     return IsEventAtLevel(k, TraceLevelOf(instance)) ? 1 : 0;
 }
 
@@ -106,24 +100,19 @@ int IsRunningTraceEventOn(int k) { return IsTraceEventOn(k, nullptr); }
 
 std::int32_t GetGrTraceLevel(const xProcessInstance* instance)
 {
-    if (xTrace.NoTraceAnywhere == 1 || xTrace.NoGrTraceAnywhere == 1)
-        return 0;
+    if (xTrace.NoTraceAnywhere == 1 || xTrace.NoGrTraceAnywhere == 1) return 0;
     instance = RunningOr(instance);
-    if (instance == nullptr)
-        return 0;
-    if (IsSet(instance->grTraceLevel))
-        return instance->grTraceLevel;
+    if (instance == nullptr) return 0;
+    if (IsSet(instance->grTraceLevel)) return instance->grTraceLevel;
     const xProcessNode* process = instance->processNode;
     if (process != nullptr) {
-        if (IsSet(process->grTraceLevel))
-            return process->grTraceLevel;
+        if (IsSet(process->grTraceLevel)) return process->grTraceLevel;
         // A system GR level of 0 does not end the walk.
         const std::int32_t inherited =
             InheritedLevel<&xBlockNode::grTraceLevel, &xSystemNode::grTraceLevel>(process, [](std::int32_t level) {
                 return level > 0;
             });
-        if (IsSet(inherited))
-            return inherited;
+        if (IsSet(inherited)) return inherited;
     }
     return xTrace.defaults.grTraceLevel > 0 ? xTrace.defaults.grTraceLevel : 0;
 }
@@ -136,30 +125,25 @@ bool IsShownFromEndToEnd(xPId a, xPId b)
     const xProcessInstance* instanceA = InstanceOf(a);
     xProcessNode* processA = ProcessNodeOf(a);
     xProcessNode* processB = ProcessNodeOf(b);
-    if (processA == nullptr)
-        return false;
+    if (processA == nullptr) return false;
     // The system node is looked for only for a signal of the environment.
     if (processA == xKernel.xEnvProcessNode && (xTrace.defaults.traceLevel == 1 || IsSystemAtLevelOne(processB)))
         return true;
-    if (instanceA->traceLevel == 1 && IsPIdEqual(a, b) == 0)
-        return true;
-    if (processA->traceLevel == 1 && processB != processA)
-        return true;
+    if (instanceA->traceLevel == 1 && IsPIdEqual(a, b) == 0) return true;
+    if (processA->traceLevel == 1 && processB != processA) return true;
     return LeavesLevelOneBlock(processA, processB);
 }
 
-} // namespace
+}  // namespace
 
 int IsEnvironmentTraceOn(xPId a, xPId b)
 {
-    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0)
-        return 0;
+    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0) return 0;
     return IsShownFromEndToEnd(a, b) ? 1 : 0;
 }
 
 int IsShownByLevelOne(xPId a, xPId b)
 {
-    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0)
-        return 0;
+    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0) return 0;
     return IsShownFromEndToEnd(a, b) || IsShownFromEndToEnd(b, a) ? 1 : 0;
 }

@@ -82,7 +82,7 @@ enum xTraceEvent : int {
 constexpr int xTraceEventCount = 43;
 
 inline constexpr std::int32_t TraceEventThreshold[xTraceEventCount] = {
-    3, 5, 6, 4, 6, 4, 3, 3, 6, 3, 6, 3, 5, 6, 5, 3, 5, 6, 2, 5, 6, 3,
+    3, 5, 6, 4, 6, 4, 3, 3, 6, 3, 6, 3, 5, 6, 5, 3, 5, 6, 2, 5, 6,  3,
     5, 6, 3, 5, 6, 5, 6, 2, 6, 3, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
 };
 
@@ -95,10 +95,8 @@ std::int32_t EffectiveTraceLevel(const xProcessInstance* instance);
 // 0 (below every threshold). Worked out once for events asked together. Inline: every event asks it.
 inline std::int32_t TraceLevelOf(const xProcessInstance* instance)
 {
-    if (IsTraceSilenced())
-        return xLevelNotSet;
-    if (instance == nullptr)
-        instance = FirstReadyInstance();
+    if (IsTraceSilenced()) return xLevelNotSet;
+    if (instance == nullptr) instance = FirstReadyInstance();
     return instance != nullptr ? EffectiveTraceLevel(instance) : xTrace.defaults.traceLevel;
 }
 // Event k (a number of the table) at that level.

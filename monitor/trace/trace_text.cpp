@@ -5,7 +5,8 @@ xSymbolNode* FindSystemNode(xSymbolNode* node)
 {
     xSymbolNode* root = &SymbolTableRoot.head;
     if (node == nullptr || node->parent == nullptr) node = root;
-    while (node != nullptr && node->kind != xSystemEC) node = node->parent;
+    while (node != nullptr && node->kind != xSystemEC)
+        node = node->parent;
     if (node != nullptr && node != root) return node;
     for (xSymbolNode* child = root->firstChild; child != nullptr; child = child->nextSibling)
         if (child->kind == xSystemEC) return child;

@@ -30,8 +30,7 @@ xTraceTexts Texts = {};
 
 xTextBuffer EmptyBuffer(xTextBuffer& buffer, std::uint32_t capacity)
 {
-    if (buffer == nullptr)
-        buffer = NewTextBuffer(capacity);
+    if (buffer == nullptr) buffer = NewTextBuffer(capacity);
     ClearTextBuffer(buffer);
     return buffer;
 }
@@ -50,11 +49,15 @@ bool IsTypeOfType(const Unit* unit)
 // The heads of the status block's lines, the block's prefix included, so that each head is one piece.
 struct xPrefixedLabels {
     explicit xPrefixedLabels(std::string_view prefix)
-        : pid(Join(prefix, "PId    : ")), inType(Join(prefix, "In type: ")), service(Join(prefix, "Service: ")),
-          prd(Join(prefix, "Prd    : ")), state(Join(prefix, "State  : ")), input(Join(prefix, "Input  : ")),
-          sender(Join(prefix, "Sender : ")), now(Join(prefix, "Now    : "))
-    {
-    }
+        : pid(Join(prefix, "PId    : ")),
+          inType(Join(prefix, "In type: ")),
+          service(Join(prefix, "Service: ")),
+          prd(Join(prefix, "Prd    : ")),
+          state(Join(prefix, "State  : ")),
+          input(Join(prefix, "Input  : ")),
+          sender(Join(prefix, "Sender : ")),
+          now(Join(prefix, "Now    : "))
+    {}
     static std::string Join(std::string_view prefix, std::string_view label)
     {
         std::string head(prefix);
@@ -87,8 +90,7 @@ void AppendProcedureLines(xTraceLine& line, const Labels& labels, xProcedureInst
 {
     line.Append(labels.prd).Append(StackedEntryName(frame)).Append('\n');
     xProcedureNode* running = ProcedureRunning(frame);
-    if (running != frame->procedureNode)
-        AppendTypeLine(line, labels, HeadOf(running));
+    if (running != frame->procedureNode) AppendTypeLine(line, labels, HeadOf(running));
 }
 
 template <typename Labels>
@@ -96,8 +98,7 @@ void AppendStateLine(xTraceLine& line, const Labels& labels, const xStateNode* u
                      const xStateNode* procedureState, std::int32_t inTransition)
 {
     line.Append(labels.state).Append(StateName(unitState));
-    if (procedureState != nullptr)
-        line.Append("*, ").Append(StateName(procedureState));
+    if (procedureState != nullptr) line.Append("*, ").Append(StateName(procedureState));
     line.Append(TransitionMark(inTransition)).Append('\n');
 }
 
@@ -107,8 +108,7 @@ xStateNode* FrameState(xProcessInstance* instance, xProcedureInstance* frame)
 }
 
 template <typename Labels>
-void AppendServiceLines(xTraceLine& line, xProcessInstance* instance, xServiceInstance* service,
-                        const Labels& labels)
+void AppendServiceLines(xTraceLine& line, xProcessInstance* instance, xServiceInstance* service, const Labels& labels)
 {
     xServiceNode* node = service->serviceNode;
     line.Append(labels.service).AppendSymbolName(HeadOf(node)).Append('\n');
@@ -118,8 +118,7 @@ void AppendServiceLines(xTraceLine& line, xProcessInstance* instance, xServiceIn
                                                                   : TypeRunning(node, service->RestartPAD)));
     xStateNode* serviceState = GetStateNode(instance, nullptr, node->stateNodes, service->state);
     xProcedureInstance* frame = service->activeProcedure;
-    if (frame != nullptr)
-        AppendProcedureLines(line, labels, frame);
+    if (frame != nullptr) AppendProcedureLines(line, labels, frame);
     AppendStateLine(line, labels, serviceState, frame != nullptr ? FrameState(instance, frame) : nullptr,
                     service->InTransition);
 }
@@ -130,8 +129,7 @@ void AppendProcessLines(xTraceLine& line, xProcessInstance* instance, const Labe
     xProcessNode* process = instance->processNode;
     xStateNode* processState = GetStateNode(instance, nullptr, process->stateNodes, instance->state);
     xProcedureInstance* frame = instance->activeProcedure;
-    if (frame != nullptr)
-        AppendProcedureLines(line, labels, frame);
+    if (frame != nullptr) AppendProcedureLines(line, labels, frame);
     AppendStateLine(line, labels, processState, frame != nullptr ? FrameState(instance, frame) : nullptr,
                     instance->InTransition);
 }
@@ -142,8 +140,7 @@ std::int32_t RunningState(const xProcessInstance* instance, bool* waitsForReply)
     const xServiceInstance* service = instance->ActiveSrv;
     const xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
     *waitsForReply = (service != nullptr ? service->pREPLY_Waited_For : instance->pREPLY_Waited_For) != nullptr;
-    if (frame != nullptr)
-        return frame->state;
+    if (frame != nullptr) return frame->state;
     return service != nullptr ? service->state : instance->state;
 }
 
@@ -153,8 +150,7 @@ void AppendInputLines(xTraceLine& line, xProcessInstance* instance, const Labels
     xSignalRecord* signal = instance->signalToConsume;
     bool waitsForReply = false;
     const std::int32_t state = RunningState(instance, &waitsForReply);
-    if (signal == nullptr || (state == xStartStateNumber && !waitsForReply))
-        return;
+    if (signal == nullptr || (state == xStartStateNumber && !waitsForReply)) return;
     line.Append(labels.input).AppendSymbolName(HeadOf(signal->signalNode));
     if (signal->signalNode == &xContSignalNode) {
         line.Append(" Prio ").AppendNumber(static_cast<int>(signal->priority)).Append('\n');
@@ -180,7 +176,7 @@ void AppendStatusLines(xTraceLine& line, xProcessInstance* instance, const Label
     line.Append(labels.now).AppendTime(GetNow()).Append('\n');
 }
 
-} // namespace
+}  // namespace
 
 const char* PIdToText(xPId pid)
 {
@@ -206,8 +202,8 @@ const char* PIdToQueueText(xPId pid)
         std::snprintf(text, kQueueTextSize, "%d 0x%" PRIxPTR, static_cast<int>(pid.globalNode),
                       reinterpret_cast<std::uintptr_t>(pid.local));
     } else {
-        std::snprintf(text, kQueueTextSize, IsPIdAlive(pid) != 0 ? "%s:%d" : "%s:%d+",
-                      instance->processNode->head.name, static_cast<int>(pid.local->instanceNumber));
+        std::snprintf(text, kQueueTextSize, IsPIdAlive(pid) != 0 ? "%s:%d" : "%s:%d+", instance->processNode->head.name,
+                      static_cast<int>(pid.local->instanceNumber));
     }
     return text;
 }
@@ -217,30 +213,25 @@ void PrintTraceValue(void* value, const xSortDescriptor* sort)
     xTextBuffer buffer = EmptyBuffer(Texts.valueText, kValueTextCapacity);
     WriteValue(buffer, value, sort);
     PrintText(TextBufferText(buffer));
-    if (TextBufferLength(buffer) > kValueTextKept)
-        FreeTextBuffer(&Texts.valueText);
+    if (TextBufferLength(buffer) > kValueTextKept) FreeTextBuffer(&Texts.valueText);
 }
 
 int HasSignalParameters(const xSignalRecord* record)
 {
     const xSignalDefNode* node = record->signalNode;
-    if (node == nullptr || node == &xContSignalNode)
-        return 0;
+    if (node == nullptr || node == &xContSignalNode) return 0;
     for (const xSymbolNode* child = node->head.firstChild; child != nullptr; child = child->nextSibling)
-        if (child->kind == xSignalParameterEC)
-            return 1;
+        if (child->kind == xSignalParameterEC) return 1;
     return 0;
 }
 
 void PrintSignalParameters(xSignalRecord* record, const char* prefix)
 {
-    if (HasSignalParameters(record) == 0)
-        return;
+    if (HasSignalParameters(record) == 0) return;
     PrintFormatted("%sParameter(s) : ", prefix);
     const char* separator = "";
     for (xSymbolNode* child = record->signalNode->head.firstChild; child != nullptr; child = child->nextSibling) {
-        if (child->kind != xSignalParameterEC)
-            continue;
+        if (child->kind != xSignalParameterEC) continue;
         auto* parameter = NodeAs<xSignalParameterNode>(child);
         PrintText(separator);
         PrintTraceValue(reinterpret_cast<char*>(record) + parameter->offset, parameter->sortDescriptor);
@@ -248,7 +239,6 @@ void PrintSignalParameters(xSignalRecord* record, const char* prefix)
     }
     PrintText("\n");
 }
-
 
 void AppendInstanceStatus(xTraceLine& line, xProcessInstance* instance, const char* prefix)
 {
@@ -270,8 +260,7 @@ void PrintInstanceStatus(xProcessInstance* instance, const char* prefix)
 void ShowSymbolReference(int symbolNumber)
 {
     xProcessInstance* running = FirstReadyInstance();
-    if (running == nullptr)
-        return;
+    if (running == nullptr) return;
     const char* reference = UnitReference(FindRunningUnit(running), symbolNumber);
     if (SymbolHookLinks.IsEditorConnected() == 0)
         PrintFormatted("ZYT reference: %s\n", reference);
@@ -281,11 +270,8 @@ void ShowSymbolReference(int symbolNumber)
 
 void ResetTraceTexts()
 {
-    if (Texts.pidText != nullptr)
-        FreeTextBuffer(&Texts.pidText);
-    if (Texts.timeText != nullptr)
-        FreeTextBuffer(&Texts.timeText);
-    if (Texts.valueText != nullptr)
-        FreeTextBuffer(&Texts.valueText);
+    if (Texts.pidText != nullptr) FreeTextBuffer(&Texts.pidText);
+    if (Texts.timeText != nullptr) FreeTextBuffer(&Texts.timeText);
+    if (Texts.valueText != nullptr) FreeTextBuffer(&Texts.valueText);
     ResetTraceLine();
 }

@@ -47,7 +47,8 @@ void PopIncludeFile()
     CommandSources.top = entry->previous;
     if (entry->endsRestore) CommandSources.restoreEndPending = 1;
     std::fclose(entry->file);
-    for (char*& argument : entry->arguments) FreeAndClear(argument);
+    for (char*& argument : entry->arguments)
+        FreeAndClear(argument);
     FreeAndClear(entry);
 }
 
@@ -334,7 +335,8 @@ xIncludeFile* TopIncludeFile() { return CommandSources.top; }
 int CountIncludeFiles()
 {
     int count = 0;
-    for (const xIncludeFile* entry = CommandSources.top; entry != nullptr; entry = entry->previous) ++count;
+    for (const xIncludeFile* entry = CommandSources.top; entry != nullptr; entry = entry->previous)
+        ++count;
     return count;
 }
 
@@ -342,7 +344,8 @@ int IncludeNestingDepth() { return std::max(CountIncludeFiles(), CommandSources.
 
 void CloseIncludeFiles()
 {
-    while (CommandSources.top != nullptr) PopIncludeFile();
+    while (CommandSources.top != nullptr)
+        PopIncludeFile();
     CommandSources.lineDepth = 0;
     if (CommandSources.restoreEndPending) EndRestoreMode();
 }
@@ -391,9 +394,7 @@ void WaitForInput()
         if (!CommandSources.remote.pending) xHooks.WaitForRemoteCommand();
         // Without a command, the user interface left or the bus failed: no one else sends one, so the keyboard
         // is the user's again.
-        if (CommandSources.remote.pending || xHooks.IsUserInterfaceAttached() ||
-            !xHooks.IsBusConnected())
-            return;
+        if (CommandSources.remote.pending || xHooks.IsUserInterfaceAttached() || !xHooks.IsBusConnected()) return;
     }
     while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) {
         TakeTermination();
@@ -424,7 +425,8 @@ void SetCommandInputStream(std::FILE* stream) { CommandSources.standardInput = s
 void ResetCommandInput()
 {
     UnbufferStandardInput();
-    while (CommandSources.top != nullptr) PopIncludeFile();
+    while (CommandSources.top != nullptr)
+        PopIncludeFile();
     CommandSources.restoreEndPending = 0;
     CommandSources.lineDepth = 0;
     CommandSources.standardInput = nullptr;

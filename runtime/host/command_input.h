@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdio>
 
-constexpr int kCommandLineSize = 10000;                // a line holds at most 9999 characters and its NUL
-constexpr int kIncludeArgumentCount = 99;              // $1 to $99
-constexpr int kMaxIncludeDepth = 20;                   // nesting limit checked by "Include-File"
+constexpr int kCommandLineSize = 10000;    // a line holds at most 9999 characters and its NUL
+constexpr int kIncludeArgumentCount = 99;  // $1 to $99
+constexpr int kMaxIncludeDepth = 20;       // nesting limit checked by "Include-File"
 
 // One open command file; the innermost is the top of the stack.
 struct xIncludeFile {
@@ -48,9 +48,9 @@ struct xRemoteQueue {
 struct xCommandSources {
     xIncludeFile* top;
     xRemoteQueue remote;
-    int restoreEndPending;      // the replayed state file is closed; its last line is still being read
-    std::FILE* standardInput;   // null: stdin
-    int lineDepth;              // depth of the file the current line came from, 0 for other sources
+    int restoreEndPending;     // the replayed state file is closed; its last line is still being read
+    std::FILE* standardInput;  // null: stdin
+    int lineDepth;             // depth of the file the current line came from, 0 for other sources
 };
 
 extern xCommandSources CommandSources;

@@ -75,7 +75,8 @@ void (*FuzzExitInterceptor)() = nullptr;
 
 void RunExitFlushers()
 {
-    for (int i = 0; i < exitFlusherCount; ++i) exitFlushers[i]();
+    for (int i = 0; i < exitFlusherCount; ++i)
+        exitFlushers[i]();
 }
 
 void ExitImmediately()

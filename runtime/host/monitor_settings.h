@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-constexpr int kLogNameSize = 256;      // a log file name holds at most 255 characters
-constexpr int kIntegerFormatSize = 10; // an integer format text holds at most 9 characters
+constexpr int kLogNameSize = 256;       // a log file name holds at most 255 characters
+constexpr int kIntegerFormatSize = 10;  // an integer format text holds at most 9 characters
 
 // One log of the monitor: the interaction log or the command log. The name is kept after
 // "Log-Off" so that a later "Log-On" without a name reopens the same file.
@@ -24,9 +24,9 @@ struct xValueNotation {
     int integerOutputMode;      // 0 dec, 1 hex, 2 oct
     char integerOutputFormat[kIntegerFormatSize];
     char integerInputFormat[kIntegerFormatSize];
-    int testToolNotation;       // 1 while a signal is encoded for the test tool
-    int pidBusForm;             // 1 while PIds are written in their bus form
-    int writeDepth;             // nesting depth of the value writer
+    int testToolNotation;  // 1 while a signal is encoded for the test tool
+    int pidBusForm;        // 1 while PIds are written in their bus form
+    int writeDepth;        // nesting depth of the value writer
 };
 
 struct xMonitorSettings {

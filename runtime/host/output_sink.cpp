@@ -35,8 +35,8 @@ struct xOutputSink {
     int logLineOpen;
     xCapture capture;
     std::uint32_t textsShownInUI;
-    xTextBuffer formatBuffer;    // reused by PrintFormatted
-    int formatBufferInUse;       // a nested print (through the user interface) needs its own
+    xTextBuffer formatBuffer;  // reused by PrintFormatted
+    int formatBufferInUse;     // a nested print (through the user interface) needs its own
 };
 
 xOutputSink sink = {};
@@ -107,8 +107,7 @@ void ShowText(const char* text, std::size_t length)
     if (xHooks.IsUserInterfaceAttached()) {
         ++sink.textsShownInUI;
         xHooks.SendOutputToUI(text);
-    }
-    else {
+    } else {
         WriteToStream(ConsoleStream(), text, length);
         if (length > 0) sink.consoleLineOpen = IsLineLeftOpen(text, length);
     }
@@ -166,12 +165,10 @@ int AppendPlainFormattedText(xTextBuffer buffer, const char* format, va_list arg
 {
     const std::uint32_t length = TextBufferLength(buffer);
     const xPlainFormatResult result = AppendPlainFormatted(buffer, format, args);
-    if (result == xPlainFormatResult::NotPlain)
-        return -1;
+    if (result == xPlainFormatResult::NotPlain) return -1;
     const int failed =
         result == xPlainFormatResult::NoRoom || std::uint64_t{TextBufferLength(buffer)} + 2 > kLargestTextNeed;
-    if (failed)
-        (*buffer)->length = length;
+    if (failed) (*buffer)->length = length;
     const int unterminated = TerminateTextBuffer(buffer);
     return failed ? 1 : unterminated;
 }
@@ -199,8 +196,7 @@ void PrintTextOfLength(const char* text, std::size_t length)
 int AppendFormattedTextV(xTextBuffer buffer, const char* format, va_list args)
 {
     const int plain = AppendPlainFormattedText(buffer, format, args);
-    if (plain >= 0)
-        return plain;
+    if (plain >= 0) return plain;
     va_list again;
     va_copy(again, args);
     const std::uint32_t length = TextBufferLength(buffer);
@@ -212,7 +208,8 @@ int AppendFormattedTextV(xTextBuffer buffer, const char* format, va_list args)
     if (!failed && static_cast<std::size_t>(count) >= room) {
         const std::uint64_t needed = std::uint64_t{length} + static_cast<std::uint64_t>(count) + 2;
         failed = needed > kLargestTextNeed || GrowTextBuffer(buffer, static_cast<std::uint32_t>(needed)) != 0;
-        if (!failed) std::vsnprintf(TextBufferText(buffer) + length, static_cast<std::size_t>(count) + 1, format, again);
+        if (!failed)
+            std::vsnprintf(TextBufferText(buffer) + length, static_cast<std::size_t>(count) + 1, format, again);
     }
     va_end(again);
     if (failed) {

@@ -20,18 +20,15 @@ const char* IntegerText(int value, char* end)
         *--at = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    if (value < 0)
-        *--at = '-';
+    if (value < 0) *--at = '-';
     return at;
 }
 
 // A piece of 0 bytes appends nothing, where AppendText would measure the text.
 int AppendPiece(xTextBuffer buffer, const char* text, std::size_t count)
 {
-    if (count == 0)
-        return 0;
-    if (count > UINT32_MAX)
-        return 1;
+    if (count == 0) return 0;
+    if (count > UINT32_MAX) return 1;
     return AppendText(buffer, text, static_cast<std::uint32_t>(count));
 }
 
@@ -40,8 +37,7 @@ int AppendConversion(xTextBuffer buffer, char conversion, va_list& args)
     switch (conversion) {
     case 's': {
         const char* text = va_arg(args, const char*);
-        if (text == nullptr)
-            text = "(null)";
+        if (text == nullptr) text = "(null)";
         return AppendPiece(buffer, text, std::strlen(text));
     }
     case 'd': {
@@ -59,7 +55,7 @@ int AppendConversion(xTextBuffer buffer, char conversion, va_list& args)
     }
 }
 
-} // namespace
+}  // namespace
 
 xPlainFormatResult AppendPlainFormatted(xTextBuffer buffer, const char* format, va_list args)
 {
@@ -80,7 +76,6 @@ xPlainFormatResult AppendPlainFormatted(xTextBuffer buffer, const char* format, 
         at = percent + 2;
     }
     va_end(rest);
-    if (result == xPlainFormatResult::NotPlain)
-        (*buffer)->length = length;
+    if (result == xPlainFormatResult::NotPlain) (*buffer)->length = length;
     return result;
 }

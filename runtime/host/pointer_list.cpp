@@ -49,21 +49,18 @@ void GrowEntries(xPointerList* list)
 
 std::int32_t FindPointer(const xPointerList* list, const void* pointer)
 {
-    if (list->count == 0)
-        return -1;
+    if (list->count == 0) return -1;
     const std::uint32_t mask = static_cast<std::uint32_t>(list->slotCount) - 1;
     for (std::uint32_t slot = HashPointer(pointer) & mask; list->slots[slot] != 0; slot = (slot + 1) & mask) {
         const std::int32_t position = list->slots[slot] - 1;
-        if (list->entries[position] == pointer)
-            return position;
+        if (list->entries[position] == pointer) return position;
     }
     return -1;
 }
 
 std::int32_t AppendPointer(xPointerList* list, void* pointer)
 {
-    if (list->count == list->capacity)
-        GrowEntries(list);
+    if (list->count == list->capacity) GrowEntries(list);
     const std::int32_t position = list->count++;
     list->entries[position] = pointer;
     if (2 * list->count > list->slotCount)

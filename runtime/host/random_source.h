@@ -24,8 +24,7 @@ inline int DrawRandom()
     // leaves the remainder, without a division.
     const std::uint64_t product = std::uint64_t{48271} * xRandomSource.x;
     std::uint32_t x = static_cast<std::uint32_t>((product & xRandomModulus) + (product >> 31));
-    if (x >= xRandomModulus)
-        x -= xRandomModulus;
+    if (x >= xRandomModulus) x -= xRandomModulus;
     xRandomSource.x = x;
     // The upper bits are the well-mixed ones of a linear congruential generator.
     return static_cast<int>((x >> 16) & xRandomMax);

@@ -33,7 +33,8 @@ sigset_t TerminationSignalSet()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : kTerminationSignals) sigaddset(&set, signal);
+    for (int signal : kTerminationSignals)
+        sigaddset(&set, signal);
     return set;
 }
 

@@ -4,8 +4,8 @@
 #include "runtime/host/host.h"
 #include "runtime/host/plain_format.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -22,7 +22,8 @@ xTextBlock* ResizeTextBuffer(xTextBlock* old, std::uint32_t needed)
     if (!FitsInBlock(needed)) return nullptr;
     const std::uint64_t n = std::uint64_t{needed} + 16;
     std::uint64_t p = 32;
-    for (std::uint64_t rest = n >> 6; rest != 0; rest >>= 1) p <<= 1;
+    for (std::uint64_t rest = n >> 6; rest != 0; rest >>= 1)
+        p <<= 1;
     if ((n & (p - 1)) != 0) p = (n & (p / 2)) != 0 ? 2 * p : p + p / 2;
 
     const auto capacity = static_cast<std::uint32_t>(p - 16);
@@ -80,9 +81,7 @@ int EnsureRoom(xTextBuffer buffer, std::uint64_t needed)
 int GrowAndAppendChar(xTextBuffer buffer, char c)
 {
     xTextBlock* block = *buffer;
-    if (block->length >= block->capacity &&
-        GrowTextBuffer(buffer, block->capacity + 64) != 0)
-        return 1;
+    if (block->length >= block->capacity && GrowTextBuffer(buffer, block->capacity + 64) != 0) return 1;
     block = *buffer;
     TextOf(block)[block->length++] = c;
     return 0;

@@ -14,10 +14,7 @@ struct xTextBlock {
 // The handle users keep; the block behind it moves when it grows.
 using xTextBuffer = xTextBlock**;
 
-inline char* TextOf(xTextBlock* block)
-{
-    return reinterpret_cast<char*>(block) + sizeof(xTextBlock);
-}
+inline char* TextOf(xTextBlock* block) { return reinterpret_cast<char*>(block) + sizeof(xTextBlock); }
 inline char* TextBufferText(xTextBuffer buffer) { return TextOf(*buffer); }
 inline std::uint32_t TextBufferLength(xTextBuffer buffer) { return (*buffer)->length; }
 inline std::uint32_t TextBufferCapacity(xTextBuffer buffer) { return (*buffer)->capacity; }

@@ -6,14 +6,13 @@
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/nextstate.h"
 #include "runtime/kernel/scheduler.h"
-#include "runtime/kernel/symbol_position.h"
 #include "runtime/kernel/signal_output.h"
+#include "runtime/kernel/symbol_position.h"
 #include "runtime/kernel/timers.h"
 
 namespace {
 
 bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
-
 
 bool IsOverLimit(xProcessNode* node, std::int32_t block)
 {
@@ -27,10 +26,8 @@ void RefuseCreate(xSignalRecord* startup, xProcessNode* node)
         ReportCreateError(node);
     } else {
         xHooks.TraceCreateFailed(node);
-        if (IsMscOn())
-            xHooks.MscLogCreateFailed(node, startup->sender, startup);
-        if (IsPIdAlive(startup->sender))
-            startup->sender.local->instance->Offspring = xNullPId;
+        if (IsMscOn()) xHooks.MscLogCreateFailed(node, startup->sender, startup);
+        if (IsPIdAlive(startup->sender)) startup->sender.local->instance->Offspring = xNullPId;
     }
     // A refused static create would otherwise keep its start-up record for ever.
     FreeSignal(&startup);
@@ -49,10 +46,8 @@ void RemoveQueuedTimers(xProcessInstance* instance, Belongs belongs)
     xSignalRecord* next = nullptr;
     for (xSignalRecord* timer = sentinel->next; timer != sentinel; timer = next) {
         next = timer->next;
-        if (TimerOwner(timer) != instance || !belongs(timer))
-            continue;
-        if (IsMscOn())
-            xHooks.MscLogResetTimer(timer);
+        if (TimerOwner(timer) != instance || !belongs(timer)) continue;
+        if (IsMscOn()) xHooks.MscLogResetTimer(timer);
         UnlinkSignal(timer);
         FreeSignal(&timer);
     }
@@ -68,8 +63,7 @@ bool IsInReadyQueue(const xProcessInstance* instance)
 {
     const xProcessInstance* sentinel = Scheduler().ReadyQ;
     for (const xProcessInstance* at = sentinel->next; at != sentinel; at = at->next)
-        if (at == instance)
-            return true;
+        if (at == instance) return true;
     return false;
 }
 
@@ -83,8 +77,7 @@ void ContinueWithFirstService(xProcessInstance* instance)
         NextState(instance, state);
     }
     // Only a ready instance needs a signal to consume; one waiting on the check list has none.
-    if (instance->signalToConsume == nullptr && IsInReadyQueue(instance))
-        UnlinkInstance(instance);
+    if (instance->signalToConsume == nullptr && IsInReadyQueue(instance)) UnlinkInstance(instance);
     ComputeNextSymbolReference();
 }
 
@@ -127,27 +120,24 @@ void StopProcess(xProcessInstance* instance)
     while (!IsSignalListEmpty(port)) {
         xSignalRecord* signal = port->next;
         RemoveFromInputPort(instance, signal);
-        if (IsMscOn())
-            xHooks.MscLogDiscardedSignal(instance, signal);
+        if (IsMscOn()) xHooks.MscLogDiscardedSignal(instance, signal);
         FreeSignal(&signal);
     }
     RemoveQueuedTimers(instance, [](xSignalRecord*) { return true; });
-    if (IsMscOn())
-        xHooks.MscLogStop(instance);
+    if (IsMscOn()) xHooks.MscLogStop(instance);
     UnlinkInstance(instance);
     ReleaseProcessInstance(instance->Self);
     ComputeNextSymbolReference();
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t CountInstancesInBlock(xProcessNode* node, std::int32_t block)
 {
     std::int32_t count = 0;
     xProcessInstance* first = node->activeInstances != nullptr ? *node->activeInstances : nullptr;
     for (xProcessInstance* instance = first; instance != nullptr; instance = instance->nextInstance)
-        if (instance->BlockInstNumber == block)
-            ++count;
+        if (instance->BlockInstNumber == block) ++count;
     return count;
 }
 
@@ -166,11 +156,9 @@ void CreateProcessInstance(xSignalRecord* startup, xProcessNode* node, std::int3
     }
     startup->receiver = AllocateProcessInstance(node, startup->sender);
     startup->receiver.local->instance->BlockInstNumber = block;
-    if (!IsNullPId(startup->sender))
-        xHooks.TraceCreate(startup);
+    if (!IsNullPId(startup->sender)) xHooks.TraceCreate(startup);
     ++xKernel.TraceSuppressCount;
-    if (IsMscOn())
-        xHooks.MscLogInstanceHead(startup->receiver, startup);
+    if (IsMscOn()) xHooks.MscLogInstanceHead(startup->receiver, startup);
     ++xKernel.MscSuppressCount;
     if (node->PAD == nullptr && node->superType == nullptr)
         FreeSignal(&startup);
@@ -183,7 +171,6 @@ void CreateProcessInstance(xSignalRecord* startup, xProcessNode* node, std::int3
 void StopProcessInstance(xProcessInstance* instance)
 {
     xHooks.TraceStop(instance);
-    if (instance->ActiveSrv != nullptr && StopActiveService(instance))
-        return;
+    if (instance->ActiveSrv != nullptr && StopActiveService(instance)) return;
     StopProcess(instance);
 }

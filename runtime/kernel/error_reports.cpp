@@ -31,12 +31,9 @@ void FinishReport()
 
 const char* StateName(xStateNode** states, std::int32_t number)
 {
-    if (number == xStartStateNumber)
-        return "start state";
-    if (number == xDecisionErrorStateNumber)
-        return "decision error state";
-    if (states == nullptr || number < 0 || states[number] == nullptr)
-        return "-";
+    if (number == xStartStateNumber) return "start state";
+    if (number == xDecisionErrorStateNumber) return "decision error state";
+    if (states == nullptr || number < 0 || states[number] == nullptr) return "-";
     return states[number]->head.name;
 }
 
@@ -44,14 +41,12 @@ void PrintStateLines(xStateNode** unitStates, std::int32_t unitState, xProcedure
 {
     PrintReportLine("  State          : %s\n", StateName(unitStates, unitState));
     if (frame != nullptr)
-        PrintReportLine("  Procedure state: %s\n",
-                        StateName(frame->procedureNode->stateNodes, frame->state));
+        PrintReportLine("  Procedure state: %s\n", StateName(frame->procedureNode->stateNodes, frame->state));
 }
 
 void PrintProcedureLine(xProcedureInstance* frame)
 {
-    if (frame != nullptr)
-        PrintReportLine("  Procedure      : %s\n", frame->procedureNode->head.name);
+    if (frame != nullptr) PrintReportLine("  Procedure      : %s\n", frame->procedureNode->head.name);
 }
 
 // The unit that runs: the active service with its procedure, else the instance with its procedure.
@@ -72,19 +67,32 @@ void PrintUnitLines(xProcessInstance* instance)
 const char* TraceBackLabel(xSymbolKind kind)
 {
     switch (kind) {
-    case xSystemEC: return "  System         : %s\n";
-    case xPackageEC: return "  Package        : %s\n";
-    case xSystemTypeEC: return "  System type    : %s\n";
-    case xBlockEC: return "  Block          : %s\n";
-    case xBlockTypeEC: return "  Block type     : %s\n";
-    case xSubstructureEC: return "  Blocksubst     : %s\n";
-    case xProcessEC: return "  Process        : %s\n";
-    case xProcessTypeEC: return "  Process type   : %s\n";
-    case xServiceEC: return "  Service        : %s\n";
-    case xServiceTypeEC: return "  Service type   : %s\n";
-    case xProcedureEC: return "  Procedure      : %s\n";
-    case xOperatorEC: return "  Operator       : %s\n";
-    default: return nullptr;
+    case xSystemEC:
+        return "  System         : %s\n";
+    case xPackageEC:
+        return "  Package        : %s\n";
+    case xSystemTypeEC:
+        return "  System type    : %s\n";
+    case xBlockEC:
+        return "  Block          : %s\n";
+    case xBlockTypeEC:
+        return "  Block type     : %s\n";
+    case xSubstructureEC:
+        return "  Blocksubst     : %s\n";
+    case xProcessEC:
+        return "  Process        : %s\n";
+    case xProcessTypeEC:
+        return "  Process type   : %s\n";
+    case xServiceEC:
+        return "  Service        : %s\n";
+    case xServiceTypeEC:
+        return "  Service type   : %s\n";
+    case xProcedureEC:
+        return "  Procedure      : %s\n";
+    case xOperatorEC:
+        return "  Operator       : %s\n";
+    default:
+        return nullptr;
     }
 }
 
@@ -93,25 +101,21 @@ void PrintTraceBack(const xSymbolNode* unit)
     PrintReportText("TRACE BACK\n");
     for (; unit != nullptr; unit = unit->parent) {
         const char* label = TraceBackLabel(unit->kind);
-        if (label != nullptr)
-            PrintReportLine(label, unit->name);
-        if (unit->kind == xSystemEC || unit->kind == xPackageEC)
-            break;
+        if (label != nullptr) PrintReportLine(label, unit->name);
+        if (unit->kind == xSystemEC || unit->kind == xPackageEC) break;
     }
 }
 
 // Instances of another program, the environment and the sentinel of an empty queue have no transition here.
 bool HasLocalTransition(const xProcessInstance* instance)
 {
-    if (instance == nullptr || instance->Self.local == nullptr)
-        return false;
+    if (instance == nullptr || instance->Self.local == nullptr) return false;
     return instance->Self.globalNode == GetGlobalNodeNumber() && instance->processNode != &xEnvNode;
 }
 
 const char* CurrentSymbolReference()
 {
-    if (xReports.namesSymbol == 0)
-        return nullptr;
+    if (xReports.namesSymbol == 0) return nullptr;
     const char* reference = SymbolReferenceText(RunPosition.CurrentSymbolRef);
     return reference != nullptr && std::strlen(reference) > 2 ? reference : nullptr;
 }
@@ -124,15 +128,11 @@ xProcessInstance* CurrentInstance() { return xReports.currentInstance; }
 
 xProcessInstance* RunningInstance()
 {
-    if (xReports.currentInstance != nullptr)
-        return xReports.currentInstance;
+    if (xReports.currentInstance != nullptr) return xReports.currentInstance;
     return Scheduler().ReadyQ != nullptr ? FirstReadyInstance() : nullptr;
 }
 
-void PrintReportText(const char* text)
-{
-    PrintText(text);
-}
+void PrintReportText(const char* text) { PrintText(text); }
 
 // A line too long is cut in its text, never in the format's own characters: the line keeps its line end, so
 // the next line of the report starts on a line of its own.
@@ -147,8 +147,8 @@ void PrintReportLine(const char* format, const char* text)
         const char* after = conversion + 2;
         const std::size_t fixed = before + std::strlen(after);
         const std::size_t room = fixed < xReportLineSize - 1 ? xReportLineSize - 1 - fixed : 0;
-        std::snprintf(line, sizeof line, "%.*s%.*s%s", static_cast<int>(before), format, static_cast<int>(room),
-                      text, after);
+        std::snprintf(line, sizeof line, "%.*s%.*s%s", static_cast<int>(before), format, static_cast<int>(room), text,
+                      after);
     }
     PrintReportText(line);
 }
@@ -172,8 +172,7 @@ const char* PIdTextForReport(xPId pid)
 
 void ReportOperatorError(const char* operatorText, const char* message)
 {
-    if (IsReportSuppressed())
-        return;
+    if (IsReportSuppressed()) return;
     PrintReportText(xErrorBanner);
     PrintReportText("\nError in SDL Operator:\n");
     PrintReportLine("  %s\n", operatorText);
@@ -183,8 +182,7 @@ void ReportOperatorError(const char* operatorText, const char* message)
 
 void ReportAssignmentRangeError(const xSortDescriptor* sort, void* value)
 {
-    if (IsReportSuppressed())
-        return;
+    if (IsReportSuppressed()) return;
     PrintReportText(xErrorBanner);
     PrintReportLine("\nError in assignment in sort %s:\n  ", sort->name);
     PrintReportValue(value, sort);
@@ -194,8 +192,7 @@ void ReportAssignmentRangeError(const xSortDescriptor* sort, void* value)
 
 void ReportArrayIndexError(const xSortDescriptor* indexSort, const void* indexValue)
 {
-    if (IsReportSuppressed())
-        return;
+    if (IsReportSuppressed()) return;
     PrintReportText(xErrorBanner);
     PrintReportLine("\nError in SDL array index in sort %s:\n  ", indexSort->name);
     PrintReportValue(const_cast<void*>(indexValue), indexSort);
@@ -297,13 +294,11 @@ void PrintTransitionTraceBack(xProcessInstance* instance)
 {
     PrintReportText("TRANSITION\n");
     PrintReportLine("  Process        : %s\n", PIdTextForReport(instance != nullptr ? instance->Self : xNullPId));
-    if (!HasLocalTransition(instance))
-        return;
+    if (!HasLocalTransition(instance)) return;
     PrintUnitLines(instance);
     if (instance->signalToConsume != nullptr)
         PrintReportLine("  Input          : %s\n", instance->signalToConsume->signalNode->head.name);
-    if (const char* reference = CurrentSymbolReference())
-        PrintReportLine("  Symbol         : %s\n", reference);
+    if (const char* reference = CurrentSymbolReference()) PrintReportLine("  Symbol         : %s\n", reference);
     PrintTraceBack(&instance->processNode->head);
     PrintReportText(xClosingStars);
 }

@@ -15,16 +15,14 @@ struct xStateOwner {
 xStateOwner OwnerOfService(xServiceInstance* service)
 {
     xProcedureInstance* frame = service->activeProcedure;
-    if (frame != nullptr)
-        return {frame, service, service->process, frame->state, HeadOf(frame->procedureNode)};
+    if (frame != nullptr) return {frame, service, service->process, frame->state, HeadOf(frame->procedureNode)};
     return {nullptr, service, service->process, service->state, HeadOf(service->serviceNode)};
 }
 
 xStateOwner OwnerOfProcess(xProcessInstance* process)
 {
     xProcedureInstance* frame = process->activeProcedure;
-    if (frame != nullptr)
-        return {frame, nullptr, process, frame->state, HeadOf(frame->procedureNode)};
+    if (frame != nullptr) return {frame, nullptr, process, frame->state, HeadOf(frame->procedureNode)};
     return {nullptr, nullptr, process, process->state, HeadOf(process->processNode)};
 }
 
@@ -82,8 +80,7 @@ std::int32_t InputIndex(const xSignalDefNode* signal, const xUnitTables& unit)
 int JudgeInState(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate, const xStateOwner& owner)
 {
     const xUnitTables own = TablesOf(owner.unit);
-    if (own.states == nullptr || owner.state < 0)
-        return xActionDiscard;
+    if (own.states == nullptr || owner.state < 0) return xActionDiscard;
     for (xStateNode* state = own.states[owner.state]; state != nullptr; state = state->superState) {
         // A state of the unit itself (the usual case) uses the tables already at hand.
         xSymbolNode* parent = state->head.parent;
@@ -95,10 +92,8 @@ int JudgeInState(xSignalDefNode* signal, xProcessInstance* instance, int fromNex
         const std::int32_t i = InputIndex(signal, unit);
         int action = state->inputActions[i];
         if (action == xActionEnablingCondition)
-            action = state->enablingCondition != nullptr ? state->enablingCondition(signal, instance)
-                                                         : xActionDiscard;
-        if (action == xActionDiscard)
-            continue;
+            action = state->enablingCondition != nullptr ? state->enablingCondition(signal, instance) : xActionDiscard;
+        if (action == xActionDiscard) continue;
         if (action == xActionPriorityInput || (action == xActionInput && fromNextstate == 0))
             SetRestart(owner, unit, state->restartAddresses[i]);
         return action;
@@ -109,13 +104,10 @@ int JudgeInState(xSignalDefNode* signal, xProcessInstance* instance, int fromNex
 // Selects the service that takes the signal as ActiveSrv; answers -1 when the services decide alone.
 int SelectService(xSignalDefNode* signal, xProcessInstance* instance)
 {
-    if (signal == &xNoneSignalNode)
-        return -1;
+    if (signal == &xNoneSignalNode) return -1;
     for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next) {
-        if (service->pREPLY_Waited_For == signal)
-            return xActionInput;
-        if (!IsSignalInSet(signal, service->serviceNode->validInputs))
-            continue;
+        if (service->pREPLY_Waited_For == signal) return xActionInput;
+        if (!IsSignalInSet(signal, service->serviceNode->validInputs)) continue;
         instance->ActiveSrv = service;
         return service->pREPLY_Waited_For != nullptr ? xActionSave : -1;
     }
@@ -123,15 +115,14 @@ int SelectService(xSignalDefNode* signal, xProcessInstance* instance)
     return xActionDiscard;
 }
 
-} // namespace
+}  // namespace
 
 int FindInputActionGenerally(xSignalDefNode* signal, xProcessInstance* instance, int fromNextstate)
 {
     xStateOwner owner{};
     if (instance->ActiveSrv != nullptr) {
         const int decided = SelectService(signal, instance);
-        if (decided >= 0)
-            return decided;
+        if (decided >= 0) return decided;
         owner = OwnerOfService(instance->ActiveSrv);
     } else {
         if (instance->pREPLY_Waited_For != nullptr)
@@ -147,12 +138,10 @@ const xStateNode* NotePlainStateOfProcess(const xProcessNode* node, const xState
 {
     constexpr std::int32_t kAsksMore = xStateHasSpontaneous | xStateHasPriorityInputs | xStateHasConditions;
     const xSymbolNode* parent = state->head.parent;
-    const bool plain = node->head.kind == xProcessEC && node->validInputs != nullptr &&
-                       state->superState == nullptr && (parent == nullptr || parent == &node->head) &&
-                       (state->flags & kAsksMore) == 0 && state->enablingCondition == nullptr &&
-                       state->continuousSignals == nullptr;
-    if (!plain)
-        return nullptr;
+    const bool plain = node->head.kind == xProcessEC && node->validInputs != nullptr && state->superState == nullptr &&
+                       (parent == nullptr || parent == &node->head) && (state->flags & kAsksMore) == 0 &&
+                       state->enablingCondition == nullptr && state->continuousSignals == nullptr;
+    if (!plain) return nullptr;
     state->plainInProcess = node;
     return state;
 }

@@ -17,8 +17,7 @@ inline std::int32_t IndexInValidInputs(const xSignalDefNode* signal, xSignalDefN
                                        std::int32_t inputCount)
 {
     const std::int32_t last = signal->lastInputColumn;
-    if (last < inputCount && validInputs[last] == signal)
-        return last;
+    if (last < inputCount && validInputs[last] == signal) return last;
     for (std::int32_t i = 0; validInputs[i] != nullptr; ++i)
         if (validInputs[i] == signal) {
             signal->lastInputColumn = i;
@@ -53,8 +52,7 @@ const xStateNode* NotePlainStateOfProcess(const xProcessNode* node, const xState
 inline const xStateNode* PlainStateOfProcess(const xProcessNode* node, std::int32_t stateNumber)
 {
     const xStateNode* state = StateOfProcess(node, stateNumber);
-    if (state == nullptr)
-        return nullptr;
+    if (state == nullptr) return nullptr;
     return state->plainInProcess == node ? state : NotePlainStateOfProcess(node, state);
 }
 
@@ -79,8 +77,7 @@ inline const xStateNode* PlainStateOf(const xProcessInstance* instance)
 // nothing: the usual case, whose caller leaves the rest to a general path.
 [[gnu::always_inline]] inline const xStateNode* NotedPlainStateOf(const xProcessInstance* instance)
 {
-    if (!IsJudgedByProcessState(instance))
-        return nullptr;
+    if (!IsJudgedByProcessState(instance)) return nullptr;
     const xProcessNode* node = instance->processNode;
     const xStateNode* state = StateOfProcess(node, instance->state);
     return state != nullptr && state->plainInProcess == node ? state : nullptr;

@@ -12,15 +12,11 @@
 
 namespace {
 
-void* AllocRecord(std::int32_t size)
-{
-    return AllocZeroed(static_cast<std::size_t>(size > 0 ? size : 0));
-}
+void* AllocRecord(std::int32_t size) { return AllocZeroed(static_cast<std::size_t>(size > 0 ? size : 0)); }
 
 void ZeroRecord(void* record, std::int32_t size)
 {
-    if (size > 0)
-        std::memset(record, 0, static_cast<std::size_t>(size));
+    if (size > 0) std::memset(record, 0, static_cast<std::size_t>(size));
 }
 
 void RememberIdentity(xLocalPId* local)
@@ -47,12 +43,10 @@ xLocalPId* NewIdentity(xProcessInstance* instance)
 void UnlinkFromActiveList(xProcessInstance* instance)
 {
     xProcessInstance** link = instance->processNode->activeInstances;
-    if (link == nullptr)
-        return;
+    if (link == nullptr) return;
     while (*link != nullptr && *link != instance)
         link = &(*link)->nextInstance;
-    if (*link == instance)
-        *link = instance->nextInstance;
+    if (*link == instance) *link = instance->nextInstance;
     instance->nextInstance = nullptr;
 }
 
@@ -60,10 +54,8 @@ void FreeProcessVariables(xProcessInstance* instance)
 {
     const xProcessNode* node = instance->processNode;
     xFreeInstanceFunction freeVariables = node->freeVariables;
-    if (freeVariables == nullptr && node->superType != nullptr)
-        freeVariables = node->superType->freeVariables;
-    if (freeVariables != nullptr)
-        freeVariables(instance);
+    if (freeVariables == nullptr && node->superType != nullptr) freeVariables = node->superType->freeVariables;
+    if (freeVariables != nullptr) freeVariables(instance);
 }
 
 // Procedure frames and their return addresses belong to the active service when there is one.
@@ -90,7 +82,7 @@ xProcedureInstance* StaticFatherAt(xProcedureInstance* caller, int levels)
     return father;
 }
 
-} // namespace
+}  // namespace
 
 int IsPIdAlive(xPId pid)
 {
@@ -103,8 +95,7 @@ std::int32_t PIdSerial(xPId pid) { return pid.local == nullptr ? 0 : pid.local->
 xLocalPId* LocalPIdFromSerial(std::int32_t serial)
 {
     const xPIdTable& table = xKernel.pids;
-    if (serial <= 0 || serial > table.count)
-        return nullptr;
+    if (serial <= 0 || serial > table.count) return nullptr;
     xLocalPId* local = table.entries[serial - 1];
     // A released record already carries the identity of its next instance, numbered only when reused.
     const bool handedOut = local->instanceNumber > 0;
@@ -184,30 +175,25 @@ xServiceInstance* AllocateServiceInstance(xServiceNode* node, xProcessInstance* 
 void ReleaseServiceInstance(xServiceInstance** reference)
 {
     xServiceInstance* service = *reference;
-    if (service == nullptr)
-        return;
+    if (service == nullptr) return;
     xServiceInstance** link = &service->process->Services;
     while (*link != nullptr && *link != service)
         link = &(*link)->next;
-    if (*link == service)
-        *link = service->next;
+    if (*link == service) *link = service->next;
     xServiceNode* node = service->serviceNode;
     if (node->freeServices != nullptr) {
         service->next = *node->freeServices;
         *node->freeServices = service;
     }
     xFreeServiceFunction freeVariables = node->freeVariables;
-    if (freeVariables == nullptr && node->superType != nullptr)
-        freeVariables = node->superType->freeVariables;
-    if (freeVariables != nullptr)
-        freeVariables(service);
+    if (freeVariables == nullptr && node->superType != nullptr) freeVariables = node->superType->freeVariables;
+    if (freeVariables != nullptr) freeVariables(service);
     // The reference may be the list head itself, which now names the next service.
-    if (*reference == service)
-        *reference = nullptr;
+    if (*reference == service) *reference = nullptr;
 }
 
-[[gnu::noinline]] xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node,
-                                                            xPId receiver, xPId sender)
+[[gnu::noinline]] xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node, xPId receiver,
+                                                            xPId sender)
 {
     xSignalRecord* signal = nullptr;
     if (pool != nullptr && *pool != nullptr) {
@@ -231,19 +217,16 @@ xSignalRecord* AllocateSignal(xSignalDefNode* node, xPId receiver, xPId sender)
 void ReturnSignalToPool(xSignalRecord** reference)
 {
     xSignalRecord* signal = *reference;
-    if (signal == nullptr)
-        return;
+    if (signal == nullptr) return;
     *reference = nullptr;
     RecycleSignal(signal);
 }
 
 void FreeSignal(xSignalRecord** reference)
 {
-    if (*reference == nullptr)
-        return;
+    if (*reference == nullptr) return;
     xFreeParametersFunction freeParameters = (*reference)->signalNode->freeParameters;
-    if (freeParameters != nullptr)
-        freeParameters(*reference);
+    if (freeParameters != nullptr) freeParameters(*reference);
     ReturnSignalToPool(reference);
 }
 
@@ -280,8 +263,7 @@ xProcedureInstance* CallProcedure(xProcedureInstance* frame, xProcessInstance* i
         return frame;
     }
     frame->callerFrame = caller;
-    if (levels >= 0)
-        frame->StaticFather = StaticFatherAt(caller, levels);
+    if (levels >= 0) frame->StaticFather = StaticFatherAt(caller, levels);
     caller->RestartAddress = restartAddress;
     caller->callSymbol = RunPosition.CurrentSymbolNumber;
     return frame;
@@ -291,14 +273,12 @@ xProcedureInstance* ReturnFromProcedure(xProcessInstance* instance)
 {
     xFrameOwner owner = FrameOwnerOf(instance);
     xProcedureInstance* frame = *owner.activeProcedure;
-    if (frame == nullptr)
-        return nullptr;
+    if (frame == nullptr) return nullptr;
     *owner.activeProcedure = frame->callerFrame;
     xHooks.TraceProcedureReturn(frame);
     xHooks.MscLogProcedureReturn(instance, frame);
     xProcedureNode* node = frame->procedureNode;
-    if (node->freeFunction != nullptr)
-        node->freeFunction(frame);
+    if (node->freeFunction != nullptr) node->freeFunction(frame);
     if (node->freeFrames != nullptr) {
         frame->callerFrame = *node->freeFrames;
         *node->freeFrames = frame;

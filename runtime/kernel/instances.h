@@ -147,8 +147,7 @@ inline void LinkSignalBefore(xSignalRecord* signal, xSignalRecord* position)
 // Unlinks a signal from whatever list holds it and clears its links; nothing when it is in none.
 inline void UnlinkSignal(xSignalRecord* signal)
 {
-    if (signal->next == nullptr)
-        return;
+    if (signal->next == nullptr) return;
     signal->prev->next = signal->next;
     signal->next->prev = signal->prev;
     signal->prev = nullptr;
@@ -173,8 +172,7 @@ inline void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* pos
 // Unlinks an instance from the ready queue or check list and clears its links; nothing when it is in none.
 inline void UnlinkInstance(xProcessInstance* instance)
 {
-    if (instance->next == nullptr)
-        return;
+    if (instance->next == nullptr) return;
     instance->prev->next = instance->next;
     instance->next->prev = instance->prev;
     instance->prev = nullptr;

@@ -6,11 +6,10 @@
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/scheduler.h"
-#include "runtime/notation/value_writer.h"
 #include "runtime/notation/stand_alone_reads.h"
+#include "runtime/notation/value_writer.h"
 #include "runtime/values/own_data.h"
 #include "runtime/values/predefined_sorts.h"
-
 
 xKernelHooks xHooks;
 
@@ -21,8 +20,8 @@ void PrintNothingToConsume(xProcessInstance* instance)
 {
     const xProcessNode* node = instance->processNode;
     PrintFormatted("Process %s:%d was scheduled without a signal to consume; removed from the ready queue\n",
-                 node != nullptr ? node->head.name : "?",
-                 instance->Self.local != nullptr ? instance->Self.local->instanceNumber : 0);
+                   node != nullptr ? node->head.name : "?",
+                   instance->Self.local != nullptr ? instance->Self.local->instanceNumber : 0);
 }
 
 // Every entry's default: the run-time's own services where they exist, else the answer of a bare run-time.
@@ -93,10 +92,11 @@ xKernelHooks DefaultHooks()
         .ListDecisionAnswer = +[](int index, const char*, int, int*, const char**) { return index; },
         .TraceDecisionWithAny = +[] {},
         .ListDecisionAnyPath = +[](int, int, int*) {},
-        .AskDecisionPath = +[](int* chosen, int, const int*, const char* const*, int) {
-            *chosen = 1;
-            return 1;
-        },
+        .AskDecisionPath =
+            +[](int* chosen, int, const int*, const char* const*, int) {
+                *chosen = 1;
+                return 1;
+            },
 
         .IsBusConnected = +[] { return 0; },
         .IsUserInterfaceAttached = +[] { return 0; },
@@ -120,7 +120,7 @@ xKernelHooks DefaultHooks()
     };
 }
 
-} // namespace
+}  // namespace
 
 void ResetKernelHooks()
 {
@@ -165,4 +165,4 @@ void ResetWriterHooks()
 namespace {
 // The defaults are in place before any start-up code runs.
 const bool hooksReady = (ResetKernelHooks(), true);
-} // namespace
+}  // namespace

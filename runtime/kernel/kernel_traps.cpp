@@ -7,7 +7,7 @@ xKernelTraps xTraps;
 
 namespace {
 constexpr std::int32_t kNeverByCount = std::numeric_limits<std::int32_t>::max();
-} // namespace
+}  // namespace
 
 void SetMonitorTraps(std::uint32_t bits)
 {
@@ -17,8 +17,7 @@ void SetMonitorTraps(std::uint32_t bits)
 
 bool IsSymbolPollDue()
 {
-    if (--xTraps.symbolCountdown > 0)
-        return false;
+    if (--xTraps.symbolCountdown > 0) return false;
     xTraps.symbolCountdown = xTraps.symbolInterval;
     return true;
 }
@@ -46,4 +45,4 @@ void SetPassPollInterval(std::int32_t passes)
 
 namespace {
 const bool trapsReady = (ResetKernelTraps(), true);
-} // namespace
+}  // namespace

@@ -60,8 +60,7 @@ void SetMonitorTraps(std::uint32_t bits);
 // The symbol is left to the kernel: nothing traps it and no poll is due at it. The countdown moves.
 [[gnu::always_inline]] inline bool TakeQuietSymbol()
 {
-    if ((TrapWord() & kSymbolTraps) != 0 || xTraps.symbolCountdown <= 1)
-        return false;
+    if ((TrapWord() & kSymbolTraps) != 0 || xTraps.symbolCountdown <= 1) return false;
     --xTraps.symbolCountdown;
     return true;
 }

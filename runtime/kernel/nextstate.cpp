@@ -20,16 +20,13 @@ bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 [[gnu::noinline]] void TraceAndLogNextstate(xProcessInstance* instance, std::int32_t stateNumber)
 {
     xHooks.TraceNextstate(instance, stateNumber);
-    if (IsMscOn())
-        xHooks.MscLogNextState(instance, stateNumber);
+    if (IsMscOn()) xHooks.MscLogNextState(instance, stateNumber);
 }
 
 xStateNode* StateAt(xStateNode** states, std::int32_t number)
 {
-    if (number == xDecisionErrorStateNumber)
-        return &xDecisionErrorStateNode;
-    if (states == nullptr || number < 0)
-        return nullptr;
+    if (number == xDecisionErrorStateNumber) return &xDecisionErrorStateNode;
+    if (states == nullptr || number < 0) return nullptr;
     return states[number];
 }
 
@@ -40,8 +37,7 @@ xStateNode** StatesOfFrameOr(xProcedureInstance* frame, xStateNode** unitStates)
 
 void SetState(xProcedureInstance* frame, std::int32_t* unitState, std::int32_t state)
 {
-    if (state == xRpcWaitStateNumber)
-        return;
+    if (state == xRpcWaitStateNumber) return;
     if (frame != nullptr)
         frame->state = state;
     else
@@ -59,8 +55,7 @@ inline void ReleaseConsumedSignal(xProcessInstance* instance)
 {
     xSignalRecord* signal = instance->signalToConsume;
     instance->signalToConsume = nullptr;
-    if (signal == nullptr || IsSignalLinked(signal))
-        return;
+    if (signal == nullptr || IsSignalLinked(signal)) return;
     const xSignalDefNode* node = signal->signalNode;
     if (node->head.kind == xTimerEC && node->freeParameters != nullptr)
         FreeAndRecycleTimer(signal);
@@ -77,8 +72,7 @@ bool StartNextService(xProcessInstance* instance)
         return false;
     instance->ActiveSrv = next;
     xSignalRecord* startup = instance->signalToConsume;
-    if (startup != nullptr && !IsSignalLinked(startup))
-        AppendToInputPort(instance, startup);
+    if (startup != nullptr && !IsSignalLinked(startup)) AppendToInputPort(instance, startup);
     NoteNextSymbolReference();
     return true;
 }
@@ -86,8 +80,7 @@ bool StartNextService(xProcessInstance* instance)
 bool HasPriorityInputs(const xStateNode* state)
 {
     for (; state != nullptr; state = state->superState)
-        if ((state->flags & xStateHasPriorityInputs) != 0)
-            return true;
+        if ((state->flags & xStateHasPriorityInputs) != 0) return true;
     return false;
 }
 
@@ -95,18 +88,15 @@ xSignalRecord* FindPriorityInput(xProcessInstance* instance)
 {
     xSignalRecord* port = InputPortOf(instance);
     for (xSignalRecord* signal = port->next; signal != port; signal = signal->next)
-        if (FindInputAction(signal->signalNode, instance, 1) == xActionPriorityInput)
-            return signal;
+        if (FindInputAction(signal->signalNode, instance, 1) == xActionPriorityInput) return signal;
     return nullptr;
 }
 
 void DiscardFromPort(xProcessInstance* instance, xSignalRecord* signal)
 {
     xHooks.TraceNullTransition(instance, signal);
-    if (IsMscOn())
-        xHooks.MscLogDiscardedSignal(instance, signal);
-    if (signal->signalNode->head.kind == xTimerEC)
-        ClearTimerVariable(signal);
+    if (IsMscOn()) xHooks.MscLogDiscardedSignal(instance, signal);
+    if (signal->signalNode->head.kind == xTimerEC) ClearTimerVariable(signal);
     RemoveFromInputPort(instance, signal);
     FreeSignal(&signal);
 }
@@ -119,10 +109,8 @@ xSignalRecord* FindInput(xProcessInstance* instance)
     for (xSignalRecord* signal = port->next; signal != port; signal = next) {
         next = signal->next;
         const int action = FindInputAction(signal->signalNode, instance, 0);
-        if (action == xActionInput)
-            return signal;
-        if (action != xActionSave)
-            DiscardFromPort(instance, signal);
+        if (action == xActionInput) return signal;
+        if (action != xActionSave) DiscardFromPort(instance, signal);
     }
     return nullptr;
 }
@@ -143,8 +131,7 @@ xContinuousChoice AskContinuousSignals(const xStateNode* state, xProcessInstance
 
 xPADFunction PADOf(xSymbolNode* unit)
 {
-    if (unit->kind == xServiceEC || unit->kind == xServiceTypeEC)
-        return NodeAs<xServiceNode>(unit)->PAD;
+    if (unit->kind == xServiceEC || unit->kind == xServiceTypeEC) return NodeAs<xServiceNode>(unit)->PAD;
     return NodeAs<xProcessNode>(unit)->PAD;
 }
 
@@ -170,8 +157,7 @@ xSignalRecord* StartContinuousSignal(xProcessInstance* instance, std::int32_t pr
 
 xStateNode* ServiceStateNode(const xServiceInstance* service)
 {
-    if (service->pREPLY_Waited_For != nullptr)
-        return &xRpcWaitStateNode;
+    if (service->pREPLY_Waited_For != nullptr) return &xRpcWaitStateNode;
     xProcedureInstance* frame = service->activeProcedure;
     const std::int32_t state = frame != nullptr ? frame->state : service->state;
     return StateAt(StatesOfFrameOr(frame, service->serviceNode->stateNodes), state);
@@ -182,8 +168,7 @@ xSignalRecord* ChooseContinuousSignal(xProcessInstance* instance, const xStateNo
 {
     *check = state != nullptr && (state->flags & xStateHasConditions) != 0;
     const xContinuousChoice choice = AskContinuousSignals(state, instance);
-    if (choice.restart <= 0)
-        return nullptr;
+    if (choice.restart <= 0) return nullptr;
     SetContinuousRestart(instance->activeProcedure, &instance->RestartAddress, &instance->RestartPAD, choice);
     return StartContinuousSignal(instance, choice.priority);
 }
@@ -198,16 +183,14 @@ xSignalRecord* ChooseServiceContinuousSignal(xProcessInstance* instance, bool* c
     for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next) {
         instance->ActiveSrv = service;
         const xStateNode* state = ServiceStateNode(service);
-        if (state != nullptr && (state->flags & xStateHasConditions) != 0)
-            *check = true;
+        if (state != nullptr && (state->flags & xStateHasConditions) != 0) *check = true;
         const xContinuousChoice choice = AskContinuousSignals(state, instance);
         if (choice.restart > 0 && (winner == nullptr || choice.priority < best.priority)) {
             winner = service;
             best = choice;
         }
     }
-    if (winner == nullptr)
-        return nullptr;
+    if (winner == nullptr) return nullptr;
     instance->ActiveSrv = winner;
     SetContinuousRestart(winner->activeProcedure, &winner->RestartAddress, &winner->RestartPAD, best);
     return StartContinuousSignal(instance, best.priority);
@@ -230,20 +213,17 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
 // without being judged again.
 [[gnu::always_inline]] inline bool ChooseInPlainState(xProcessInstance* instance, const xStateNode* state)
 {
-    if (state == nullptr)
-        return false;
+    if (state == nullptr) return false;
     xSignalRecord* port = InputPortOf(instance);
     const xSignalDefNode* saved = nullptr;
     for (xSignalRecord* signal = port->next; signal != port; signal = signal->next) {
-        if (signal->signalNode == saved)
-            continue;
+        if (signal->signalNode == saved) continue;
         const int action = PlainStateAction(state, signal->signalNode, instance, 0);
         if (action == xActionSave) {
             saved = signal->signalNode;
             continue;
         }
-        if (action != xActionInput)
-            return false;
+        if (action != xActionInput) return false;
         instance->signalToConsume = signal;
         InsertInReadyQueue(instance, 0);
         return true;
@@ -258,12 +238,9 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
 bool SettleEmptyPort(xProcessInstance* instance, const xStateNode* state)
 {
     // A state once found plain has neither continuous signals nor conditions.
-    if (state == nullptr || state->plainInProcess != nullptr)
-        return true;
-    if (state->continuousSignals != nullptr)
-        return false;
-    if ((state->flags & xStateHasConditions) != 0)
-        InsertInListAfter(instance, Scheduler().checkList);
+    if (state == nullptr || state->plainInProcess != nullptr) return true;
+    if (state->continuousSignals != nullptr) return false;
+    if ((state->flags & xStateHasConditions) != 0) InsertInListAfter(instance, Scheduler().checkList);
     return true;
 }
 
@@ -271,18 +248,15 @@ bool SettleEmptyPort(xProcessInstance* instance, const xStateNode* state)
 // the general choice must decide.
 [[gnu::noinline]] bool ChooseUsually(xProcessInstance* instance)
 {
-    if (instance->ActiveSrv != nullptr)
-        return false;
-    if (IsSignalListEmpty(InputPortOf(instance)))
-        return SettleEmptyPort(instance, ProcessStateNode(instance));
+    if (instance->ActiveSrv != nullptr) return false;
+    if (IsSignalListEmpty(InputPortOf(instance))) return SettleEmptyPort(instance, ProcessStateNode(instance));
     return ChooseInPlainState(instance, PlainStateOf(instance));
 }
 
 // As ChooseUsually, right after EndPlainTransition has put the process (its frame, when it has one) into
 // state stateNumber: that state's node is found without asking the instance again. The process waits for
 // no reply now, so only a frame or the start state keeps the state from being plain.
-inline bool ChooseUsuallyInEnteredState(xProcessInstance* instance, xProcedureInstance* frame,
-                                        std::int32_t stateNumber)
+inline bool ChooseUsuallyInEnteredState(xProcessInstance* instance, xProcedureInstance* frame, std::int32_t stateNumber)
 {
     if (!IsSignalListEmpty(InputPortOf(instance)))
         return frame == nullptr && stateNumber > 0 &&
@@ -296,10 +270,8 @@ void ChooseNext(xProcessInstance* instance)
     const bool services = instance->ActiveSrv != nullptr;
     xStateNode* state = services ? nullptr : ProcessStateNode(instance);
     xSignalRecord* chosen = nullptr;
-    if (services || HasPriorityInputs(state))
-        chosen = FindPriorityInput(instance);
-    if (chosen == nullptr)
-        chosen = FindInput(instance);
+    if (services || HasPriorityInputs(state)) chosen = FindPriorityInput(instance);
+    if (chosen == nullptr) chosen = FindInput(instance);
     bool check = false;
     if (chosen == nullptr)
         chosen = services ? ChooseServiceContinuousSignal(instance, &check)
@@ -334,8 +306,7 @@ void ChooseNext(xProcessInstance* instance)
 inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::int32_t stateNumber)
 {
     instance->pREPLY_Waited_For = nullptr;
-    if (IsTrapped(xTrapEvents))
-        TraceAndLogNextstate(instance, stateNumber);
+    if (IsTrapped(xTrapEvents)) TraceAndLogNextstate(instance, stateNumber);
     instance->InTransition = 0;
     xProcedureInstance* frame = instance->activeProcedure;
     SetState(frame, &instance->state, stateNumber);
@@ -356,11 +327,9 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
         else
             instance->pREPLY_Waited_For = nullptr;
     }
-    if (IsTrapped(xTrapEvents))
-        TraceAndLogNextstate(instance, stateNumber);
+    if (IsTrapped(xTrapEvents)) TraceAndLogNextstate(instance, stateNumber);
     if (service != nullptr) {
-        if (EndServiceTransition(instance, service, stateNumber))
-            return false;
+        if (EndServiceTransition(instance, service, stateNumber)) return false;
     } else {
         instance->InTransition = 0;
         SetState(instance->activeProcedure, &instance->state, stateNumber);
@@ -379,12 +348,10 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
         xProcedureInstance* frame = EndPlainTransition(instance, stateNumber);
         chosen = ChooseUsuallyInEnteredState(instance, frame, stateNumber);
     } else {
-        if (!EndTransitionOfAnyUnit(instance, stateNumber))
-            return 0;
+        if (!EndTransitionOfAnyUnit(instance, stateNumber)) return 0;
         chosen = ChooseUsually(instance);
     }
-    if (!chosen)
-        ChooseNextAsInstance(instance);
+    if (!chosen) ChooseNextAsInstance(instance);
     NoteNextSymbolReference();
     return 0;
 }
@@ -395,11 +362,9 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
 [[gnu::always_inline]] inline bool FindPoolOfConsumed(const xSignalRecord* signal, xSignalRecord*** pool)
 {
     *pool = nullptr;
-    if (signal == nullptr || IsSignalLinked(signal))
-        return true;
+    if (signal == nullptr || IsSignalLinked(signal)) return true;
     const xSignalDefNode* node = signal->signalNode;
-    if (node->head.kind == xTimerEC && node->freeParameters != nullptr)
-        return false;
+    if (node->head.kind == xTimerEC && node->freeParameters != nullptr) return false;
     *pool = SignalPoolOf(node);
     return *pool != nullptr;
 }
@@ -408,13 +373,11 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
 // noted plain, or an empty port in a state without continuous signals or conditions to wait on. False,
 // having changed nothing, for every other case.
 [[gnu::always_inline]] inline bool ChooseInEnteredStateWithoutCalls(xProcessInstance* instance,
-                                                                   xProcedureInstance* frame,
-                                                                   std::int32_t stateNumber)
+                                                                    xProcedureInstance* frame, std::int32_t stateNumber)
 {
     const xProcessNode* node = instance->processNode;
     if (!IsSignalListEmpty(InputPortOf(instance))) {
-        if (frame != nullptr || stateNumber <= 0)
-            return false;
+        if (frame != nullptr || stateNumber <= 0) return false;
         const xStateNode* state = StateOfProcess(node, stateNumber);
         return state != nullptr && state->plainInProcess == node && ChooseInPlainState(instance, state);
     }
@@ -430,8 +393,7 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
 {
     xProcedureInstance* frame = instance->activeProcedure;
     const std::int32_t stateNumber = frame != nullptr ? frame->state : instance->state;
-    if (!ChooseUsuallyInEnteredState(instance, frame, stateNumber))
-        ChooseNextAsInstance(instance);
+    if (!ChooseUsuallyInEnteredState(instance, frame, stateNumber)) ChooseNextAsInstance(instance);
     NoteNextSymbolReference();
     return 0;
 }
@@ -443,7 +405,7 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t CurrentStateOf(const xProcessInstance* instance)
 {
@@ -469,13 +431,10 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
     xProcedureInstance* frame = instance->activeProcedure;
     SetState(frame, &instance->state, stateNumber);
     instance->signalToConsume = nullptr;
-    if (pool != nullptr)
-        PushOnPool(signal, pool);
+    if (pool != nullptr) PushOnPool(signal, pool);
     UnlinkInstance(instance);
-    if (!ChooseInEnteredStateWithoutCalls(instance, frame, stateNumber))
-        return ChooseAndNoteInEnteredState(instance);
-    if (!NoteUsualNextSymbolReference())
-        return NoteNextSymbolReferenceBySearch();
+    if (!ChooseInEnteredStateWithoutCalls(instance, frame, stateNumber)) return ChooseAndNoteInEnteredState(instance);
+    if (!NoteUsualNextSymbolReference()) return NoteNextSymbolReferenceBySearch();
     return 0;
 }
 
@@ -497,8 +456,7 @@ void WaitForReply(xProcessInstance* instance, std::int32_t restartAddress, xSign
     else
         instance->RestartAddress = restartAddress;
     instance->pREPLY_Waited_For = reply;
-    if (IsTrapped(xTrapEvents))
-        TraceAndLogNextstate(instance, instance->state);
+    if (IsTrapped(xTrapEvents)) TraceAndLogNextstate(instance, instance->state);
     ReleaseConsumedSignal(instance);
     UnlinkInstance(instance);
     NoteNextSymbolReference();

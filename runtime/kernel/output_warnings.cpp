@@ -29,12 +29,11 @@ const char* ReasonText(int code, int pathResult)
 // Instances of another program have no transition here to show.
 xProcessInstance* LocalInstanceOf(xPId pid)
 {
-    if (pid.globalNode != GetGlobalNodeNumber() || pid.local == nullptr)
-        return nullptr;
+    if (pid.globalNode != GetGlobalNodeNumber() || pid.local == nullptr) return nullptr;
     return pid.local->instance;
 }
 
-} // namespace
+}  // namespace
 
 void ReportOutputWarning(int code, xSignalRecord* signal, int pathResult)
 {
@@ -42,10 +41,8 @@ void ReportOutputWarning(int code, xSignalRecord* signal, int pathResult)
     PrintReportLine("\nWarning in SDL Output of signal %s\n", signal->signalNode->head.name);
     PrintReportText(ReasonText(code, pathResult));
     PrintReportLine("Sender: %s\n", PIdTextForReport(signal->sender));
-    if (!IsNullPId(signal->receiver))
-        PrintReportLine("Receiver: %s\n", PIdTextForReport(signal->receiver));
+    if (!IsNullPId(signal->receiver)) PrintReportLine("Receiver: %s\n", PIdTextForReport(signal->receiver));
     xProcessInstance* sender = LocalInstanceOf(signal->sender);
-    if (sender != nullptr)
-        PrintTransitionTraceBack(sender);
+    if (sender != nullptr) PrintTransitionTraceBack(sender);
     RaiseErrorFlag();
 }

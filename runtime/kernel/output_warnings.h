@@ -5,7 +5,7 @@
 
 // Reasons of an output warning; the numbers are those the reports are known by.
 enum xOutputWarningCode : int {
-    xNoPathWarning = 1,          // with pathResult -1 "No path", with 0 "No possible receiver"
+    xNoPathWarning = 1,  // with pathResult -1 "No path", with 0 "No possible receiver"
     xSentToEnvironmentWarning = 2,
     xStoppedReceiverWarning = 3,
     xNullReceiverWarning = 4,

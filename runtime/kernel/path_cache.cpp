@@ -11,16 +11,15 @@
 {
     xPathCache& cache = xKernel.pathCache;
     // Whole entries, so that a forgotten entry keeps no node a lookup could still match.
-    for (xCachedPath& entry : cache.entries) entry = xCachedPath{};
+    for (xCachedPath& entry : cache.entries)
+        entry = xCachedPath{};
     cache.envConnections = xEnvNode.connections;
 }
 
-bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
-                        int* depth)
+bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path, int* depth)
 {
     const xCachedPath* entry = RememberedPathEntry(signal, from, to);
-    if (entry == nullptr)
-        return false;
+    if (entry == nullptr) return false;
     // The whole entry in one go of fixed length, cheaper than a copy of depth + 1 nodes; the caller's path
     // holds xMaxPathLength nodes and reads only 0..depth.
     std::memcpy(path, entry->path, sizeof entry->path);
@@ -28,8 +27,7 @@ bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* 
     return true;
 }
 
-void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path,
-                  int depth)
+void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path, int depth)
 {
     // Between one unit and itself the search has nothing to find; an output's quiet route relies on finding no
     // such entry, nor one without its nodes, nor one of a timer, start-up or RPC signal (whose outputs take no

@@ -35,9 +35,7 @@ struct xPathCache {
 // path and the answer is true. As for the search, path holds xMaxPathLength nodes; the first
 // kCachedPathLength are written. Only successful searches of a plain signal without a via list between two
 // different units are remembered.
-bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path,
-                        int* depth);
+bool FindRememberedPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode** path, int* depth);
 // Forgets every remembered path; the environment's current routes are noted as those of the paths to come.
 void ForgetEveryPath();
-void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path,
-                  int depth);
+void RememberPath(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* to, xSymbolNode* const* path, int depth);

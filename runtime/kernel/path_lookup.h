@@ -14,8 +14,7 @@ static_assert(sizeof(xCachedPath) == 128, "a slot's place is its number shifted"
 
 // The three nodes summed with different weights and spread over the top bits by one multiplication: cheap,
 // and keys whose slots meet still find their own entry a few slots on.
-inline std::size_t PathCacheHomeSlot(const xSignalDefNode* signal, const xSymbolNode* from,
-                                     const xSymbolNode* to)
+inline std::size_t PathCacheHomeSlot(const xSignalDefNode* signal, const xSymbolNode* from, const xSymbolNode* to)
 {
     std::uint64_t key = reinterpret_cast<std::uintptr_t>(from);
     key += reinterpret_cast<std::uintptr_t>(to) * 2;
@@ -28,7 +27,7 @@ static_assert(kPathCacheSize == 256, "the home slot takes the hash's top 8 bits"
 inline xCachedPath& PathCacheSlot(std::size_t home, int probe) { return xKernel.pathCache.entries[home + probe]; }
 
 inline bool IsCachedPathOf(const xCachedPath& entry, const xSignalDefNode* signal, const xSymbolNode* from,
-                      const xSymbolNode* to)
+                           const xSymbolNode* to)
 {
     return entry.signal == signal && entry.from == from && entry.to == to;
 }
@@ -38,8 +37,7 @@ inline bool IsCachedPathOf(const xCachedPath& entry, const xSignalDefNode* signa
 inline bool HaveEnvRoutesChanged() { return xKernel.pathCache.envConnections != xEnvNode.connections; }
 inline void ForgetPathsIfEnvChanged()
 {
-    if (HaveEnvRoutesChanged())
-        ForgetEveryPath();
+    if (HaveEnvRoutesChanged()) ForgetEveryPath();
 }
 
 // The entry remembered for the key, null when there is none, asked once the environment's routes are known
@@ -50,14 +48,12 @@ inline xCachedPath* RememberedPathEntryUnchecked(const xSignalDefNode* signal, c
 {
     xCachedPath* entry = &PathCacheSlot(PathCacheHomeSlot(signal, from, to), 0);
     for (const xCachedPath* const end = entry + kPathCacheProbes; entry != end; ++entry)
-        if (IsCachedPathOf(*entry, signal, from, to))
-            return entry;
+        if (IsCachedPathOf(*entry, signal, from, to)) return entry;
     return nullptr;
 }
 
 // As RememberedPathEntryUnchecked, forgetting every path first when the environment's routes have changed.
-inline xCachedPath* RememberedPathEntry(const xSignalDefNode* signal, const xSymbolNode* from,
-                                        const xSymbolNode* to)
+inline xCachedPath* RememberedPathEntry(const xSignalDefNode* signal, const xSymbolNode* from, const xSymbolNode* to)
 {
     ForgetPathsIfEnvChanged();
     return RememberedPathEntryUnchecked(signal, from, to);

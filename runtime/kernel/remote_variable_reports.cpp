@@ -23,13 +23,12 @@ void ReportRemoteAccessError(const char* errorFormat, const char* message, const
     PrintReportText(xErrorBanner);
     PrintReportLine(errorFormat, message);
     PrintReportLine(variableFormat, variableName);
-    if (!IsNullPId(pid))
-        PrintPIdLine(pidFormat, pid);
+    if (!IsNullPId(pid)) PrintPIdLine(pidFormat, pid);
     PrintTransitionTraceBack(RunningInstance());
     RaiseErrorFlag();
 }
 
-} // namespace
+}  // namespace
 
 void ReportImportError(const char* message, xPId pid, xRemoteVariableNode* node)
 {

@@ -56,8 +56,7 @@ struct xAccessResult {
 xSymbolNode* EnclosingUnit(const xSymbolNode* node)
 {
     xSymbolNode* parent = node != nullptr ? node->parent : nullptr;
-    if (parent != nullptr && parent->kind == xSubstructureEC)
-        parent = parent->parent;
+    if (parent != nullptr && parent->kind == xSubstructureEC) parent = parent->parent;
     return parent;
 }
 
@@ -75,8 +74,7 @@ xProcessNode* ProcessNodeOf(const xProcessInstance* instance)
 // The instance an explicitly named PId stands for; null with the reason when it stands for none here.
 xProcessInstance* NamedInstance(xPId pid, const xAccessTexts& texts, const char** failure)
 {
-    if (IsNullPId(pid))
-        *failure = texts.fromNull;
+    if (IsNullPId(pid)) *failure = texts.fromNull;
     // Another program's identity means nothing in this one: it is never followed.
     else if (pid.globalNode != GetGlobalNodeNumber())
         *failure = texts.fromEnvironment;
@@ -90,29 +88,24 @@ xProcessInstance* NamedInstance(xPId pid, const xAccessTexts& texts, const char*
 // The live instance of an exporting process that the requester reaches, as an output from it would.
 xProcessInstance* ReachedExporter(xProcessNode* exporterNode, xProcessInstance* requester, xSymbolNode* scope)
 {
-    if (exporterNode == nullptr)
-        return nullptr;
+    if (exporterNode == nullptr) return nullptr;
     xProcessInstance* exporter = ChooseReceiverInstance(exporterNode, SelfOf(requester));
-    if (exporter == nullptr)
-        return nullptr;
-    if (IsTypeScope(scope) && !IsSameTypeInstance(scope, ProcessNodeOf(requester), exporterNode))
-        return nullptr;
+    if (exporter == nullptr) return nullptr;
+    if (IsTypeScope(scope) && !IsSameTypeInstance(scope, ProcessNodeOf(requester), exporterNode)) return nullptr;
     return exporter;
 }
 
 // The exporting instance of one entry, or null when the entry does not serve this request.
 xProcessInstance* ChooseExporter(const xAccessRequest& request, xProcessInstance* named, xProcessNode* entryNode)
 {
-    if (request.explicitPId)
-        return entryNode != nullptr && named->processNode == entryNode ? named : nullptr;
+    if (request.explicitPId) return entryNode != nullptr && named->processNode == entryNode ? named : nullptr;
     return ReachedExporter(entryNode, request.accessor, request.scope);
 }
 
 xServiceInstance* ServiceOf(xProcessInstance* instance, const xServiceNode* node)
 {
     for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next)
-        if (service->serviceNode == node)
-            return service;
+        if (service->serviceNode == node) return service;
     return nullptr;
 }
 
@@ -122,8 +115,7 @@ xAccessResult AddressInExporter(xProcessInstance* exporter, xServiceNode* servic
     void* record = exporter;
     if (serviceNode != nullptr) {
         record = ServiceOf(exporter, serviceNode);
-        if (record == nullptr)
-            return {nullptr, texts.fromStoppedService};
+        if (record == nullptr) return {nullptr, texts.fromStoppedService};
     }
     return {static_cast<unsigned char*>(record) + offset, nullptr};
 }
@@ -137,13 +129,11 @@ xAccessResult ResolveAccess(const xAccessRequest& request, const xAccessTexts& t
     if (request.explicitPId) {
         const char* failure = nullptr;
         named = NamedInstance(request.pid, texts, &failure);
-        if (named == nullptr)
-            return {nullptr, failure};
+        if (named == nullptr) return {nullptr, failure};
     }
     for (Entry* entry = first; entry != nullptr; entry = next(entry)) {
         xProcessInstance* exporter = ChooseExporter(request, named, entry->processNode);
-        if (exporter != nullptr)
-            return AddressInExporter(exporter, entry->serviceNode, entry->offset, texts);
+        if (exporter != nullptr) return AddressInExporter(exporter, entry->serviceNode, entry->offset, texts);
     }
     return {nullptr, request.explicitPId ? texts.notBySpecified : texts.notByAny};
 }
@@ -157,24 +147,21 @@ const xRevealerEntry* FirstRevealer(const xRevealerEntry* table)
 const xSymbolNode* BlockOfType(xProcessNode* process, const xSymbolNode* type)
 {
     for (xSymbolNode* unit = EnclosingUnit(HeadOf(process)); unit != nullptr; unit = unit->parent) {
-        if (unit->kind != xBlockEC)
-            continue;
+        if (unit->kind != xBlockEC) continue;
         for (const xBlockNode* t = NodeAs<xBlockNode>(unit)->blockType; t != nullptr; t = t->blockType)
-            if (&t->head == type)
-                return unit;
+            if (&t->head == type) return unit;
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void* ImportRemoteVariable(xRemoteVariableNode* node, xPId pid, int explicitPId, xProcessInstance* importer)
 {
     const xAccessRequest request{pid, explicitPId, importer, EnclosingUnit(HeadOf(node))};
-    const xAccessResult result = ResolveAccess(request, xImportTexts, node->exporters,
-                                               [](const xRemoteExporter* entry) { return entry->next; });
-    if (result.failure == nullptr)
-        return result.address;
+    const xAccessResult result =
+        ResolveAccess(request, xImportTexts, node->exporters, [](const xRemoteExporter* entry) { return entry->next; });
+    if (result.failure == nullptr) return result.address;
     ReportImportError(result.failure, pid, node);
     return ZeroValueArea(node->valueSize);
 }
@@ -185,8 +172,7 @@ void* ViewRevealedVariable(const xRevealerEntry* revealers, xPId pid, int explic
     const xAccessRequest request{pid, explicitPId, viewer, EnclosingUnit(HeadOf(ProcessNodeOf(viewer)))};
     const xAccessResult result = ResolveAccess(request, xViewTexts, FirstRevealer(revealers),
                                                [](const xRevealerEntry* entry) { return FirstRevealer(entry + 1); });
-    if (result.failure == nullptr)
-        return result.address;
+    if (result.failure == nullptr) return result.address;
     ReportViewError(result.failure, pid, variableName);
     return ZeroValueArea(valueSize);
 }
@@ -196,20 +182,16 @@ xPId FindExporter(xRemoteProcedureNode* node, xProcessInstance* caller)
     xSymbolNode* scope = EnclosingUnit(HeadOf(node));
     for (const xRemoteExporter* entry = node->exporters; entry != nullptr; entry = entry->next) {
         xProcessInstance* exporter = ReachedExporter(entry->processNode, caller, scope);
-        if (exporter != nullptr)
-            return exporter->Self;
+        if (exporter != nullptr) return exporter->Self;
     }
     return xNullPId;
 }
 
 int IsSameTypeInstance(xSymbolNode* scope, xProcessNode* a, xProcessNode* b)
 {
-    if (scope == nullptr)
-        return 1;
-    if (scope->kind == xProcessTypeEC)
-        return a == b;
-    if (scope->kind == xBlockTypeEC)
-        return BlockOfType(a, scope) == BlockOfType(b, scope);
+    if (scope == nullptr) return 1;
+    if (scope->kind == xProcessTypeEC) return a == b;
+    if (scope->kind == xBlockTypeEC) return BlockOfType(a, scope) == BlockOfType(b, scope);
     return 1;
 }
 
@@ -217,11 +199,9 @@ std::int32_t LookupNamedValue(xProcessInstance* instance, const char* name)
 {
     xSymbolNode* unit = EnclosingUnit(HeadOf(ProcessNodeOf(instance)));
     // Only blocks carry named values; a process placed directly in a system has none.
-    if (unit == nullptr || name == nullptr || (unit->kind != xBlockEC && unit->kind != xBlockTypeEC))
-        return 0;
+    if (unit == nullptr || name == nullptr || (unit->kind != xBlockEC && unit->kind != xBlockTypeEC)) return 0;
     const xNamedValue* pair = NodeAs<xBlockNode>(unit)->namedValues;
     for (; pair != nullptr && pair->name != nullptr; ++pair)
-        if (std::strcmp(pair->name, name) == 0)
-            return pair->value;
+        if (std::strcmp(pair->name, name) == 0) return pair->value;
     return 0;
 }

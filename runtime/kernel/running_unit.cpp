@@ -8,11 +8,9 @@ namespace {
 template <typename Unit>
 Unit* FirstStartType(Unit* unit)
 {
-    if (unit->superType == nullptr)
-        return unit;
+    if (unit->superType == nullptr) return unit;
     for (Unit* type = unit->superType; type != nullptr; type = type->superType)
-        if (type->stateNodes != nullptr && type->stateNodes[0] == &xStartStateNode)
-            return type;
+        if (type->stateNodes != nullptr && type->stateNodes[0] == &xStartStateNode) return type;
     return unit;
 }
 
@@ -20,8 +18,7 @@ template <typename Unit>
 Unit* TypeWithPAD(Unit* unit, xPADFunction pad)
 {
     for (Unit* type = unit; type != nullptr; type = type->superType)
-        if (type->PAD == pad)
-            return type;
+        if (type->PAD == pad) return type;
     return unit;
 }
 
@@ -44,11 +41,10 @@ Unit* SuperTypeWithPAD(Unit* unit, xPADFunction pad, xStateNode** state)
 template <typename Unit>
 xRunningUnit RunningUnitOf(Unit* unit, std::int32_t resumePoint)
 {
-    return xRunningUnit{&unit->head, unit->referenceFunction, unit->symbolCounters, unit->highestSymbol,
-                        resumePoint};
+    return xRunningUnit{&unit->head, unit->referenceFunction, unit->symbolCounters, unit->highestSymbol, resumePoint};
 }
 
-} // namespace
+}  // namespace
 
 xProcessNode* StartTypeOf(xProcessNode* process) { return FirstStartType(process); }
 xServiceNode* StartTypeOf(xServiceNode* service) { return FirstStartType(service); }
@@ -70,8 +66,7 @@ xProcedureNode* ProcedureRunning(const xProcedureInstance* frame, xStateNode** s
     xStateNode* followed = state != nullptr ? *state : nullptr;
     for (xProcedureNode* node = frame->procedureNode; node != nullptr; node = node->superProcedure) {
         if (node->PRD == frame->RestartPRD) {
-            if (state != nullptr)
-                *state = followed;
+            if (state != nullptr) *state = followed;
             return node;
         }
         followed = SuperStateOf(followed);
@@ -91,8 +86,7 @@ xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance)
 {
     xServiceInstance* service = instance->ActiveSrv;
     xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
-    if (frame != nullptr)
-        return RunningUnitOf(ProcedureRunning(frame), frame->RestartAddress);
+    if (frame != nullptr) return RunningUnitOf(ProcedureRunning(frame), frame->RestartAddress);
     if (service != nullptr)
         return RunningUnitOf(TypeRunning(service->serviceNode, service->RestartPAD), service->RestartAddress);
     return RunningUnitOf(TypeRunning(instance->processNode, instance->RestartPAD), instance->RestartAddress);
@@ -103,8 +97,7 @@ xStateNode* FindStateNode(xProcessInstance* instance, xProcedureInstance* frame,
     const xServiceInstance* service = instance->ActiveSrv;
     const xSignalDefNode* waitedFor = service != nullptr ? service->pREPLY_Waited_For : instance->pREPLY_Waited_For;
     const xProcedureInstance* active = service != nullptr ? service->activeProcedure : instance->activeProcedure;
-    if (waitedFor != nullptr && (frame == active || (frame == nullptr && active == nullptr)))
-        return &xRpcWaitStateNode;
+    if (waitedFor != nullptr && (frame == active || (frame == nullptr && active == nullptr))) return &xRpcWaitStateNode;
     switch (s) {
     case xDecisionErrorStateNumber:
         return Scheduler().decisionErrorState != nullptr ? Scheduler().decisionErrorState : &xDecisionErrorStateNode;

@@ -48,8 +48,7 @@ inline const char* UnitReference(const xRunningUnit& unit, int symbolNumber, int
     const char* reference = nullptr;
     if (unit.referenceFunction != nullptr && symbolNumber >= 0)
         reference = unit.referenceFunction(static_cast<std::uint32_t>(symbolNumber), &symbolType);
-    if (type != nullptr)
-        *type = symbolType;
+    if (type != nullptr) *type = symbolType;
     return reference != nullptr ? reference : " ";
 }
 

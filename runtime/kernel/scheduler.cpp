@@ -34,8 +34,7 @@ void FreePool(xSignalRecord** pool)
 // The env node's connection array is ours only once it has grown; the first one is the system's.
 void ForgetEnvConnections()
 {
-    if (xKernel.envConnectionsStep > kFirstEnvConnectionStep)
-        FreeAndClear(xEnvNode.connections);
+    if (xKernel.envConnectionsStep > kFirstEnvConnectionStep) FreeAndClear(xEnvNode.connections);
     xEnvNode.connections = kNoEnvConnections;
     xKernel.envConnectionsSpare = 0;
     xKernel.envConnectionsStep = kFirstEnvConnectionStep;
@@ -49,36 +48,30 @@ void AdvanceTime(xTime limit)
 {
     xSchedulerState& s = Scheduler();
     const xTime first = AsTimer(s.timerQueue->signal.next)->expiry;
-    if (!IsTimeLess(s.Now, first) || !IsTimeLess(s.Now, limit))
-        return;
-    if (IsTimeLess(first, limit))
-        limit = first;
-    if (IsTimeLess(limit, xMaxTime))
-        s.Now = limit;
+    if (!IsTimeLess(s.Now, first) || !IsTimeLess(s.Now, limit)) return;
+    if (IsTimeLess(first, limit)) limit = first;
+    if (IsTimeLess(limit, xMaxTime)) s.Now = limit;
 }
 
 // The pass is left to the kernel: no trap sends it to RunMonitor, the monitor's countdown is not run out, and
 // there is something to run (else the monitor decides whether to stop).
 bool IsPassLeftToKernel()
 {
-    if (!TakeQuietPass())
-        return false;
+    if (!TakeQuietPass()) return false;
     const xSchedulerState& s = Scheduler();
     return !IsListEmpty(s.ReadyQ) || !IsSignalListEmpty(&s.timerQueue->signal);
 }
 
 void RecheckIfWaiting()
 {
-    if (!IsListEmpty(Scheduler().checkList))
-        RecheckCheckList(Scheduler().checkList);
+    if (!IsListEmpty(Scheduler().checkList)) RecheckCheckList(Scheduler().checkList);
 }
 
 // The transition start is counted for coverage, then traced while events are trapped.
 void ReportTransitionStart(xProcessInstance* instance)
 {
     CountTransitionStart(instance);
-    if (IsTrapped(xTrapEvents))
-        xHooks.TraceTransitionStart(instance);
+    if (IsTrapped(xTrapEvents)) xHooks.TraceTransitionStart(instance);
 }
 
 // The function that runs the instance's transition: its RestartPAD, or the node's shared function when that
@@ -118,8 +111,7 @@ xPassResult RunTransition(xProcessInstance* instance)
 void FreeQueuedTimers()
 {
     xTimerRecord* sentinel = xKernel.scheduler.timerQueue;
-    if (sentinel == nullptr)
-        return;
+    if (sentinel == nullptr) return;
     while (sentinel->signal.next != &sentinel->signal) {
         xSignalRecord* timer = sentinel->signal.next;
         UnlinkSignal(timer);
@@ -127,7 +119,7 @@ void FreeQueuedTimers()
     }
 }
 
-} // namespace
+}  // namespace
 
 void ResetKernelGlobals()
 {
@@ -193,8 +185,7 @@ void BeginMainLoop() { ComputeNextSymbolReference(); }
 
 xPassResult RunMainLoopPass()
 {
-    if (IsTrapped(xTrapBus))
-        xHooks.PollToolBus();
+    if (IsTrapped(xTrapBus)) xHooks.PollToolBus();
     if (!IsPassLeftToKernel()) {
         TakeTermination();
         xHooks.RunMonitor();
@@ -214,8 +205,7 @@ xPassResult RunMainLoopPass()
         RecheckIfWaiting();
         return xPassResult::TimerDelivered;
     }
-    if (instance == ready)
-        return xPassResult::Idle;
+    if (instance == ready) return xPassResult::Idle;
     return RunTransition(instance);
 }
 
@@ -240,8 +230,7 @@ void StartServices(xProcessInstance* instance)
 {
     xServiceNode** services = instance->processNode->serviceNodes;
     for (; services != nullptr && *services != nullptr; ++services) {
-        if ((*services)->head.kind != xServiceEC)
-            continue;
+        if ((*services)->head.kind != xServiceEC) continue;
         xServiceInstance* service = AllocateServiceInstance(*services, instance);
         xHooks.TraceStartService(service);
     }
@@ -266,12 +255,11 @@ int AddEnvConnection(xSymbolNode* node)
         ++count;
     if (xKernel.envConnectionsSpare <= 0) {
         const std::int32_t step = xKernel.envConnectionsStep;
-        auto* grown = static_cast<xSymbolNode**>(
-            AllocZeroed(static_cast<std::size_t>(count + step + 1) * sizeof(xSymbolNode*)));
+        auto* grown =
+            static_cast<xSymbolNode**>(AllocZeroed(static_cast<std::size_t>(count + step + 1) * sizeof(xSymbolNode*)));
         for (int i = 0; i < count; ++i)
             grown[i] = env->connections[i];
-        if (step > kFirstEnvConnectionStep)
-            FreeAndClear(env->connections);
+        if (step > kFirstEnvConnectionStep) FreeAndClear(env->connections);
         env->connections = grown;
         xKernel.envConnectionsSpare = step;
         xKernel.envConnectionsStep = step * 2;

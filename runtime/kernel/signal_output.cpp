@@ -42,8 +42,7 @@ bool IsMscOn() { return !AreEventHooksQuiet() && xKernel.MscSuppressCount <= 0; 
 // The textual trace of an output, which also tests the output breakpoints.
 void TraceOutputEvent(xSignalRecord* signal)
 {
-    if (!AreEventHooksQuiet())
-        xHooks.TraceOutput(signal);
+    if (!AreEventHooksQuiet()) xHooks.TraceOutput(signal);
 }
 
 // The route decided for an output. path points at an array the general search writes into (xMaxPathLength
@@ -60,10 +59,8 @@ bool IsLocalPId(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 // A receiver without an identity cannot be followed: it is treated as the NULL PId.
 bool IsWithoutReceiver(xPId receiver)
 {
-    if (IsNullPId(receiver))
-        return true;
-    if (IsPIdEqual(receiver, xNotDefinedPId))
-        return false;
+    if (IsNullPId(receiver)) return true;
+    if (IsPIdEqual(receiver, xNotDefinedPId)) return false;
     return receiver.local == nullptr || receiver.local->instance == nullptr;
 }
 
@@ -79,10 +76,7 @@ bool IsOwnerHere(xPId owner)
            owner.globalNode == GlobalNode.number && owner.local != xKernel.xEnvPId.local;
 }
 
-bool IsForEnvironment(xPId receiver)
-{
-    return !IsLocalPId(receiver) || receiver.local == xKernel.xEnvPId.local;
-}
+bool IsForEnvironment(xPId receiver) { return !IsLocalPId(receiver) || receiver.local == xKernel.xEnvPId.local; }
 
 // The usual output while the event hooks are quiet, a plain signal without a via list from a process without an
 // active service to a local process along a path remembered before, is routed without asking the general search
@@ -97,8 +91,7 @@ xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xCachedPath*& remem
 {
     // Only plain signals have remembered paths, so the lookup below misses for every other kind.
     xSignalDefNode* node = signal->signalNode;
-    if (!GlobalNode.known)
-        return nullptr;
+    if (!GlobalNode.known) return nullptr;
     // Both PIds name instance records of this program with their process nodes (a stopped receiver's record
     // still has one: delivery tells it apart).
     const std::int32_t thisNode = GlobalNode.number;
@@ -109,10 +102,8 @@ xProcessInstance* TakeRememberedRoute(xSignalRecord* signal, xCachedPath*& remem
     xProcessInstance* receiver = signal->receiver.local->instance;
     // No path is remembered without a process node or from a node to itself (RememberPath refuses both), so
     // the lookup below misses in those cases without tests of its own.
-    if (sender == nullptr || receiver == nullptr || sender->ActiveSrv != nullptr)
-        return nullptr;
-    if (HaveEnvRoutesChanged())
-        return nullptr;
+    if (sender == nullptr || receiver == nullptr || sender->ActiveSrv != nullptr) return nullptr;
+    if (HaveEnvRoutesChanged()) return nullptr;
     remembered = RememberedPathEntryUnchecked(node, HeadOf(sender->processNode), HeadOf(receiver->processNode));
     return remembered != nullptr ? receiver : nullptr;
 }
@@ -129,8 +120,8 @@ void DecideRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
                                route.path, &route.depth);
         route.found = 1;
     } else if (node->head.kind == xSignalEC) {
-        route.found = FindPathToReceiver(node, SenderUnitNode(signal->sender),
-                                         ReceiverProcessNode(signal->receiver), via, route.path, &route.depth);
+        route.found = FindPathToReceiver(node, SenderUnitNode(signal->sender), ReceiverProcessNode(signal->receiver),
+                                         via, route.path, &route.depth);
     } else {
         route.found = 1;
     }
@@ -138,15 +129,13 @@ void DecideRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
 
 void LogOutput(xSignalRecord* signal, const xRoute& route)
 {
-    if (IsMscOn())
-        xHooks.MscLogOutput(signal, route.found, route.path, route.depth);
+    if (IsMscOn()) xHooks.MscLogOutput(signal, route.found, route.path, route.depth);
 }
 
 // A lost timer must not stay in its owner's timer word once its record goes back to the pool.
 xOutputFate Lose(xSignalRecord* signal)
 {
-    if (signal->signalNode->head.kind == xTimerEC)
-        ClearTimerVariable(signal);
+    if (signal->signalNode->head.kind == xTimerEC) ClearTimerVariable(signal);
     return xOutputFate::Lost;
 }
 
@@ -181,8 +170,7 @@ xOutputFate Lose(xSignalRecord* signal)
 {
     xProcessInstance* environment = xKernel.xEnvPId.local->instance;
     AppendToInputPort(environment, signal);
-    if (InputPortLength(environment) > xEnvironmentPortSize)
-        DropOldestSignal(environment);
+    if (InputPortLength(environment) > xEnvironmentPortSize) DropOldestSignal(environment);
     return xOutputFate::Environment;
 }
 
@@ -216,8 +204,7 @@ xOutputFate DeliverToEnvironment(xSignalRecord* signal, xRoute route)
 // the usual case, nothing is kept across a call.
 [[gnu::noinline]] xOutputFate DeliverToEnvironmentQuietly(xSignalRecord* signal, const xCachedPath* remembered)
 {
-    if (IsTrapped(xTrapBus))
-        return HandToEnvironmentAskingBus(signal, remembered);
+    if (IsTrapped(xTrapBus)) return HandToEnvironmentAskingBus(signal, remembered);
     return AppendToEnvironmentPort(signal);
 }
 
@@ -237,8 +224,7 @@ xOutputFate OutputBySearch(xSignalRecord* signal, xSymbolNode** via, bool freeLo
 template <bool kSuppressed>
 [[gnu::noinline]] xOutputFate ChosenWithNextSymbolNoted(const xProcessInstance* first)
 {
-    if (NoteResumeOfHead(first))
-        return xOutputFate::Chosen;
+    if (NoteResumeOfHead(first)) return xOutputFate::Chosen;
     if constexpr (kSuppressed) {
         const xSuppressedEvents suppressed;
         ComputeNextSymbolReference();
@@ -269,8 +255,7 @@ template <bool kKnownQuiet, xOtherOutput kOtherwise = OutputBySearchKeepingLost,
                                                             xProcessInstance* receiver)
 {
     if (receiver->Self.local != signal->receiver.local) {
-        if constexpr (kKnownQuiet)
-            return kOtherwise(signal);
+        if constexpr (kKnownQuiet) return kOtherwise(signal);
         LogOutput(signal, route);
         ReportOutputWarning(xStoppedReceiverWarning, signal, route.found);
         return Lose(signal);
@@ -281,10 +266,9 @@ template <bool kKnownQuiet, xOtherOutput kOtherwise = OutputBySearchKeepingLost,
             // What FindInputAction answers first; an undecided plain state has changed nothing. A state not
             // yet noted plain is judged, and noted, by the general output.
             const xStateNode* state = NotedPlainStateOf(receiver);
-            action = state != nullptr ? PlainStateAction(state, signal->signalNode, receiver, 0)
-                                      : kUndecidedInPlainState;
-            if (action == kUndecidedInPlainState || action == xActionDiscard)
-                return kOtherwise(signal);
+            action =
+                state != nullptr ? PlainStateAction(state, signal->signalNode, receiver, 0) : kUndecidedInPlainState;
+            if (action == kUndecidedInPlainState || action == xActionDiscard) return kOtherwise(signal);
         } else {
             action = FindInputAction(signal->signalNode, receiver, 0);
         }
@@ -312,17 +296,14 @@ template <bool kKnownQuiet, xOtherOutput kOtherwise = OutputBySearchKeepingLost,
         xHooks.MscLogLostInput(signal);
     }
     TraceOutputEvent(signal);
-    if (!AreEventHooksQuiet())
-        xHooks.TraceImmediateNullTransition(signal);
-    if (signal->signalNode->head.kind == xTimerEC)
-        ClearTimerVariable(signal);
+    if (!AreEventHooksQuiet()) xHooks.TraceImmediateNullTransition(signal);
+    if (signal->signalNode->head.kind == xTimerEC) ClearTimerVariable(signal);
     return xOutputFate::Discarded;
 }
 
 xOutputFate DeliverLocally(xSignalRecord* signal, const xRoute& route)
 {
-    if (signal->signalNode->head.kind == xStartupSignalEC)
-        signal->sender = xNullPId;
+    if (signal->signalNode->head.kind == xStartupSignalEC) signal->sender = xNullPId;
     return DeliverToInstance<false>(signal, route, signal->receiver.local->instance);
 }
 
@@ -331,15 +312,13 @@ xOutputFate DeliverLocally(xSignalRecord* signal, const xRoute& route)
 {
     signal->receiver = xNullPId;
     ReportOutputWarning(xNullReceiverWarning, signal, 0);
-    if (IsMscOn())
-        xHooks.MscLogOutput(signal, xLostToNull, nullptr, -1);
+    if (IsMscOn()) xHooks.MscLogOutput(signal, xLostToNull, nullptr, -1);
     return Lose(signal);
 }
 
 void OfferToSignalLogs(xSignalRecord* signal, const xRoute& route)
 {
-    if (!AreEventHooksQuiet())
-        xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
+    if (!AreEventHooksQuiet()) xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
 }
 
 // The signal logs, then delivery along the route decided by the general search.
@@ -351,8 +330,7 @@ xOutputFate Deliver(xSignalRecord* signal, const xRoute& route)
         ReportOutputWarning(xNoPathWarning, signal, route.found);
         return Lose(signal);
     }
-    if (IsForEnvironment(signal->receiver))
-        return DeliverToEnvironment(signal, route);
+    if (IsForEnvironment(signal->receiver)) return DeliverToEnvironment(signal, route);
     return DeliverLocally(signal, route);
 }
 
@@ -369,8 +347,7 @@ xOutputFate Deliver(xSignalRecord* signal, const xRoute& route)
         DecideRoute(signal, via, route);
         fate = Deliver(signal, route);
     }
-    if (freeLost && (fate == xOutputFate::Discarded || fate == xOutputFate::Lost))
-        FreeSignal(&signal);
+    if (freeLost && (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)) FreeSignal(&signal);
     return fate;
 }
 
@@ -384,23 +361,20 @@ const xRoute kTimerRoute{1, -1, xNoPath};
     return DeliverToInstance<false>(timer, kTimerRoute, timer->receiver.local->instance);
 }
 
-} // namespace
+}  // namespace
 
 xOutputFate OutputSignalWithoutVia(xSignalRecord* signal)
 {
     // The remembered route serves while events are not trapped and the output is not one of the monitor's,
     // whose outputs skip the path check.
-    if (IsTrapped(xTrapEvents) || xKernel.xMonitorOutputFlag != 0)
-        return OutputBySearchFreeingLost(signal);
+    if (IsTrapped(xTrapEvents) || xKernel.xMonitorOutputFlag != 0) return OutputBySearchFreeingLost(signal);
     xCachedPath* remembered = nullptr;
     xProcessInstance* receiver = TakeRememberedRoute(signal, remembered);
-    if (receiver == nullptr)
-        return OutputBySearchFreeingLost(signal);
+    if (receiver == nullptr) return OutputBySearchFreeingLost(signal);
     // A remembered route was found for a plain signal to an instance of this program: of the general
     // delivery's tests only the environment's remains, and the signal logs are quiet. Neither delivery loses
     // the signal: what they leave to the general output is freed there. Only the environment's reads the path.
-    if (signal->receiver.local == xKernel.xEnvPId.local)
-        return DeliverToEnvironmentQuietly(signal, remembered);
+    if (signal->receiver.local == xKernel.xEnvPId.local) return DeliverToEnvironmentQuietly(signal, remembered);
     return DeliverToInstance<true, OutputBySearchFreeingLost>(signal, xRoute{1, remembered->depth, remembered->path},
                                                               receiver);
 }
@@ -423,21 +397,17 @@ void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
     // A process type keeps the statistics of all its instantiations, and the instantiation's own word never
     // grows then: testing that word first decides the usual append (no new largest length) without the type.
     xProcessNode* node = instance->processNode;
-    if (length <= node->maxPortLength)
-        return;
+    if (length <= node->maxPortLength) return;
     xProcessNode* statistics = node->superType != nullptr ? node->superType : node;
-    if (length > statistics->maxPortLength)
-        statistics->maxPortLength = length;
+    if (length > statistics->maxPortLength) statistics->maxPortLength = length;
 }
 
 void UnlinkFromList(xSignalRecord* record)
 {
-    if (!IsSignalLinked(record))
-        return;
+    if (!IsSignalLinked(record)) return;
     xSignalRecord* sentinel = SentinelOf(record);
     UnlinkSignal(record);
-    if (sentinel != nullptr)
-        --ListLength(sentinel);
+    if (sentinel != nullptr) --ListLength(sentinel);
 }
 
 void InsertInListAfter(xSignalRecord* record, xSignalRecord* after)
@@ -445,8 +415,7 @@ void InsertInListAfter(xSignalRecord* record, xSignalRecord* after)
     UnlinkFromList(record);
     xSignalRecord* sentinel = after->signalNode == nullptr ? after : SentinelOf(after);
     LinkSignalBefore(record, after->next);
-    if (sentinel != nullptr)
-        ++ListLength(sentinel);
+    if (sentinel != nullptr) ++ListLength(sentinel);
 }
 
 void UnlinkFromList(xProcessInstance* record) { UnlinkInstance(record); }
@@ -469,8 +438,7 @@ namespace {
         const xSuppressedEvents suppressed;
         fate = OutputBySearch(timer, nullptr, false);
     }
-    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost)
-        FreeSignal(&timer);
+    if (fate == xOutputFate::Discarded || fate == xOutputFate::Lost) FreeSignal(&timer);
     return fate;
 }
 
@@ -478,11 +446,10 @@ namespace {
 // decision.
 bool IsTimerForOwnerHere(const xSignalRecord* timer)
 {
-    return timer->signalNode->head.kind == xTimerEC && xKernel.xMonitorOutputFlag == 0 &&
-           IsOwnerHere(timer->receiver);
+    return timer->signalNode->head.kind == xTimerEC && xKernel.xMonitorOutputFlag == 0 && IsOwnerHere(timer->receiver);
 }
 
-} // namespace
+}  // namespace
 
 void OutputExpiredTimerQuietly(xSignalRecord* timer)
 {
@@ -496,9 +463,7 @@ void OutputExpiredTimerQuietly(xSignalRecord* timer)
 
 xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer)
 {
-    if (!IsTimerForOwnerHere(timer))
-        return OutputBySearch(timer, nullptr, false);
-    if (!AreEventHooksQuiet())
-        return OutputTimerToOwner(timer);
+    if (!IsTimerForOwnerHere(timer)) return OutputBySearch(timer, nullptr, false);
+    if (!AreEventHooksQuiet()) return OutputTimerToOwner(timer);
     return DeliverToInstance<true>(timer, kTimerRoute, timer->receiver.local->instance);
 }

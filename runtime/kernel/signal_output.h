@@ -9,11 +9,11 @@
 
 // What became of a signal handed to OutputSignal.
 enum class xOutputFate {
-    Chosen,        // in the receiver's port as its signal to consume; the receiver is in the ready queue
-    Saved,         // waits in the receiver's port for a later nextstate
-    Discarded,     // the receiver's state threw it away at once
-    Environment,   // into the environment's port, or handed to the tool bus
-    Lost,          // no receiver, no path, or a stopped receiver: reported as a warning
+    Chosen,       // in the receiver's port as its signal to consume; the receiver is in the ready queue
+    Saved,        // waits in the receiver's port for a later nextstate
+    Discarded,    // the receiver's state threw it away at once
+    Environment,  // into the environment's port, or handed to the tool bus
+    Lost,         // no receiver, no path, or a stopped receiver: reported as a warning
 };
 
 // As OutputSignal, except that a Discarded or Lost record is not freed: the caller still reads it for its
@@ -53,12 +53,10 @@ inline void InsertInReadyQueue(xProcessInstance* instance, int notAhead)
     for (;;) {
         // Reaching the sentinel is tested once, where the walk ends there.
         if (after == sentinel) {
-            if (notAhead)
-                after = sentinel->next;
+            if (notAhead) after = sentinel->next;
             break;
         }
-        if (priority >= after->processNode->priority)
-            break;
+        if (priority >= after->processNode->priority) break;
         after = after->prev;
     }
     LinkInstanceBefore(instance, after->next);
@@ -77,8 +75,7 @@ void UnlinkFromList(xProcessInstance* record);
 // every transition takes its signal out of the port.
 inline void RemoveFromInputPort(xProcessInstance* instance, xSignalRecord* signal)
 {
-    if (!IsSignalLinked(signal))
-        return;
+    if (!IsSignalLinked(signal)) return;
     UnlinkSignal(signal);
     --InputPortOf(instance)->priority;
 }

@@ -14,10 +14,8 @@
 inline xSignalRecord** SignalPoolOfLength(const xSignalDefNode* node, std::int32_t size)
 {
     const xSymbolKind kind = node->head.kind;
-    if (size == xSignalRecordSize && (kind == xSignalEC || kind == xRPCSignalEC))
-        return &xKernel.xSignalPool;
-    if (size == xTimerRecordSize && kind == xTimerEC)
-        return &xKernel.xTimerPool;
+    if (size == xSignalRecordSize && (kind == xSignalEC || kind == xRPCSignalEC)) return &xKernel.xSignalPool;
+    if (size == xTimerRecordSize && kind == xTimerEC) return &xKernel.xTimerPool;
     return node->freeSignals;
 }
 inline xSignalRecord** SignalPoolOf(const xSignalDefNode* node) { return SignalPoolOfLength(node, node->recordSize); }
@@ -48,8 +46,7 @@ inline void RecycleSignal(xSignalRecord* signal)
 inline void FreeAndRecycleSignal(xSignalRecord* signal)
 {
     xFreeParametersFunction freeParameters = signal->signalNode->freeParameters;
-    if (freeParameters != nullptr)
-        freeParameters(signal);
+    if (freeParameters != nullptr) freeParameters(signal);
     RecycleSignal(signal);
 }
 
@@ -84,19 +81,16 @@ inline xSignalRecord* AddressSignal(xSignalRecord* signal, xSignalDefNode* node,
 
 // A new record, or one of an unusual length taken from the pool and cleared through a call: the rare case,
 // out of line.
-xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node, xPId receiver,
-                                          xPId sender);
+xSignalRecord* AllocateSignalThroughCalls(xSignalRecord** pool, xSignalDefNode* node, xPId receiver, xPId sender);
 
 // AllocateSignal, inline for the kernel's own allocations on its usual paths (the SET of a timer).
 inline xSignalRecord* AllocateSignalInPlace(xSignalDefNode* node, xPId receiver, xPId sender)
 {
     xSignalRecord** pool = SignalPoolOf(node);
     xSignalRecord* signal = pool != nullptr ? *pool : nullptr;
-    if (signal == nullptr)
-        return AllocateSignalThroughCalls(pool, node, receiver, sender);
+    if (signal == nullptr) return AllocateSignalThroughCalls(pool, node, receiver, sender);
     const std::int32_t size = node->recordSize;
-    if (!HasUsualLength(size))
-        return AllocateSignalThroughCalls(pool, node, receiver, sender);
+    if (!HasUsualLength(size)) return AllocateSignalThroughCalls(pool, node, receiver, sender);
     *pool = signal->next;
     ClearLastThreeWords(signal, size);
     return AddressSignal(signal, node, receiver, sender);

@@ -14,8 +14,7 @@ int FindPathToReceiver(xSignalDefNode* signal, xSymbolNode* from, xSymbolNode* t
                        xSymbolNode** path, int* depth);
 // The receiver of an output without one: the first process reached that takes the signal; NULL when none
 // (found 0).
-xPId FindReceiver(xSignalDefNode* signal, xPId sender, xSymbolNode** via, int* found, xSymbolNode** path,
-                  int* depth);
+xPId FindReceiver(xSignalDefNode* signal, xPId sender, xSymbolNode** via, int* found, xSymbolNode** path, int* depth);
 // The live instance of node that receives from sender (within the sender's block instance where the node's
 // processes are grouped); null when none lives.
 xProcessInstance* ChooseReceiverInstance(xProcessNode* node, xPId sender);

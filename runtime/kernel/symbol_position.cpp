@@ -19,8 +19,7 @@ struct xNextSymbol {
 
 xStateNode* StateEntry(xStateNode** table, std::int32_t s)
 {
-    if (s == xStartStateNumber)
-        return &xStartStateNode;
+    if (s == xStartStateNumber) return &xStartStateNode;
     return s > 0 && table != nullptr ? table[s] : nullptr;
 }
 
@@ -50,8 +49,7 @@ xNextSymbol NextSymbolOf(xProcessInstance* instance)
 {
     xServiceInstance* service = instance->ActiveSrv;
     xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
-    if (frame != nullptr)
-        return NextSymbolOfFrame(frame);
+    if (frame != nullptr) return NextSymbolOfFrame(frame);
     if (service != nullptr)
         return NextSymbolOfUnit(service->serviceNode, service->state, service->RestartAddress, service->RestartPAD,
                                 [] { return true; });
@@ -89,7 +87,7 @@ void NoteSymbolOf(const xRunningUnit& unit, int symbolNumber)
     NoteSymbolOfUnit(unit.referenceFunction, unit.symbolCounters, unit.highestSymbol, symbolNumber);
 }
 
-} // namespace
+}  // namespace
 
 void ResetRunPosition() { RunPosition = xRunPosition{kNoSymbolRef, FixedSymbolReference(""), 0, nullptr, 0, 1}; }
 
@@ -118,8 +116,7 @@ void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber)
 int EnterSymbolOf(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber, int newSymbol)
 {
     NoteEnteredSymbol(instance, sourceFile, sourceLine, symbolNumber);
-    if (TakeQuietSymbol())
-        return 0;
+    if (TakeQuietSymbol()) return 0;
     return xHooks.EnterSymbol(instance, sourceFile, sourceLine, symbolNumber, newSymbol);
 }
 
@@ -136,8 +133,7 @@ void MarkTransitionBoundary(int symbolNumber)
     } else {
         NoteTransitionStartOfPlainProcess(running, symbolNumber);
     }
-    if (running != nullptr && IsTrapped(xTrapEvents))
-        xHooks.MscLogInput(running);
+    if (running != nullptr && IsTrapped(xTrapEvents)) xHooks.MscLogInput(running);
 }
 
 void ComputeNextSymbolReference()
@@ -159,4 +155,4 @@ void ComputeNextSymbolReference()
 namespace {
 // The position is in place before any start-up code runs.
 const bool positionReady = (ResetRunPosition(), true);
-} // namespace
+}  // namespace

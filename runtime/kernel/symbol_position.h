@@ -79,8 +79,7 @@ const char* SymbolReferenceText(xSymbolRef& reference);
 // A number outside the unit's symbols has no counter.
 [[gnu::always_inline]] inline void CountSymbol(std::int32_t* counters, std::int32_t highestSymbol, int symbolNumber)
 {
-    if (counters != nullptr && symbolNumber >= 0 && symbolNumber <= highestSymbol)
-        ++counters[symbolNumber];
+    if (counters != nullptr && symbolNumber >= 0 && symbolNumber <= highestSymbol) ++counters[symbolNumber];
 }
 // Symbol n of a unit (its reference function, symbol counters and highest symbol number) becomes the
 // current one and is counted.
@@ -97,7 +96,7 @@ const char* SymbolReferenceText(xSymbolRef& reference);
 
 // Symbol n of a plain process is entered: the previous and current symbol and the source position.
 [[gnu::always_inline]] inline void NoteSymbolPosition(const xProcessNode* process, const char* sourceFile,
-                                                           int sourceLine, int symbolNumber)
+                                                      int sourceLine, int symbolNumber)
 {
     RunPosition.PreviousSymbolRef = RunPosition.CurrentSymbolRef;
     NoteCurrentSymbol(process->referenceFunction, symbolNumber);
@@ -108,8 +107,7 @@ const char* SymbolReferenceText(xSymbolRef& reference);
 // The START or INPUT symbol of the running plain process followed at once by its symbol n, noted in one go: the
 // start symbol's reference becomes the previous one without passing through the current one.
 [[gnu::always_inline]] inline void NoteStartAndSymbolPosition(const xProcessNode* process, int startSymbol,
-                                                                   const char* sourceFile, int sourceLine,
-                                                                   int symbolNumber)
+                                                              const char* sourceFile, int sourceLine, int symbolNumber)
 {
     const xReferenceFunction function = process->referenceFunction;
     RunPosition.PreviousSymbolRef = PendingSymbolReference(function, startSymbol);
@@ -121,7 +119,7 @@ const char* SymbolReferenceText(xSymbolRef& reference);
 // Symbol n of a plain process followed at once by the end of its transition, noted in one go: the symbol's
 // reference becomes the previous one, and no symbol is current, between transitions.
 [[gnu::always_inline]] inline void NoteSymbolPositionAndEnd(const xProcessNode* process, const char* sourceFile,
-                                                                 int sourceLine, int symbolNumber)
+                                                            int sourceLine, int symbolNumber)
 {
     RunPosition.PreviousSymbolRef = PendingSymbolReference(process->referenceFunction, symbolNumber);
     RunPosition.CurrentSymbolNumber = symbolNumber;
@@ -138,8 +136,7 @@ void UpdateCurrentSymbol(xProcessInstance* instance, int symbolNumber);
 // Before symbol n of any unit (newSymbol 0 for a further statement of the same symbol): noted and counted, then
 // handed to the EnterSymbol hook unless the symbol is left to the kernel. 1 when the transition function must
 // return at once (it resumes at n later, without entering n again), else 0.
-int EnterSymbolOf(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber,
-                  int newSymbol);
+int EnterSymbolOf(xProcessInstance* instance, const char* sourceFile, int sourceLine, int symbolNumber, int newSymbol);
 
 // n >= 0: the running instance (the head of the ready queue) starts a transition at its START or INPUT symbol n;
 // n = -1: the transition is about to end. Noted, and the MSC input line drawn while events are trapped.
@@ -147,12 +144,10 @@ void MarkTransitionBoundary(int symbolNumber);
 
 // The START or INPUT symbol n of the transition that the running instance (the head of the ready queue, or
 // none) starts, noted for a plain process, or for none: the MSC input line is the caller's.
-[[gnu::always_inline]] inline void NoteTransitionStartOfPlainProcess(const xProcessInstance* running,
-                                                                     int symbolNumber)
+[[gnu::always_inline]] inline void NoteTransitionStartOfPlainProcess(const xProcessInstance* running, int symbolNumber)
 {
     RunPosition.PreviousSymbolRef = RunPosition.CurrentSymbolRef;
-    if (running != nullptr)
-        NoteSymbolOfProcess(running->processNode, symbolNumber);
+    if (running != nullptr) NoteSymbolOfProcess(running->processNode, symbolNumber);
 }
 
 // The first ready instance is a plain process that resumes at a symbol: an input already chosen, or a stop
@@ -169,8 +164,7 @@ inline void NoteResumeOfPlainProcess(const xProcessInstance* first)
 // resuming at a symbol, noted inline: false, nothing noted, when the search must answer.
 inline bool NoteResumeOfHead(const xProcessInstance* first)
 {
-    if (first->RestartAddress == 0 || !IsPlainProcessInstance(first))
-        return false;
+    if (first->RestartAddress == 0 || !IsPlainProcessInstance(first)) return false;
     NoteResumeOfPlainProcess(first);
     return true;
 }
@@ -181,8 +175,7 @@ inline bool NoteResumeOfHead(const xProcessInstance* first)
     // The head of the ready queue as FirstReadyInstance finds it, without first making an empty queue null.
     const xProcessInstance* sentinel = Scheduler().ReadyQ;
     const xProcessInstance* first = sentinel->next;
-    if (first != sentinel)
-        return NoteResumeOfHead(first);
+    if (first != sentinel) return NoteResumeOfHead(first);
     RunPosition.CurrentSymbolRef = FixedSymbolReference(kNoSymbolReferenceText);
     return true;
 }
@@ -192,8 +185,7 @@ void ComputeNextSymbolReference();
 // ready instance goes on; the search answers the cases NoteUsualNextSymbolReference leaves.
 inline void NoteNextSymbolReference()
 {
-    if (!NoteUsualNextSymbolReference())
-        ComputeNextSymbolReference();
+    if (!NoteUsualNextSymbolReference()) ComputeNextSymbolReference();
 }
 
 // The end of a transition: no current symbol, between transitions.

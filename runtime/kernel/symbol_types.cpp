@@ -42,11 +42,10 @@ constexpr const char* kSymbolTypeNames[xSymbolTypeCount] = {
     "LABEL",
 };
 
-} // namespace
+}  // namespace
 
 const char* SymbolTypeName(int type)
 {
-    if (type < 0 || type >= xSymbolTypeCount)
-        return "";
+    if (type < 0 || type >= xSymbolTypeCount) return "";
     return kSymbolTypeNames[type];
 }

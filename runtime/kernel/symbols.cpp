@@ -6,16 +6,42 @@
 namespace {
 
 constexpr const char* kKindTexts[xSymbolKindCount] = {
-    "Remote variable", "Remote procedure", "Signalroute", "State", "Timer", "Formal parameter", "Literal",
-    "Variable", "Substructure", "Package", "Procedure", "Operator", "Process", "Process type", "Gate", "Signal",
-    "Signal parameter", "Startup signal", "RPC signal", "Type", "Type", "System", "System type", "Block",
-    "Block type", "Channel", "Service", "Service type", "Compound stmt", "Synthesized variable", "",
+    "Remote variable",
+    "Remote procedure",
+    "Signalroute",
+    "State",
+    "Timer",
+    "Formal parameter",
+    "Literal",
+    "Variable",
+    "Substructure",
+    "Package",
+    "Procedure",
+    "Operator",
+    "Process",
+    "Process type",
+    "Gate",
+    "Signal",
+    "Signal parameter",
+    "Startup signal",
+    "RPC signal",
+    "Type",
+    "Type",
+    "System",
+    "System type",
+    "Block",
+    "Block type",
+    "Channel",
+    "Service",
+    "Service type",
+    "Compound stmt",
+    "Synthesized variable",
+    "",
 };
 
 void ZeroCounters(std::int32_t* counters, std::int32_t last)
 {
-    if (counters == nullptr)
-        return;
+    if (counters == nullptr) return;
     for (std::int32_t i = 0; i <= last; ++i)
         counters[i] = 0;
 }
@@ -35,8 +61,7 @@ void AppendChild(xSymbolNode* parent, xSymbolNode* node)
 // The number of valid inputs of the unit a state belongs to.
 std::int32_t InputCountOfStateOwner(const xSymbolNode* owner)
 {
-    if (owner == nullptr)
-        return -1;
+    if (owner == nullptr) return -1;
     switch (owner->kind) {
     case xProcedureEC:
     case xOperatorEC:
@@ -60,8 +85,7 @@ void ResetStateCounters(xStateNode* state)
 // A derived process or service keeps its statistics in its super type, so only the type's are cleared.
 void ResetProcessCounters(xProcessNode* process)
 {
-    if (process->head.kind == xProcessEC && process->superType != nullptr)
-        return;
+    if (process->head.kind == xProcessEC && process->superType != nullptr) return;
     ZeroCounters(process->symbolCounters, process->highestSymbol);
     process->startCount = 0;
     process->maxPortLength = 0;
@@ -69,8 +93,7 @@ void ResetProcessCounters(xProcessNode* process)
 
 void ResetServiceCounters(xServiceNode* service)
 {
-    if (service->head.kind == xServiceEC && service->superType != nullptr)
-        return;
+    if (service->head.kind == xServiceEC && service->superType != nullptr) return;
     ZeroCounters(service->symbolCounters, service->highestSymbol);
     service->startCount = 0;
 }
@@ -121,8 +144,7 @@ xSymbolNode* InheritedUnit(xSymbolNode* node)
 bool InheritsFrom(xSymbolNode* unit, const xSymbolNode* type)
 {
     for (xSymbolNode* n = unit; n != nullptr; n = InheritedUnit(n))
-        if (n == type)
-            return true;
+        if (n == type) return true;
     return false;
 }
 
@@ -153,12 +175,11 @@ xProcessInstance* envFreeInstances = nullptr;
 xSignalRecord* startupFreeSignals = nullptr;
 xSymbolNode* envConnections[] = {nullptr};
 
-} // namespace
+}  // namespace
 
 const char* SymbolKindText(xSymbolKind kind)
 {
-    if (kind < 0 || kind >= xSymbolKindCount)
-        return "";
+    if (kind < 0 || kind >= xSymbolKindCount) return "";
     return kKindTexts[kind];
 }
 
@@ -166,20 +187,16 @@ void InsertSymbolNode(xSymbolNode* node)
 {
     node->firstChild = nullptr;
     node->nextSibling = nullptr;
-    if (node->parent != nullptr)
-        AppendChild(node->parent, node);
+    if (node->parent != nullptr) AppendChild(node->parent, node);
     ResetRunTimeData(node);
-    if (node->kind == xProcessEC)
-        NodeAs<xProcessNode>(node)->nextInstanceNumber = 1;
+    if (node->kind == xProcessEC) NodeAs<xProcessNode>(node)->nextInstanceNumber = 1;
 }
 
 int IsSignalInSet(const xSignalDefNode* signal, xSignalDefNode* const* set)
 {
-    if (set == nullptr)
-        return 0;
+    if (set == nullptr) return 0;
     for (; *set != nullptr; ++set)
-        if (*set == signal)
-            return 1;
+        if (*set == signal) return 1;
     return 0;
 }
 
@@ -198,16 +215,14 @@ void AddRemoteProcedureExporter(xRemoteExporter* entry, xRemoteProcedureNode* no
 xSymbolNode* FindScopeForType(xSymbolNode* scope, xSymbolNode* type)
 {
     for (xSymbolNode* start = scope; start != nullptr; start = start->parent)
-        if (InheritsFrom(start, type))
-            return start;
+        if (InheritsFrom(start, type)) return start;
     return nullptr;
 }
 
 xSymbolNode* LookupScopeBinding(xSymbolNode* scope, xSymbolNode* type, int index)
 {
     xSymbolNode* unit = FindScopeForType(scope, type);
-    if (unit == nullptr)
-        return nullptr;
+    if (unit == nullptr) return nullptr;
     xSymbolNode** table = BindingTable(unit);
     return table == nullptr ? nullptr : table[index];
 }

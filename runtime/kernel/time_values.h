@@ -14,10 +14,7 @@ constexpr xTime xMaxTime{2147483647, 0};
 
 constexpr xTime MakeTime(std::int32_t seconds, std::int32_t nanoseconds) { return xTime{seconds, nanoseconds}; }
 // A 64-bit intermediate brought back to 32 bits by wrapping.
-inline std::int32_t WrapToInt32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
+inline std::int32_t WrapToInt32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 // Inline: every SET and every pass of the scheduler adds a duration to Now. Intermediates are 64-bit so no sum
 // overflows; a result outside the 32-bit range wraps instead of stopping the program.
 inline xTime AddDuration(xTime a, xTime b)

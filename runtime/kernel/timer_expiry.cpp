@@ -11,23 +11,19 @@ namespace {
 {
     xHooks.TraceTimerOutput(signal);
     ++xKernel.TraceSuppressCount;
-    if (xKernel.MscSuppressCount <= 0)
-        xHooks.MscLogTimerOutput(signal);
+    if (xKernel.MscSuppressCount <= 0) xHooks.MscLogTimerOutput(signal);
     ++xKernel.MscSuppressCount;
     // A discarded timer signal is still whole here: its lost timeout is reported before the record goes.
     const xOutputFate fate = OutputTimerSignalKeepingLost(signal);
     const bool discarded = fate == xOutputFate::Discarded || fate == xOutputFate::Lost;
     --xKernel.TraceSuppressCount;
-    if (discarded)
-        xHooks.TraceTimerNullTransition(signal);
+    if (discarded) xHooks.TraceTimerNullTransition(signal);
     --xKernel.MscSuppressCount;
-    if (discarded && xKernel.MscSuppressCount <= 0)
-        xHooks.MscLogLostTimeout(signal);
-    if (discarded)
-        FreeSignal(&signal);
+    if (discarded && xKernel.MscSuppressCount <= 0) xHooks.MscLogLostTimeout(signal);
+    if (discarded) FreeSignal(&signal);
 }
 
-} // namespace
+}  // namespace
 
 void OutputExpiredTimer(xTimerRecord* timer)
 {

@@ -27,8 +27,7 @@ bool IsServiceKind(const xSymbolNode* node)
 bool ServiceIsOrInherits(const xServiceNode* service, const xSymbolNode* declaring)
 {
     for (; service != nullptr; service = service->superType)
-        if (&service->head == declaring)
-            return true;
+        if (&service->head == declaring) return true;
     return false;
 }
 
@@ -41,8 +40,7 @@ xSignalRecord** WordAt(void* data, const xSignalDefNode* node)
 xTime NotBeforeNow(xTime time)
 {
     const xTime& now = Scheduler().Now;
-    if (time.seconds < now.seconds || (time.seconds == now.seconds && time.nanoseconds < now.nanoseconds))
-        return now;
+    if (time.seconds < now.seconds || (time.seconds == now.seconds && time.nanoseconds < now.nanoseconds)) return now;
     return time;
 }
 
@@ -53,8 +51,7 @@ void TakeOutActiveTimer(xSignalRecord* timer)
     xProcessInstance* owner = OwnerInstance(timer);
     const bool chosen = owner != nullptr && owner->signalToConsume == timer;
     UnlinkFromList(timer);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     owner->signalToConsume = nullptr;
     NextState(owner, CurrentStateOf(owner));
 }
@@ -63,15 +60,13 @@ xSignalRecord* FindEqualTimer(xSignalRecord* probe, xSignalRecord* list)
 {
     xParameterEqualFunction equal = probe->signalNode->parameterEqual;
     for (xTimerRecord* active = AsTimer(list); active != nullptr; active = active->activeLink)
-        if (equal == nullptr || equal(probe, &active->signal) != 0)
-            return &active->signal;
+        if (equal == nullptr || equal(probe, &active->signal) != 0) return &active->signal;
     return nullptr;
 }
 
 void ResetMsc(xSignalRecord* timer, bool explicitReset)
 {
-    if (!IsMscOn())
-        return;
+    if (!IsMscOn()) return;
     if (explicitReset)
         xHooks.MscLogExplicitResetTimer(timer);
     else
@@ -93,21 +88,19 @@ inline void LinkIntoTimerQueue(xTimerRecord* timer)
 // so that the usual SET stays small.
 [[gnu::noinline]] void SetTimerRecord(xTime time, xSignalRecord* timer)
 {
-    if (!AreSetEventsQuiet())
-        xHooks.TraceSet(time, timer);
+    if (!AreSetEventsQuiet()) xHooks.TraceSet(time, timer);
     time = NotBeforeNow(time);
     if (IsSignalLinked(timer)) {
         xHooks.TraceTimerRemoved(3, timer);
         ResetMsc(timer, false);
         TakeOutActiveTimer(timer);
     }
-    if (!AreSetEventsQuiet() && IsMscOn())
-        xHooks.MscLogSetTimer(time, timer);
+    if (!AreSetEventsQuiet() && IsMscOn()) xHooks.MscLogSetTimer(time, timer);
     AsTimer(timer)->expiry = time;
     LinkIntoTimerQueue(AsTimer(timer));
 }
 
-} // namespace
+}  // namespace
 
 int HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
 
@@ -116,33 +109,27 @@ void InsertInTimerQueue(xTimerRecord* timer) { LinkIntoTimerQueue(timer); }
 xServiceInstance* FindServiceForSignal(xProcessInstance* instance, xSignalDefNode* node)
 {
     const xSymbolNode* declaring = node->head.parent;
-    if (!IsServiceKind(declaring))
-        return nullptr;
+    if (!IsServiceKind(declaring)) return nullptr;
     for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next)
-        if (ServiceIsOrInherits(service->serviceNode, declaring))
-            return service;
+        if (ServiceIsOrInherits(service->serviceNode, declaring)) return service;
     return nullptr;
 }
 
 xSignalRecord** TimerWordOf(xSignalRecord* timer)
 {
     xProcessInstance* owner = OwnerInstance(timer);
-    if (owner == nullptr)
-        return nullptr;
+    if (owner == nullptr) return nullptr;
     xSignalDefNode* node = timer->signalNode;
-    if (!IsServiceKind(node->head.parent))
-        return WordAt(owner, node);
+    if (!IsServiceKind(node->head.parent)) return WordAt(owner, node);
     xServiceInstance* service = FindServiceForSignal(owner, node);
     return service != nullptr ? WordAt(service, node) : nullptr;
 }
 
 void ClearTimerVariable(xSignalRecord* signal)
 {
-    if (signal->signalNode->head.kind != xTimerEC)
-        return;
+    if (signal->signalNode->head.kind != xTimerEC) return;
     xSignalRecord** word = TimerWordOf(signal);
-    if (word == nullptr)
-        return;
+    if (word == nullptr) return;
     if (HasTimerParameters(signal->signalNode))
         UnlinkTimerFromList(signal, word);
     else if (*word == signal)
@@ -187,7 +174,7 @@ bool IsPlainPooledTimer(const xSignalDefNode* node)
     return node->recordSize == xTimerRecordSize && node->head.kind == xTimerEC;
 }
 
-} // namespace
+}  // namespace
 
 void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProcessInstance* owner)
 {
@@ -229,8 +216,7 @@ void SetTimerWithParameters(xTime time, xSignalRecord* timer, xSignalRecord** ac
         else
             FreeSignal(&old);
     }
-    if (IsMscOn())
-        xHooks.MscLogSetTimer(time, timer);
+    if (IsMscOn()) xHooks.MscLogSetTimer(time, timer);
     AsTimer(timer)->activeLink = AsTimer(*activeList);
     *activeList = timer;
     InsertInTimerQueue(AsTimer(timer));

@@ -10,16 +10,14 @@ void CountStartTransition(xProcessInstance* instance)
     xServiceInstance* service = instance->ActiveSrv;
     if (instance->activeProcedure == nullptr && HasServiceNodes(instance->processNode) == 0)
         ++StartTypeOf(instance->processNode)->startCount;
-    if (service != nullptr && service->activeProcedure == nullptr)
-        ++StartTypeOf(service->serviceNode)->startCount;
+    if (service != nullptr && service->activeProcedure == nullptr) ++StartTypeOf(service->serviceNode)->startCount;
 }
 
 template <typename Unit>
 xCountedState CountedStateOfUnit(xProcessInstance* instance, Unit* unit, std::int32_t s, xPADFunction pad)
 {
     xStateNode* state = GetStateNode(instance, nullptr, unit->stateNodes, s);
-    if (unit->superType != nullptr)
-        unit = SuperTypeRunning(unit, pad, &state);
+    if (unit->superType != nullptr) unit = SuperTypeRunning(unit, pad, &state);
     return xCountedState{unit->validInputs, unit->inputCount, state};
 }
 
@@ -32,8 +30,7 @@ xCountedState CountedStateOf(xProcessInstance* instance, std::int32_t s)
         xProcedureNode* unit = ProcedureRunning(frame, &state);
         return xCountedState{unit->validInputs, unit->inputCount, state};
     }
-    if (service != nullptr)
-        return CountedStateOfUnit(instance, service->serviceNode, s, service->RestartPAD);
+    if (service != nullptr) return CountedStateOfUnit(instance, service->serviceNode, s, service->RestartPAD);
     return CountedStateOfUnit(instance, instance->processNode, s, instance->RestartPAD);
 }
 
@@ -46,8 +43,7 @@ std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
 {
     const xServiceInstance* service = instance->ActiveSrv;
     const xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
-    if (frame != nullptr)
-        return frame->state;
+    if (frame != nullptr) return frame->state;
     return service != nullptr ? service->state : instance->state;
 }
 
@@ -62,10 +58,9 @@ std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
         CountInputTransition(instance, s);
 }
 
-} // namespace
+}  // namespace
 
 void CountTransitionStart(xProcessInstance* instance)
 {
-    if (!CountPlainInput(instance))
-        CountTransitionStartOfAnyUnit(instance);
+    if (!CountPlainInput(instance)) CountTransitionStartOfAnyUnit(instance);
 }

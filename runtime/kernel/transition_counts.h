@@ -31,8 +31,8 @@ struct xCountedState {
 // Counts the signal's input in the state's transitionCounters; nothing in the RPC-wait state or without counters.
 [[gnu::always_inline]] inline void CountInput(const xCountedState& counted, const xSignalRecord* signal)
 {
-    if (counted.state == nullptr || counted.state == &xRpcWaitStateNode || counted.state->transitionCounters == nullptr ||
-        signal == nullptr)
+    if (counted.state == nullptr || counted.state == &xRpcWaitStateNode ||
+        counted.state->transitionCounters == nullptr || signal == nullptr)
         return;
     CountInputIn(counted.state->transitionCounters, counted.validInputs, counted.inputCount, signal);
 }
@@ -48,8 +48,7 @@ struct xCountedState {
                                      reinterpret_cast<std::uintptr_t>(instance->activeProcedure) |
                                      reinterpret_cast<std::uintptr_t>(instance->pREPLY_Waited_For) |
                                      reinterpret_cast<std::uintptr_t>(process->superType);
-    if (elsewhere != 0 || instance->state <= 0 || process->stateNodes == nullptr)
-        return false;
+    if (elsewhere != 0 || instance->state <= 0 || process->stateNodes == nullptr) return false;
     // A state of the process's own table is never the RPC-wait state, which no table holds.
     const xStateNode* state = process->stateNodes[instance->state];
     const xSignalRecord* signal = instance->signalToConsume;

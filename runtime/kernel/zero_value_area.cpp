@@ -11,8 +11,8 @@ xZeroAreas ZeroAreas = {};
 namespace {
 
 // The value follows the block's head, aligned as the allocation itself is.
-constexpr std::size_t xZeroBlockHead = (sizeof(xZeroBlock) + alignof(std::max_align_t) - 1) &
-                                       ~(alignof(std::max_align_t) - 1);
+constexpr std::size_t xZeroBlockHead =
+    (sizeof(xZeroBlock) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
 unsigned char* ValueOf(xZeroBlock* block) { return reinterpret_cast<unsigned char*>(block) + xZeroBlockHead; }
 
@@ -26,7 +26,7 @@ xZeroBlock* AddLargestBlock(std::int32_t size)
     return block;
 }
 
-} // namespace
+}  // namespace
 
 void* ZeroValueArea(std::int32_t size)
 {
@@ -35,8 +35,7 @@ void* ZeroValueArea(std::int32_t size)
         return ZeroAreas.small;
     }
     xZeroBlock* block = ZeroAreas.largest;
-    if (block == nullptr || block->size < size)
-        return ValueOf(AddLargestBlock(size));
+    if (block == nullptr || block->size < size) return ValueOf(AddLargestBlock(size));
     std::memset(ValueOf(block), 0, static_cast<std::size_t>(block->size));
     return ValueOf(block);
 }

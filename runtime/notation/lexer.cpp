@@ -17,12 +17,15 @@ struct xKeyword {
 };
 
 constexpr xKeyword kKeywords[] = {
-    {"system", xTokenSystem},         {"package", xTokenPackage},     {"block", xTokenBlock},
-    {"process", xTokenProcess},       {"service", xTokenService},     {"procedure", xTokenProcedure},
-    {"operator", xTokenOperator},     {"substructure", xTokenSubstructure}, {"channel", xTokenChannel},
-    {"signalroute", xTokenSignalroute}, {"type", xTokenType},         {"null", xTokenNull},
-    {"env", xTokenEnv},               {"self", xTokenSelf},           {"parent", xTokenParent},
-    {"offspring", xTokenOffspring},   {"sender", xTokenSender},
+    {"system", xTokenSystem},     {"package", xTokenPackage},
+    {"block", xTokenBlock},       {"process", xTokenProcess},
+    {"service", xTokenService},   {"procedure", xTokenProcedure},
+    {"operator", xTokenOperator}, {"substructure", xTokenSubstructure},
+    {"channel", xTokenChannel},   {"signalroute", xTokenSignalroute},
+    {"type", xTokenType},         {"null", xTokenNull},
+    {"env", xTokenEnv},           {"self", xTokenSelf},
+    {"parent", xTokenParent},     {"offspring", xTokenOffspring},
+    {"sender", xTokenSender},
 };
 
 // Appends to a caller's token buffer without ever passing its end.
@@ -95,7 +98,8 @@ int ReadTokenStart()
 {
     for (;;) {
         int c = ReadInputChar();
-        while (c == ' ' || c == '\t') c = ReadInputChar();
+        while (c == ' ' || c == '\t')
+            c = ReadInputChar();
         if (c == '-' && ReadIf('-')) {
             SkipComment('-', '-');
         } else if (c == '/' && ReadIf('*')) {
@@ -110,28 +114,50 @@ int ReadTokenStart()
 xToken ReadPunctuation(int c)
 {
     switch (c) {
-    case '/': return ReadIf('=') ? xTokenNotEqual : xTokenSlash;
-    case ':': return ReadIf(')') ? xTokenArrayClose : xTokenColon;
-    case '.': return ReadIf(')') ? xTokenStructClose : xTokenDot;
-    case '-': return ReadIf('>') ? xTokenArrow : xTokenMinus;
-    case '*': return ReadIf('>') ? xTokenStarArrow : xTokenStar;
-    case '<': return ReadIf('<') ? xTokenPathOpen : ReadIf('=') ? xTokenLessEqual : xTokenLess;
-    case '>': return ReadIf('>') ? xTokenPathClose : ReadIf('=') ? xTokenGreaterEqual : xTokenGreater;
-    case '(': return ReadIf('.') ? xTokenStructOpen : ReadIf(':') ? xTokenArrayOpen : xTokenLeftParen;
-    case '?': return ReadIf('?') ? xTokenDoubleQuestion : xTokenQuestion;
-    case '+': return xTokenPlus;
-    case ',': return xTokenComma;
-    case ';': return xTokenSemicolon;
-    case '=': return xTokenEqual;
-    case '^': return xTokenCaret;
-    case '[': return xTokenLeftBracket;
-    case ']': return xTokenRightBracket;
-    case '{': return xTokenLeftBrace;
-    case '}': return xTokenRightBrace;
-    case ')': return xTokenRightParen;
-    case '!': return xTokenExclamation;
-    case '@': return xTokenAt;
-    default: return xTokenError;
+    case '/':
+        return ReadIf('=') ? xTokenNotEqual : xTokenSlash;
+    case ':':
+        return ReadIf(')') ? xTokenArrayClose : xTokenColon;
+    case '.':
+        return ReadIf(')') ? xTokenStructClose : xTokenDot;
+    case '-':
+        return ReadIf('>') ? xTokenArrow : xTokenMinus;
+    case '*':
+        return ReadIf('>') ? xTokenStarArrow : xTokenStar;
+    case '<':
+        return ReadIf('<') ? xTokenPathOpen : ReadIf('=') ? xTokenLessEqual : xTokenLess;
+    case '>':
+        return ReadIf('>') ? xTokenPathClose : ReadIf('=') ? xTokenGreaterEqual : xTokenGreater;
+    case '(':
+        return ReadIf('.') ? xTokenStructOpen : ReadIf(':') ? xTokenArrayOpen : xTokenLeftParen;
+    case '?':
+        return ReadIf('?') ? xTokenDoubleQuestion : xTokenQuestion;
+    case '+':
+        return xTokenPlus;
+    case ',':
+        return xTokenComma;
+    case ';':
+        return xTokenSemicolon;
+    case '=':
+        return xTokenEqual;
+    case '^':
+        return xTokenCaret;
+    case '[':
+        return xTokenLeftBracket;
+    case ']':
+        return xTokenRightBracket;
+    case '{':
+        return xTokenLeftBrace;
+    case '}':
+        return xTokenRightBrace;
+    case ')':
+        return xTokenRightParen;
+    case '!':
+        return xTokenExclamation;
+    case '@':
+        return xTokenAt;
+    default:
+        return xTokenError;
     }
 }
 
@@ -230,8 +256,7 @@ std::size_t TokenLength(xToken token, const char* text)
     if (token == xTokenName && text != nullptr && (text[0] == '\'' || text[0] == '"') && text[1] == '\0') return 2;
     if (token == xTokenName || token == xTokenCharString || token == xTokenString || token == xTokenError)
         return text != nullptr ? std::strlen(text) : 0;
-    if (token >= xTokenSystem && token <= xTokenSender)
-        return std::strlen(kKeywords[token - xTokenSystem].text);
+    if (token >= xTokenSystem && token <= xTokenSender) return std::strlen(kKeywords[token - xTokenSystem].text);
     if (token == xTokenEndOfLine) return 1;
     if (token == xTokenEndOfInput) return CommandLine.textInput.on ? 1 : 0;
     if (token >= xTokenSlash && token <= xTokenStarArrow) return IsTwoCharacterToken(token) ? 2 : 1;
@@ -281,7 +306,8 @@ void UnreadToken(xToken token, const char* text)
 void SkipRestOfLine()
 {
     int c = ReadInputChar();
-    while (!EndsLine(c)) c = ReadInputChar();
+    while (!EndsLine(c))
+        c = ReadInputChar();
 }
 
 int IsCommandLineUsedUp() { return IsPastEndOfText() || *CommandLine.cursor == '\0'; }

@@ -7,9 +7,9 @@
 
 // Token codes. The numbers are fixed: callers test ranges of them and push tokens back by code.
 enum xToken : std::int32_t {
-    xTokenName = 0,            // also numbers
-    xTokenCharString = 1,      // in single quotes
-    xTokenString = 2,          // in double quotes
+    xTokenName = 0,        // also numbers
+    xTokenCharString = 1,  // in single quotes
+    xTokenString = 2,      // in double quotes
     xTokenSlash = 3,
     xTokenColon = 4,
     xTokenMinus = 5,
@@ -20,29 +20,29 @@ enum xToken : std::int32_t {
     xTokenCaret = 10,
     xTokenLeftParen = 11,
     xTokenRightParen = 12,
-    xTokenStructOpen = 13,     // "(."
-    xTokenStructClose = 14,    // ".)"
-    xTokenArrayOpen = 15,      // "(:"
-    xTokenArrayClose = 16,     // ":)"
+    xTokenStructOpen = 13,   // "(."
+    xTokenStructClose = 14,  // ".)"
+    xTokenArrayOpen = 15,    // "(:"
+    xTokenArrayClose = 16,   // ":)"
     xTokenDot = 17,
     xTokenLeftBracket = 18,
     xTokenRightBracket = 19,
     xTokenLeftBrace = 20,
     xTokenRightBrace = 21,
     xTokenAt = 22,
-    xTokenPathOpen = 23,       // "<<"
-    xTokenPathClose = 24,      // ">>"
+    xTokenPathOpen = 23,   // "<<"
+    xTokenPathClose = 24,  // ">>"
     xTokenLess = 25,
     xTokenLessEqual = 26,
     xTokenGreater = 27,
     xTokenGreaterEqual = 28,
     xTokenEqual = 29,
-    xTokenNotEqual = 30,       // "/="
+    xTokenNotEqual = 30,  // "/="
     xTokenQuestion = 31,
     xTokenDoubleQuestion = 32,
     xTokenExclamation = 33,
-    xTokenArrow = 34,          // "->"
-    xTokenStarArrow = 35,      // "*>"
+    xTokenArrow = 34,      // "->"
+    xTokenStarArrow = 35,  // "*>"
     xTokenSystem = 36,
     xTokenPackage = 37,
     xTokenBlock = 38,
@@ -62,7 +62,7 @@ enum xToken : std::int32_t {
     xTokenSender = 52,
     xTokenEndOfLine = 53,
     xTokenEndOfInput = 54,
-    xTokenError = 55,          // a string without its end
+    xTokenError = 55,  // a string without its end
 };
 
 // Every token text buffer holds this many characters: a token is at most as long as a line.

@@ -20,7 +20,8 @@ xNameMatch MatchName(const char* text, const char* name)
     for (; *t != '\0' && *t != ' '; ++t, ++n) {
         if (IsWordSeparator(*t)) {
             const char* separator = n;
-            while (*separator != '\0' && !IsWordSeparator(*separator)) ++separator;
+            while (*separator != '\0' && !IsWordSeparator(*separator))
+                ++separator;
             if (*separator == '\0') return xNameMatch::None;
             if (separator != n) jumped = true;
             n = separator;

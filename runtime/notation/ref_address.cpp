@@ -148,7 +148,8 @@ int AppendPlace(xTextBuffer buffer, const xRefPlace& place)
         return frame != nullptr && AppendFormattedWithLimit(buffer, 4096, "Ref ProcedureSignal %s %s %lx", frame,
                                                             SignalName(place.signal), offset) == 0;
     }
-    case xRefEntity::Service: return AppendFormattedWithLimit(buffer, 24, "Ref Service %lx", offset) == 0;
+    case xRefEntity::Service:
+        return AppendFormattedWithLimit(buffer, 24, "Ref Service %lx", offset) == 0;
     case xRefEntity::ServiceSignal:
         return AppendFormattedWithLimit(buffer, 4096, "Ref ServiceSignal %s %lx", SignalName(place.signal), offset) ==
                0;
@@ -180,8 +181,7 @@ struct xRecordRange {
 xRecordRange ReadProcessRecord()
 {
     xPId pid = xNullPId;
-    if (xHooks.ReadProcessInstance(" (PId) : ", &pid) == 0 || pid.local == nullptr || !IsPIdAlive(pid))
-        return {};
+    if (xHooks.ReadProcessInstance(" (PId) : ", &pid) == 0 || pid.local == nullptr || !IsPIdAlive(pid)) return {};
     xProcessInstance* instance = pid.local->instance;
     return {instance, instance->processNode != nullptr ? instance->processNode->instanceSize : 0};
 }

@@ -22,8 +22,7 @@ bool ScanSeconds(const char*& text, std::int64_t* seconds, bool* sawDigit)
 {
     for (; IsDigit(*text); ++text) {
         const int digit = *text - '0';
-        if (*seconds > kLargestSeconds / 10 || *seconds * 10 > kLargestSeconds - digit)
-            return false;
+        if (*seconds > kLargestSeconds / 10 || *seconds * 10 > kLargestSeconds - digit) return false;
         *seconds = *seconds * 10 + digit;
         *sawDigit = true;
     }
@@ -39,8 +38,7 @@ std::int32_t ScanFraction(const char* text, bool* sawDigit)
         nanoseconds = nanoseconds * 10 + (*text - '0');
     for (int padding = count; padding < kFractionDigits; ++padding)
         nanoseconds *= 10;
-    if (count > 0)
-        *sawDigit = true;
+    if (count > 0) *sawDigit = true;
     return nanoseconds;
 }
 
@@ -55,16 +53,14 @@ bool AddToEntryNow(xTime value, xTimeSign sign, xTime* result)
 {
     const xTime now = xHooks.EntryNow();
     const xTime step = sign == xTimeSign::Backward ? NegateDuration(value) : value;
-    const std::int64_t seconds = std::int64_t{now.seconds} + step.seconds +
-                                 (std::int64_t{now.nanoseconds} + step.nanoseconds) / 1000000000;
-    if (seconds > kLargestSeconds || seconds < -kLargestSeconds - 1)
-        return false;
+    const std::int64_t seconds =
+        std::int64_t{now.seconds} + step.seconds + (std::int64_t{now.nanoseconds} + step.nanoseconds) / 1000000000;
+    if (seconds > kLargestSeconds || seconds < -kLargestSeconds - 1) return false;
     *result = AddDuration(now, step);
     return true;
 }
 
 }  // namespace
-
 
 int ReadTimeValue(xTime* result)
 {
@@ -76,24 +72,19 @@ int ReadTimeValue(xTime* result)
         sign = token == xTokenPlus ? xTimeSign::Forward : xTimeSign::Backward;
         token = ReadToken(text);
     }
-    if (token != xTokenName)
-        return Fail("Illegal syntax\n");
+    if (token != xTokenName) return Fail("Illegal syntax\n");
     const char* cursor = text;
     std::int64_t seconds = 0;
     bool sawDigit = false;
-    if (!ScanSeconds(cursor, &seconds, &sawDigit))
-        return Fail("Integer overflow\n");
+    if (!ScanSeconds(cursor, &seconds, &sawDigit)) return Fail("Integer overflow\n");
     std::int32_t nanoseconds = 0;
-    if (*cursor == '.')
-        nanoseconds = ScanFraction(cursor + 1, &sawDigit);
-    if (!sawDigit)
-        return Fail("Illegal syntax\n");
+    if (*cursor == '.') nanoseconds = ScanFraction(cursor + 1, &sawDigit);
+    if (!sawDigit) return Fail("Illegal syntax\n");
     const xTime value = MakeTime(static_cast<std::int32_t>(seconds), nanoseconds);
     if (sign == xTimeSign::Absolute) {
         *result = value;
         return 1;
     }
-    if (!AddToEntryNow(value, sign, result))
-        return Fail("Integer overflow\n");
+    if (!AddToEntryNow(value, sign, result)) return Fail("Integer overflow\n");
     return 1;
 }

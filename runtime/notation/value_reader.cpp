@@ -84,7 +84,8 @@ bool ScanSigned(const char* text, int base, long long low, long long high, long 
 bool ScanUnsigned(const char* text, int base, unsigned long long high, unsigned long long* result)
 {
     const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     // strtoull would turn "-1" into the largest number.
     if (*p == '-') return false;
     char* end = nullptr;
@@ -100,7 +101,8 @@ void RecoverKeywordText(xToken token, char* text)
     if (token < xTokenSystem || token > xTokenSender) return;
     const char* end = CommandLine.cursor;
     const char* start = end;
-    while (start > CommandLine.text && std::strchr(" \t\n+!/>*()\",;<={}[]:?", start[-1]) == nullptr) --start;
+    while (start > CommandLine.text && std::strchr(" \t\n+!/>*()\",;<={}[]:?", start[-1]) == nullptr)
+        --start;
     const std::size_t length = static_cast<std::size_t>(end - start);
     if (length == 0 || length >= static_cast<std::size_t>(kTokenTextSize)) return;
     std::memcpy(text, start, length);
@@ -128,8 +130,8 @@ void ShowCurrentValue(const xSortDescriptor* sort, void* value)
 {
     xOwnedTextBuffer written(64);
     WriteValue(written, value, sort);
-    const std::string text = FormatText(" (%s) = %s : ", sort->name != nullptr ? sort->name : "",
-                                        TextBufferText(written));
+    const std::string text =
+        FormatText(" (%s) = %s : ", sort->name != nullptr ? sort->name : "", TextBufferText(written));
     PrintText(text.c_str());
 }
 
@@ -209,5 +211,6 @@ int CompareNamePrefix(const char* text, const char* name, std::size_t n)
 
 int FindNameByPrefix(const char* text, const xEnumLiteral* table, int count)
 {
-    return FindBestName(text, count, [table](int i) { return table[i].name; }, false);
+    return FindBestName(
+        text, count, [table](int i) { return table[i].name; }, false);
 }

@@ -85,9 +85,9 @@ int ReadIndexedElement(const ArrayShape& array, long long i, bool others)
     Token token;
     if (token.Read() == xTokenColon) token.Read();
     if (token.IsLineEndOrQuestion()) {
-        PromptUnlessReadingFile(FormatText(others ? "Others component (%s) : " : "Component (%s) : ",
-                                           NameOf(array.sort->elementSort))
-                                    .c_str());
+        PromptUnlessReadingFile(
+            FormatText(others ? "Others component (%s) : " : "Component (%s) : ", NameOf(array.sort->elementSort))
+                .c_str());
     } else {
         token.Unread();
     }
@@ -203,8 +203,8 @@ void StoreGeneralArrayComponent(void* value, GeneralArrayScratch& scratch, bool 
     const xGeneralArrayDescriptor* sort = scratch.sort;
     if (first) {
         ScratchArea made(sort->head.size);
-        void* component = IsPassedByPointer(sort->componentSort) ? Load<void*>(scratch.component.get())
-                                                                 : scratch.component.get();
+        void* component =
+            IsPassedByPointer(sort->componentSort) ? Load<void*>(scratch.component.get()) : scratch.component.get();
         MakeArrayValue(made.get(), &sort->head, component);
         AssignValueWithFlags(value, made.get(), kAssignNewArray, &sort->head);
         return;
@@ -233,8 +233,8 @@ int ReadGeneralArray(void* value, const xGeneralArrayDescriptor* sort)
         if (ReadGeneralArrayKey(scratch, first, &ended) == 0) return 0;
         if (ended) break;
         scratch.component.Zero();
-        const std::string prompt = FormatText(first ? " Others component (%s) : " : " Component (%s) : ",
-                                              NameOf(sort->componentSort));
+        const std::string prompt =
+            FormatText(first ? " Others component (%s) : " : " Component (%s) : ", NameOf(sort->componentSort));
         if (ReadComponentValue(sort->componentSort, prompt.c_str(), scratch.component.get()) == xComponentFailed)
             return FailAfterNested("Illegal component value\n");
         StoreGeneralArrayComponent(value, scratch, first);
@@ -261,9 +261,14 @@ bool ReadArrayValue(void* value, const xSortDescriptor* sort, int* result)
         *result = ReadArrayElements(ArrayShape{array, static_cast<unsigned char*>(value)});
         return true;
     }
-    case xComBuf: *result = ReadComBuf(value, DescriptorAs<xArrayDescriptor>(sort)); return true;
-    case xGeneralArray: *result = ReadGeneralArray(value, DescriptorAs<xGeneralArrayDescriptor>(sort)); return true;
-    default: return false;
+    case xComBuf:
+        *result = ReadComBuf(value, DescriptorAs<xArrayDescriptor>(sort));
+        return true;
+    case xGeneralArray:
+        *result = ReadGeneralArray(value, DescriptorAs<xGeneralArrayDescriptor>(sort));
+        return true;
+    default:
+        return false;
     }
 }
 

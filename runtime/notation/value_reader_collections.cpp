@@ -46,10 +46,15 @@ void MarkListHeld(void* value)
 xToken StringEnd(Token& token)
 {
     switch (token.Read()) {
-    case xTokenLeftBrace: return xTokenRightBrace;
-    case xTokenStructOpen: return xTokenStructClose;
-    case xTokenArrayOpen: return xTokenArrayClose;
-    default: token.Unread(); return xTokenStructClose;
+    case xTokenLeftBrace:
+        return xTokenRightBrace;
+    case xTokenStructOpen:
+        return xTokenStructClose;
+    case xTokenArrayOpen:
+        return xTokenArrayClose;
+    default:
+        token.Unread();
+        return xTokenStructClose;
     }
 }
 
@@ -214,12 +219,21 @@ int ReadBoundedString(void* value, const xLStringDescriptor* sort)
 bool ReadCollectionValue(void* value, const xSortDescriptor* sort, int* result)
 {
     switch (sort->kind) {
-    case xPowerSet: *result = ReadPowerSet(value, DescriptorAs<xPowerSetDescriptor>(sort)); return true;
+    case xPowerSet:
+        *result = ReadPowerSet(value, DescriptorAs<xPowerSetDescriptor>(sort));
+        return true;
     case xListPowerSet:
-    case xString: *result = ReadMemberList(value, DescriptorAs<xListSortDescriptor>(sort)); return true;
-    case xBag: *result = ReadBag(value, DescriptorAs<xListSortDescriptor>(sort)); return true;
-    case xLString: *result = ReadBoundedString(value, DescriptorAs<xLStringDescriptor>(sort)); return true;
-    default: return false;
+    case xString:
+        *result = ReadMemberList(value, DescriptorAs<xListSortDescriptor>(sort));
+        return true;
+    case xBag:
+        *result = ReadBag(value, DescriptorAs<xListSortDescriptor>(sort));
+        return true;
+    case xLString:
+        *result = ReadBoundedString(value, DescriptorAs<xLStringDescriptor>(sort));
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -123,8 +123,8 @@ int ReadStruct(void* value, const xStructDescriptor* sort)
 {
     Token token;
     token.Read();
-    const bool named = token.Is(xTokenLeftBrace) || (!token.Is(xTokenStructOpen) &&
-                                                     MonitorSettings.notation.asn1Notation == 1);
+    const bool named =
+        token.Is(xTokenLeftBrace) || (!token.Is(xTokenStructOpen) && MonitorSettings.notation.asn1Notation == 1);
     if (!token.Is(xTokenStructOpen) && !token.Is(xTokenLeftBrace)) token.Unread();
     ClearPresentFlags(value, sort);
     return named ? ReadNamedStruct(value, sort) : ReadPositionalStruct(value, sort);
@@ -210,11 +210,20 @@ int ReadChoice(void* value, const xChoiceDescriptor* sort)
 bool ReadStructuredValue(void* value, const xSortDescriptor* sort, int* result)
 {
     switch (sort->kind) {
-    case xEnum: *result = ReadEnum(value, DescriptorAs<xEnumDescriptor>(sort)); return true;
-    case xStruct: *result = ReadStruct(value, DescriptorAs<xStructDescriptor>(sort)); return true;
-    case xUnion: *result = ReadUnion(value, DescriptorAs<xChoiceDescriptor>(sort)); return true;
-    case xChoice: *result = ReadChoice(value, DescriptorAs<xChoiceDescriptor>(sort)); return true;
-    default: return false;
+    case xEnum:
+        *result = ReadEnum(value, DescriptorAs<xEnumDescriptor>(sort));
+        return true;
+    case xStruct:
+        *result = ReadStruct(value, DescriptorAs<xStructDescriptor>(sort));
+        return true;
+    case xUnion:
+        *result = ReadUnion(value, DescriptorAs<xChoiceDescriptor>(sort));
+        return true;
+    case xChoice:
+        *result = ReadChoice(value, DescriptorAs<xChoiceDescriptor>(sort));
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -80,7 +80,8 @@ struct TagScratch {
 class ScratchArea {
 public:
     explicit ScratchArea(std::int32_t size)
-        : size_(size > 0 ? size : 1), area_(AllocZeroed(static_cast<std::size_t>(size_))) {}
+        : size_(size > 0 ? size : 1), area_(AllocZeroed(static_cast<std::size_t>(size_)))
+    {}
     ~ScratchArea() { FreeAndClear(area_); }
     ScratchArea(const ScratchArea&) = delete;
     ScratchArea& operator=(const ScratchArea&) = delete;

@@ -30,7 +30,8 @@ void RegisterNewData(void* data, const xSortDescriptor* sort)
 void ForgetReadRefsFrom(std::int32_t position)
 {
     xPointerList* refs = &ValueReader.ReadRefs;
-    for (std::int32_t i = position < 0 ? refs->count : position; i < refs->count; ++i) refs->entries[i] = nullptr;
+    for (std::int32_t i = position < 0 ? refs->count : position; i < refs->count; ++i)
+        refs->entries[i] = nullptr;
 }
 
 // New data of the element sort, read in place; an optional ")" closes it.
@@ -133,8 +134,11 @@ bool ReadReferenceValue(void* value, const xSortDescriptor* sort, int* result)
     switch (sort->kind) {
     case xOwn:
     case xOref:
-    case xRef: *result = ReadReference(value, DescriptorAs<xRefSortDescriptor>(sort)); return true;
-    default: return false;
+    case xRef:
+        *result = ReadReference(value, DescriptorAs<xRefSortDescriptor>(sort));
+        return true;
+    default:
+        return false;
     }
 }
 

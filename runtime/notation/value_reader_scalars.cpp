@@ -2,8 +2,8 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,11 +71,19 @@ bool ReadSignedText(Token& token, bool allowMinus, std::string* number)
 void StoreInteger(void* value, xSortKind kind, long long s, unsigned long long u)
 {
     switch (kind) {
-    case xPredefShortInt: Store(value, static_cast<short>(s)); break;
-    case xPredefUnsignedShortInt: Store(value, static_cast<unsigned short>(u)); break;
+    case xPredefShortInt:
+        Store(value, static_cast<short>(s));
+        break;
+    case xPredefUnsignedShortInt:
+        Store(value, static_cast<unsigned short>(u));
+        break;
     case xPredefUnsignedInt:
-    case xPredefUnsignedLongInt: Store(value, static_cast<std::uint32_t>(u)); break;
-    default: Store(value, static_cast<std::int32_t>(s)); break;
+    case xPredefUnsignedLongInt:
+        Store(value, static_cast<std::uint32_t>(u));
+        break;
+    default:
+        Store(value, static_cast<std::int32_t>(s));
+        break;
     }
 }
 
@@ -105,9 +113,8 @@ int ReadIntegerKind(void* value, const IntegerRule& rule)
     const int base = InputBase(rule.kind);
     long long s = 0;
     unsigned long long u = 0;
-    bool scanned = rule.isSigned
-                       ? ScanSigned(number.c_str(), base, rule.low, static_cast<long long>(rule.high), &s)
-                       : ScanUnsigned(number.c_str(), base, rule.high, &u);
+    bool scanned = rule.isSigned ? ScanSigned(number.c_str(), base, rule.low, static_cast<long long>(rule.high), &s)
+                                 : ScanUnsigned(number.c_str(), base, rule.high, &u);
     if (!scanned && rule.kind == xPredefInteger && base == 0) scanned = ScanThirtyTwoBitImage(number, &s);
     if (!scanned) return Fail(rule.message);
     StoreInteger(value, rule.kind, s, u);
@@ -205,9 +212,9 @@ struct PunctuationCharacter {
     char character;
 };
 constexpr PunctuationCharacter kPunctuationCharacters[] = {
-    {xTokenSlash, '/'},     {xTokenColon, ':'},      {xTokenMinus, '-'},      {xTokenPlus, '+'},
-    {xTokenStar, '*'},      {xTokenComma, ','},      {xTokenSemicolon, ';'},  {xTokenCaret, '^'},
-    {xTokenLeftParen, '('}, {xTokenRightParen, ')'}, {xTokenDot, '.'},        {xTokenRightBracket, ']'},
+    {xTokenSlash, '/'},     {xTokenColon, ':'},      {xTokenMinus, '-'},       {xTokenPlus, '+'},
+    {xTokenStar, '*'},      {xTokenComma, ','},      {xTokenSemicolon, ';'},   {xTokenCaret, '^'},
+    {xTokenLeftParen, '('}, {xTokenRightParen, ')'}, {xTokenDot, '.'},         {xTokenRightBracket, ']'},
     {xTokenLeftBrace, '{'}, {xTokenRightBrace, '}'}, {xTokenExclamation, '!'}, {xTokenAt, '@'},
 };
 
@@ -301,12 +308,11 @@ int ReadEmptyType()
 {
     Token token;
     token.Read();
-    const xToken expected = token.Is(xTokenStructOpen) ? xTokenStructClose
+    const xToken expected = token.Is(xTokenStructOpen)  ? xTokenStructClose
                             : token.Is(xTokenLeftBrace) ? xTokenRightBrace
                                                         : xTokenError;
     if (expected == xTokenError) return Fail("Illegal EmptyType value\n");
-    while (token.Read() == xTokenEndOfLine) {
-    }
+    while (token.Read() == xTokenEndOfLine) {}
     return token.Is(expected) ? 1 : Fail("Illegal EmptyType value\n");
 }
 
@@ -334,17 +340,36 @@ bool ReadScalarValue(void* value, const xSortDescriptor* sort, int* result)
         if (*result != 0) Store(value, number);
         return true;
     }
-    case xPredefFloat: *result = ReadFloat(value); return true;
-    case xPredefBoolean: *result = ReadBoolean(value); return true;
-    case xPredefCharacter: *result = ReadCharacter(value); return true;
-    case xPredefTime: *result = ReadTime(value, " (time) : "); return true;
-    case xPredefDuration: *result = ReadTime(value, " (duration) : "); return true;
-    case xPredefPId: *result = ReadPId(value); return true;
-    case xPredefNull: *result = ReadNull(value); return true;
-    case xEmptyType: *result = ReadEmptyType(); return true;
+    case xPredefFloat:
+        *result = ReadFloat(value);
+        return true;
+    case xPredefBoolean:
+        *result = ReadBoolean(value);
+        return true;
+    case xPredefCharacter:
+        *result = ReadCharacter(value);
+        return true;
+    case xPredefTime:
+        *result = ReadTime(value, " (time) : ");
+        return true;
+    case xPredefDuration:
+        *result = ReadTime(value, " (duration) : ");
+        return true;
+    case xPredefPId:
+        *result = ReadPId(value);
+        return true;
+    case xPredefNull:
+        *result = ReadNull(value);
+        return true;
+    case xEmptyType:
+        *result = ReadEmptyType();
+        return true;
     case xPredefPointer:
-    case xPredefPointer2: *result = ReadMachinePointer(value); return true;
-    default: return false;
+    case xPredefPointer2:
+        *result = ReadMachinePointer(value);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -52,10 +52,14 @@ bool ConvertQuotedText(const char* text, char* out)
 char TestToolLetter(xSortKind kind)
 {
     switch (kind) {
-    case xPredefNumericString: return 'N';
-    case xPredefPrintableString: return 'P';
-    case xPredefVisibleString: return 'V';
-    default: return '\0';
+    case xPredefNumericString:
+        return 'N';
+    case xPredefPrintableString:
+        return 'P';
+    case xPredefVisibleString:
+        return 'V';
+    default:
+        return '\0';
     }
 }
 
@@ -138,7 +142,8 @@ int ReadOctet(void* value)
     if (length < 1 || length > 2 || !AreHexDigits(token.text(), length))
         return Fail("Illegal Octet value. It should be two HEX values.\n");
     int octet = 0;
-    for (std::size_t i = 0; i < length; ++i) octet = octet * 16 + HexDigitValue(token.text()[i]);
+    for (std::size_t i = 0; i < length; ++i)
+        octet = octet * 16 + HexDigitValue(token.text()[i]);
     Store(value, static_cast<unsigned char>(octet));
     return 1;
 }
@@ -192,9 +197,9 @@ int ReadBitStringValue(void* value, char*)
     Token token;
     std::string digits;
     char letter = 0;
-    const char* message = ReadQuotedWithLetter(token, " (bit_string) : ", "BbHh",
-                                               "Bit_String value should be enclosed in '\n",
-                                               "Bit_String value should end with B or H\n", &digits, &letter);
+    const char* message =
+        ReadQuotedWithLetter(token, " (bit_string) : ", "BbHh", "Bit_String value should be enclosed in '\n",
+                             "Bit_String value should end with B or H\n", &digits, &letter);
     if (*message != '\0') return Fail(message);
     const bool hex = letter == 'H' || letter == 'h';
     std::string bits;
@@ -206,7 +211,8 @@ int ReadBitStringValue(void* value, char*)
         }
         const int nibble = HexDigitValue(c);
         if (nibble > 15) return Fail("Only 0-9, A-F allowed in Bit_String value with ''H format\n");
-        for (int shift = 3; shift >= 0; --shift) bits.push_back(static_cast<char>((nibble >> shift) & 1));
+        for (int shift = 3; shift >= 0; --shift)
+            bits.push_back(static_cast<char>((nibble >> shift) & 1));
     }
     StoreBitString(value, reinterpret_cast<const unsigned char*>(bits.data()), bits.size());
     return 1;
@@ -217,9 +223,9 @@ int ReadOctetStringValue(void* value, char*)
     Token token;
     std::string digits;
     char letter = 0;
-    const char* message = ReadQuotedWithLetter(token, " (octet_string) : ", "HhOo",
-                                               "Octet_String value should be enclosed in '\n",
-                                               "Octet_String value should end with H\n", &digits, &letter);
+    const char* message =
+        ReadQuotedWithLetter(token, " (octet_string) : ", "HhOo", "Octet_String value should be enclosed in '\n",
+                             "Octet_String value should end with H\n", &digits, &letter);
     if (*message != '\0') return Fail(message);
     if (digits.size() % 2 != 0) digits.push_back('0');
     std::string octets;
@@ -304,10 +310,18 @@ bool ReadTextValue(void* value, const xSortDescriptor* sort, int* result)
     case xPredefIA5String:
     case xPredefNumericString:
     case xPredefPrintableString:
-    case xPredefVisibleString: *result = ReadCharstringKind(value, sort->kind); return true;
-    case xPredefCharPointer: *result = ReadCharPointer(value); return true;
-    case xPredefBit: *result = ReadBit(value); return true;
-    case xPredefOctet: *result = ReadOctet(value); return true;
+    case xPredefVisibleString:
+        *result = ReadCharstringKind(value, sort->kind);
+        return true;
+    case xPredefCharPointer:
+        *result = ReadCharPointer(value);
+        return true;
+    case xPredefBit:
+        *result = ReadBit(value);
+        return true;
+    case xPredefOctet:
+        *result = ReadOctet(value);
+        return true;
     case xPredefBitString: {
         Token token;
         *result = ReadBitStringValue(value, token.text());
@@ -318,8 +332,11 @@ bool ReadTextValue(void* value, const xSortDescriptor* sort, int* result)
         *result = ReadOctetStringValue(value, token.text());
         return true;
     }
-    case xPredefObjectIdentifier: *result = ReadObjectIdentifier(value, sort); return true;
-    default: return false;
+    case xPredefObjectIdentifier:
+        *result = ReadObjectIdentifier(value, sort);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -21,8 +21,7 @@ void ResetValueWriter()
 {
     FreePointerList(&ValueWriter.WrittenRefs);
     for (xTextBuffer& slot : ValueWriter.valueTextPool)
-        if (slot != nullptr)
-            FreeTextBuffer(&slot);
+        if (slot != nullptr) FreeTextBuffer(&slot);
     ValueWriter.valueTextLevel = -1;
     ValueWriter.valueNesting = 0;
     for (xTimeText& text : ValueWriter.lastTimes)
@@ -48,10 +47,8 @@ xWriteMode CurrentWriteMode()
 {
     const xValueNotation& n = Notation();
     xWriteMode mode = n.testToolNotation != 0 ? xTestToolNotation : n.asn1Notation != 0 ? xAsn1Notation : xSdlNotation;
-    if (n.refValueNotation == 0)
-        mode |= xRefAsAddress;
-    if (n.refWithoutNew == 1)
-        mode |= xRefWithoutNew;
+    if (n.refValueNotation == 0) mode |= xRefAsAddress;
+    if (n.refWithoutNew == 1) mode |= xRefWithoutNew;
     return mode;
 }
 
@@ -66,8 +63,7 @@ void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort)
         WriteValueOfSort(buffer, value, sort, mode);
         --depth;
         // "old %d" numbering restarts with every outermost value, except while a state file is saved.
-        if (depth == 0 && MonitorSettings.stateSaveActive == 0)
-            FreeWrittenRefs();
+        if (depth == 0 && MonitorSettings.stateSaveActive == 0) FreeWrittenRefs();
     }
     TerminateTextBuffer(buffer);
 }
@@ -78,8 +74,7 @@ void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* so
         AppendString(buffer, kTooDeep);
         return;
     }
-    if (sort == nullptr)
-        return;
+    if (sort == nullptr) return;
     // A write operation anywhere on the syntype chain wins over the kind of the base sort.
     if (auto write = FindSortOp(sort, &xSortOps::write)) {
         const char* text = write(value);
@@ -100,10 +95,8 @@ void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* so
 const char* ValueToText(void* value, const xSortNode* sortNode)
 {
     int& level = ValueWriter.valueTextLevel;
-    if (level >= kValueTextPoolSize)
-        return kTooDeep;
-    if (level < 0)
-        level = 0;
+    if (level >= kValueTextPoolSize) return kTooDeep;
+    if (level < 0) level = 0;
     xTextBuffer& slot = ValueWriter.valueTextPool[level++];
     if (slot == nullptr)
         slot = NewTextBuffer(kPoolBufferSize);
@@ -117,13 +110,11 @@ const char* ValueToText(void* value, const xSortNode* sortNode)
 const char* FindLiteralName(int value, const xEnumLiteral* literals, int count, const char* defaultText)
 {
     for (int i = 0; i < count; ++i)
-        if (literals[i].value == value)
-            return literals[i].name;
+        if (literals[i].value == value) return literals[i].name;
     return defaultText;
 }
 
 void FreeWrittenRefs()
 {
-    if (HasWrittenRefs())
-        FreePointerList(&ValueWriter.WrittenRefs);
+    if (HasWrittenRefs()) FreePointerList(&ValueWriter.WrittenRefs);
 }

@@ -36,11 +36,10 @@ void WriteEnum(xTextBuffer buffer, const void* value, const xEnumDescriptor* sor
 bool HasComponentValue(const void* value, const xStructComponent& component)
 {
     const xComponentOptions* options = ComponentOptions(component);
-    if (IsBitField(component) || options == nullptr)
-        return true;
-    if (MonitorSettings.notation.detailedExaVar == 1 && options->defaultValue != nullptr)
-        return true;
-    return options->presentOffset != 0 && Load<std::int32_t>(ByteAt(const_cast<void*>(value), options->presentOffset)) != 0;
+    if (IsBitField(component) || options == nullptr) return true;
+    if (MonitorSettings.notation.detailedExaVar == 1 && options->defaultValue != nullptr) return true;
+    return options->presentOffset != 0 &&
+           Load<std::int32_t>(ByteAt(const_cast<void*>(value), options->presentOffset)) != 0;
 }
 
 void WriteComponent(xTextBuffer buffer, void* value, const xStructComponent& component, xWriteMode mode)
@@ -63,17 +62,14 @@ void WriteStruct(xTextBuffer buffer, void* value, const xStructDescriptor* sort,
     for (std::int32_t i = 0; i < sort->count; ++i) {
         const xStructComponent& component = sort->components[i];
         const bool present = HasComponentValue(value, component);
-        if (asn1 && !present)
-            continue;
-        if (!first)
-            AppendString(buffer, ", ");
+        if (asn1 && !present) continue;
+        if (!first) AppendString(buffer, ", ");
         first = false;
         if (asn1) {
             AppendString(buffer, component.name);
             AppendChar(buffer, ' ');
         }
-        if (present)
-            WriteComponent(buffer, value, component, mode);
+        if (present) WriteComponent(buffer, value, component, mode);
     }
     AppendString(buffer, asn1 ? " }" : " .)");
 }
@@ -81,10 +77,8 @@ void WriteStruct(xTextBuffer buffer, void* value, const xStructDescriptor* sort,
 void WriteChoice(xTextBuffer buffer, void* value, const xChoiceDescriptor* sort, xWriteMode mode)
 {
     const bool bracketed = sort->head.kind == xUnion && !IsAsn1(mode);
-    if (bracketed)
-        AppendString(buffer, "(. ");
-    if (sort->tagSort != nullptr)
-        WriteValueOfSort(buffer, value, sort->tagSort, mode);
+    if (bracketed) AppendString(buffer, "(. ");
+    if (sort->tagSort != nullptr) WriteValueOfSort(buffer, value, sort->tagSort, mode);
     const int tag = GetTagValue(sort->tagWidth, value);
     if (tag < 0 || tag >= sort->count) {
         AppendString(buffer, "BADTAG");
@@ -92,8 +86,7 @@ void WriteChoice(xTextBuffer buffer, void* value, const xChoiceDescriptor* sort,
         AppendString(buffer, bracketed ? ", " : " : ");
         WriteValueOfSort(buffer, ByteAt(value, sort->alternativeOffset), sort->alternatives[tag].sort, mode);
     }
-    if (bracketed)
-        AppendString(buffer, " .)");
+    if (bracketed) AppendString(buffer, " .)");
 }
 
 // An integer value of sort stored in scratch room and written: powerset members and array indexes.
@@ -112,8 +105,7 @@ void WritePowerSet(xTextBuffer buffer, const void* value, const xPowerSetDescrip
     const char* separator = "";
     for (std::int32_t i = 0; element != nullptr && i < sort->cardinality; ++i) {
         const auto word = Load<xPowerSetWord>(words + sizeof(xPowerSetWord) * (i / 32));
-        if ((word & (xPowerSetWord{1} << (i % 32))) == 0)
-            continue;
+        if ((word & (xPowerSetWord{1} << (i % 32))) == 0) continue;
         AppendString(buffer, separator);
         WriteTagAs(buffer, element, std::int64_t{sort->lowValue} + i, mode);
         separator = ", ";
@@ -123,10 +115,8 @@ void WritePowerSet(xTextBuffer buffer, const void* value, const xPowerSetDescrip
 
 Brackets ListBrackets(xSortKind kind, xWriteMode mode)
 {
-    if (kind == xListPowerSet)
-        return {"[ ", " ]"};
-    if (IsAsn1(mode))
-        return {"{ ", " }"};
+    if (kind == xListPowerSet) return {"[ ", " ]"};
+    if (IsAsn1(mode)) return {"{ ", " }"};
     return IsTestTool(mode) ? Brackets{"(: ", " :)"} : Brackets{"(. ", " .)"};
 }
 
@@ -151,8 +141,7 @@ void WriteLString(xTextBuffer buffer, void* value, const xLStringDescriptor* sor
     length = length < 0 ? 0 : length > sort->maxLength ? sort->maxLength : length;
     AppendString(buffer, brackets.open);
     for (std::int32_t i = 0; i < length; ++i) {
-        if (i > 0)
-            AppendString(buffer, ", ");
+        if (i > 0) AppendString(buffer, ", ");
         WriteValueOfSort(buffer, ByteAt(value, sort->elementOffset + std::int64_t{i} * sort->elementSort->size),
                          sort->elementSort, mode);
     }
@@ -190,8 +179,7 @@ void WriteArrayElements(xTextBuffer buffer, void* elements, std::int32_t count, 
     const std::int32_t elementSize = sort->elementSort->size;
     AppendString(buffer, brackets.open);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (i > 0)
-            AppendString(buffer, ", ");
+        if (i > 0) AppendString(buffer, ", ");
         if (withIndex) {
             WriteTagAs(buffer, sort->indexSort, std::int64_t{sort->lowIndex} + i, mode);
             AppendString(buffer, ": ");
@@ -209,8 +197,7 @@ void WriteComBuf(xTextBuffer buffer, const void* value, const xArrayDescriptor* 
         return;
     }
     std::int32_t count = sort->count;
-    if (count > kMscBufferElements && xHooks.IsMscLogStarted() != 0)
-        count = kMscBufferElements;
+    if (count > kMscBufferElements && xHooks.IsMscLogStarted() != 0) count = kMscBufferElements;
     WriteArrayElements(buffer, block + kComBufElementOffset, count, sort, mode);
 }
 
@@ -248,15 +235,12 @@ void WriteReference(xTextBuffer buffer, const void* value, const xRefSortDescrip
         AppendFormattedWithLimit(buffer, kOldRefLimit, "old %d", position + 1);
         return;
     }
-    if (MonitorSettings.stateSaveActive == 1 && xHooks.WriteRefAddress(buffer, target) != 0)
-        return;
+    if (MonitorSettings.stateSaveActive == 1 && xHooks.WriteRefAddress(buffer, target) != 0) return;
     AppendPointer(written, target);
     const bool withNew = (mode & xRefWithoutNew) == 0;
-    if (withNew)
-        AppendString(buffer, "new ( ");
+    if (withNew) AppendString(buffer, "new ( ");
     WriteValueOfSort(buffer, target, sort->elementSort, mode);
-    if (withNew)
-        AppendString(buffer, " )");
+    if (withNew) AppendString(buffer, " )");
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
 {
     *text++ = ':';
     text = std::to_chars(text, end, number).ptr;
-    if (!alive)
-        *text++ = '+';
+    if (!alive) *text++ = '+';
     return text;
 }
 
@@ -45,10 +44,10 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
     const char* numberEnd = MakeInstanceNumber(number, number + sizeof number, local->instanceNumber, alive);
     AppendText(buffer, number, static_cast<std::uint32_t>(numberEnd - number));
     const std::uint32_t length = TextBufferLength(buffer) - start;
-    if (length > kPIdTextSize)
-        return;
-    remembered = xPIdText{local, process, process->head.name, local->instanceNumber, instance->BlockInstNumber,
-                          qualifier, alive, length, {}};
+    if (length > kPIdTextSize) return;
+    remembered = xPIdText{
+        local,  process, process->head.name, local->instanceNumber, instance->BlockInstNumber, qualifier, alive,
+        length, {}};
     std::memcpy(remembered.text, TextBufferText(buffer) + start, length);
 }
 
@@ -76,8 +75,7 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
 {
     // Tools on the bus only hand the number back; the identity's serial maps it to this simulator's record.
     if (MonitorSettings.notation.pidBusForm == 1) {
-        AppendFormattedWithLimit(buffer, 2 * kNumberLimit, "%d %u", p.globalNode,
-                                 static_cast<unsigned>(PIdSerial(p)));
+        AppendFormattedWithLimit(buffer, 2 * kNumberLimit, "%d %u", p.globalNode, static_cast<unsigned>(PIdSerial(p)));
         return;
     }
     if (IsNullPId(p)) {

@@ -1,8 +1,8 @@
 // The value writer's rules for the predefined and machine-level sorts, and the HEX rule for the rest.
 #include <charconv>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -50,28 +50,24 @@ void WriteAsn1Real(xTextBuffer buffer, double x)
     const char* p = e;
     char mantissa[16];
     int m = 0;
-    if (*p == '-')
-        mantissa[m++] = *p++;
+    if (*p == '-') mantissa[m++] = *p++;
     mantissa[m++] = *p++;  // the digit before the point
     ++p;                   // the point
     const char* fraction = p;
     int kept = 0;
     for (int i = 0; fraction[i] >= '0' && fraction[i] <= '9'; ++i)
-        if (fraction[i] != '0')
-            kept = i + 1;
+        if (fraction[i] != '0') kept = i + 1;
     for (int i = 0; i < kept; ++i)
         mantissa[m++] = fraction[i];
     mantissa[m] = '\0';
     const char* exponent = std::strchr(e, 'e');
     const int exponentValue = exponent != nullptr ? std::atoi(exponent + 1) : 0;
-    AppendFormattedWithLimit(buffer, kRealLimit, "{mantissa %s, base 10, exponent %d}", mantissa,
-                             exponentValue - kept);
+    AppendFormattedWithLimit(buffer, kRealLimit, "{mantissa %s, base 10, exponent %d}", mantissa, exponentValue - kept);
 }
 
 void WriteReal(xTextBuffer buffer, double x, xWriteMode mode)
 {
-    if (WriteNonFiniteReal(buffer, x))
-        return;
+    if (WriteNonFiniteReal(buffer, x)) return;
     if (!IsAsn1(mode))
         AppendFormattedWithLimit(buffer, kRealLimit, "%.4f", x);
     else if (x == 0.0)
@@ -144,11 +140,9 @@ char* WriteUnsigned(char* text, std::uint32_t n)
     }
     std::int64_t total = std::int64_t{time.seconds} * kNanosecondsPerSecond + time.nanoseconds;
     const bool negative = total < 0;
-    if (negative)
-        total = -total;
+    if (negative) total = -total;
     total += kHalfDecimal;
-    if (negative)
-        *end++ = '-';
+    if (negative) *end++ = '-';
     end = std::to_chars(end, text + kTimeTextSize, total / kNanosecondsPerSecond).ptr;
     *end++ = '.';
     const auto decimals = static_cast<int>(total % kNanosecondsPerSecond / kNanosecondsPerDecimal);
@@ -166,8 +160,7 @@ void WriteCharacter(xTextBuffer buffer, unsigned char c, char quote)
     }
     AppendChar(buffer, quote);
     AppendChar(buffer, static_cast<char>(c));
-    if (c == static_cast<unsigned char>(quote))
-        AppendChar(buffer, quote);
+    if (c == static_cast<unsigned char>(quote)) AppendChar(buffer, quote);
     AppendChar(buffer, quote);
 }
 
@@ -197,8 +190,7 @@ void WriteQuotedCharacters(xTextBuffer buffer, const char* characters, char quot
             AppendChar(buffer, quote);
         } else {
             AppendChar(buffer, *p);
-            if (*p == quote)
-                AppendChar(buffer, quote);
+            if (*p == quote) AppendChar(buffer, quote);
         }
         ++p;
     }
@@ -209,8 +201,7 @@ void WriteCharstring(xTextBuffer buffer, const void* value, xSortKind kind, xWri
 {
     const char* text = Load<const char*>(value);
     WriteQuotedCharacters(buffer, text != nullptr ? text + 1 : nullptr, QuoteOf(mode));
-    if (!IsTestTool(mode))
-        return;
+    if (!IsTestTool(mode)) return;
     if (kind == xPredefNumericString)
         AppendChar(buffer, 'N');
     else if (kind == xPredefPrintableString)
@@ -289,8 +280,7 @@ bool WriteMachineValue(xTextBuffer buffer, const void* value, xSortKind kind, xW
         AppendFormattedWithLimit(buffer, kIntegerLimit, "%u", Load<unsigned>(value));
         return true;
     case xPredefUnsignedLongInt:
-        AppendFormattedWithLimit(buffer, kIntegerLimit, "%lu",
-                                 static_cast<unsigned long>(Load<std::uint32_t>(value)));
+        AppendFormattedWithLimit(buffer, kIntegerLimit, "%lu", static_cast<unsigned long>(Load<std::uint32_t>(value)));
         return true;
     case xPredefFloat:
         WriteReal(buffer, Load<float>(value), mode);
@@ -392,8 +382,7 @@ void WriteTimeValue(xTextBuffer buffer, xTime time)
 {
     // Now is written on every line running until time moves on: its text is made once.
     const xTimeText& text = TimeText(time);
-    if (text.length <= kTimeLimit)
-        AppendRememberedText(buffer, text.text, text.length);
+    if (text.length <= kTimeLimit) AppendRememberedText(buffer, text.text, text.length);
 }
 
 }  // namespace value_writer

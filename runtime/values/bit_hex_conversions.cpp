@@ -19,8 +19,7 @@ public:
     explicit CharstringOperand(xCharstringValue value) : value_(value) {}
     ~CharstringOperand()
     {
-        if (!IsValueHeld(&value_, &xCharstringDescriptor))
-            FreeValue(&value_, &xCharstringDescriptor);
+        if (!IsValueHeld(&value_, &xCharstringDescriptor)) FreeValue(&value_, &xCharstringDescriptor);
     }
     CharstringOperand(const CharstringOperand&) = delete;
     CharstringOperand& operator=(const CharstringOperand&) = delete;
@@ -115,8 +114,7 @@ xBitStringValue OctetStringFromBitText(xCharstringValue text)
     for (std::size_t i = 0; i < bits.size(); ++i) {
         if (bits[i] != '0' && bits[i] != '1')
             ReportOperatorError("BitStr in sort Octet_String", "An Octet_String should consist of 0 and 1.");
-        if (bits[i] == '1')
-            result.data[i / 8] |= static_cast<unsigned char>(0x80u >> (i % 8));
+        if (bits[i] == '1') result.data[i / 8] |= static_cast<unsigned char>(0x80u >> (i % 8));
     }
     return result;
 }

@@ -49,17 +49,14 @@ xBitStringValue NewBitString(std::int32_t length)
 
 void ReleaseBitStringOperand(xBitStringValue& operand)
 {
-    if (operand.isHeld == 0)
-        FreeValue(&operand, &xBitStringDescriptor);
+    if (operand.isHeld == 0) FreeValue(&operand, &xBitStringDescriptor);
 }
 
 unsigned char* ModifyBitStringElement(xBitStringValue* value, std::int32_t i)
 {
-    if (IsElementIndex(*value, i))
-        return &value->data[i];
+    if (IsElementIndex(*value, i)) return &value->data[i];
     ReportOperatorError("Modify! in sort Bit_String/Octet_String", xIndexOutOfBounds);
-    if (value->data != nullptr)
-        return &value->data[0];
+    if (value->data != nullptr) return &value->data[0];
     modifyScratch = 0;
     return &modifyScratch;
 }
@@ -116,10 +113,8 @@ xBitStringValue ConcatenateBitStrings(xBitStringValue a, xBitStringValue b)
     const std::int32_t lengthA = std::max(a.length, 0);
     const std::int32_t lengthB = std::max(b.length, 0);
     xBitStringValue result = NewBitString(lengthA + lengthB);
-    if (lengthA > 0)
-        std::memcpy(result.data, a.data, static_cast<std::size_t>(lengthA));
-    if (lengthB > 0)
-        std::memcpy(result.data + lengthA, b.data, static_cast<std::size_t>(lengthB));
+    if (lengthA > 0) std::memcpy(result.data, a.data, static_cast<std::size_t>(lengthA));
+    if (lengthB > 0) std::memcpy(result.data + lengthA, b.data, static_cast<std::size_t>(lengthB));
     ReleaseBitStringOperand(a);
     ReleaseBitStringOperand(b);
     return result;
@@ -159,22 +154,26 @@ xBitStringValue NotBitString(xBitStringValue value)
 
 xBitStringValue AndBitStrings(xBitStringValue a, xBitStringValue b)
 {
-    return CombineBitStrings(a, b, [](bool x, bool y) { return x && y; }, false);
+    return CombineBitStrings(
+        a, b, [](bool x, bool y) { return x && y; }, false);
 }
 
 xBitStringValue OrBitStrings(xBitStringValue a, xBitStringValue b)
 {
-    return CombineBitStrings(a, b, [](bool x, bool y) { return x || y; }, true);
+    return CombineBitStrings(
+        a, b, [](bool x, bool y) { return x || y; }, true);
 }
 
 xBitStringValue XorBitStrings(xBitStringValue a, xBitStringValue b)
 {
-    return CombineBitStrings(a, b, [](bool x, bool y) { return x != y; }, true);
+    return CombineBitStrings(
+        a, b, [](bool x, bool y) { return x != y; }, true);
 }
 
 xBitStringValue ImplyBitStrings(xBitStringValue a, xBitStringValue b)
 {
-    return CombineBitStrings(a, b, [](bool x, bool y) { return !x || y; }, true);
+    return CombineBitStrings(
+        a, b, [](bool x, bool y) { return !x || y; }, true);
 }
 
 xBitStringValue OctetStringToBitString(xBitStringValue octets)
@@ -191,8 +190,7 @@ xBitStringValue BitStringToOctetString(xBitStringValue bits)
     const std::int32_t length = std::max(bits.length, 0);
     xBitStringValue octets = NewBitString(length / 8 + (length % 8 != 0 ? 1 : 0));
     for (std::int32_t i = 0; i < length; ++i) {
-        if (BitOf(bits, i))
-            octets.data[i / 8] |= static_cast<unsigned char>(0x80u >> (i % 8));
+        if (BitOf(bits, i)) octets.data[i / 8] |= static_cast<unsigned char>(0x80u >> (i % 8));
     }
     ReleaseBitStringOperand(bits);
     return octets;

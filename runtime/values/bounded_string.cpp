@@ -49,8 +49,7 @@ void* AssignEnd(void* string, void* result, const xSortDescriptor* stringSort, b
 {
     const xLStringDescriptor* l = LStringSortOf(stringSort);
     const std::int32_t length = LengthOf(string, l);
-    if (length == 0)
-        ReportOperatorError(last ? "Operator Last" : "Operator First", "Length is zero");
+    if (length == 0) ReportOperatorError(last ? "Operator Last" : "Operator First", "Length is zero");
     const std::int32_t place = last && length > 0 ? length - 1 : 0;
     return AssignValueWithFlags(result, PlaceAt(string, place, l), xAssignIntoResult, l->elementSort);
 }

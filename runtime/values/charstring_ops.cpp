@@ -17,20 +17,15 @@ bool IsTemporary(xCharstringValue s) { return s != nullptr && s[0] == xTemporary
 
 void FreeIfTemporary(xCharstringValue s)
 {
-    if (IsTemporary(s))
-        FreeAndClear(s);
+    if (IsTemporary(s)) FreeAndClear(s);
 }
 
-std::int32_t LengthOf(xCharstringValue s)
-{
-    return s == nullptr ? 0 : static_cast<std::int32_t>(std::strlen(s + 1));
-}
+std::int32_t LengthOf(xCharstringValue s) { return s == nullptr ? 0 : static_cast<std::int32_t>(std::strlen(s + 1)); }
 
 // A temporary holding the count characters; the empty string is null.
 xCharstringValue NewTemporary(const char* characters, std::size_t count)
 {
-    if (count == 0)
-        return nullptr;
+    if (count == 0) return nullptr;
     auto* block = static_cast<char*>(AllocZeroed(count + 2));
     block[0] = xTemporaryMarker;
     std::memcpy(block + 1, characters, count);
@@ -55,12 +50,9 @@ char EndCharacter(xCharstringValue s, bool last, const char* operatorText)
 // The SubString checks in their order; null when the arguments are sound.
 const char* SubStringFault(std::int32_t length, std::int32_t start, std::int32_t len)
 {
-    if (length == 0)
-        return kLengthZero;
-    if (start <= 0)
-        return "Start is less than or equal to zero.";
-    if (len < 0)
-        return "SubLength is less than zero.";
+    if (length == 0) return kLengthZero;
+    if (start <= 0) return "Start is less than or equal to zero.";
+    if (len < 0) return "SubLength is less than zero.";
     if (len > 0 && std::int64_t{start} + len - 1 > length)
         return "Start + Substring length is greater than string length.";
     return nullptr;
@@ -82,11 +74,9 @@ char* ModifyCharstring(xCharstringValue* variable, std::int32_t i)
     // A store into an empty string has no character to land on; it goes to a place nobody reads.
     static char scratch[2];
     xCharstringValue s = *variable;
-    if (IsInBounds(s, i))
-        return s + i;
+    if (IsInBounds(s, i)) return s + i;
     ReportOperatorError("Modify! in sort Charstring", kIndexOutOfBounds);
-    if (LengthOf(s) > 0)
-        return s + 1;
+    if (LengthOf(s) > 0) return s + 1;
     scratch[0] = scratch[1] = '\0';
     return scratch;
 }
@@ -106,8 +96,7 @@ xCharstringValue ConcatCharstring(xCharstringValue a, xCharstringValue b)
 {
     if (a == nullptr || b == nullptr) {
         xCharstringValue other = a == nullptr ? b : a;
-        if (other == nullptr || IsTemporary(other))
-            return other;
+        if (other == nullptr || IsTemporary(other)) return other;
         return NewTemporary(other + 1, static_cast<std::size_t>(LengthOf(other)));
     }
     const std::size_t lengthA = static_cast<std::size_t>(LengthOf(a));
@@ -116,8 +105,7 @@ xCharstringValue ConcatCharstring(xCharstringValue a, xCharstringValue b)
     block[0] = xTemporaryMarker;
     std::memcpy(block + 1, a + 1, lengthA);
     std::memcpy(block + 1 + lengthA, b + 1, lengthB);
-    if (a != b)
-        FreeIfTemporary(b);
+    if (a != b) FreeIfTemporary(b);
     FreeIfTemporary(a);
     return block;
 }

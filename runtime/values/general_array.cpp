@@ -15,8 +15,7 @@ const xGeneralArrayDescriptor* GeneralArraySortOf(const xSortDescriptor* arraySo
 xGeneralArrayEntry* FindEntry(xGeneralArrayValue* array, void* index, const xGeneralArrayDescriptor* g)
 {
     for (xGeneralArrayEntry* e = array->first; e != nullptr; e = e->next) {
-        if (IsValueEqualKeeping(ByteAt(e, g->keyOffset), index, g->indexSort))
-            return e;
+        if (IsValueEqualKeeping(ByteAt(e, g->keyOffset), index, g->indexSort)) return e;
     }
     return nullptr;
 }
@@ -47,8 +46,7 @@ void* AccessComponent(void* array, void* index, const xSortDescriptor* arraySort
     void* component = entry != nullptr ? ByteAt(entry, g->valueOffset)
                       : makeEntry      ? ByteAt(AppendEntry(value, key, g), g->valueOffset)
                                        : ByteAt(array, g->defaultOffset);
-    if (!held)
-        FreeScratchElement(key, g->indexSort);
+    if (!held) FreeScratchElement(key, g->indexSort);
     return component;
 }
 
@@ -70,7 +68,6 @@ xGeneralArrayEntry* AddGeneralArrayEntry(void* array, void* index, const xSortDe
     const bool held = IsValueHeld(index, g->indexSort);
     void* key = held ? index : NewScratchElement(index, g->indexSort);
     xGeneralArrayEntry* entry = AppendEntry(static_cast<xGeneralArrayValue*>(array), key, g);
-    if (!held)
-        FreeScratchElement(key, g->indexSort);
+    if (!held) FreeScratchElement(key, g->indexSort);
     return entry;
 }

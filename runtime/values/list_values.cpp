@@ -37,8 +37,7 @@ xListNode* AppendElementNode(xListValue* list, void* element, xAssignFlags flags
 
 void ReleaseIfTemporary(void* value, const xSortDescriptor* d)
 {
-    if (!IsValueHeld(value, d))
-        FreeValue(value, d);
+    if (!IsValueHeld(value, d)) FreeValue(value, d);
 }
 
 void* NewScratchElement(void* value, const xSortDescriptor* element)
@@ -57,8 +56,7 @@ void FreeScratchElement(void* scratch, const xSortDescriptor* element)
 void* DeliverListElement(void* list, xListNode* node, void* buffer, const xSortDescriptor* listSort)
 {
     const xListSortDescriptor* l = ListSortOf(listSort);
-    if (IsValueHeld(list, listSort))
-        return ListElement(node, l);
+    if (IsValueHeld(list, listSort)) return ListElement(node, l);
     AssignValueWithFlags(buffer, ListElement(node, l), xAssignTemporaryCopy, l->elementSort);
     FreeValue(list, listSort);
     return buffer;
@@ -67,8 +65,7 @@ void* DeliverListElement(void* list, xListNode* node, void* buffer, const xSortD
 void* DeliverNoElement(void* list, void* buffer, const xSortDescriptor* listSort)
 {
     const xSortDescriptor* element = ListSortOf(listSort)->elementSort;
-    if (element->size > 0)
-        std::memset(buffer, 0, static_cast<std::size_t>(element->size));
+    if (element->size > 0) std::memset(buffer, 0, static_cast<std::size_t>(element->size));
     ReleaseIfTemporary(list, listSort);
     return buffer;
 }

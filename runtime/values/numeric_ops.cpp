@@ -52,26 +52,22 @@ std::int32_t Fix(double x)
 
 std::int32_t DivideInteger(std::int32_t a, std::int32_t b)
 {
-    if (IsBadDivision(a, b, "Division in sort Integer", "Integer division with 0"))
-        return 0;
+    if (IsBadDivision(a, b, "Division in sort Integer", "Integer division with 0")) return 0;
     return a / b;
 }
 
 std::int32_t RemInteger(std::int32_t a, std::int32_t b)
 {
-    if (IsBadDivision(a, b, "Rem in sort Integer", "Second operand is 0"))
-        return 0;
+    if (IsBadDivision(a, b, "Rem in sort Integer", "Second operand is 0")) return 0;
     return a % b;
 }
 
 std::int32_t ModInteger(std::int32_t a, std::int32_t b)
 {
-    if (IsBadDivision(a, b, "Mod in sort Integer", "Second operand is 0"))
-        return 0;
+    if (IsBadDivision(a, b, "Mod in sort Integer", "Second operand is 0")) return 0;
     // abs(b) of the smallest Integer does not exist; its remainder is already within range then.
     const std::int64_t divisor = b < 0 ? -std::int64_t{b} : b;
     std::int64_t result = a % divisor;
-    if (result < 0)
-        result += divisor;
+    if (result < 0) result += divisor;
     return static_cast<std::int32_t>(result);
 }

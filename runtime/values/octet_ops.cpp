@@ -13,8 +13,7 @@ bool IsOctetBitIndex(std::int32_t index) { return index >= 0 && index <= 7; }
 
 xOctet* ModifyOctetBit(xOctet* octet, std::int32_t index)
 {
-    if (!IsOctetBitIndex(index))
-        ReportOperatorError("Modify! in sort Octet", xIndexOutOfBounds);
+    if (!IsOctetBitIndex(index)) ReportOperatorError("Modify! in sort Octet", xIndexOutOfBounds);
     return octet;
 }
 

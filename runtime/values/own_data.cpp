@@ -38,14 +38,12 @@ void PushParts(OwnWalkStack& stack, void* location, const xSortDescriptor* sort)
         const xStructDescriptor* s = DescriptorAs<xStructDescriptor>(sort);
         for (int i = s->count - 1; i >= 0; --i) {
             const xStructComponent& c = s->components[i];
-            if (!IsBitField(c) && MayLeadToOwnData(c.sort))
-                stack.Push({ByteAt(location, c.offset), c.sort});
+            if (!IsBitField(c) && MayLeadToOwnData(c.sort)) stack.Push({ByteAt(location, c.offset), c.sort});
         }
         return;
     }
     const xArrayDescriptor* a = DescriptorAs<xArrayDescriptor>(sort);
-    if (!MayLeadToOwnData(a->elementSort))
-        return;
+    if (!MayLeadToOwnData(a->elementSort)) return;
     for (int i = a->count - 1; i >= 0; --i)
         stack.Push({ByteAt(location, static_cast<std::ptrdiff_t>(i) * a->elementSort->size), a->elementSort});
 }
@@ -60,14 +58,11 @@ void WalkOwnData(void* location, const xSortDescriptor* sort, VisitOwn visitOwn)
     while (!stack.IsEmpty()) {
         const xOwnWalkItem item = stack.Pop();
         const xSortDescriptor* s = SkipSyntypeLayers(item.sort);
-        if (s == nullptr)
-            continue;
+        if (s == nullptr) continue;
         if (s->kind == xOwn) {
             void* data = *static_cast<xRefValue*>(item.location);
-            if (data == nullptr)
-                continue;
-            if (const xSortDescriptor* element = visitOwn(data, s))
-                stack.Push({data, element});
+            if (data == nullptr) continue;
+            if (const xSortDescriptor* element = visitOwn(data, s)) stack.Push({data, element});
         } else if (s->kind == xStruct || s->kind == xArray || s->kind == xCarray) {
             PushParts(stack, item.location, s);
         }
@@ -114,16 +109,14 @@ xSymbolNode* InheritedUnit(const xSymbolNode* node)
 
 std::int32_t ValueSizeOf(const xVariableNode* variable)
 {
-    if (variable->sortDescriptor != nullptr)
-        return variable->sortDescriptor->size;
+    if (variable->sortDescriptor != nullptr) return variable->sortDescriptor->size;
     return variable->sortNode != nullptr ? variable->sortNode->valueSize : 0;
 }
 
 bool IsInProcedureFrames(const void* address, xProcedureInstance* frame)
 {
     for (; frame != nullptr; frame = frame->callerFrame) {
-        if (LiesWithin(address, frame, GetDataAreaSize(HeadOf(frame->procedureNode))))
-            return true;
+        if (LiesWithin(address, frame, GetDataAreaSize(HeadOf(frame->procedureNode)))) return true;
     }
     return false;
 }
@@ -134,12 +127,10 @@ void MarkReachable(void* location, const xSortDescriptor* sort, HeapStack<xOwnLi
 {
     WalkOwnData(location, sort, [marked](void* data, const xSortDescriptor* ownSort) -> const xSortDescriptor* {
         xOwnListEntry* entry = FindOwnListEntry(data);
-        if (entry == nullptr)
-            return nullptr;
+        if (entry == nullptr) return nullptr;
         if (entry->mark == xOwnUnvisited) {
             entry->mark = xOwnOnWalk;
-            if (marked != nullptr)
-                marked->Push(entry);
+            if (marked != nullptr) marked->Push(entry);
             return ElementSortOf(ownSort);
         }
         if (entry->mark == xOwnOnWalk) {
@@ -207,8 +198,7 @@ void AddToIndex(xOwnListEntry* entry)
 
 xOwnListEntry* RemoveFromIndex(const void* data)
 {
-    if (xOwnData.bucketCount == 0)
-        return nullptr;
+    if (xOwnData.bucketCount == 0) return nullptr;
     for (xOwnListEntry** link = BucketOf(data); *link != nullptr; link = &(*link)->bucketNext) {
         xOwnListEntry* entry = *link;
         if (entry->data == data) {
@@ -243,8 +233,7 @@ void AddOwnList(void* data, const xSortDescriptor* sort)
     entry->owner = RunningInstance();
     entry->mark = xOwnUnvisited;
     entry->next = xOwnData.list;
-    if (entry->next != nullptr)
-        entry->next->prev = entry;
+    if (entry->next != nullptr) entry->next->prev = entry;
     xOwnData.list = entry;
     AddToIndex(entry);
 }
@@ -264,18 +253,15 @@ void RemoveOwnList(void* data)
         entry->prev->next = entry->next;
     else
         xOwnData.list = entry->next;
-    if (entry->next != nullptr)
-        entry->next->prev = entry->prev;
+    if (entry->next != nullptr) entry->next->prev = entry->prev;
     FreeAndClear(entry);
 }
 
 xOwnListEntry* FindOwnListEntry(const void* address)
 {
-    if (xOwnData.bucketCount == 0)
-        return nullptr;
+    if (xOwnData.bucketCount == 0) return nullptr;
     for (xOwnListEntry* entry = *BucketOf(address); entry != nullptr; entry = entry->bucketNext) {
-        if (entry->data == address)
-            return entry;
+        if (entry->data == address) return entry;
     }
     return nullptr;
 }
@@ -285,15 +271,13 @@ int IsOwnData(const void* address) { return FindOwnListEntry(address) != nullptr
 std::uint32_t NewOwnDataWalk()
 {
     // Walk 0 is the number of a fresh entry, so the count skips it when it wraps.
-    if (++xOwnData.lastWalk == 0)
-        ++xOwnData.lastWalk;
+    if (++xOwnData.lastWalk == 0) ++xOwnData.lastWalk;
     return xOwnData.lastWalk;
 }
 
 bool FirstVisitInWalk(xOwnListEntry* entry, std::uint32_t walk)
 {
-    if (entry->walk == walk)
-        return false;
+    if (entry->walk == walk) return false;
     entry->walk = walk;
     return true;
 }
@@ -301,8 +285,7 @@ bool FirstVisitInWalk(xOwnListEntry* entry, std::uint32_t walk)
 void SetOwnDataOwner(void* location, int toSignal)
 {
     const xOwnListEntry* entry = FindOwnListEntry(*static_cast<xRefValue*>(location));
-    if (entry != nullptr)
-        SetOwnerRecursively(location, entry->sort, toSignal);
+    if (entry != nullptr) SetOwnerRecursively(location, entry->sort, toSignal);
 }
 
 void SetOwnerRecursively(void* location, const xSortDescriptor* sort, int toSignal)
@@ -311,8 +294,7 @@ void SetOwnerRecursively(void* location, const xSortDescriptor* sort, int toSign
     const std::uint32_t walk = NewOwnDataWalk();
     WalkOwnData(location, sort, [&](void* data, const xSortDescriptor* ownSort) -> const xSortDescriptor* {
         xOwnListEntry* entry = FindOwnListEntry(data);
-        if (entry == nullptr || !FirstVisitInWalk(entry, walk))
-            return nullptr;
+        if (entry == nullptr || !FirstVisitInWalk(entry, walk)) return nullptr;
         entry->owner = owner;
         return ElementSortOf(ownSort);
     });
@@ -322,8 +304,7 @@ int CheckRefTarget(const void* address)
 {
     const xOwnListEntry* entry = FindOwnListEntry(address);
     if (entry != nullptr) {
-        if (entry->owner == RunningInstance())
-            return 1;
+        if (entry->owner == RunningInstance()) return 1;
     } else if (IsInCurrentProcessData(address)) {
         return 1;
     }
@@ -334,13 +315,10 @@ int CheckRefTarget(const void* address)
 int IsInCurrentProcessData(const void* address)
 {
     xProcessInstance* p = RunningInstance();
-    if (p == nullptr || p->processNode == nullptr)
-        return 0;
-    if (LiesWithin(address, p, GetDataAreaSize(HeadOf(p->processNode))))
-        return 1;
+    if (p == nullptr || p->processNode == nullptr) return 0;
+    if (LiesWithin(address, p, GetDataAreaSize(HeadOf(p->processNode)))) return 1;
     xServiceInstance* service = p->ActiveSrv;
-    if (service != nullptr && LiesWithin(address, service, GetDataAreaSize(HeadOf(service->serviceNode))))
-        return 1;
+    if (service != nullptr && LiesWithin(address, service, GetDataAreaSize(HeadOf(service->serviceNode)))) return 1;
     return IsInProcedureFrames(address, service != nullptr ? service->activeProcedure : p->activeProcedure);
 }
 
@@ -349,12 +327,10 @@ std::int32_t GetDataAreaSize(const xSymbolNode* node)
     std::int32_t size = 0;
     for (; node != nullptr; node = InheritedUnit(node)) {
         for (const xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
-            if (child->kind != xVariableEC && child->kind != xFormalParameterEC)
-                continue;
+            if (child->kind != xVariableEC && child->kind != xFormalParameterEC) continue;
             const auto* variable = reinterpret_cast<const xVariableNode*>(child);
             const std::int32_t end = variable->offset + ValueSizeOf(variable);
-            if (end > size)
-                size = end;
+            if (end > size) size = end;
         }
     }
     return size;
@@ -363,19 +339,16 @@ std::int32_t GetDataAreaSize(const xSymbolNode* node)
 void CheckListedOwnData()
 {
     for (xOwnListEntry* entry = xOwnData.list; entry != nullptr; entry = entry->next) {
-        if (entry->mark != xOwnLoopReported)
-            entry->mark = xOwnUnvisited;
+        if (entry->mark != xOwnLoopReported) entry->mark = xOwnUnvisited;
     }
     // The entries each walk marks, so that closing a walk costs only what the walk visited.
     HeapStack<xOwnListEntry*> marked;
     for (xOwnListEntry* entry = xOwnData.list; entry != nullptr; entry = entry->next) {
-        if (entry->mark != xOwnUnvisited)
-            continue;
+        if (entry->mark != xOwnUnvisited) continue;
         MarkReachable(&entry->data, entry->sort, &marked);
         while (!marked.IsEmpty()) {
             xOwnListEntry* e = marked.Pop();
-            if (e->mark == xOwnOnWalk)
-                e->mark = xOwnNoLoop;
+            if (e->mark == xOwnOnWalk) e->mark = xOwnNoLoop;
         }
     }
 }
@@ -384,8 +357,7 @@ void MarkOwnData(void* location, const xSortDescriptor* sort) { MarkReachable(lo
 
 void TraceOwnData(const char* what, const xSortDescriptor* ownSort, const void* address)
 {
-    if (!xOwnData.isOwnDataTraceOn())
-        return;
+    if (!xOwnData.isOwnDataTraceOn()) return;
     char line[256];
     std::snprintf(line, sizeof line, "*     %s of own data %s at address %p\n", what, ownSort->name, address);
     PrintReportText(line);

@@ -77,8 +77,7 @@ void CheckListedOwnData();
 // own data, and then this is one test.
 inline void CheckOwnDataLoops()
 {
-    if (xOwnData.list != nullptr)
-        CheckListedOwnData();
+    if (xOwnData.list != nullptr) CheckListedOwnData();
 }
 void MarkOwnData(void* location, const xSortDescriptor* sort);
 

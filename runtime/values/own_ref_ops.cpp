@@ -8,8 +8,7 @@
 
 int IsOwnValueEqual(void* a, void* b, const xSortDescriptor* ownSort)
 {
-    if (a == nullptr || b == nullptr)
-        return a == b;
+    if (a == nullptr || b == nullptr) return a == b;
     const xSortDescriptor* element = DescriptorAs<xRefSortDescriptor>(SkipSyntypeLayers(ownSort))->elementSort;
     // The data stays with its owners: a comparison must not free any part of it.
     return IsValueEqualKeeping(a, b, element);
@@ -26,8 +25,7 @@ void* AssignFromReference(xRefValue* reference, void* destination, const xSortDe
 {
     if (*reference == nullptr) {
         ReportOperatorError("Dereferencing of Ref or Own value", "Reference is null. Result is zero");
-        if (referencedSort->size > 0)
-            std::memset(destination, 0, static_cast<std::size_t>(referencedSort->size));
+        if (referencedSort->size > 0) std::memset(destination, 0, static_cast<std::size_t>(referencedSort->size));
         return destination;
     }
     return AssignValueWithFlags(destination, *reference, xAssignCopyIfHeld, referencedSort);

@@ -6,8 +6,7 @@
 
 void* CopyOwnValue(void* data, const xSortDescriptor* ownSort)
 {
-    if (data == nullptr)
-        return nullptr;
+    if (data == nullptr) return nullptr;
     const xSortDescriptor* s = SkipSyntypeLayers(ownSort);
     void* copy = AllocateOwnData(s);
     // The copy is stored data: marked held, its strings must survive a later equality test.

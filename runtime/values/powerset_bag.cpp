@@ -23,19 +23,16 @@ std::int32_t CountOf(xListNode* node, const xListSortDescriptor* l) { return IsB
 xListNode* FindInList(void* element, const xListValue* set, const xListSortDescriptor* l)
 {
     for (xListNode* n = set->first; n != nullptr; n = n->next) {
-        if (IsValueEqualKeeping(ListElement(n, l), element, l->elementSort))
-            return n;
+        if (IsValueEqualKeeping(ListElement(n, l), element, l->elementSort)) return n;
     }
     return nullptr;
 }
 
 // A new member at the end holding element stored with flags, with count copies of it.
-void AppendMember(xListValue* set, void* element, xAssignFlags flags, std::int32_t count,
-                  const xListSortDescriptor* l)
+void AppendMember(xListValue* set, void* element, xAssignFlags flags, std::int32_t count, const xListSortDescriptor* l)
 {
     xListNode* node = AppendElementNode(set, element, flags, l);
-    if (IsBag(l))
-        AsBagNode(node)->count = count;
+    if (IsBag(l)) AsBagNode(node)->count = count;
     set->length += count;
 }
 
@@ -45,8 +42,7 @@ void UnlinkNode(xListValue* set, xListNode* previous, xListNode* node)
         set->first = node->next;
     else
         previous->next = node->next;
-    if (set->last == node)
-        set->last = previous;
+    if (set->last == node) set->last = previous;
 }
 
 // Every member of a in b, for a bag with a count in b at least its count in a.
@@ -54,8 +50,7 @@ bool IsContainedIn(const xListValue* a, const xListValue* b, const xListSortDesc
 {
     for (xListNode* n = a->first; n != nullptr; n = n->next) {
         xListNode* match = FindInList(ListElement(n, l), b, l);
-        if (match == nullptr || CountOf(match, l) < CountOf(n, l))
-            return false;
+        if (match == nullptr || CountOf(match, l) < CountOf(n, l)) return false;
     }
     return true;
 }
@@ -68,18 +63,14 @@ int ReleaseComparedSets(int answer, void* a, void* b, const xSortDescriptor* set
     return answer;
 }
 
-void StartEmptyResult(void* result)
-{
-    *AsList(result) = xListValue{};
-}
+void StartEmptyResult(void* result) { *AsList(result) = xListValue{}; }
 
 }  // namespace
 
 xListNode* FindListMember(void* member, void* set, const xSortDescriptor* setSort)
 {
     const xListSortDescriptor* l = ListSortOf(setSort);
-    if (IsValueHeld(member, l->elementSort))
-        return FindInList(member, AsList(set), l);
+    if (IsValueHeld(member, l->elementSort)) return FindInList(member, AsList(set), l);
     void* scratch = NewScratchElement(member, l->elementSort);
     xListNode* found = FindInList(scratch, AsList(set), l);
     FreeScratchElement(scratch, l->elementSort);
@@ -113,8 +104,7 @@ void RemoveListSetMember(void* member, void* set, const xSortDescriptor* setSort
     void* scratch = NewScratchElement(member, l->elementSort);
     xListNode* previous = nullptr;
     for (xListNode* n = list->first; n != nullptr; previous = n, n = n->next) {
-        if (!IsValueEqualKeeping(ListElement(n, l), scratch, l->elementSort))
-            continue;
+        if (!IsValueEqualKeeping(ListElement(n, l), scratch, l->elementSort)) continue;
         --list->length;
         if (IsBag(l) && AsBagNode(n)->count > 1) {
             --AsBagNode(n)->count;

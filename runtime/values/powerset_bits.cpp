@@ -83,23 +83,20 @@ void* DelPowerSet(std::int32_t member, const void* set, void* result, const xSor
 void AddPowerSetMember(std::int32_t member, void* set, const xSortDescriptor* setSort)
 {
     const std::int64_t bit = BitPosition(member, BitSetSortOf(setSort));
-    if (bit >= 0)
-        Words(set)[bit / 32] |= BitMask(bit);
+    if (bit >= 0) Words(set)[bit / 32] |= BitMask(bit);
 }
 
 void RemovePowerSetMember(std::int32_t member, void* set, const xSortDescriptor* setSort)
 {
     const std::int64_t bit = BitPosition(member, BitSetSortOf(setSort));
-    if (bit >= 0)
-        Words(set)[bit / 32] &= ~BitMask(bit);
+    if (bit >= 0) Words(set)[bit / 32] &= ~BitMask(bit);
 }
 
 int IsPowerSetSubset(const void* a, const void* b, const xSortDescriptor* setSort)
 {
     const std::int32_t words = WordCountOf(setSort);
     for (std::int32_t w = 0; w < words; ++w) {
-        if ((Words(a)[w] & ~Words(b)[w]) != 0)
-            return 0;
+        if ((Words(a)[w] & ~Words(b)[w]) != 0) return 0;
     }
     return 1;
 }
@@ -138,15 +135,13 @@ std::int32_t PowerSetLength(const void* set, const xSortDescriptor* setSort)
 std::int32_t TakePowerSetMember(const void* set, const xSortDescriptor* setSort)
 {
     std::int32_t member = 0;
-    if (!FindNthMember(set, 1, setSort, &member))
-        ReportOperatorError("Operator Take", "Empty powerset");
+    if (!FindNthMember(set, 1, setSort, &member)) ReportOperatorError("Operator Take", "Empty powerset");
     return member;
 }
 
 std::int32_t TakeNthPowerSetMember(const void* set, std::int32_t n, const xSortDescriptor* setSort)
 {
     std::int32_t member = 0;
-    if (n <= 0 || !FindNthMember(set, n, setSort, &member))
-        ReportOperatorError("Operator Take", "Index out of range");
+    if (n <= 0 || !FindNthMember(set, n, setSort, &member)) ReportOperatorError("Operator Take", "Index out of range");
     return member;
 }

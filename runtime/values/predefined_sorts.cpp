@@ -54,9 +54,8 @@ xSortNode xOctetSortNode = SortNode("octet", nullptr, 1, 0, nullptr, 255, &xOcte
 xSortNode xOctetStringSortNode =
     SortNode("octet_string", nullptr, sizeof(xBitStringValue), 0, nullptr, 0, &xOctetStringDescriptor);
 xSortNode xPIdSortNode = SortNode("pid", nullptr, sizeof(xPId), 0, nullptr, 0, &xPIdDescriptor);
-xSortNode xPrintableStringSortNode = SortNode("PrintableString", TestPrintableString, kPointerSize,
-                                              xSyntypeDefinition, &xCharstringSortNode, 0,
-                                              &xPrintableStringDescriptor);
+xSortNode xPrintableStringSortNode = SortNode("PrintableString", TestPrintableString, kPointerSize, xSyntypeDefinition,
+                                              &xCharstringSortNode, 0, &xPrintableStringDescriptor);
 xSortNode xRealSortNode = SortNode("real", nullptr, 8, 0, nullptr, 0, &xRealDescriptor);
 xSortNode xTimeSortNode = SortNode("time", nullptr, sizeof(xTime), 0, nullptr, 0, &xTimeDescriptor);
 xSortNode xVisibleStringSortNode = SortNode("VisibleString", TestVisibleString, kPointerSize, xSyntypeDefinition,
@@ -66,11 +65,11 @@ namespace {
 
 // Listings and name lookup show the package's children in this order.
 xSortNode* const kSortNodesInOrder[] = {
-    &xBitSortNode,          &xBitStringSortNode,     &xCharacterSortNode,        &xCharstringSortNode,
-    &xDurationSortNode,     &xIA5StringSortNode,     &xIntegerSortNode,          &xNaturalSortNode,
-    &xNullSortNode,         &xNumericStringSortNode, &xObjectIdentifierSortNode, &xOctetSortNode,
-    &xOctetStringSortNode,  &xPIdSortNode,           &xPrintableStringSortNode,  &xRealSortNode,
-    &xTimeSortNode,         &xVisibleStringSortNode,
+    &xBitSortNode,         &xBitStringSortNode,     &xCharacterSortNode,        &xCharstringSortNode,
+    &xDurationSortNode,    &xIA5StringSortNode,     &xIntegerSortNode,          &xNaturalSortNode,
+    &xNullSortNode,        &xNumericStringSortNode, &xObjectIdentifierSortNode, &xOctetSortNode,
+    &xOctetStringSortNode, &xPIdSortNode,           &xPrintableStringSortNode,  &xRealSortNode,
+    &xTimeSortNode,        &xVisibleStringSortNode,
 };
 
 void InsertSortNode(xSortNode* node)
@@ -91,16 +90,14 @@ template <typename Accepts>
 int EveryCharacter(void* value, Accepts accepts)
 {
     for (const unsigned char* c = CharactersOf(value); *c != '\0'; ++c)
-        if (!accepts(*c))
-            return 0;
+        if (!accepts(*c)) return 0;
     return 1;
 }
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-xCharstringValue CheckString(xCharstringValue value, xRangeTestFunction test, const xSortDescriptor* sort,
-                             bool asIndex)
+xCharstringValue CheckString(xCharstringValue value, xRangeTestFunction test, const xSortDescriptor* sort, bool asIndex)
 {
     if (test(&value) == 0) {
         if (asIndex)
@@ -160,15 +157,13 @@ int TestVisibleString(void* value)
 
 std::int32_t CheckNaturalAssignment(std::int32_t value)
 {
-    if (TestNatural(&value) == 0)
-        ReportAssignmentRangeError(&xNaturalDescriptor, &value);
+    if (TestNatural(&value) == 0) ReportAssignmentRangeError(&xNaturalDescriptor, &value);
     return value;
 }
 
 std::int32_t CheckNaturalIndex(std::int32_t value)
 {
-    if (TestNatural(&value) == 0)
-        ReportArrayIndexError(&xNaturalDescriptor, &value);
+    if (TestNatural(&value) == 0) ReportArrayIndexError(&xNaturalDescriptor, &value);
     return value;
 }
 

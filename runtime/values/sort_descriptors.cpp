@@ -47,11 +47,25 @@ xListSortDescriptor xObjectIdentifierDescriptor = {
 };
 
 xSortDescriptor* const xPredefinedDescriptors[xPredefinedDescriptorCount] = {
-    &xIntegerDescriptor,       &xRealDescriptor,          &xNaturalDescriptor,        &xBooleanDescriptor,
-    &xCharacterDescriptor,     &xTimeDescriptor,          &xDurationDescriptor,       &xPIdDescriptor,
-    &xCharstringDescriptor,    &xBitDescriptor,           &xBitStringDescriptor,      &xOctetDescriptor,
-    &xOctetStringDescriptor,   &xIA5StringDescriptor,     &xNumericStringDescriptor,  &xPrintableStringDescriptor,
-    &xVisibleStringDescriptor, &xNullDescriptor,          &xObjectIdentifierDescriptor.head,
+    &xIntegerDescriptor,
+    &xRealDescriptor,
+    &xNaturalDescriptor,
+    &xBooleanDescriptor,
+    &xCharacterDescriptor,
+    &xTimeDescriptor,
+    &xDurationDescriptor,
+    &xPIdDescriptor,
+    &xCharstringDescriptor,
+    &xBitDescriptor,
+    &xBitStringDescriptor,
+    &xOctetDescriptor,
+    &xOctetStringDescriptor,
+    &xIA5StringDescriptor,
+    &xNumericStringDescriptor,
+    &xPrintableStringDescriptor,
+    &xVisibleStringDescriptor,
+    &xNullDescriptor,
+    &xObjectIdentifierDescriptor.head,
 };
 
 const xSortDescriptor* SkipSyntypeLayers(const xSortDescriptor* d)
@@ -90,18 +104,15 @@ int IsStructHeld(const void* value, const xStructDescriptor* s)
 int IsChoiceHeld(const void* value, const xChoiceDescriptor* c)
 {
     const int tag = GetTagValue(c->tagWidth, value);
-    if (tag < 0 || tag >= c->count)
-        return 1;
+    if (tag < 0 || tag >= c->count) return 1;
     const xSortDescriptor* alternative = c->alternatives[tag].sort;
-    if (!HasDynamicParts(alternative))
-        return 1;
+    if (!HasDynamicParts(alternative)) return 1;
     return IsValueHeld(ByteAt(const_cast<void*>(value), c->alternativeOffset), alternative);
 }
 
 int IsLStringHeld(const void* value, const xLStringDescriptor* l)
 {
-    if (static_cast<const xLStringValue*>(value)->length <= 0)
-        return 0;
+    if (static_cast<const xLStringValue*>(value)->length <= 0) return 0;
     return IsValueHeld(ByteAt(const_cast<void*>(value), l->elementOffset), l->elementSort);
 }
 
@@ -114,10 +125,8 @@ int IsValueHeld(const void* value, const xSortDescriptor* d)
         const char* text = *static_cast<const xCharstringValue*>(value);
         return text == nullptr || text[0] != xTemporaryMarker;
     }
-    if (IsBitStringKind(d->kind))
-        return static_cast<const xBitStringValue*>(value)->isHeld != 0;
-    if (IsListKind(d->kind))
-        return static_cast<const xListValue*>(value)->isHeld != 0;
+    if (IsBitStringKind(d->kind)) return static_cast<const xBitStringValue*>(value)->isHeld != 0;
+    if (IsListKind(d->kind)) return static_cast<const xListValue*>(value)->isHeld != 0;
     switch (d->kind) {
     case xGeneralArray:
         return static_cast<const xGeneralArrayValue*>(value)->isHeld != 0;
@@ -146,8 +155,7 @@ int IsPassedByPointer(const xSortDescriptor* d)
 
 int GetTagValue(int width, const void* address)
 {
-    if (width == 1)
-        return *static_cast<const unsigned char*>(address);
+    if (width == 1) return *static_cast<const unsigned char*>(address);
     if (width == 2) {
         std::int16_t v;
         std::memcpy(&v, address, sizeof v);

@@ -149,8 +149,7 @@ inline const xComponentOptions* ComponentOptions(const xStructComponent& c)
 inline bool IsComponentPresent(const void* value, const xStructComponent& c)
 {
     const xComponentOptions* options = ComponentOptions(c);
-    if (options == nullptr || options->presentOffset == 0)
-        return true;
+    if (options == nullptr || options->presentOffset == 0) return true;
     std::int32_t present;
     std::memcpy(&present, static_cast<const unsigned char*>(value) + options->presentOffset, sizeof present);
     return present != 0;
@@ -329,10 +328,8 @@ template <typename Slot>
 inline Slot FindSortOp(const xSortDescriptor* d, Slot xSortOps::*slot)
 {
     for (; d != nullptr; d = reinterpret_cast<const xSyntypeDescriptor*>(d)->component) {
-        if (d->ops != nullptr && d->ops->*slot != nullptr)
-            return d->ops->*slot;
-        if (d->kind != xSyntype && d->kind != xInherits)
-            break;
+        if (d->ops != nullptr && d->ops->*slot != nullptr) return d->ops->*slot;
+        if (d->kind != xSyntype && d->kind != xInherits) break;
     }
     return nullptr;
 }

@@ -82,8 +82,7 @@ void* ConcatenateStrings(void* a, void* b, void* result, const xSortDescriptor* 
         return result;
     }
     AssignValueWithFlags(result, a, xAssignIntoResult, stringSort);
-    if (AsList(b)->first != nullptr)
-        AppendString(AsList(result), AsList(b), stringSort);
+    if (AsList(b)->first != nullptr) AppendString(AsList(result), AsList(b), stringSort);
     return result;
 }
 

@@ -5,12 +5,9 @@
 
 const char* SubStringFailure(std::int32_t length, std::int32_t start, std::int32_t len)
 {
-    if (length <= 0)
-        return "Length is zero";
-    if (start <= 0)
-        return "Start is less than or equal to zero";
-    if (len < 0)
-        return "SubLength is less than zero";
+    if (length <= 0) return "Length is zero";
+    if (start <= 0) return "Start is less than or equal to zero";
+    if (len < 0) return "SubLength is less than zero";
     // Summed wide: a start and length near the Integer limit must not wrap into range.
     if (static_cast<std::int64_t>(start) + len - 1 > length)
         return "Start+Substring-1 length is greater than string length";

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr xAssignFlags xAssignHeldCopyIfHeld = xAssignCopyIfHeld | xAssignMarkHeld;  // 10
-constexpr xAssignFlags xAssignHeldTakeOver = xAssignMarkHeld | 4;                     // 12
-constexpr xAssignFlags xAssignHeldCopy = xAssignCopy | xAssignMarkHeld;               // 9
+constexpr xAssignFlags xAssignHeldTakeOver = xAssignMarkHeld | 4;                    // 12
+constexpr xAssignFlags xAssignHeldCopy = xAssignCopy | xAssignMarkHeld;              // 9
 
 // Flags for the parts placed into new list nodes and entries: always held.
 xAssignFlags NodePartFlags(xAssignFlags flags)
@@ -27,15 +27,13 @@ bool IsCopyWanted(void* source, xAssignFlags flags, const xSortDescriptor* d)
 
 void CopyBytes(void* destination, const void* source, std::int32_t size)
 {
-    if (size > 0 && destination != source)
-        std::memmove(destination, source, static_cast<std::size_t>(size));
+    if (size > 0 && destination != source) std::memmove(destination, source, static_cast<std::size_t>(size));
 }
 
 void* DuplicateBlock(const void* block, std::size_t size)
 {
     void* copy = AllocZeroed(size);
-    if (size > 0)
-        std::memcpy(copy, block, size);
+    if (size > 0) std::memcpy(copy, block, size);
     return copy;
 }
 
@@ -53,8 +51,7 @@ void AssignBitString(void* d, void* s, xAssignFlags flags, const xSortDescriptor
     const auto* from = static_cast<const xBitStringValue*>(s);
     if (from->length > 0 && IsCopyWanted(s, flags, sort)) {
         to->data = static_cast<unsigned char*>(AllocZeroed(static_cast<std::size_t>(from->length)));
-        if (from->data != nullptr)
-            std::memcpy(to->data, from->data, static_cast<std::size_t>(from->length));
+        if (from->data != nullptr) std::memcpy(to->data, from->data, static_cast<std::size_t>(from->length));
     } else {
         to->data = from->data;
     }
@@ -63,8 +60,7 @@ void AssignBitString(void* d, void* s, xAssignFlags flags, const xSortDescriptor
 
 void AssignStruct(void* d, void* s, xAssignFlags flags, const xStructDescriptor* st)
 {
-    if ((flags & xAssignInnerStruct) == 0)
-        CopyBytes(d, s, st->head.size);
+    if ((flags & xAssignInnerStruct) == 0) CopyBytes(d, s, st->head.size);
     const xAssignFlags inner = (flags & ~xAssignFreeOld) | xAssignInnerStruct;
     for (int i = 0; i < st->count; ++i) {
         const xStructComponent& c = st->components[i];
@@ -111,8 +107,7 @@ void AssignList(void* d, void* s, xAssignFlags flags, const xListSortDescriptor*
         to->last = nullptr;
         for (xListNode* n = from->first; n != nullptr; n = n->next) {
             auto* node = static_cast<xListNode*>(AllocZeroed(static_cast<std::size_t>(l->nodeSize)));
-            if (l->head.kind == xBag)
-                reinterpret_cast<xBagNode*>(node)->count = reinterpret_cast<xBagNode*>(n)->count;
+            if (l->head.kind == xBag) reinterpret_cast<xBagNode*>(node)->count = reinterpret_cast<xBagNode*>(n)->count;
             AssignValueWithFlags(ByteAt(node, l->elementOffset), ByteAt(n, l->elementOffset), NodePartFlags(flags),
                                  l->elementSort);
             if (to->last == nullptr)
@@ -210,8 +205,7 @@ OwnCopying* activeOwnCopying = nullptr;
 void* CopyOfOwnData(OwnCopying& copying, void* source, const xSortDescriptor* ownSort)
 {
     const std::int32_t known = FindPointer(&copying.sources, source);
-    if (known >= 0)
-        return copying.copies[static_cast<std::size_t>(known)];
+    if (known >= 0) return copying.copies[static_cast<std::size_t>(known)];
     void* copy = AllocateOwnData(ownSort);
     AppendPointer(&copying.sources, source);
     copying.copies.Push(copy);
@@ -221,8 +215,7 @@ void* CopyOfOwnData(OwnCopying& copying, void* source, const xSortDescriptor* ow
 
 void* CopyOwnData(void* source, const xSortDescriptor* ownSort)
 {
-    if (activeOwnCopying != nullptr)
-        return CopyOfOwnData(*activeOwnCopying, source, ownSort);
+    if (activeOwnCopying != nullptr) return CopyOfOwnData(*activeOwnCopying, source, ownSort);
     OwnCopying copying;
     activeOwnCopying = &copying;
     void* copy = CopyOfOwnData(copying, source, ownSort);
@@ -299,8 +292,7 @@ void MarkAssigned(void* d, xAssignFlags flags, const xSortDescriptor* s0)
     const bool held = (flags & xAssignMarkHeld) != 0;
     if (IsCharstringKind(s0->kind)) {
         char* text = *static_cast<char**>(d);
-        if (text != nullptr)
-            text[0] = held ? xHeldMarker : xTemporaryMarker;
+        if (text != nullptr) text[0] = held ? xHeldMarker : xTemporaryMarker;
     } else if (IsBitStringKind(s0->kind)) {
         static_cast<xBitStringValue*>(d)->isHeld = held ? 8 : 0;
     } else if (IsListKind(s0->kind)) {
@@ -314,8 +306,7 @@ void MarkAssigned(void* d, xAssignFlags flags, const xSortDescriptor* s0)
 
 void* AssignValueWithFlags(void* destination, void* source, xAssignFlags flags, const xSortDescriptor* d)
 {
-    if (auto assignSlot = FindSortOp(d, &xSortOps::assign))
-        return assignSlot(destination, source, flags);
+    if (auto assignSlot = FindSortOp(d, &xSortOps::assign)) return assignSlot(destination, source, flags);
     const xSortDescriptor* s0 = SkipSyntypeLayers(d);
     if (!HasSortFlag(s0, xSortDeepAssign)) {
         CopyBytes(destination, source, s0->size);
@@ -323,8 +314,7 @@ void* AssignValueWithFlags(void* destination, void* source, xAssignFlags flags, 
     }
     // Assigning a location to itself only re-marks it.
     if (destination != source) {
-        if ((flags & xAssignFreeOld) != 0)
-            FreeValue(destination, d);
+        if ((flags & xAssignFreeOld) != 0) FreeValue(destination, d);
         CopyByKind(destination, source, flags, d, s0);
     }
     MarkAssigned(destination, flags, s0);

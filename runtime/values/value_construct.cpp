@@ -14,8 +14,7 @@ constexpr xAssignFlags xAssignHeldCopyIfHeld = xAssignCopyIfHeld | xAssignMarkHe
 
 void ZeroValue(void* value, const xSortDescriptor* d)
 {
-    if (d->size > 0)
-        std::memset(value, 0, static_cast<std::size_t>(d->size));
+    if (d->size > 0) std::memset(value, 0, static_cast<std::size_t>(d->size));
 }
 
 // Reads the constructor arguments in order; past the end every argument is null.
@@ -44,7 +43,7 @@ void AppendToLString(void* value, void* element, const xLStringDescriptor* l)
 // The elements of a collection, up to the first null argument.
 void MakeCollection(void* d, const xSortDescriptor* s, ArgumentCursor& arguments)
 {
-    const xSortDescriptor* element = s->kind == xPowerSet ? DescriptorAs<xPowerSetDescriptor>(s)->elementSort
+    const xSortDescriptor* element = s->kind == xPowerSet  ? DescriptorAs<xPowerSetDescriptor>(s)->elementSort
                                      : s->kind == xLString ? DescriptorAs<xLStringDescriptor>(s)->elementSort
                                                            : DescriptorAs<xListSortDescriptor>(s)->elementSort;
     for (void* argument = arguments.Next(); argument != nullptr; argument = arguments.Next()) {
@@ -71,23 +70,19 @@ void MakeCollection(void* d, const xSortDescriptor* s, ArgumentCursor& arguments
 void MakeStructComponent(void* d, const xStructComponent& c, ArgumentCursor& arguments)
 {
     if (IsBitField(c)) {
-        if (const int* bits = static_cast<const int*>(arguments.Next()))
-            BitFieldAccess(c)->setBits(d, *bits);
+        if (const int* bits = static_cast<const int*>(arguments.Next())) BitFieldAccess(c)->setBits(d, *bits);
         return;
     }
     void* component = ByteAt(d, c.offset);
     const xComponentOptions* options = ComponentOptions(c);
     if (options == nullptr) {
-        if (void* value = arguments.Next())
-            AssignValueWithFlags(component, value, xAssignResult, c.sort);
+        if (void* value = arguments.Next()) AssignValueWithFlags(component, value, xAssignResult, c.sort);
         return;
     }
     if (arguments.Next() != nullptr) {
         void* value = arguments.Next();
-        if (options->presentOffset != 0)
-            *reinterpret_cast<std::int32_t*>(ByteAt(d, options->presentOffset)) = 1;
-        if (value != nullptr)
-            AssignValueWithFlags(component, value, xAssignResult, c.sort);
+        if (options->presentOffset != 0) *reinterpret_cast<std::int32_t*>(ByteAt(d, options->presentOffset)) = 1;
+        if (value != nullptr) AssignValueWithFlags(component, value, xAssignResult, c.sort);
     } else if (options->defaultValue != nullptr) {
         AssignValueWithFlags(component, const_cast<void*>(options->defaultValue), xAssignResult, c.sort);
     }
@@ -109,13 +104,11 @@ void InitStruct(void* value, const xStructDescriptor* s)
 {
     for (int i = 0; i < s->count; ++i) {
         const xStructComponent& c = s->components[i];
-        if (IsBitField(c))
-            continue;
+        if (IsBitField(c)) continue;
         void* component = ByteAt(value, c.offset);
         const xComponentOptions* options = ComponentOptions(c);
         if (options != nullptr && options->defaultValue != nullptr)
-            AssignValueWithFlags(component, const_cast<void*>(options->defaultValue), xAssignHeldCopyIfHeld,
-                                 c.sort);
+            AssignValueWithFlags(component, const_cast<void*>(options->defaultValue), xAssignHeldCopyIfHeld, c.sort);
         else if (SortHasFlag(c.sort, xSortNeedsInit))
             InitDefaultValue(component, c.sort);
     }
@@ -123,8 +116,7 @@ void InitStruct(void* value, const xStructDescriptor* s)
 
 void InitArray(void* value, const xArrayDescriptor* a)
 {
-    if (!SortHasFlag(a->elementSort, xSortNeedsInit))
-        return;
+    if (!SortHasFlag(a->elementSort, xSortNeedsInit)) return;
     for (int i = 0; i < a->count; ++i)
         InitDefaultValue(ByteAt(value, static_cast<std::ptrdiff_t>(i) * a->elementSort->size), a->elementSort);
 }
@@ -147,12 +139,10 @@ void* MakeChoiceValue(void* destination, const xSortDescriptor* d, int tag, void
 {
     const xSortDescriptor* s = SkipSyntypeLayers(d);
     ZeroValue(destination, s);
-    if (s->kind != xUnion && s->kind != xChoice)
-        return destination;
+    if (s->kind != xUnion && s->kind != xChoice) return destination;
     const xChoiceDescriptor* c = DescriptorAs<xChoiceDescriptor>(s);
     SetTagValue(c->tagWidth, destination, tag);
-    if (tag < 0 || tag >= c->count || value == nullptr)
-        return destination;
+    if (tag < 0 || tag >= c->count || value == nullptr) return destination;
     const xSortDescriptor* alternative = c->alternatives[tag].sort;
     xRefValue cell = nullptr;
     AssignValueWithFlags(ByteAt(destination, c->alternativeOffset), ArgumentValue(value, alternative, &cell),
@@ -171,8 +161,7 @@ void* MakeArrayValue(void* destination, const xSortDescriptor* d, void* value)
                              xAssignResult, g->componentSort);
         return destination;
     }
-    if (s->kind != xArray && s->kind != xCarray)
-        return destination;
+    if (s->kind != xArray && s->kind != xCarray) return destination;
     const xArrayDescriptor* a = DescriptorAs<xArrayDescriptor>(s);
     const xSortDescriptor* element = a->elementSort;
     xRefValue cell = nullptr;

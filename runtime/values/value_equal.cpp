@@ -30,12 +30,10 @@ public:
     // False when the pair is in the set already.
     bool Insert(void* a, void* b)
     {
-        if (2 * (count_ + 1) > capacity_)
-            Grow();
+        if (2 * (count_ + 1) > capacity_) Grow();
         std::size_t i = Slot(a, b);
         for (; slots_[i].a != nullptr; i = (i + 1) & (capacity_ - 1)) {
-            if (slots_[i].a == a && slots_[i].b == b)
-                return false;
+            if (slots_[i].a == a && slots_[i].b == b) return false;
         }
         slots_[i] = {a, b};
         ++count_;
@@ -61,8 +59,7 @@ private:
         slots_ = static_cast<Pair*>(AllocZeroed(capacity_ * sizeof(Pair)));
         count_ = 0;
         for (std::size_t i = 0; i < oldCapacity; ++i) {
-            if (old[i].a != nullptr)
-                Insert(old[i].a, old[i].b);
+            if (old[i].a != nullptr) Insert(old[i].a, old[i].b);
         }
         FreeAndClear(old);
     }
@@ -99,27 +96,22 @@ int SameBytes(const void* a, const void* b, std::int32_t size)
 
 void FreeIfTemporary(void* value, const xSortDescriptor* d)
 {
-    if (!IsValueHeld(value, d))
-        FreeValue(value, d);
+    if (!IsValueHeld(value, d)) FreeValue(value, d);
 }
 
 bool IsEmptyCharstring(const char* text) { return text == nullptr || text[0] == '\0' || text[1] == '\0'; }
 
 int CharstringsEqual(const char* a, const char* b)
 {
-    if (IsEmptyCharstring(a) || IsEmptyCharstring(b))
-        return IsEmptyCharstring(a) && IsEmptyCharstring(b);
+    if (IsEmptyCharstring(a) || IsEmptyCharstring(b)) return IsEmptyCharstring(a) && IsEmptyCharstring(b);
     return std::strcmp(a + 1, b + 1) == 0;
 }
 
 int BitStringsEqual(const xBitStringValue* a, const xBitStringValue* b)
 {
-    if (a->length != b->length)
-        return 0;
-    if (a->length <= 0 || a->data == b->data)
-        return 1;
-    if (a->data == nullptr || b->data == nullptr)
-        return 0;
+    if (a->length != b->length) return 0;
+    if (a->length <= 0 || a->data == b->data) return 1;
+    if (a->data == nullptr || b->data == nullptr) return 0;
     return std::memcmp(a->data, b->data, static_cast<std::size_t>(a->length)) == 0;
 }
 
@@ -132,8 +124,7 @@ int BitFieldRunEqual(const void* a, const void* b, const xStructDescriptor* s, i
         const xStructComponent& before = s->components[runStart - 1];
         start = before.offset + before.sort->size;
     }
-    if (end <= start)
-        return 1;
+    if (end <= start) return 1;
     return SameBytes(static_cast<const unsigned char*>(a) + start, static_cast<const unsigned char*>(b) + start,
                      end - start);
 }
@@ -145,15 +136,12 @@ int StructsEqual(void* a, void* b, const xStructDescriptor* s, bool freeTemporar
     for (int i = 0; i < s->count; ++i) {
         const xStructComponent& c = s->components[i];
         if (IsBitField(c)) {
-            if (runStart < 0)
-                runStart = i;
-            if (i == s->count - 1 && result)
-                result = BitFieldRunEqual(a, b, s, runStart, s->head.size);
+            if (runStart < 0) runStart = i;
+            if (i == s->count - 1 && result) result = BitFieldRunEqual(a, b, s, runStart, s->head.size);
             continue;
         }
         if (runStart >= 0) {
-            if (result)
-                result = BitFieldRunEqual(a, b, s, runStart, c.offset);
+            if (result) result = BitFieldRunEqual(a, b, s, runStart, c.offset);
             runStart = -1;
         }
         void* ca = ByteAt(a, c.offset);
@@ -164,14 +152,11 @@ int StructsEqual(void* a, void* b, const xStructDescriptor* s, bool freeTemporar
             result = Equal(ca, cb, c.sort, freeTemporaries);
             continue;
         }
-        if (presentA != presentB)
-            result = 0;
+        if (presentA != presentB) result = 0;
         // Components no longer compared still give up their temporaries.
         if (freeTemporaries && SortHasFlag(c.sort, xSortHasDynamicParts)) {
-            if (presentA)
-                FreeIfTemporary(ca, c.sort);
-            if (presentB)
-                FreeIfTemporary(cb, c.sort);
+            if (presentA) FreeIfTemporary(ca, c.sort);
+            if (presentB) FreeIfTemporary(cb, c.sort);
         }
     }
     return result;
@@ -188,8 +173,7 @@ int ChoicesEqual(void* a, void* b, const xChoiceDescriptor* c, bool freeTemporar
     const int tagB = GetTagValue(c->tagWidth, b);
     const xSortDescriptor* sortA = AlternativeSort(c, tagA);
     if (tagA == tagB) {
-        if (sortA == nullptr)
-            return SameBytes(a, b, c->head.size);
+        if (sortA == nullptr) return SameBytes(a, b, c->head.size);
         return Equal(ByteAt(a, c->alternativeOffset), ByteAt(b, c->alternativeOffset), sortA, freeTemporaries);
     }
     if (freeTemporaries) {
@@ -208,8 +192,7 @@ int ArraysEqual(void* a, void* b, const xArrayDescriptor* arr, bool freeTemporar
     // Every pair is compared, also after a difference, so that all temporaries are released.
     for (int i = 0; i < arr->count; ++i) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) * arr->elementSort->size;
-        if (!Equal(ByteAt(a, at), ByteAt(b, at), arr->elementSort, freeTemporaries))
-            result = 0;
+        if (!Equal(ByteAt(a, at), ByteAt(b, at), arr->elementSort, freeTemporaries)) result = 0;
     }
     return result;
 }
@@ -218,8 +201,7 @@ int ArraysEqual(void* a, void* b, const xArrayDescriptor* arr, bool freeTemporar
 void* GeneralArrayComponent(void* array, void* index, const xGeneralArrayDescriptor* g)
 {
     for (auto* e = static_cast<xGeneralArrayValue*>(array)->first; e != nullptr; e = e->next) {
-        if (EqualAtOnce(ByteAt(e, g->keyOffset), index, g->indexSort))
-            return ByteAt(e, g->valueOffset);
+        if (EqualAtOnce(ByteAt(e, g->keyOffset), index, g->indexSort)) return ByteAt(e, g->valueOffset);
     }
     return ByteAt(array, g->defaultOffset);
 }
@@ -228,8 +210,7 @@ int GeneralArrayCovered(void* from, void* other, const xGeneralArrayDescriptor* 
 {
     for (auto* e = static_cast<xGeneralArrayValue*>(from)->first; e != nullptr; e = e->next) {
         void* theirs = GeneralArrayComponent(other, ByteAt(e, g->keyOffset), g);
-        if (!Equal(ByteAt(e, g->valueOffset), theirs, g->componentSort, false))
-            return 0;
+        if (!Equal(ByteAt(e, g->valueOffset), theirs, g->componentSort, false)) return 0;
     }
     return 1;
 }
@@ -246,13 +227,11 @@ void* ElementOf(xListNode* node, const xListSortDescriptor* l) { return ByteAt(n
 
 int SequencesEqual(const xListValue* a, const xListValue* b, const xListSortDescriptor* l)
 {
-    if (a->length != b->length)
-        return 0;
+    if (a->length != b->length) return 0;
     xListNode* na = a->first;
     xListNode* nb = b->first;
     for (; na != nullptr && nb != nullptr; na = na->next, nb = nb->next) {
-        if (!Equal(ElementOf(na, l), ElementOf(nb, l), l->elementSort, false))
-            return 0;
+        if (!Equal(ElementOf(na, l), ElementOf(nb, l), l->elementSort, false)) return 0;
     }
     return na == nb;
 }
@@ -260,20 +239,17 @@ int SequencesEqual(const xListValue* a, const xListValue* b, const xListSortDesc
 xListNode* FindEqualMember(void* element, const xListValue* set, const xListSortDescriptor* l)
 {
     for (xListNode* n = set->first; n != nullptr; n = n->next) {
-        if (EqualAtOnce(ElementOf(n, l), element, l->elementSort))
-            return n;
+        if (EqualAtOnce(ElementOf(n, l), element, l->elementSort)) return n;
     }
     return nullptr;
 }
 
 int MembersEqual(const xListValue* a, const xListValue* b, const xListSortDescriptor* l, bool countsMatter)
 {
-    if (a->length != b->length)
-        return 0;
+    if (a->length != b->length) return 0;
     for (xListNode* n = a->first; n != nullptr; n = n->next) {
         xListNode* match = FindEqualMember(ElementOf(n, l), b, l);
-        if (match == nullptr)
-            return 0;
+        if (match == nullptr) return 0;
         if (countsMatter && reinterpret_cast<xBagNode*>(match)->count != reinterpret_cast<xBagNode*>(n)->count)
             return 0;
     }
@@ -297,13 +273,11 @@ int ListsEqual(void* a, void* b, const xListSortDescriptor* l)
 int LStringsEqual(void* a, void* b, const xLStringDescriptor* l)
 {
     const std::int32_t length = static_cast<xLStringValue*>(a)->length;
-    if (length != static_cast<xLStringValue*>(b)->length)
-        return 0;
+    if (length != static_cast<xLStringValue*>(b)->length) return 0;
     const std::int32_t n = std::clamp(length, 0, l->maxLength);
     for (std::int32_t i = 0; i < n; ++i) {
         const std::ptrdiff_t at = l->elementOffset + static_cast<std::ptrdiff_t>(i) * l->elementSort->size;
-        if (!Equal(ByteAt(a, at), ByteAt(b, at), l->elementSort, false))
-            return 0;
+        if (!Equal(ByteAt(a, at), ByteAt(b, at), l->elementSort, false)) return 0;
     }
     return 1;
 }
@@ -319,8 +293,7 @@ int OwnValuesEqual(void* a, void* b, const xRefSortDescriptor* o)
 {
     void* da = *static_cast<xRefValue*>(a);
     void* db = *static_cast<xRefValue*>(b);
-    if (da == nullptr || db == nullptr)
-        return da == db;
+    if (da == nullptr || db == nullptr) return da == db;
     if (activeOwnComparison != nullptr) {
         // Counted as equal here; the comparison that is running answers for it.
         activeOwnComparison->pending.Push({da, db, o->elementSort});
@@ -335,8 +308,7 @@ int OwnValuesEqual(void* a, void* b, const xRefSortDescriptor* o)
     std::size_t compared = 0;
     while (result != 0 && !comparison.pending.IsEmpty()) {
         const xOwnPair pair = comparison.pending.Pop();
-        if (++compared > blocks && !comparison.compared.Insert(pair.a, pair.b))
-            continue;
+        if (++compared > blocks && !comparison.compared.Insert(pair.a, pair.b)) continue;
         result = Equal(pair.a, pair.b, pair.element, false);
     }
     activeOwnComparison = nullptr;
@@ -347,14 +319,12 @@ int DeepEqual(void* a, void* b, const xSortDescriptor* s, bool freeTemporaries)
 {
     if (IsCharstringKind(s->kind)) {
         const int result = CharstringsEqual(*static_cast<char**>(a), *static_cast<char**>(b));
-        if (freeTemporaries)
-            FreeTemporaryOperands(a, b, s);
+        if (freeTemporaries) FreeTemporaryOperands(a, b, s);
         return result;
     }
     if (IsBitStringKind(s->kind)) {
         const int result = BitStringsEqual(static_cast<xBitStringValue*>(a), static_cast<xBitStringValue*>(b));
-        if (freeTemporaries)
-            FreeTemporaryOperands(a, b, s);
+        if (freeTemporaries) FreeTemporaryOperands(a, b, s);
         return result;
     }
     int result = 0;
@@ -380,23 +350,19 @@ int DeepEqual(void* a, void* b, const xSortDescriptor* s, bool freeTemporaries)
         result = LStringsEqual(a, b, DescriptorAs<xLStringDescriptor>(s));
         break;
     default:
-        if (!IsListKind(s->kind))
-            return SameBytes(a, b, s->size);
+        if (!IsListKind(s->kind)) return SameBytes(a, b, s->size);
         result = ListsEqual(a, b, DescriptorAs<xListSortDescriptor>(s));
         break;
     }
-    if (freeTemporaries)
-        FreeTemporaryOperands(a, b, s);
+    if (freeTemporaries) FreeTemporaryOperands(a, b, s);
     return result;
 }
 
 int Equal(void* a, void* b, const xSortDescriptor* d, bool freeTemporaries)
 {
-    if (auto equalSlot = FindSortOp(d, &xSortOps::equal))
-        return equalSlot(a, b) != 0;
+    if (auto equalSlot = FindSortOp(d, &xSortOps::equal)) return equalSlot(a, b) != 0;
     const xSortDescriptor* s = SkipSyntypeLayers(d);
-    if (!HasSortFlag(s, xSortDeepEqual))
-        return SameBytes(a, b, s->size);
+    if (!HasSortFlag(s, xSortDeepEqual)) return SameBytes(a, b, s->size);
     return DeepEqual(a, b, s, freeTemporaries);
 }
 

@@ -26,8 +26,7 @@ std::uint64_t Hash(const void* value, const xSortDescriptor* d);
 // Equal Charstrings: both empty (null or only the marker), or the same characters after the marker.
 std::uint64_t HashCharstring(const char* text)
 {
-    if (text == nullptr || text[0] == '\0')
-        return kSeed;
+    if (text == nullptr || text[0] == '\0') return kSeed;
     return HashBytes(kSeed, text + 1, static_cast<std::int32_t>(std::strlen(text + 1)));
 }
 
@@ -44,8 +43,7 @@ std::uint64_t HashStruct(const void* value, const xStructDescriptor* s)
     std::uint64_t hash = kSeed;
     for (int i = 0; i < s->count; ++i) {
         const xStructComponent& c = s->components[i];
-        if (IsBitField(c))
-            continue;
+        if (IsBitField(c)) continue;
         const bool present = IsComponentPresent(value, c);
         hash = Mix(hash, present ? Hash(ByteAt(const_cast<void*>(value), c.offset), c.sort) : 0);
     }
@@ -55,8 +53,7 @@ std::uint64_t HashStruct(const void* value, const xStructDescriptor* s)
 std::uint64_t HashChoice(const void* value, const xChoiceDescriptor* c)
 {
     const int tag = GetTagValue(c->tagWidth, value);
-    if (tag < 0 || tag >= c->count)
-        return HashBytes(kSeed, value, c->head.size);
+    if (tag < 0 || tag >= c->count) return HashBytes(kSeed, value, c->head.size);
     return Mix(static_cast<std::uint32_t>(tag),
                Hash(ByteAt(const_cast<void*>(value), c->alternativeOffset), c->alternatives[tag].sort));
 }
@@ -88,12 +85,9 @@ std::uint64_t HashList(const void* value, const xListSortDescriptor* l)
 
 std::uint64_t HashDeep(const void* value, const xSortDescriptor* s)
 {
-    if (IsCharstringKind(s->kind))
-        return HashCharstring(*static_cast<const char* const*>(value));
-    if (IsBitStringKind(s->kind))
-        return HashBitString(static_cast<const xBitStringValue*>(value));
-    if (IsListKind(s->kind))
-        return HashList(value, DescriptorAs<xListSortDescriptor>(s));
+    if (IsCharstringKind(s->kind)) return HashCharstring(*static_cast<const char* const*>(value));
+    if (IsBitStringKind(s->kind)) return HashBitString(static_cast<const xBitStringValue*>(value));
+    if (IsListKind(s->kind)) return HashList(value, DescriptorAs<xListSortDescriptor>(s));
     switch (s->kind) {
     case xEnum: {
         const xSortDescriptor* component = DescriptorAs<xEnumDescriptor>(s)->component;
@@ -131,11 +125,9 @@ std::uint64_t HashDeep(const void* value, const xSortDescriptor* s)
 
 std::uint64_t Hash(const void* value, const xSortDescriptor* d)
 {
-    if (FindSortOp(d, &xSortOps::equal) != nullptr)
-        return kSeed;
+    if (FindSortOp(d, &xSortOps::equal) != nullptr) return kSeed;
     const xSortDescriptor* s = SkipSyntypeLayers(d);
-    if (!HasSortFlag(s, xSortDeepEqual))
-        return HashBytes(kSeed, value, s->size);
+    if (!HasSortFlag(s, xSortDeepEqual)) return HashBytes(kSeed, value, s->size);
     return HashDeep(value, s);
 }
 
@@ -152,8 +144,7 @@ std::size_t xValueIndex::SlotOf(std::uint64_t hash) const
 
 void xValueIndex::Add(std::uint64_t hash, void* item)
 {
-    if (2 * (count_ + 1) > capacity_)
-        Grow();
+    if (2 * (count_ + 1) > capacity_) Grow();
     std::size_t i = SlotOf(hash);
     while (slots_[i].item != nullptr)
         i = (i + 1) & (capacity_ - 1);
@@ -169,8 +160,7 @@ void xValueIndex::Grow()
     slots_ = static_cast<Slot*>(AllocZeroed(capacity_ * sizeof(Slot)));
     count_ = 0;
     for (std::size_t i = 0; i < oldCapacity; ++i) {
-        if (old[i].item != nullptr)
-            Add(old[i].hash, old[i].item);
+        if (old[i].item != nullptr) Add(old[i].hash, old[i].item);
     }
     FreeAndClear(old);
 }

@@ -25,11 +25,9 @@ public:
     template <typename Matches>
     void* Find(std::uint64_t hash, Matches matches) const
     {
-        if (capacity_ == 0)
-            return nullptr;
+        if (capacity_ == 0) return nullptr;
         for (std::size_t i = SlotOf(hash); slots_[i].item != nullptr; i = (i + 1) & (capacity_ - 1)) {
-            if (slots_[i].hash == hash && matches(slots_[i].item))
-                return slots_[i].item;
+            if (slots_[i].hash == hash && matches(slots_[i].item)) return slots_[i].item;
         }
         return nullptr;
     }

@@ -29,8 +29,7 @@ public:
     void Push(void* data, const xSortDescriptor* ownSort)
     {
         xOwnListEntry* entry = FindOwnListEntry(data);
-        if (entry == nullptr || FirstVisitInWalk(entry, walk_))
-            items_.Push(xPendingOwn{data, ownSort, false});
+        if (entry == nullptr || FirstVisitInWalk(entry, walk_)) items_.Push(xPendingOwn{data, ownSort, false});
     }
     void Drain();
 
@@ -54,8 +53,7 @@ void PendingOwnStack::Drain()
         const xSortDescriptor* ownSort = SkipSyntypeLayers(items_.Top().ownSort);
         const xSortDescriptor* element = DescriptorAs<xRefSortDescriptor>(ownSort)->elementSort;
         const std::size_t before = items_.Count();
-        if (SortHasFlag(element, xSortHasDynamicParts))
-            FreeWithPending(data, element, this);
+        if (SortHasFlag(element, xSortHasDynamicParts)) FreeWithPending(data, element, this);
         // The blocks just met are taken in the order they were met.
         std::reverse(&items_[0] + before, &items_[0] + items_.Count());
     }
@@ -63,8 +61,7 @@ void PendingOwnStack::Drain()
 
 void FreeOwn(xRefValue* value, const xSortDescriptor* ownSort, PendingOwnStack* pending)
 {
-    if (*value == nullptr)
-        return;
+    if (*value == nullptr) return;
     if (pending != nullptr) {
         pending->Push(*value, ownSort);
     } else {
@@ -94,8 +91,7 @@ void FreeChoice(void* value, const xChoiceDescriptor* c, PendingOwnStack* pendin
 
 void FreeArray(void* value, const xArrayDescriptor* a, PendingOwnStack* pending)
 {
-    if (!SortHasFlag(a->elementSort, xSortHasDynamicParts))
-        return;
+    if (!SortHasFlag(a->elementSort, xSortHasDynamicParts)) return;
     for (int i = 0; i < a->count; ++i)
         FreeWithPending(ByteAt(value, static_cast<std::ptrdiff_t>(i) * a->elementSort->size), a->elementSort, pending);
 }
@@ -107,16 +103,13 @@ void FreeGeneralArray(void* value, const xGeneralArrayDescriptor* g, PendingOwnS
     const bool componentDynamic = SortHasFlag(g->componentSort, xSortHasDynamicParts);
     while (array->first != nullptr) {
         xGeneralArrayEntry* entry = array->first;
-        if (indexDynamic)
-            FreeWithPending(ByteAt(entry, g->keyOffset), g->indexSort, pending);
-        if (componentDynamic)
-            FreeWithPending(ByteAt(entry, g->valueOffset), g->componentSort, pending);
+        if (indexDynamic) FreeWithPending(ByteAt(entry, g->keyOffset), g->indexSort, pending);
+        if (componentDynamic) FreeWithPending(ByteAt(entry, g->valueOffset), g->componentSort, pending);
         array->first = entry->next;
         FreeAndClear(entry);
     }
     array->last = nullptr;
-    if (componentDynamic)
-        FreeWithPending(ByteAt(value, g->defaultOffset), g->componentSort, pending);
+    if (componentDynamic) FreeWithPending(ByteAt(value, g->defaultOffset), g->componentSort, pending);
 }
 
 void FreeList(void* value, const xListSortDescriptor* l, PendingOwnStack* pending)
@@ -125,8 +118,7 @@ void FreeList(void* value, const xListSortDescriptor* l, PendingOwnStack* pendin
     const bool elementDynamic = SortHasFlag(l->elementSort, xSortHasDynamicParts);
     while (list->first != nullptr) {
         xListNode* node = list->first;
-        if (elementDynamic)
-            FreeWithPending(ByteAt(node, l->elementOffset), l->elementSort, pending);
+        if (elementDynamic) FreeWithPending(ByteAt(node, l->elementOffset), l->elementSort, pending);
         list->first = node->next;
         FreeAndClear(node);
     }
@@ -195,8 +187,7 @@ void FreeValue(void* value, const xSortDescriptor* d) { FreeWithPending(value, d
 
 void* ArgumentValue(void* argument, const xSortDescriptor* d, xRefValue* cell)
 {
-    if (!IsPassedByPointer(d))
-        return argument;
+    if (!IsPassedByPointer(d)) return argument;
     *cell = argument;
     return cell;
 }
@@ -211,8 +202,7 @@ std::int32_t CheckArrayIndex(std::int32_t index, const xSortDescriptor* arraySor
 {
     const xArrayDescriptor* a = DescriptorAs<xArrayDescriptor>(SkipSyntypeLayers(arraySort));
     const std::int64_t offset = static_cast<std::int64_t>(index) - a->lowIndex;
-    if (offset >= 0 && offset < a->count)
-        return index;
+    if (offset >= 0 && offset < a->count) return index;
     // The report shows the index as a value of the index sort.
     std::int32_t cell = 0;
     SetTagValue(a->indexSort->size, &cell, index);

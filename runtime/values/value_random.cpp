@@ -24,10 +24,8 @@ char RandomCharacter(xSortKind kind)
         return static_cast<char>('0' + r % 9);
     case xPredefPrintableString: {
         const int x = r % 62;
-        if (x < 26)
-            return static_cast<char>('A' + x);
-        if (x < 52)
-            return static_cast<char>('a' + (x - 26));
+        if (x < 26) return static_cast<char>('A' + x);
+        if (x < 52) return static_cast<char>('a' + (x - 26));
         return static_cast<char>('0' + (x - 52));
     }
     case xPredefVisibleString:
@@ -75,15 +73,13 @@ void RandomStruct(void* value, const xStructDescriptor* s)
     // Bit fields and Present flags stay zero: a bit field is reached only through its accessors.
     for (int i = 0; i < s->count; ++i) {
         const xStructComponent& c = s->components[i];
-        if (!IsBitField(c))
-            MakeRandomValue(ByteAt(value, c.offset), c.sort);
+        if (!IsBitField(c)) MakeRandomValue(ByteAt(value, c.offset), c.sort);
     }
 }
 
 void RandomChoice(void* value, const xChoiceDescriptor* c)
 {
-    if (c->count <= 0)
-        return;
+    if (c->count <= 0) return;
     const int tag = DrawRandom() % c->count;
     SetTagValue(c->tagWidth, value, tag);
     MakeRandomValue(ByteAt(value, c->alternativeOffset), c->alternatives[tag].sort);
@@ -92,8 +88,7 @@ void RandomChoice(void* value, const xChoiceDescriptor* c)
 void RandomPowerSet(void* value, const xPowerSetDescriptor* p)
 {
     for (int i = 0; i < p->cardinality; ++i) {
-        if (DrawRandom() % 2 == 1)
-            static_cast<xPowerSetWord*>(value)[i / 32] |= xPowerSetWord{1} << (i % 32);
+        if (DrawRandom() % 2 == 1) static_cast<xPowerSetWord*>(value)[i / 32] |= xPowerSetWord{1} << (i % 32);
     }
 }
 
@@ -159,8 +154,7 @@ bool RandomPredefined(void* value, const xSortDescriptor* s)
         RandomBytes(value, 2 * (DrawRandom() % 5) + 2, 256);
         return true;
     default:
-        if (!IsCharstringKind(s->kind))
-            return false;
+        if (!IsCharstringKind(s->kind)) return false;
         RandomCharstring(value, s->kind);
         return true;
     }
@@ -182,8 +176,7 @@ void RandomConstructed(void* value, const xSortDescriptor* s)
         break;
     case xUnionC: {
         const xUnionCDescriptor* u = DescriptorAs<xUnionCDescriptor>(s);
-        if (u->count > 0)
-            MakeRandomValue(value, u->alternatives[DrawRandom() % u->count].sort);
+        if (u->count > 0) MakeRandomValue(value, u->alternatives[DrawRandom() % u->count].sort);
         break;
     }
     case xPowerSet:
@@ -208,9 +201,7 @@ void RandomConstructed(void* value, const xSortDescriptor* s)
 void* MakeRandomValue(void* value, const xSortDescriptor* d)
 {
     const xSortDescriptor* s = SkipSyntypeLayers(d);
-    if (s->size > 0)
-        std::memset(value, 0, static_cast<std::size_t>(s->size));
-    if (!RandomPredefined(value, s))
-        RandomConstructed(value, s);
+    if (s->size > 0) std::memset(value, 0, static_cast<std::size_t>(s->size));
+    if (!RandomPredefined(value, s)) RandomConstructed(value, s);
     return value;
 }

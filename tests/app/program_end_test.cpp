@@ -47,7 +47,8 @@ bool EndsWith(const std::string& text, const std::string& end)
 int Count(const std::string& text, const std::string& piece)
 {
     int count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
     return count;
 }
 

@@ -38,7 +38,8 @@ std::string SimulatorPath()
 // The child starts with the signals as a fresh program gets them, and leaves no core file.
 void PrepareChild(const std::string& directory)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(signal, SIG_DFL);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+        ::signal(signal, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -60,7 +61,8 @@ void UseTerminal(const char* name)
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tcsetattr(terminal, TCSANOW, &modes);
-    for (int fd : {0, 1, 2}) dup2(terminal, fd);
+    for (int fd : {0, 1, 2})
+        dup2(terminal, fd);
     close(terminal);
 }
 

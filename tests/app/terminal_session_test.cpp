@@ -31,7 +31,8 @@ protected:
     {
         const std::string text = run_.Output();
         int count = 0;
-        for (std::size_t at = text.find(kPrompt); at != std::string::npos; at = text.find(kPrompt, at + 1)) ++count;
+        for (std::size_t at = text.find(kPrompt); at != std::string::npos; at = text.find(kPrompt, at + 1))
+            ++count;
         return count;
     }
     // Everything printed after the last time the text was printed.

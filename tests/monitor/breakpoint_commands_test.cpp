@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char* kNextstateReference = "#ZYTREF(SDL,C:\\d\\P.spr(1),14(1,1),1,1)";  // P's symbol 6
-constexpr const char* kLabelReference = "#ZYTREF(SDL,C:\\d\\P.spr(1),13(1,1),1,1)";      // P's symbol 5
+constexpr const char* kNextstateReference = "#ZYTREF(SDL,C:\\d\\P.spr(1),14(1,1),1,1)";     // P's symbol 6
+constexpr const char* kLabelReference = "#ZYTREF(SDL,C:\\d\\P.spr(1),13(1,1),1,1)";         // P's symbol 5
 constexpr const char* kProcedureReference = "#ZYTREF(SDL,C:\\d\\Proc.spr(1),12(2,2),1,1)";  // Proc's symbol 1
 
 int gListsSent = 0;
@@ -51,14 +51,12 @@ TEST_F(BreakpointCommandsTest, EveryCommandSaysSoWhenItsListsAreEmpty)
         const char* printed;
     };
     const xEmptyCase cases[] = {
-        {CmdRemoveBreakpoint, "No breakpoint defined\n"},
-        {CmdRemoveAllBreakpoints, "No breakpoints defined\n"},
-        {CmdListBreakpoints, "No breakpoints defined\n"},
-        {CmdSaveBreakpoints, "No breakpoints defined\n"},
-        {CmdShowBreakpoint, "No graphical breakpoint defined\n"},
-        {CmdRemoveAt, "No graphical breakpoint defined\n"},
+        {CmdRemoveBreakpoint, "No breakpoint defined\n"},         {CmdRemoveAllBreakpoints, "No breakpoints defined\n"},
+        {CmdListBreakpoints, "No breakpoints defined\n"},         {CmdSaveBreakpoints, "No breakpoints defined\n"},
+        {CmdShowBreakpoint, "No graphical breakpoint defined\n"}, {CmdRemoveAt, "No graphical breakpoint defined\n"},
     };
-    for (const xEmptyCase& c : cases) EXPECT_EQ(RunCommand(c.handler, "1\n"), c.printed);
+    for (const xEmptyCase& c : cases)
+        EXPECT_EQ(RunCommand(c.handler, "1\n"), c.printed);
     EXPECT_EQ(gListsSent, 0);
 }
 
@@ -146,12 +144,13 @@ TEST_F(BreakpointCommandsTest, TransitionAndOutputFieldsTakeDashForAny)
 TEST_F(BreakpointCommandsTest, AFailedFieldAbandonsTheDefinition)
 {
     const char* typed[] = {
-        "Nobody - - - - - - - -\n",  // no such process
-        "P x - - - - - - -\n",       // no instance number
-        "P - - Nowhere - - - - -\n", // no such state in P
-        "P - - - sigA - - - [\n",    // the command prompt abandons
+        "Nobody - - - - - - - -\n",   // no such process
+        "P x - - - - - - -\n",        // no instance number
+        "P - - Nowhere - - - - -\n",  // no such state in P
+        "P - - - sigA - - - [\n",     // the command prompt abandons
     };
-    for (const char* t : typed) RunCommand(CmdBreakpointTransition, t);
+    for (const char* t : typed)
+        RunCommand(CmdBreakpointTransition, t);
     RunCommand(CmdBreakpointOutput, "sigA - - - - 0\n");  // N must be at least 1
     EXPECT_EQ(xBreakpoints.TransitionBreakpoints, nullptr);
     EXPECT_EQ(xBreakpoints.OutputBreakpoints, nullptr);
@@ -200,9 +199,8 @@ TEST_F(BreakpointNumberingTest, RemoveBreakpointTakesTheEntryOfTheCommonNumberin
 
 TEST_F(BreakpointNumberingTest, ShowBreakpointCountsOnlySymbolBreakpointsAndShowsTheSymbol)
 {
-    EXPECT_EQ(RunCommand(CmdShowBreakpoint, "\n"),
-              std::string("\n1\nZYT reference   : ") + kNextstateReference +
-                  "\nObject          : Process P\nSymbol type     : NEXTSTATE\n");
+    EXPECT_EQ(RunCommand(CmdShowBreakpoint, "\n"), std::string("\n1\nZYT reference   : ") + kNextstateReference +
+                                                       "\nObject          : Process P\nSymbol type     : NEXTSTATE\n");
     EXPECT_EQ(gShown, kNextstateReference);
 }
 

@@ -63,7 +63,8 @@ protected:
     void TearDown() override
     {
         ResetBreakpoints();
-        for (xSignalRecord* signal : signals_) ReturnSignalToPool(&signal);
+        for (xSignalRecord* signal : signals_)
+            ReturnSignalToPool(&signal);
         VariableCommandTest::TearDown();
     }
 
@@ -76,8 +77,8 @@ protected:
     static xOutputBreakpoint* AddOutput(const xOutputFields& f, const char* command = nullptr)
     {
         auto* entry = static_cast<xOutputBreakpoint*>(AllocZeroed(sizeof(xOutputBreakpoint)));
-        *entry = {f.signal, f.receiver, f.receiverInstance, f.sender, f.senderInstance, f.stopAt, f.stopAt, nullptr,
-                  nullptr};
+        *entry = {f.signal, f.receiver, f.receiverInstance, f.sender, f.senderInstance, f.stopAt, f.stopAt,
+                  nullptr,  nullptr};
         entry->command = Copy(command);
         AppendOutputBreakpoint(entry);
         return entry;
@@ -86,8 +87,8 @@ protected:
     static xTransitionBreakpoint* AddTransition(const xTransitionFields& f, const char* command = nullptr)
     {
         auto* entry = static_cast<xTransitionBreakpoint*>(AllocZeroed(sizeof(xTransitionBreakpoint)));
-        *entry = {f.process, f.instance, f.service, f.state, f.input, f.sender, f.senderInstance, f.stopAt, f.stopAt,
-                  nullptr, nullptr};
+        *entry = {f.process,        f.instance, f.service, f.state, f.input, f.sender,
+                  f.senderInstance, f.stopAt,   f.stopAt,  nullptr, nullptr};
         entry->command = Copy(command);
         AppendTransitionBreakpoint(entry);
         return entry;
@@ -117,7 +118,8 @@ TEST_F(BreakpointTestsTest, AnOutputCountdownStopsAtEveryNthMatch)
         ResetBreakpoints();
         const xOutputBreakpoint* entry = AddOutput({&sys->sigA, nullptr, 0, nullptr, 0, c.stopAt});
         std::string fired;
-        for (int match = 0; match < 6; ++match) fired += MatchOutputBreakpoint(signal) == 1 ? '1' : '0';
+        for (int match = 0; match < 6; ++match)
+            fired += MatchOutputBreakpoint(signal) == 1 ? '1' : '0';
         EXPECT_EQ(fired, c.fires) << c.stopAt;
         if (c.stopAt == 3) {
             EXPECT_EQ(MatchOutputBreakpoint(signal), 0);
@@ -133,14 +135,10 @@ TEST_F(BreakpointTestsTest, AnOutputMatchesWhenEveryGivenFieldAgrees)
         int matches;
     };
     const xFieldCase cases[] = {
-        {{nullptr, nullptr, 0, nullptr, 0, 0}, 1},
-        {{&sys->sigB, nullptr, 0, nullptr, 0, 0}, 0},
-        {{&sys->sigA, &sys->pong, 1, nullptr, 0, 0}, 1},
-        {{nullptr, &sys->ping, 0, nullptr, 0, 0}, 0},
-        {{nullptr, nullptr, 2, nullptr, 0, 0}, 0},
-        {{nullptr, nullptr, 0, &sys->ping, 1, 0}, 1},
-        {{nullptr, nullptr, 0, &sys->pong, 0, 0}, 0},
-        {{nullptr, nullptr, 0, nullptr, 2, 0}, 0},
+        {{nullptr, nullptr, 0, nullptr, 0, 0}, 1},       {{&sys->sigB, nullptr, 0, nullptr, 0, 0}, 0},
+        {{&sys->sigA, &sys->pong, 1, nullptr, 0, 0}, 1}, {{nullptr, &sys->ping, 0, nullptr, 0, 0}, 0},
+        {{nullptr, nullptr, 2, nullptr, 0, 0}, 0},       {{nullptr, nullptr, 0, &sys->ping, 1, 0}, 1},
+        {{nullptr, nullptr, 0, &sys->pong, 0, 0}, 0},    {{nullptr, nullptr, 0, nullptr, 2, 0}, 0},
     };
     xSignalRecord* signal = SignalOf(&sys->sigA, pong_->Self, ping_->Self);
     xSignalRecord* anonymous = SignalOf(&sys->sigA, pong_->Self, xNullPId);
@@ -279,8 +277,9 @@ TEST_F(VariableBreakpointTest, AChangedValueShowsOldAndNewAndQueuesTheCommand)
     EXPECT_EQ(Check(), "");
     EXPECT_EQ(lastCheck_, 0);
     record_.n = 6;
-    EXPECT_EQ(Check(), "\nBreakpoint matched by variable change.\nOld value = 5\nNew value n (Integer) = 6\n"
-                       "n (exported value) (Integer) = 4\n");
+    EXPECT_EQ(Check(),
+              "\nBreakpoint matched by variable change.\nOld value = 5\nNew value n (Integer) = 6\n"
+              "n (exported value) (Integer) = 4\n");
     EXPECT_EQ(lastCheck_, 1);
     EXPECT_EQ(QueuedLine(), "Now\n");
     EXPECT_EQ(Check(), "");
@@ -331,8 +330,8 @@ TEST_F(VariableBreakpointTest, AStoppedOwnerRemovesTheBreakpointAndItsCommandSti
 
 TEST_F(VariableBreakpointTest, AReturnedProcedureRemovesTheBreakpointOnItsLocal)
 {
-    xVariableNode local{{xVariableEC, nullptr, nullptr, &proc_.head, "x"}, nullptr, &xIntegerDescriptor,
-                        static_cast<std::int32_t>(offsetof(xFrameWithLocal, x)), 0, 0};
+    xVariableNode local{{xVariableEC, nullptr, nullptr, &proc_.head, "x"},       nullptr, &xIntegerDescriptor,
+                        static_cast<std::int32_t>(offsetof(xFrameWithLocal, x)), 0,       0};
     InsertSymbolNode(&local.head);
     xFrameWithLocal frame{};
     frame.head.procedureNode = &proc_;
@@ -346,8 +345,9 @@ TEST_F(VariableBreakpointTest, AReturnedProcedureRemovesTheBreakpointOnItsLocal)
     EXPECT_EQ(xBreakpoints.VariableBreakpoints->procedureInstanceNumber, 2);
 
     record_.header.activeProcedure = &outer_;
-    EXPECT_EQ(Check(), "\nBreakpoint variable Data:1 x in procedure Proc:2 no longer exists\n"
-                       "Breakpoint removed\nBreakpoint command: \"Now\"\n");
+    EXPECT_EQ(Check(),
+              "\nBreakpoint variable Data:1 x in procedure Proc:2 no longer exists\n"
+              "Breakpoint removed\nBreakpoint command: \"Now\"\n");
     EXPECT_EQ(xBreakpoints.VariableBreakpoints, nullptr);
     record_.header.activeProcedure = nullptr;
     ScopeTo(&record_.header);

@@ -145,10 +145,10 @@ TEST_F(CommandLoopTest, PlainStopResetsRunControl)
         {
             RegisterExitFlusher(+[] {
                 const xStepState& s = StepState();
-                std::fprintf(stderr, "kept:%d", s.goForever + s.stepSymbolCount + s.nextStatementCount +
-                                                    s.finishRequested + s.stepCallDepth + s.nextVisibleTransition +
-                                                    static_cast<int>(s.proceedMode) +
-                                                    !IsTimeEqual(s.proceedUntilTime, xMaxTime));
+                std::fprintf(stderr, "kept:%d",
+                             s.goForever + s.stepSymbolCount + s.nextStatementCount + s.finishRequested +
+                                 s.stepCallDepth + s.nextVisibleTransition + static_cast<int>(s.proceedMode) +
+                                 !IsTimeEqual(s.proceedUntilTime, xMaxTime));
             });
             TypeInput("Exit\n");
             RunMonitor();
@@ -163,7 +163,8 @@ TEST_F(CommandLoopTest, InterruptClosesEveryCommandFileAndReadsTheKeyboard)
     MakeInstanceReady();
     StepState().enterMonitor = 0;
     StepState().firstEntryState = 2;
-    for (int i = 0; i < 3; ++i) PushIncludeFile(StreamWith("Exit\n"));
+    for (int i = 0; i < 3; ++i)
+        PushIncludeFile(StreamWith("Exit\n"));
     RequestInterrupt();
     RunOneCommand("@\n");
     EXPECT_EQ(Console(), std::string("\nExecution interrupted by user\n") + kInstanceStatus + kPrompt + kPollingOn)
@@ -187,8 +188,8 @@ TEST_F(CommandLoopTest, ReturnTypedOnTheTerminalStopsTheCommandFiles)
     // The file's first line switches keyboard polling on; the key then stops the file before its second.
     PushIncludeFile(StreamWith("@\n@\n@\n"));
     EXPECT_EQ(RunUntilProgramEnds("Exit\n"), std::string(kPrompt) + "@\n" + kPollingOn +
-                                                  "\nExecution interrupted by user\n" + kPrompt +
-                                                  "Simulation terminated\n");
+                                                 "\nExecution interrupted by user\n" + kPrompt +
+                                                 "Simulation terminated\n");
 }
 
 TEST_F(CommandLoopTest, ContinueModeRunsOneCommandAndKeepsTheRun)

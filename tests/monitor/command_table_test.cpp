@@ -31,8 +31,10 @@ TEST(CommandRowsTest, CodesAreThoseOfTheCommandLanguage)
         busOnly += row.busOnly;
     }
     EXPECT_EQ(busOnly, 18);
-    for (int unused : {72, 73, 74, 100, 112, 119, 125, 134, 136, 137}) EXPECT_EQ(uses.count(unused), 0u) << unused;
-    for (const auto& [code, count] : uses) EXPECT_EQ(count, code >= 69 && code <= 71 ? 2 : 1) << code;
+    for (int unused : {72, 73, 74, 100, 112, 119, 125, 134, 136, 137})
+        EXPECT_EQ(uses.count(unused), 0u) << unused;
+    for (const auto& [code, count] : uses)
+        EXPECT_EQ(count, code >= 69 && code <= 71 ? 2 : 1) << code;
     EXPECT_STREQ(CommandRows()[0].name, "Help");
     EXPECT_STREQ(CommandRows()[kCommandCount - 1].name, "xSet");
 }
@@ -65,7 +67,8 @@ TEST_F(CommandTableTest, ConnectedToTheBusRegistersAll118OnceEvenWhenBuiltAgain)
     BuildCommandTable();
     const std::vector<const xCommandNode*> commands = RegisteredCommands();
     ASSERT_EQ(commands.size(), static_cast<std::size_t>(kCommandCount));
-    for (int i = 0; i < kCommandCount; ++i) EXPECT_STREQ(commands[i]->head.name, CommandRows()[i].name);
+    for (int i = 0; i < kCommandCount; ++i)
+        EXPECT_STREQ(commands[i]->head.name, CommandRows()[i].name);
 }
 
 struct LookupCase {

@@ -13,13 +13,14 @@ TEST(ComponentSelection, OnlyConstructedSortsWithComponentsAreStructured)
         const xSortDescriptor* sort;
         int structured;
     } kCases[] = {
-        {&xIntegerDescriptor, 0},          {&xCharstringDescriptor, 0},      {&fxColorSort.head, 0},
-        {&fxPowerSetSort.head, 0},         {&fxTextBagSort.head, 0},         {&fxIntegerArraySort.head, 1},
-        {&fxGeneralArraySort.head, 1},     {&fxRecordSort.head, 1},          {&fxChoiceSort.head, 1},
-        {&fxUnionSort.head, 1},            {&fxTextStringSort.head, 1},      {&fxTextLStringSort.head, 1},
-        {&fxOwnLinkSort.head, 1},          {&fxRefIntegerSort.head, 1},      {&fxSmallIntSort.head, 0},
+        {&xIntegerDescriptor, 0},      {&xCharstringDescriptor, 0}, {&fxColorSort.head, 0},
+        {&fxPowerSetSort.head, 0},     {&fxTextBagSort.head, 0},    {&fxIntegerArraySort.head, 1},
+        {&fxGeneralArraySort.head, 1}, {&fxRecordSort.head, 1},     {&fxChoiceSort.head, 1},
+        {&fxUnionSort.head, 1},        {&fxTextStringSort.head, 1}, {&fxTextLStringSort.head, 1},
+        {&fxOwnLinkSort.head, 1},      {&fxRefIntegerSort.head, 1}, {&fxSmallIntSort.head, 0},
     };
-    for (const auto& c : kCases) EXPECT_EQ(IsStructuredSort(c.sort), c.structured) << c.sort->name;
+    for (const auto& c : kCases)
+        EXPECT_EQ(IsStructuredSort(c.sort), c.structured) << c.sort->name;
 }
 
 TEST(ComponentSelection, GeneralArrayEntriesAreSelectedByDiscreteAndTextIndexesOnly)
@@ -28,12 +29,13 @@ TEST(ComponentSelection, GeneralArrayEntriesAreSelectedByDiscreteAndTextIndexesO
         const xSortDescriptor* sort;
         int accepted;
     } kCases[] = {
-        {&xIntegerDescriptor, 1}, {&xNaturalDescriptor, 1},  {&xCharacterDescriptor, 1},
-        {&xCharstringDescriptor, 1}, {&xPIdDescriptor, 1}, {&fixture::fxSmallIntSort.head, 1},
-        {&xRealDescriptor, 0},    {&xBooleanDescriptor, 0},  {&xTimeDescriptor, 0},
+        {&xIntegerDescriptor, 1},        {&xNaturalDescriptor, 1}, {&xCharacterDescriptor, 1},
+        {&xCharstringDescriptor, 1},     {&xPIdDescriptor, 1},     {&fixture::fxSmallIntSort.head, 1},
+        {&xRealDescriptor, 0},           {&xBooleanDescriptor, 0}, {&xTimeDescriptor, 0},
         {&fixture::fxColorSort.head, 0},
     };
-    for (const auto& c : kCases) EXPECT_EQ(IsGeneralArrayIndexSort(c.sort), c.accepted) << c.sort->name;
+    for (const auto& c : kCases)
+        EXPECT_EQ(IsGeneralArrayIndexSort(c.sort), c.accepted) << c.sort->name;
 }
 
 }  // namespace

@@ -80,8 +80,7 @@ TEST_F(CoverageTest, TableGoesToTheNamedFileAndAFailedWriteIsReported)
     SetRunCounts();
     EXPECT_EQ(RunCommand(CmdPrintCoverage, "table.cov\n"), "Test coverage table printed on file table.cov\n");
     EXPECT_EQ(FileText("table.cov"), kTableAfterRun);
-    EXPECT_EQ(RunCommand(CmdPrintCoverage, "/dev/full\n"),
-              "Error closing Test coverage file\n");
+    EXPECT_EQ(RunCommand(CmdPrintCoverage, "/dev/full\n"), "Error closing Test coverage file\n");
 }
 
 TEST_F(CoverageTest, ClearZeroesEveryCountButTheLargestPortLengths)

@@ -45,13 +45,14 @@ constexpr std::int32_t kDamp = 3;
 
 inline const char* ChooserReference(std::uint32_t n, int* type)
 {
-    static const char* const kReferences[] = {"Chooser#0", "", "", "Chooser#3",
+    static const char* const kReferences[] = {"Chooser#0", "",          "",          "Chooser#3",
                                               "Chooser#4", "Chooser#5", "Chooser#6", "Chooser#7"};
-    static const xSymbolType kTypes[] = {xStartSymbol,      xNoSymbol,        xNoSymbol,        xDecisionInformalSymbol,
-                                         xDecisionAnySymbol, xNextstateSymbol, xNextstateSymbol, xNextstateSymbol};
+    static const xSymbolType kTypes[] = {xStartSymbol,       xNoSymbol,
+                                         xNoSymbol,          xDecisionInformalSymbol,
+                                         xDecisionAnySymbol, xNextstateSymbol,
+                                         xNextstateSymbol,   xNextstateSymbol};
     const bool known = n <= kHighestSymbol && kTypes[n] != xNoSymbol;
-    if (type != nullptr)
-        *type = known ? kTypes[n] : xNoSymbol;
+    if (type != nullptr) *type = known ? kTypes[n] : xNoSymbol;
     return known ? kReferences[n] : nullptr;
 }
 
@@ -65,8 +66,7 @@ public:
         if (n == 0) {
             MarkTransitionBoundary(0);
             n = kInformalDecision;
-            if (StopsBefore(instance, n))
-                return 1;
+            if (StopsBefore(instance, n)) return 1;
         }
         for (;;) {
             int next = 0;
@@ -87,11 +87,9 @@ public:
                 return 0;
             }
             // Nothing was chosen: the decision stays open and is asked again when the transition resumes.
-            if (next == 0)
-                return StayBefore(instance, n);
+            if (next == 0) return StayBefore(instance, n);
             n = next;
-            if (StopsBefore(instance, n))
-                return 1;
+            if (StopsBefore(instance, n)) return 1;
         }
     }
 
@@ -123,8 +121,7 @@ private:
         xHooks.TraceInformalDecision("VIs it raining?");
         xHooks.ListDecisionAnswer(1, "Vyes", 4, symbols, texts);
         xHooks.ListDecisionAnswer(2, "Vno", 5, symbols, texts);
-        if (xHooks.AskDecisionPath(&chosen, 2, symbols, texts, 1) == 0)
-            return 0;
+        if (xHooks.AskDecisionPath(&chosen, 2, symbols, texts, 1) == 0) return 0;
         return symbols[chosen - 1];
     }
 
@@ -135,8 +132,7 @@ private:
         xHooks.TraceDecisionWithAny();
         xHooks.ListDecisionAnyPath(1, 6, symbols);
         xHooks.ListDecisionAnyPath(2, 7, symbols);
-        if (xHooks.AskDecisionPath(&chosen, 2, symbols, nullptr, 0) == 0)
-            return 0;
+        if (xHooks.AskDecisionPath(&chosen, 2, symbols, nullptr, 0) == 0) return 0;
         return symbols[chosen - 1];
     }
 };
@@ -147,8 +143,13 @@ struct ChooserSystem {
     xProcessInstance* active = nullptr;
     xProcessInstance* freeInstances = nullptr;
     xSignalRecord* freeStartups = nullptr;
-    xSignalDefNode startup{{xStartupSignalEC, nullptr, nullptr, &system.head, "-"}, xSignalRecordSize, &freeStartups,
-                           nullptr, nullptr, "", 0};
+    xSignalDefNode startup{{xStartupSignalEC, nullptr, nullptr, &system.head, "-"},
+                           xSignalRecordSize,
+                           &freeStartups,
+                           nullptr,
+                           nullptr,
+                           "",
+                           0};
     xSignalDefNode* inputs[1] = {nullptr};
     unsigned char actions[1] = {xActionDiscard};
     std::int32_t restarts[2] = {0, 0};

@@ -64,8 +64,7 @@ public:
 
     void Check(const TranscriptCase& c)
     {
-        if (c.arrange)
-            c.arrange(*this);
+        if (c.arrange) c.arrange(*this);
         EXPECT_EQ(Transcript(c.typed), c.expected) << c.title;
     }
 };
@@ -97,8 +96,8 @@ const TranscriptCase kListings[] = {
     {"the paths of a decision with ANY are listed by number", "Next-Transition\n1\n?\n\n2\nExit\n",
      UpToInformal() + kAny + kPathPrompt + kPaths + kPaths + EndsIn("Damp")},
     {"a path followed by \"?\" shows its first symbol and asks again", "Next-Transition\n2 ?\n1\n1 ?\n2\nExit\n",
-     UpToInformal() + "ZYT reference: Chooser#5\n" + kPathPrompt + kAny + kPathPrompt +
-         "ZYT reference: Chooser#6\n" + kPathPrompt + EndsIn("Damp")},
+     UpToInformal() + "ZYT reference: Chooser#5\n" + kPathPrompt + kAny + kPathPrompt + "ZYT reference: Chooser#6\n" +
+         kPathPrompt + EndsIn("Damp")},
 };
 
 TEST_F(DecisionTranscriptTest, QuestionMarkOrEmptyLineListsThePaths)
@@ -142,8 +141,7 @@ TEST_F(DecisionTranscriptTest, EndOfInputAtThePromptEndsTheProgram)
 const TranscriptCase kBreaks[] = {
     {"break stops before the chosen path, which the next step resumes",
      "Next-Transition\n1 break\nList-Ready-Queue\nNext-Transition\n2\nExit\n",
-     UpToInformal() + kInterrupted + kPrompt + kReadyQueueInTransition + kPrompt + kAny + kPathPrompt +
-         EndsIn("Damp")},
+     UpToInformal() + kInterrupted + kPrompt + kReadyQueueInTransition + kPrompt + kAny + kPathPrompt + EndsIn("Damp")},
     {"break is matched in any letter case", "Next-Transition\n2 BREAK\nNext-Transition\nExit\n",
      UpToInformal() + kInterrupted + kPrompt + EndsIn("Dry")},
 };

@@ -56,7 +56,8 @@ TEST_F(DelaysTest, ListRightAfterStartUpShowsTheDefaultOfEveryKindAndNoAtDelays)
 std::string Values(int first, int last)
 {
     std::string text;
-    for (int v = first; v <= last; ++v) text += " " + std::to_string(v);
+    for (int v = first; v <= last; ++v)
+        text += " " + std::to_string(v);
     return text;
 }
 
@@ -159,8 +160,8 @@ TEST_F(DelaysTest, SavedDelayFileRestoresTheTableAndAddsItsAtDelaysAfterTheExist
     RunCommand(CmdDefineAtDelay, "12 3\n");
     EXPECT_EQ(RunCommand(CmdSaveDelay, "delays.com\n"), "Delays saved on file delays.com\n");
     const std::string file = FileText("delays.com");
-    EXPECT_EQ(file, "Define-Delay" + Values(1, 36) + "\nDefine-At-Delay " + kEndReference +
-                        " 5\nDefine-At-Delay 12 3\n");
+    EXPECT_EQ(file,
+              "Define-Delay" + Values(1, 36) + "\nDefine-At-Delay " + kEndReference + " 5\nDefine-At-Delay 12 3\n");
 
     ResetDelays();
     RunCommand(CmdDefineAtDelay, "31 9\n");
@@ -171,21 +172,22 @@ TEST_F(DelaysTest, SavedDelayFileRestoresTheTableAndAddsItsAtDelaysAfterTheExist
         const std::string word = line.substr(0, blank);
         RunCommand(word == "Define-Delay" ? CmdDefineDelay : CmdDefineAtDelay, line.substr(blank + 1) + "\n");
     }
-    EXPECT_EQ(std::vector<int>(xDelays.symbolDelays, xDelays.symbolDelays + xSymbolTypeCount),
-              [] {
-                  std::vector<int> v;
-                  for (int i = 1; i <= 36; ++i) v.push_back(i);
-                  return v;
-              }());
+    EXPECT_EQ(std::vector<int>(xDelays.symbolDelays, xDelays.symbolDelays + xSymbolTypeCount), [] {
+        std::vector<int> v;
+        for (int i = 1; i <= 36; ++i)
+            v.push_back(i);
+        return v;
+    }());
     EXPECT_EQ(AtDelays(), (std::vector<std::string>{"PT:1:9", "P:6:5", "P:2:3"}));
 }
 
 TEST_F(DelaysTest, SaveDelayWritesToTheConsoleOrReportsAFileThatFailed)
 {
     RunCommand(CmdDefineAtDelay, "14 7\n");
-    EXPECT_EQ(RunCommand(CmdSaveDelay, "stdout\n"), "Define-Delay 0 0 0 0 10 10 10 10 20 10 10 10 0 10 10 10 10 10 10 "
-                                                    "10 10 10 10 10 10 10 0 0 10 10 0 10 10 0 0 0\n"
-                                                    "Define-At-Delay 14 7\nDelays saved on file stdout\n");
+    EXPECT_EQ(RunCommand(CmdSaveDelay, "stdout\n"),
+              "Define-Delay 0 0 0 0 10 10 10 10 20 10 10 10 0 10 10 10 10 10 10 "
+              "10 10 10 10 10 10 10 0 0 10 10 0 10 10 0 0 0\n"
+              "Define-At-Delay 14 7\nDelays saved on file stdout\n");
     EXPECT_EQ(RunCommand(CmdSaveDelay, "no-such-directory/d.com\n"),
               "File no-such-directory/d.com could not be created\n");
     // A file whose writes fail is not reported as saved.
@@ -221,8 +223,9 @@ TEST_F(DelayHookTest, AtDelaysAddToTheKindsDelayInListOrder)
     const std::size_t before = Console().size();
     AddSymbolDelay(2, 1);
     EXPECT_EQ(GetNow().seconds, 22);
-    EXPECT_EQ(Console().substr(before), "Executing at 12. Adding 5\nExecuting at 12. Adding 7\n"
-                                        "Executing a AssignmentStatement symbol. Adding 10\n");
+    EXPECT_EQ(Console().substr(before),
+              "Executing at 12. Adding 5\nExecuting at 12. Adding 7\n"
+              "Executing a AssignmentStatement symbol. Adding 10\n");
 }
 
 TEST_F(DelayHookTest, NothingIsAddedWhileOffOrForANumberWithoutASymbol)

@@ -111,7 +111,7 @@ TEST_F(FindReferenceTest, FileAndLinePinTheSymbolAndInheritingProcessesAreSkippe
         {"C:\\d\\P.spr", 12, 3, "P", 4},
         {"C:\\d\\P.spr", 12, 2, "P", 3},
         {"C:\\d\\Proc.spr", 12, 0, "Proc", 1},
-        {"", 31, 0, "PT", 1},  // PI inherits from PT and comes first, but holds no symbols of its own
+        {"", 31, 0, "PT", 1},                 // PI inherits from PT and comes first, but holds no symbols of its own
         {"c:\\d\\p.spr", 14, 0, nullptr, 0},  // paths compare with their case
         {"", 99, 0, nullptr, 0},
     };
@@ -135,17 +135,18 @@ TEST_F(FindReferenceTest, BareNumberTakesTheFirstLineOfATaskAndNotesTheOthers)
     ASSERT_EQ(FindSymbolByReference(&SymbolTableRoot.head, "", 12, 0, &unit, &index), 1);
     EXPECT_EQ(unit, &process_.head);
     EXPECT_EQ(index, 2);
-    EXPECT_EQ(Console(), "\nNOTE! Found another symbol (TASK) matching the ZYT reference\n"
-                         "\nNOTE! Found another symbol (SET) matching the ZYT reference\n");
+    EXPECT_EQ(Console(),
+              "\nNOTE! Found another symbol (TASK) matching the ZYT reference\n"
+              "\nNOTE! Found another symbol (SET) matching the ZYT reference\n");
 }
 
 struct ReadCase {
     const char* input;
     int result;
-    int index;           // of P's symbols, when found
-    const char* text;    // the reference as the buffer keeps it
+    int index;         // of P's symbols, when found
+    const char* text;  // the reference as the buffer keeps it
     const char* output;
-    const char* next;    // the next token left in the input ("" for the line end)
+    const char* next;  // the next token left in the input ("" for the line end)
 };
 
 TEST_F(FindReferenceTest, ReaderTakesOneReferenceFromTheLine)

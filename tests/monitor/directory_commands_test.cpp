@@ -34,22 +34,23 @@ TEST_F(CdTest, MinusOnlyShowsTheDirectory)
 
 TEST_F(CdTest, FailureIsReportedAndTheDirectoryStillShown)
 {
-    EXPECT_EQ(Run(" missing\n"), "Could not set current working directory : No such file or directory\n"
-                                 "Current working directory : " + directory_ + "\n");
+    EXPECT_EQ(Run(" missing\n"),
+              "Could not set current working directory : No such file or directory\n"
+              "Current working directory : " +
+                  directory_ + "\n");
     EXPECT_EQ(Current(), directory_);
 }
 
 TEST_F(CdTest, NameIsNeverGivenToAShell)
 {
-    EXPECT_EQ(Run(" ;touch${IFS}pwned\n"), "Could not set current working directory : No such file or directory\n"
-                                           "Current working directory : " + directory_ + "\n");
+    EXPECT_EQ(Run(" ;touch${IFS}pwned\n"),
+              "Could not set current working directory : No such file or directory\n"
+              "Current working directory : " +
+                  directory_ + "\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
-TEST_F(CdTest, BracketAbandonsSilently)
-{
-    EXPECT_EQ(Run(" [\n"), "");
-}
+TEST_F(CdTest, BracketAbandonsSilently) { EXPECT_EQ(Run(" [\n"), ""); }
 
 TEST_F(CdTest, MissingNameIsAskedFor)
 {

@@ -37,7 +37,8 @@ TEST_F(ExamineTest, PathsShowTheValueReachedWithEveryStepInTheName)
         {"parent\n", "Parent (pid) = null\n"},
         {"self\n", "Self (pid) = Data:1\n"},
     };
-    for (const xCommandCase& c : kCases) EXPECT_EQ(Examine(c.typed), c.printed) << c.typed;
+    for (const xCommandCase& c : kCases)
+        EXPECT_EQ(Examine(c.typed), c.printed) << c.typed;
 }
 
 TEST_F(ExamineTest, RefusedStepsSayWhyAndShowNothing)
@@ -57,7 +58,8 @@ TEST_F(ExamineTest, RefusedStepsSayWhyAndShowNothing)
         {"42x\n", "Name was not found: 42x\n"},
         {"'text'\n", "Illegal variable name\n"},
     };
-    for (const xCommandCase& c : kCases) EXPECT_EQ(Examine(c.typed), c.printed) << c.typed;
+    for (const xCommandCase& c : kCases)
+        EXPECT_EQ(Examine(c.typed), c.printed) << c.typed;
 }
 
 TEST_F(ExamineTest, ADefaultNameListsEveryVariable)
@@ -153,13 +155,15 @@ TEST_F(ExamineTest, RefusedAssignmentsKeepTheValue)
     record_.choice.alternative.number = 5;
     static const xCommandCase kCases[] = {
         {"arr(11) 1\n", "Array index out of range\nValue not assigned\n"},
-        {"choice!Present large\n", "It is not allowed to change the value of only the Present component\n"
-                                   "Value not assigned\n"},
+        {"choice!Present large\n",
+         "It is not allowed to change the value of only the Present component\n"
+         "Value not assigned\n"},
         {"choice!text 'x'\n", "Selected component (text) is not active\nValue not assigned\n"},
         {"self\n", "Illegal variable name\n"},
         {"-\n", "Default name not allowed\nIllegal variable name\n"},
     };
-    for (const xCommandCase& c : kCases) EXPECT_EQ(Assign(c.typed), c.printed) << c.typed;
+    for (const xCommandCase& c : kCases)
+        EXPECT_EQ(Assign(c.typed), c.printed) << c.typed;
     EXPECT_EQ(record_.choice.tag, 0);
     EXPECT_EQ(record_.choice.alternative.number, 5);
 }
@@ -191,9 +195,10 @@ TEST_F(ExamineTest, AProcessWithoutInstanceNumberShowsTheVariableOfEveryInstance
     second.header.nextInstance = &record_.header;
     second.n = 6;
     active_ = &second.header;
-    EXPECT_EQ(Examine("(Data) n\n"), "Illegal instance number\n"
-                                      "Data:2 n (Integer) = 6\nn (exported value) (Integer) = 0\n"
-                                      "Data:1 n (Integer) = 5\nn (exported value) (Integer) = 4\n");
+    EXPECT_EQ(Examine("(Data) n\n"),
+              "Illegal instance number\n"
+              "Data:2 n (Integer) = 6\nn (exported value) (Integer) = 0\n"
+              "Data:1 n (Integer) = 5\nn (exported value) (Integer) = 4\n");
     EXPECT_EQ(MonitorScope.process, &record_.header);
 }
 
@@ -208,9 +213,9 @@ TEST_F(ExamineTest, AnInOutParameterOfAFrameIsTheCallersVariable)
     frame.header.procedureNode = &proc_;
     frame.actual = &record_.n;
     xVariableNode parameter{{xFormalParameterEC, nullptr, nullptr, &proc_.head, "p"}, nullptr, &xIntegerDescriptor,
-                            static_cast<std::int32_t>(offsetof(xFrame, actual)), 0, xInOutParameter};
+                            static_cast<std::int32_t>(offsetof(xFrame, actual)),      0,       xInOutParameter};
     xVariableNode local{{xVariableEC, nullptr, nullptr, &proc_.head, "loc"}, nullptr, &xIntegerDescriptor,
-                        static_cast<std::int32_t>(offsetof(xFrame, local)), 0, 0};
+                        static_cast<std::int32_t>(offsetof(xFrame, local)),  0,       0};
     InsertSymbolNode(&parameter.head);
     InsertSymbolNode(&local.head);
     ScopeTo(&record_.header, &frame.header);
@@ -231,8 +236,10 @@ protected:
         data_.superType = &baseType_;
         const char* const baseNames[] = {"count", "n", "valueB"};
         const char* const ownNames[] = {"countAll", "valueA"};
-        for (int i = 0; i < 3; ++i) Declare(base_[i], &baseType_.head, baseNames[i]);
-        for (int i = 0; i < 2; ++i) Declare(own_[i], &data_.head, ownNames[i]);
+        for (int i = 0; i < 3; ++i)
+            Declare(base_[i], &baseType_.head, baseNames[i]);
+        for (int i = 0; i < 2; ++i)
+            Declare(own_[i], &data_.head, ownNames[i]);
     }
     static void Declare(xVariableNode& node, xSymbolNode* parent, const char* name)
     {
@@ -250,10 +257,10 @@ TEST_F(VariableLookupTest, AFullNameInASuperTypeBeatsAnAbbreviation)
         const char* typed;
         const char* found;  // null: ambiguous
     } const kCases[] = {
-        {"count", "count"},    // abbreviates countAll, names count in full
+        {"count", "count"},  // abbreviates countAll, names count in full
         {"countA", "countAll"},
-        {"n", nullptr},        // n in Data and in Base
-        {"val", nullptr},      // valueA here, valueB there
+        {"n", nullptr},    // n in Data and in Base
+        {"val", nullptr},  // valueA here, valueB there
     };
     for (const auto& c : kCases) {
         const xLookupResult result = FindVariableNode(c.typed, &data_.head);

@@ -46,9 +46,10 @@ TEST_F(ExternalSynonymTest, VariableNamesTheFileAndMissingValuesAreAsked)
     EXPECT_EQ(Read("Max"), 42) << "the name matches without regard to case; the value ends at its end";
     EXPECT_EQ(Read("Other"), 5) << "the file is read again for every synonym";
     EXPECT_EQ(Read("Min"), 7);
-    EXPECT_EQ(Console(), "Using external synonym file \"values.syn\" according to environment variable "
-                         "\"ZYTEXTSYNFILE\".\n"
-                         "Value not found for Min (Integer)\nSynonym Min (Integer) : ");
+    EXPECT_EQ(Console(),
+              "Using external synonym file \"values.syn\" according to environment variable "
+              "\"ZYTEXTSYNFILE\".\n"
+              "Value not found for Min (Integer)\nSynonym Min (Integer) : ");
 }
 
 TEST_F(ExternalSynonymTest, DoubleBracketInTheVariableZeroesEverySynonymWithoutAQuestion)
@@ -64,9 +65,10 @@ TEST_F(ExternalSynonymTest, DialogueAsksAgainForAFileThatIsMissing)
     WriteFile("values.syn", kSynonyms);
     TypeInput("?\n?\nmissing.syn\nvalues.syn extra words\n");
     EXPECT_EQ(Read("Other"), 5);
-    EXPECT_EQ(Console(), "External synonym file :  Name of existing file (*.syn) : "
-                         "External synonym file : File missing.syn not found\n"
-                         "External synonym file : ");
+    EXPECT_EQ(Console(),
+              "External synonym file :  Name of existing file (*.syn) : "
+              "External synonym file : File missing.syn not found\n"
+              "External synonym file : ");
     EXPECT_EQ(ExternalSynonyms.fileName, "values.syn");
     EXPECT_EQ(ExternalSynonyms.firstCall, 0);
 }

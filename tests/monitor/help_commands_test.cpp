@@ -65,9 +65,9 @@ protected:
 TEST_F(HelpTest, CommandListShowsOnlyRegisteredCommandsInColumns)
 {
     WriteHelp(kHelpText);
-    EXPECT_EQ(Run(CmdHelp, ""), "\nCommands of the simulator\n" + Padded("Help") + Padded("News") + "Next-Transition\n" +
-                                    Padded("Go") + "Exit\n" + "\nType the command name after Help.\n" + Padded("Now") +
-                                    "\n")
+    EXPECT_EQ(Run(CmdHelp, ""), "\nCommands of the simulator\n" + Padded("Help") + Padded("News") +
+                                    "Next-Transition\n" + Padded("Go") + "Exit\n" +
+                                    "\nType the command name after Help.\n" + Padded("Now") + "\n")
         << "Start-SimUI is registered only with the tool bus; Nonsense is no command";
 }
 
@@ -129,16 +129,14 @@ TEST_F(HelpTest, LastLineWithoutLineEndIsPrinted)
 TEST_F(HelpTest, WithoutAnyVariableTheUserIsToldWhatToSet)
 {
     unsetenv("ZYTVKRHELP");
-    EXPECT_EQ(Run(CmdHelp, ""), "Sorry, the help file is not available.\n"
-                                "Environment variable \"ZYTVKRHELP\" is not set.\n"
-                                "\nPlease set the environment variable \"ZYTVKRHELP\" to:\n"
-                                "<VOR installation>\\zyt\\zytdir\\wini386\n");
+    EXPECT_EQ(Run(CmdHelp, ""),
+              "Sorry, the help file is not available.\n"
+              "Environment variable \"ZYTVKRHELP\" is not set.\n"
+              "\nPlease set the environment variable \"ZYTVKRHELP\" to:\n"
+              "<VOR installation>\\zyt\\zytdir\\wini386\n");
 }
 
-TEST_F(HelpTest, MissingFileIsNamed)
-{
-    EXPECT_EQ(Run(CmdNews, ""), "File " + HelpPath() + " not found\n");
-}
+TEST_F(HelpTest, MissingFileIsNamed) { EXPECT_EQ(Run(CmdNews, ""), "File " + HelpPath() + " not found\n"); }
 
 TEST_F(HelpTest, ZytdirIsTriedAsAPrefixThenAsADirectory)
 {
@@ -187,7 +185,10 @@ TEST_F(HelpTest, HugeFileIsRefusedUnread)
 
 TEST_F(HelpTest, BinaryFileIsRefused)
 {
-    WriteHelp(std::string("\x7f" "ELF\0\0\n#998\n", 12));
+    WriteHelp(
+        std::string("\x7f"
+                    "ELF\0\0\n#998\n",
+                    12));
     EXPECT_EQ(Run(CmdNews, ""), "Sorry, the help file " + HelpPath() + " is not a text file\n");
 }
 

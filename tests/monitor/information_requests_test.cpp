@@ -14,8 +14,15 @@ using namespace fixture;
 
 xSortNode SortNodeOf(const char* name, const xSortDescriptor* descriptor)
 {
-    return xSortNode{{xSortEC, nullptr, nullptr, &gTestSystem.head, name}, nullptr, descriptor->size, 0,
-                     nullptr, nullptr, 0, 0, const_cast<xSortDescriptor*>(descriptor)};
+    return xSortNode{{xSortEC, nullptr, nullptr, &gTestSystem.head, name},
+                     nullptr,
+                     descriptor->size,
+                     0,
+                     nullptr,
+                     nullptr,
+                     0,
+                     0,
+                     const_cast<xSortDescriptor*>(descriptor)};
 }
 
 xSortNode recordNode = SortNodeOf("Record", &fxRecordSort.head);
@@ -23,8 +30,8 @@ xSortNode arrayNode = SortNodeOf("Integer_array", &fxIntegerArraySort.head);
 xSortNode colorNode = SortNodeOf("Color", &fxColorSort.head);
 xLiteralNode literals[] = {{{xLiteralEC, nullptr, nullptr, &colorNode.head, "red"}, 0},
                            {{xLiteralEC, nullptr, nullptr, &colorNode.head, "green"}, 1}};
-xSignalDefNode signalNode = {{xSignalEC, nullptr, nullptr, &gTestSystem.head, "ping"}, 0, nullptr, nullptr,
-                             nullptr, nullptr, 0};
+xSignalDefNode signalNode = {
+    {xSignalEC, nullptr, nullptr, &gTestSystem.head, "ping"}, 0, nullptr, nullptr, nullptr, nullptr, 0};
 xSignalParameterNode parameters[] = {
     {{xSignalParameterEC, nullptr, nullptr, &signalNode.head, " "}, &colorNode, nullptr, 0},
     {{xSignalParameterEC, nullptr, nullptr, &signalNode.head, " "}, &recordNode, nullptr, 8},
@@ -54,10 +61,7 @@ TEST_F(InformationRequests, ListsTheParameterSortsOfASignal)
     EXPECT_EQ(Answer('1', " ping"), "1.(Color)\n2.(Record)\n");
 }
 
-TEST_F(InformationRequests, ListsTheLiteralsOfAnEnumeratedSort)
-{
-    EXPECT_EQ(Answer('3', " Color"), "red green ");
-}
+TEST_F(InformationRequests, ListsTheLiteralsOfAnEnumeratedSort) { EXPECT_EQ(Answer('3', " Color"), "red green "); }
 
 TEST_F(InformationRequests, ListsStructComponentsAndArrayElements)
 {
@@ -75,10 +79,7 @@ TEST_F(InformationRequests, NumbersArrayElementsFromTheLowestIndex)
     EXPECT_EQ(array.find("\n11.("), std::string::npos) << array;
 }
 
-TEST_F(InformationRequests, PrintsTheDefaultValueOfASort)
-{
-    EXPECT_EQ(Answer('2', " Color"), "red");
-}
+TEST_F(InformationRequests, PrintsTheDefaultValueOfASort) { EXPECT_EQ(Answer('2', " Color"), "red"); }
 
 TEST_F(InformationRequests, AnUnknownNameAnswersOnlyTheLookupsMessage)
 {

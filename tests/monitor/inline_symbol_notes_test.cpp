@@ -163,8 +163,7 @@ TEST_F(InlineSymbolNotesTest, TheNotesMadeWithoutTheHooksAreThoseMadeOnTheirPath
         for (int pass = 0; pass < kPasses; ++pass) {
             SCOPED_TRACE(pass);
             ExpectSameNotes(inlineNotes[pass], hookNotes[pass]);
-            if (inlineNotes[pass] != hookNotes[pass])
-                break;
+            if (inlineNotes[pass] != hookNotes[pass]) break;
         }
     }
     EXPECT_GT(xQuorvex.io.group.transitionCounters[1][0] + xQuorvex.io.group.transitionCounters[1][1], 0)
@@ -194,8 +193,7 @@ TEST_P(StopAfterInputTest, SeesTheInputsWorkDone)
     stoppedInstance = nullptr;
     // The first process to reach the symbol stops there, as a breakpoint would stop it.
     xHooks.EnterSymbol = [](xProcessInstance* instance, const char*, int, int n, int) {
-        if (n != stopSymbol || stoppedInstance != nullptr)
-            return 0;
+        if (n != stopSymbol || stoppedInstance != nullptr) return 0;
         stoppedInstance = instance;
         instance->RestartAddress = n;
         return 1;
@@ -216,8 +214,8 @@ TEST_P(StopAfterInputTest, SeesTheInputsWorkDone)
         bool producer = false;
         for (const xProducerNodes& member : xQuorvex.producer)
             producer = producer || node == &member.group.process;
-        const xSignalRecord* timer = producer ? AsProducer(stoppedInstance)->walkingTime
-                                              : AsConsumer(stoppedInstance)->coolTimes;
+        const xSignalRecord* timer =
+            producer ? AsProducer(stoppedInstance)->walkingTime : AsConsumer(stoppedInstance)->coolTimes;
         EXPECT_EQ(timer, nullptr) << "the consumed timer is no longer active";
     }
 }
@@ -267,8 +265,7 @@ struct NextSymbolCase {
 
 void PrintTo(const NextSymbolCase& c, std::ostream* os) { *os << c.name; }
 
-class NextSymbolNotedInline : public InlineSymbolNotesTest,
-                              public ::testing::WithParamInterface<NextSymbolCase> {};
+class NextSymbolNotedInline : public InlineSymbolNotesTest, public ::testing::WithParamInterface<NextSymbolCase> {};
 
 // The reference noted inline, then the one the search computes, each from the same "before".
 TEST_P(NextSymbolNotedInline, IsTheReferenceTheSearchComputes)
@@ -338,4 +335,4 @@ TEST_F(InlineSymbolNotesTest, AHookPutInByAnotherIsCalledAtEverySymbolAndTransit
     EXPECT_EQ(startedTransitions, 0);
 }
 
-} // namespace
+}  // namespace

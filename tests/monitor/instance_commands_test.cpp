@@ -33,7 +33,8 @@ protected:
     static std::int32_t CountPing(xProcessNode* node)
     {
         std::int32_t count = 0;
-        for (xProcessInstance* at = *node->activeInstances; at != nullptr; at = at->nextInstance) ++count;
+        for (xProcessInstance* at = *node->activeInstances; at != nullptr; at = at->nextInstance)
+            ++count;
         return count;
     }
 };
@@ -68,8 +69,9 @@ TEST_F(InstanceCommandsTest, CreateBeyondTheMaximumAsksFirst)
     GivePingAStartupSignal();
     SignalSystem::InState(&sys->ping, 1);
     SignalSystem::InState(&sys->ping, 1);  // Ping allows 2
-    const std::string question = "Attempt to create more than the max number of concurrent instances.\n"
-                                 "Do you still want to create the instance : ";
+    const std::string question =
+        "Attempt to create more than the max number of concurrent instances.\n"
+        "Do you still want to create the instance : ";
     EXPECT_EQ(Run(CmdCreate, "Ping null\nn\n"), question + "No process created\n");
     EXPECT_EQ(CountPing(&sys->ping), 2);
     const std::string printed = Run(CmdCreate, "Ping null\ny\n");
@@ -197,12 +199,14 @@ TEST_F(InstanceCommandsTest, StopRefusals)
     EXPECT_EQ(Run(CmdStop, "Pong\n"), "No active instance\nNo process\n");
     xProcessInstance* svc = sys->NewSvc();
     svc->Services->next->InTransition = 1;
-    EXPECT_EQ(Run(CmdStop, "Svc -\n"), "Stop command on process may not be used as service Writer is currently "
-                                      "executing\n");
+    EXPECT_EQ(Run(CmdStop, "Svc -\n"),
+              "Stop command on process may not be used as service Writer is currently "
+              "executing\n");
     EXPECT_EQ(Run(CmdStop, "Svc Writer\n"), "Stop command on the executing service may not be used\n");
     svc->Services->state = 0;
-    EXPECT_EQ(Run(CmdStop, "Svc Reader\n"), "Cannot stop a service if any service in the process is in start "
-                                           "state\n");
+    EXPECT_EQ(Run(CmdStop, "Svc Reader\n"),
+              "Cannot stop a service if any service in the process is in start "
+              "state\n");
     EXPECT_EQ(*sys->ping.activeInstances, ping);
     EXPECT_NE(svc->Services->next, nullptr);
 }
@@ -236,7 +240,8 @@ TEST_F(InstanceCommandsTest, RearrangeInputPortMovesOneEntry)
     for (const Case& c : cases) {
         xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
         AppendToInputPort(ping, sys->Startup(nullptr));  // never numbered
-        for (xSignalDefNode* node : {&sys->sigA, &sys->sigB, &sys->sigPrio}) Queue(ping, node);
+        for (xSignalDefNode* node : {&sys->sigA, &sys->sigB, &sys->sigPrio})
+            Queue(ping, node);
         ScopeTo(ping);
         EXPECT_EQ(Run(CmdRearrangeInputPort, c.typed), c.printed) << c.typed;
         EXPECT_EQ(PortNames(ping), c.port) << c.typed;
@@ -272,8 +277,9 @@ TEST_F(InstanceCommandsTest, RearrangeReadyQueuePutsALowPriorityInstanceFirst)
 TEST_F(InstanceCommandsTest, ExaminePIdOfAStaticInstanceShowsNullRelatives)
 {
     SignalSystem::InState(&sys->pong, 1);
-    EXPECT_EQ(Run(CmdExaminePId, "(Pong)\n"), "Parent    : null\nOffspring : null\nSender    : null\n\n"
-                                              "PId       Pong:1                      in state Wait \n");
+    EXPECT_EQ(Run(CmdExaminePId, "(Pong)\n"),
+              "Parent    : null\nOffspring : null\nSender    : null\n\n"
+              "PId       Pong:1                      in state Wait \n");
     EXPECT_EQ(Run(CmdExaminePId), "No scope is set\n");
 }
 
@@ -285,11 +291,12 @@ TEST_F(InstanceCommandsTest, ExaminePIdOfTheScopeShowsTypesAndTheCallStack)
     sys->ping.superType = &type;
     ping->Sender = ping->Self;
     ScopeTo(ping);
-    EXPECT_EQ(Run(CmdExaminePId), "Instance of process type : PingType\n\n"
-                                  "Parent    : null\nOffspring : null\nSender    : Ping:1\n\n"
-                                  "Procedure Proc:2                      in state PWait \n"
-                                  "Procedure Proc:1                      in state PWait*\n"
-                                  "PId       Ping:1                      in state Idle*\n");
+    EXPECT_EQ(Run(CmdExaminePId),
+              "Instance of process type : PingType\n\n"
+              "Parent    : null\nOffspring : null\nSender    : Ping:1\n\n"
+              "Procedure Proc:2                      in state PWait \n"
+              "Procedure Proc:1                      in state PWait*\n"
+              "PId       Ping:1                      in state Idle*\n");
     sys->ping.superType = nullptr;
 }
 
@@ -297,9 +304,10 @@ TEST_F(InstanceCommandsTest, ExaminePIdOfAServiceInstanceListsEachService)
 {
     xProcessInstance* svc = sys->NewSvc();
     svc->Services->InTransition = 1;
-    EXPECT_EQ(Run(CmdExaminePId, "(Svc)\n"), "Parent    : null\nOffspring : null\nSender    : null\n\n"
-                                             "Service Reader                      in state ReaderIdle*\n"
-                                             "Service Writer                      in state WriterIdle \n");
+    EXPECT_EQ(Run(CmdExaminePId, "(Svc)\n"),
+              "Parent    : null\nOffspring : null\nSender    : null\n\n"
+              "Service Reader                      in state ReaderIdle*\n"
+              "Service Writer                      in state WriterIdle \n");
 }
 
 }  // namespace

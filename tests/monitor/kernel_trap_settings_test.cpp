@@ -3,8 +3,8 @@
 // ends the same with it set or clear.
 #include "trace_fixture.h"
 
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -165,15 +165,13 @@ const ForeignEventHook kForeignEventHooks[] = {
      [] { xHooks.LogSignalOutput = [](xSignalRecord*, int, xSymbolNode**, int) { ++gForeignCalls; }; }},
 };
 
-class ForeignEventHookTest : public KernelTrapSettingsTest,
-                             public ::testing::WithParamInterface<ForeignEventHook> {
+class ForeignEventHookTest : public KernelTrapSettingsTest, public ::testing::WithParamInterface<ForeignEventHook> {
 protected:
     // The calls of the foreign hook in a number of passes, run with events trapped or not.
     int CallsInPasses(bool trapped, int passes)
     {
         GetParam().install();
-        if (trapped)
-            SetTraps(xTrapEvents);
+        if (trapped) SetTraps(xTrapEvents);
         gForeignCalls = 0;
         for (int pass = 0; pass < passes; ++pass)
             RunMainLoopPass();

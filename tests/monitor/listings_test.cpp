@@ -59,12 +59,13 @@ TEST_F(ListingsTest, OnlyTheDefaultIsListedAtStart)
 TEST_F(ListingsTest, LevelsAreListedWithTheirDescriptions)
 {
     xProcessInstance* instance = SignalSystem::InState(&sys->pong, 1);
-    sys->ping.traceLevel = 7;   // beyond the menu: no description
-    instance->traceLevel = 2;   // Pong itself has no level: a PId line alone
+    sys->ping.traceLevel = 7;  // beyond the menu: no description
+    instance->traceLevel = 2;  // Pong itself has no level: a PId line alone
     ListTraceLevels(xLevelKind::Textual, &SymbolTableRoot.head);
-    EXPECT_EQ(Console(), "Default     : 4 = All SDL actions\n"
-                         "Process Ping  : 7\n"
-                         "PId     Pong:1  : 2 = Transition start and timer outputs\n");
+    EXPECT_EQ(Console(),
+              "Default     : 4 = All SDL actions\n"
+              "Process Ping  : 7\n"
+              "PId     Pong:1  : 2 = Transition start and timer outputs\n");
 }
 
 TEST_F(ListingsTest, TraceIsOffOnlyWhenNoTextualOrGrLevelIsAboveZero)

@@ -159,8 +159,8 @@ TEST_F(LogCommandsTest, IncludeFileArgumentsEndWhereTheLineBufferEnds)
     } cases[] = {
         {"a name cut by the line buffer", std::string(room + 5, 'x'), std::string(room, 'x'), ""},
         {"a NUL byte", std::string("a\0b", 3), "a", ""},
-        {"an open string cut by the line buffer", '"' + std::string(room + 5, 'x'),
-         '"' + std::string(room - 1, 'x'), "Missing end of string\n"},
+        {"an open string cut by the line buffer", '"' + std::string(room + 5, 'x'), '"' + std::string(room - 1, 'x'),
+         "Missing end of string\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(head + c.rest), c.message) << c.what;
@@ -239,9 +239,14 @@ TEST_F(LogCommandsTest, MscTraceIsFixedWhileALogRuns)
 TEST_F(LogCommandsTest, KeywordChoiceAnswers)
 {
     const char* words[] = {"dec", "hex", "oct", nullptr};
-    const std::pair<const char*, int> cases[] = {{"hex\n", 1},  {"HE\n", 1}, {"o\n", 2},      {"x\n", kChoiceInvalid},
-                                                 {"-\n", kChoiceDefault}, {"[\n", kChoiceAbandon},
-                                                 {"\n?\nd\n", 0}, {"?\n-\n", kChoiceDefault}};
+    const std::pair<const char*, int> cases[] = {{"hex\n", 1},
+                                                 {"HE\n", 1},
+                                                 {"o\n", 2},
+                                                 {"x\n", kChoiceInvalid},
+                                                 {"-\n", kChoiceDefault},
+                                                 {"[\n", kChoiceAbandon},
+                                                 {"\n?\nd\n", 0},
+                                                 {"?\n-\n", kChoiceDefault}};
     for (const auto& [input, expected] : cases) {
         TypeInput(input);
         EXPECT_EQ(AskKeywordChoice("Mode : ", words), expected) << input;
@@ -251,4 +256,4 @@ TEST_F(LogCommandsTest, KeywordChoiceAnswers)
     }
 }
 
-} // namespace
+}  // namespace

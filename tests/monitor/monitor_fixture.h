@@ -19,8 +19,8 @@
 
 #include "support/file_text.h"
 
-inline xSystemNode gTestSystem = {{xSystemEC, nullptr, nullptr, &SymbolTableRoot.head, "TestSystem"},
-                                  nullptr, nullptr, -1, -1, -1};
+inline xSystemNode gTestSystem = {
+    {xSystemEC, nullptr, nullptr, &SymbolTableRoot.head, "TestSystem"}, nullptr, nullptr, -1, -1, -1};
 
 // The status block of the instance that MakeInstanceReady puts in the ready queue.
 inline constexpr const char* kInstanceStatus = "PId    : TestProcess:1\nState  : start state \nNow    : 0.0000\n";

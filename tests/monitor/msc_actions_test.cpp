@@ -64,7 +64,7 @@ TEST_F(MscQuorvexTest, ActionsNeedSymbolLevelTwo)
     StopLog();
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -91,4 +91,4 @@ TEST_F(MscQuorvexTest, LostOutputNamesTheSenderAtBothEnds)
     StopLog();
 }
 
-} // namespace
+}  // namespace

@@ -21,17 +21,14 @@ public:
     bool Next(Statement& statement, std::vector<std::string>& faults)
     {
         SkipBlanks();
-        if (at_ >= text_.size())
-            return false;
+        if (at_ >= text_.size()) return false;
         statement = {"", "", line_};
         char quote = 0;
         for (; at_ < text_.size(); ++at_) {
             const char c = text_[at_];
-            if (c == '\n')
-                ++line_;
+            if (c == '\n') ++line_;
             if (quote != 0) {
-                if (c == quote)
-                    quote = 0;
+                if (c == quote) quote = 0;
             } else if (c == '\'' || c == '"') {
                 quote = c;
             } else if (c == ';') {
@@ -51,8 +48,7 @@ private:
     void SkipBlanks()
     {
         while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\t')) {
-            if (text_[at_] == '\n')
-                ++line_;
+            if (text_[at_] == '\n') ++line_;
             ++at_;
         }
     }
@@ -63,8 +59,7 @@ private:
         std::size_t look = at_;
         while (look < text_.size() && text_[look] == ' ')
             ++look;
-        if (text_.compare(look, 2, "/*") != 0)
-            return;
+        if (text_.compare(look, 2, "/*") != 0) return;
         const std::size_t end = text_.find("*/", look + 2);
         if (end == std::string::npos || text_.find('\n', look) < end) {
             faults.push_back(Where(line_) + "note without its end");
@@ -73,8 +68,7 @@ private:
         }
         statement.note = text_.substr(look, end + 2 - look);
         at_ = end + 2;
-        if (at_ < text_.size() && text_[at_] != '\n')
-            faults.push_back(Where(line_) + "text after the note");
+        if (at_ < text_.size() && text_[at_] != '\n') faults.push_back(Where(line_) + "text after the note");
     }
 
     const std::string& text_;
@@ -85,8 +79,7 @@ private:
 std::string Trim(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \n\t");
-    if (first == std::string::npos)
-        return "";
+    if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \n\t") - first + 1);
 }
 
@@ -112,14 +105,12 @@ bool AreBracketsBalanced(const std::string& text)
 bool ReadEvent(const std::string& rest, std::string& name, int& serial)
 {
     const std::size_t comma = rest.find(',');
-    if (comma == std::string::npos)
-        return false;
+    if (comma == std::string::npos) return false;
     name = rest.substr(0, comma);
     std::size_t end = comma + 1;
     while (end < rest.size() && std::isdigit(static_cast<unsigned char>(rest[end])))
         ++end;
-    if (end == comma + 1)
-        return false;
+    if (end == comma + 1) return false;
     serial = std::stoi(rest.substr(comma + 1, end - comma - 1));
     return true;
 }
@@ -139,15 +130,12 @@ public:
     {
         const std::string body = Trim(s.body);
         const std::string where = StatementReader::Where(s.line);
-        if (!AreBracketsBalanced(body))
-            faults.push_back(where + "unbalanced brackets or quotes: " + body);
+        if (!AreBracketsBalanced(body)) faults.push_back(where + "unbalanced brackets or quotes: " + body);
         if (first) {
-            if (body.rfind("msc ", 0) != 0)
-                faults.push_back(where + "the chart does not begin with \"msc\"");
+            if (body.rfind("msc ", 0) != 0) faults.push_back(where + "the chart does not begin with \"msc\"");
             return;
         }
-        if (body.rfind("text '", 0) == 0 || body == "endmsc")
-            return;
+        if (body.rfind("text '", 0) == 0 || body == "endmsc") return;
         const std::size_t colon = body.find(" : ");
         if (colon == std::string::npos) {
             faults.push_back(where + "not \"name : keyword ...\": " + body);
@@ -175,16 +163,16 @@ private:
 
     void CheckEvent(const std::string& keyword, const std::string& rest, const std::string& where)
     {
-        static const std::set<std::string> known = {"out", "in", "set", "reset", "timeout", "condition",
-                                                    "action", "stop", "create"};
+        static const std::set<std::string> known = {"out",       "in",     "set",  "reset", "timeout",
+                                                    "condition", "action", "stop", "create"};
         if (known.count(keyword) == 0) {
             faults.push_back(where + "unknown keyword " + keyword);
             return;
         }
         std::string name;
         int serial = 0;
-        const bool numbered = keyword == "out" || keyword == "in" || keyword == "set" || keyword == "reset" ||
-                              keyword == "timeout";
+        const bool numbered =
+            keyword == "out" || keyword == "in" || keyword == "set" || keyword == "reset" || keyword == "timeout";
         if (numbered && !ReadEvent(rest, name, serial)) {
             faults.push_back(where + keyword + " without \"name,serial\"");
             return;
@@ -194,18 +182,14 @@ private:
                 faults.push_back(where + "serial " + std::to_string(serial) + " does not increase");
             lastSerial_ = serial;
             started_[keyword == "out" ? "in" : "timeout"].insert(name + "," + std::to_string(serial));
-            if (keyword == "set")
-                started_["reset"].insert(name + "," + std::to_string(serial));
+            if (keyword == "set") started_["reset"].insert(name + "," + std::to_string(serial));
         } else if (numbered && started_[keyword].count(name + "," + std::to_string(serial)) == 0) {
             faults.push_back(where + keyword + " " + name + "," + std::to_string(serial) + " before its " +
                              (keyword == "in" ? "out" : "set"));
         }
-        if (keyword == "out")
-            RequireHead(PeerName(rest, " to "), where);
-        if (keyword == "in")
-            RequireHead(PeerName(rest, " from "), where);
-        if (keyword == "create")
-            RequireHead(Trim(rest.substr(0, rest.find(' '))), where);
+        if (keyword == "out") RequireHead(PeerName(rest, " to "), where);
+        if (keyword == "in") RequireHead(PeerName(rest, " from "), where);
+        if (keyword == "create") RequireHead(Trim(rest.substr(0, rest.find(' '))), where);
     }
 
     std::set<std::string> heads_;
@@ -213,7 +197,7 @@ private:
     int lastSerial_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> CheckMscText(const std::string& text)
 {
@@ -237,8 +221,7 @@ std::vector<std::string> CheckMscText(const std::string& text)
 std::vector<std::string> CheckMscFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {"cannot read " + path};
+    if (!file) return {"cannot read " + path};
     std::stringstream text;
     text << file.rdbuf();
     return CheckMscText(text.str());

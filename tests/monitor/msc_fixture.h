@@ -27,8 +27,7 @@ protected:
 
     void TearDown() override
     {
-        if (MscLog.active)
-            StopLog();
+        if (MscLog.active) StopLog();
         ResetMscLogState();
         std::system(("rm -rf " + directory_).c_str());
         TracedQuorvexTest::TearDown();
@@ -61,4 +60,4 @@ protected:
     std::string directory_;
 };
 
-} // namespace msc_test
+}  // namespace msc_test

@@ -24,8 +24,7 @@ TEST_F(MscQuorvexTest, RunFromStartThroughSecondProducerMatchesGoldenChart)
     const std::string expected = ReadTestData("monitor/golden/quorvex_msc_1001.mpr");
     EXPECT_EQ(chart, expected);
     // A differing chart is kept beside the test run, to be looked at and, when intended, taken as golden.
-    if (chart != expected)
-        std::ofstream("quorvex_msc_1001.actual", std::ios::binary) << chart;
+    if (chart != expected) std::ofstream("quorvex_msc_1001.actual", std::ios::binary) << chart;
 }
 
 TEST_F(MscQuorvexTest, ChartBeginsWithTheSystemAndEndsWithEndmsc)
@@ -102,11 +101,13 @@ TEST_F(MscQuorvexTest, EventsFromBeforeTheLogGetTheNoteOfTheirKind)
         const std::string& note;
     };
     const Case cases[] = {
-        {"input", [](xProcessInstance* p, xSignalRecord* s) {
+        {"input",
+         [](xProcessInstance* p, xSignalRecord* s) {
              p->signalToConsume = s;
              MscLogInput(p);
              p->signalToConsume = nullptr;
-         }, sent},
+         },
+         sent},
         {"discard", [](xProcessInstance* p, xSignalRecord* s) { MscLogDiscardedSignal(p, s); }, sent},
         {"lost time-out", [](xProcessInstance*, xSignalRecord* s) { MscLogLostTimeout(s); }, set},
         {"reset", [](xProcessInstance*, xSignalRecord* s) { MscLogResetTimer(s); }, set},
@@ -183,8 +184,7 @@ TEST_F(MscQuorvexTest, TracedChannelsStandForTheEnvironment)
     for (xSymbolNode** c = xEnvNode.connections; c != nullptr && *c != nullptr; ++c)
         if ((*c)->kind == xChannelEC) {
             EXPECT_NE(chart.find(std::string((*c)->name) + " : instancehead;\n"), std::string::npos) << (*c)->name;
-            if (firstChannel.empty())
-                firstChannel = (*c)->name;
+            if (firstChannel.empty()) firstChannel = (*c)->name;
         }
     ASSERT_FALSE(firstChannel.empty());
     EXPECT_NE(chart.find(" : out producerXWroteItemY,23 (1, 0) to " + firstChannel + ";"), std::string::npos);
@@ -206,8 +206,10 @@ TEST_F(MscQuorvexTest, InMonitorTimeIsEntryNowAndNoReferenceIsWritten)
 
 TEST(MscQuotes, SingleQuotesAreDoubled)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""}, {"abc", "abc"}, {"'", "''"}, {"a'b''c'", "a''b''''c''"}};
+    const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                         {"abc", "abc"},
+                                                         {"'", "''"},
+                                                         {"a'b''c'", "a''b''''c''"}};
     for (const auto& [text, doubled] : cases) {
         xTextBuffer buffer = NewTextBuffer(4);
         AppendText(buffer, text, 0);
@@ -218,4 +220,4 @@ TEST(MscQuotes, SingleQuotesAreDoubled)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
 // Parameter lists of MSC lines under "ZYTMSCMAXPARAMLENGTH": the limit's reading, the cut, the closed brackets.
-#include "monitor/trace/msc_log.h"
 #include "monitor/trace/msc_truncation.h"
+#include "monitor/trace/msc_log.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/terminal_fixture.h"
@@ -144,10 +144,17 @@ TEST(MscParamLength, TextsReadAsTheLimit)
         std::uint32_t length;
         bool legal;
     };
-    const Case cases[] = {{"10", 10, true},          {"  +12x", 12, true}, {"0", 0, true},
-                          {"00", 0, true},           {"abc", 0, false},    {"-5", 0, false},
-                          {"-0", 0, false},          {"", 0, false},       {" 0", 0, false},
-                          {"4294967297", kMaxParamLengthLimit, true}, {"-99999999999999", 0, false}};
+    const Case cases[] = {{"10", 10, true},
+                          {"  +12x", 12, true},
+                          {"0", 0, true},
+                          {"00", 0, true},
+                          {"abc", 0, false},
+                          {"-5", 0, false},
+                          {"-0", 0, false},
+                          {"", 0, false},
+                          {" 0", 0, false},
+                          {"4294967297", kMaxParamLengthLimit, true},
+                          {"-99999999999999", 0, false}};
     for (const Case& c : cases) {
         const xParamLengthSetting setting = ParseMaxParamLength(c.text);
         EXPECT_EQ(setting.length, c.length) << '"' << c.text << '"';
@@ -163,18 +170,17 @@ TEST(MscBracketClosing, ClosersOfOpenedBracketsAndTextsInnermostFirst)
         const char* closers;
         bool warns;
     };
-    const Case cases[] = {
-        {"(a, (b", "))", false},
-        {"(. 'ab", "')", false},
-        {"\"a''b", "\"", false},        // a single quote inside a double-quoted text is ordinary
-        {"'it''s", "'", false},         // a doubled quote does not end the text
-        {"'ab'", "", false},
-        {"'ab' (c", ")", false},
-        {"a)", "", true},
-        {"(a) (b, \"x)\"", ")", false},
-        {"'a'", "", false},     // half of a doubled quote cut off after the kept text ends the text
-        {"'a''", "'", false},   // a whole doubled quote inside the kept text does not
-    };
+    const Case
+        cases[] =
+            {
+                {"(a, (b", "))", false}, {"(. 'ab", "')", false},
+                {"\"a''b", "\"", false},  // a single quote inside a double-quoted text is ordinary
+                {"'it''s", "'", false},   // a doubled quote does not end the text
+                {"'ab'", "", false},     {"'ab' (c", ")", false},
+                {"a)", "", true},        {"(a) (b, \"x)\"", ")", false},
+                {"'a'", "", false},    // half of a doubled quote cut off after the kept text ends the text
+                {"'a''", "'", false},  // a whole doubled quote inside the kept text does not
+            };
     for (const Case& c : cases) {
         MemoryStream console;
         SetConsoleStream(console.stream());
@@ -192,4 +198,4 @@ TEST(MscBracketClosing, ClosersOfOpenedBracketsAndTextsInnermostFirst)
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
 // Name lookup over the kernel's fixture system: exact and abbreviated names, ambiguity, paths, visibility, inherited timers.
-#include "monitor/lookup/instance_readers.h"
 #include "monitor/lookup/name_lookup.h"
+#include "monitor/lookup/instance_readers.h"
 #include "monitor/lookup/qualified_names.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel_fixture_system.h"
@@ -103,13 +103,13 @@ struct SearchCase {
 TEST_F(NameLookupTest, SearchPrefersExactNamesAndRequiresUniqueAbbreviations)
 {
     const SearchCase cases[] = {
-        {"Ping", kProcesses, "Ping", xLookupStatus::Found},       // exact beats the abbreviation of Pinger
-        {"ping", kProcesses, "Ping", xLookupStatus::Found},       // letter case ignored
-        {"Pinge", kProcesses, "Pinger", xLookupStatus::Found},    // a unique abbreviation
-        {"P", kProcesses, nullptr, xLookupStatus::Ambiguous},     // Ping, Pinger, Pong
-        {"Busy", kStates, "Busy", xLookupStatus::Found},          // found below its process
-        {"Idle", kStates, nullptr, xLookupStatus::Ambiguous},     // full in both Ping and Pong
-        {"Hidden", kStates, nullptr, xLookupStatus::NotFound},    // implicit states are never found
+        {"Ping", kProcesses, "Ping", xLookupStatus::Found},     // exact beats the abbreviation of Pinger
+        {"ping", kProcesses, "Ping", xLookupStatus::Found},     // letter case ignored
+        {"Pinge", kProcesses, "Pinger", xLookupStatus::Found},  // a unique abbreviation
+        {"P", kProcesses, nullptr, xLookupStatus::Ambiguous},   // Ping, Pinger, Pong
+        {"Busy", kStates, "Busy", xLookupStatus::Found},        // found below its process
+        {"Idle", kStates, nullptr, xLookupStatus::Ambiguous},   // full in both Ping and Pong
+        {"Hidden", kStates, nullptr, xLookupStatus::NotFound},  // implicit states are never found
         {"Nobody", kProcesses, nullptr, xLookupStatus::NotFound},
     };
     for (const SearchCase& c : cases) {
@@ -129,11 +129,9 @@ TEST_F(NameLookupTest, TypeOwnTimersAreFoundBeforeInheritedOnes)
         const char* text;
         xSignalDefNode* found;
     } cases[] = {
-        {&midType.head, "ownTick", &ownTick},
-        {&midType.head, "baseTick", &baseTick},
+        {&midType.head, "ownTick", &ownTick},     {&midType.head, "baseTick", &baseTick},
         {&sys->loop.head, "ownTick", &ownTick},  // an instance of the type: its timers are the type's
-        {&sys->loop.head, "baseTick", &baseTick},
-        {&midType.head, "noTick", nullptr},
+        {&sys->loop.head, "baseTick", &baseTick}, {&midType.head, "noTick", nullptr},
     };
     for (const auto& c : cases) {
         const xLookupResult result = SearchScope(c.text, c.scope, kTimers, nullptr);

@@ -49,8 +49,7 @@ TEST_F(NamePromptTest, QuestionMarkListsTheCandidatesAndAsksAgain)
 {
     TypeInput("? ignored\nTestS\n");
     int defaulted = 0;
-    EXPECT_EQ(ReadSymbolName("Name : ", kSystems, &SymbolTableRoot.head, &defaulted, 0, nullptr),
-              &gTestSystem.head);
+    EXPECT_EQ(ReadSymbolName("Name : ", kSystems, &SymbolTableRoot.head, &defaulted, 0, nullptr), &gTestSystem.head);
     EXPECT_EQ(Console(), "TestSystem : ");
 }
 
@@ -73,7 +72,8 @@ TEST_F(NamePromptTest, EntryNumbersAreCheckedAgainstTheRange)
     };
     // Each answer follows the end of the line before it, so each is asked for.
     std::string typed = "\n";
-    for (const NumberCase& c : cases) typed += c.typed;
+    for (const NumberCase& c : cases)
+        typed += c.typed;
     TypeInput(typed);
     for (const NumberCase& c : cases) {
         const std::size_t before = Console().size();
@@ -104,7 +104,8 @@ TEST_F(NamePromptTest, InstanceNumbersMustBePositiveNumbers)
     };
     // Each answer follows the end of the line before it, so each is asked for.
     std::string typed = "\n";
-    for (const NumberCase& c : cases) typed += c.typed;
+    for (const NumberCase& c : cases)
+        typed += c.typed;
     TypeInput(typed);
     for (const NumberCase& c : cases) {
         const std::size_t before = Console().size();
@@ -140,7 +141,8 @@ TEST_F(NamePromptTest, FileNamesAreWholeWords)
         {"[\n", 0, ""},
     };
     std::string typed;
-    for (const auto& c : cases) typed += c.typed;
+    for (const auto& c : cases)
+        typed += c.typed;
     TypeInput(typed);
     for (const auto& c : cases) {
         char name[kTokenTextSize] = "";

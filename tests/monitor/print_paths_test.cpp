@@ -18,13 +18,14 @@ protected:
 TEST_F(PrintPathsTest, EveryStructuralNodeHasAnEntryAndBothDirectionsOfAPairAreListed)
 {
     CmdPrintPaths(&tree.system.head, 0);
-    EXPECT_EQ(Console(), "\n0 S System"
-                         "\n1   B Block"
-                         "\n2     P Process : R   SIGNALSET : ping t"
-                         "\n2     R Signalroute : C   WITH : ping pong"
-                         "\n2     R' Signalroute : P   WITH : ping"
-                         "\n1   C Channel :   WITH :"
-                         "\n1   C' Channel : R'   WITH :");
+    EXPECT_EQ(Console(),
+              "\n0 S System"
+              "\n1   B Block"
+              "\n2     P Process : R   SIGNALSET : ping t"
+              "\n2     R Signalroute : C   WITH : ping pong"
+              "\n2     R' Signalroute : P   WITH : ping"
+              "\n1   C Channel :   WITH :"
+              "\n1   C' Channel : R'   WITH :");
 }
 
 TEST_F(PrintPathsTest, GateIsNamedWithItsUnitAndServiceListsItsSignals)

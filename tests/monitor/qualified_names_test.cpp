@@ -8,7 +8,10 @@ namespace {
 
 using trace_test::TracedQuorvexTest;
 
-xSymbolNode Head(xSymbolKind kind, xSymbolNode* parent, const char* name) { return {kind, nullptr, nullptr, parent, name}; }
+xSymbolNode Head(xSymbolKind kind, xSymbolNode* parent, const char* name)
+{
+    return {kind, nullptr, nullptr, parent, name};
+}
 
 // A small system: two blocks holding processes whose names differ only in letter case, two sorts with an
 // operator each, a channel pair, states of the same name, and a block of three instances.
@@ -174,4 +177,4 @@ TEST_F(TracedQuorvexTest, MeasuredNameAgreesWithTheQualifiedNameEverywhere)
     EXPECT_EQ(QualifiedSymbolNameView(&xQuorvex.producer[0].group.startup.head), "<<Block Producers>> -");
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,8 @@ const char* const kPrompt = "\nCommand : ";
 const char* const kPollingOff = "Keyboard polling is now off\n";
 const char* const kPollingOn = "Keyboard polling is now on\n";
 // The pass goes on to the ready instance, which has nothing to consume.
-const std::string kRemoved = "Process TestProcess:1 was scheduled without a signal to consume; removed from the ready queue\n";
+const std::string kRemoved =
+    "Process TestProcess:1 was scheduled without a signal to consume; removed from the ready queue\n";
 
 // A running simulation left by its last stop: the monitor's pass hook installed, nothing asked of a pass.
 class QuietPassesTest : public MonitorTest {
@@ -186,4 +187,4 @@ TEST_F(QuietPassesTest, APipeIsTestedByTheHookEveryKeyboardKindIntervalPasses)
     EXPECT_EQ(KeyboardKind.keyTestsLeft, kKeyboardKindInterval - 1);
 }
 
-} // namespace
+}  // namespace

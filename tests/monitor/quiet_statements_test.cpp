@@ -45,8 +45,7 @@ protected:
     static xProcessInstance* StoppedInstance()
     {
         for (int k = 1; k <= xFamilySize; ++k)
-            if (Producer(k)->InTransition == 1)
-                return Producer(k);
+            if (Producer(k)->InTransition == 1) return Producer(k);
         return nullptr;
     }
 };
@@ -116,8 +115,7 @@ const ForeignSymbolLink kForeignSymbolLinks[] = {
      }},
 };
 
-class ForeignSymbolLinkTest : public QuietStatementsTest,
-                              public ::testing::WithParamInterface<ForeignSymbolLink> {};
+class ForeignSymbolLinkTest : public QuietStatementsTest, public ::testing::WithParamInterface<ForeignSymbolLink> {};
 
 // The first pass runs producer 1's start transition, the second producer 2's: six statements each (symbols 3
 // to 8).
@@ -136,8 +134,8 @@ TEST_P(ForeignSymbolLinkTest, IsAskedWhileSymbolsAreTrappedAndOnlyThen)
     EXPECT_EQ(gForeignCalls, 0) << c.title;
     for (int k = 0; k < 2; ++k)
         for (int n = 3; n <= 8; ++n)
-            EXPECT_EQ(xQuorvex.producer[k].group.symbolCounters[n], 1) << c.title << ", producer " << k + 1
-                                                                       << ", symbol " << n;
+            EXPECT_EQ(xQuorvex.producer[k].group.symbolCounters[n], 1)
+                << c.title << ", producer " << k + 1 << ", symbol " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, ForeignSymbolLinkTest, ::testing::ValuesIn(kForeignSymbolLinks));

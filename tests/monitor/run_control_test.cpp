@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "monitor/control/breakpoints.h"
-#include "monitor/lookup/choice_prompts.h"
-#include "monitor/control/kernel_trap_settings.h"
-#include "monitor/lookup/monitor_scope.h"
 #include "monitor/commands/run_commands.h"
+#include "monitor/control/breakpoints.h"
+#include "monitor/control/kernel_trap_settings.h"
 #include "monitor/control/run_control.h"
-#include "monitor_fixture.h"
 #include "monitor/control/symbol_hooks.h"
-#include "runtime/kernel/error_reports.h"
+#include "monitor/lookup/choice_prompts.h"
+#include "monitor/lookup/monitor_scope.h"
+#include "monitor_fixture.h"
 #include "runtime/host/host.h"
+#include "runtime/kernel/error_reports.h"
 #include "runtime/notation/time_reader.h"
 
 namespace {
@@ -204,9 +204,9 @@ TEST_F(RunControlTest, InterruptIsAskedForWithTheBusPoll)
 
 TEST_F(RunControlTest, GoWithBothQueuesEmptyStaysAtThePrompt)
 {
-    EXPECT_EQ(RunUntilProgramEnds("Go\nExit\n"),
-              Welcome() + "\nCommand : No process instance scheduled for a transition\n"
-                          "\nCommand : Simulation terminated\n");
+    EXPECT_EQ(RunUntilProgramEnds("Go\nExit\n"), Welcome() +
+                                                     "\nCommand : No process instance scheduled for a transition\n"
+                                                     "\nCommand : Simulation terminated\n");
 }
 
 TEST_F(RunControlTest, DefaultScopeIsWhatRunsNext)
@@ -256,8 +256,15 @@ TEST_F(RunControlTest, DefaultScopeTakesTheActiveService)
 TEST_F(RunControlTest, CommandsThatRunNeedSomethingScheduled)
 {
     using Handler = xCommandOutcome (*)(const xCommandNode*, const char*);
-    const Handler handlers[] = {CmdGo, CmdNextTransition, CmdNextVisibleTransition, CmdNextSymbol,
-                                CmdNextStatement, CmdStepSymbol, CmdStepStatement, CmdFinish, CmdProceedToTimer};
+    const Handler handlers[] = {CmdGo,
+                                CmdNextTransition,
+                                CmdNextVisibleTransition,
+                                CmdNextSymbol,
+                                CmdNextStatement,
+                                CmdStepSymbol,
+                                CmdStepStatement,
+                                CmdFinish,
+                                CmdProceedToTimer};
     for (Handler handler : handlers) {
         EXPECT_EQ(handler(nullptr, ""), xCommandOutcome::Stay);
         EXPECT_EQ(NewConsoleText(), "No process instance scheduled for a transition\n");
@@ -335,4 +342,4 @@ TEST_F(RunControlTest, DefineContinueModeAsksOnOrOff)
     }
 }
 
-} // namespace
+}  // namespace

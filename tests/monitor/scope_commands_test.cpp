@@ -73,8 +73,9 @@ TEST_F(ScopeCommandTest, SetScopeTakesTheInstanceWithItsInnermostFrame)
     EXPECT_EQ(Run(CmdSetScope, "Ping\n"), "Process scope : Ping:1\nProcedure scope : Proc:2\n");
     EXPECT_EQ(MonitorScope.process, ping);
     EXPECT_EQ(MonitorScope.procedure, &inner_);
-    EXPECT_EQ(Run(CmdSetScope, "Nothing\n"), "Name was not found: Nothing\nProcess scope : Ping:1\n"
-                                             "Procedure scope : Proc:2\n");
+    EXPECT_EQ(Run(CmdSetScope, "Nothing\n"),
+              "Name was not found: Nothing\nProcess scope : Ping:1\n"
+              "Procedure scope : Proc:2\n");
 }
 
 TEST_F(ScopeCommandTest, AFailedSetScopeInAStateFileLeavesNoScope)
@@ -104,9 +105,10 @@ TEST_F(ScopeCommandTest, StackMarksLevelsInTransitionOrSuspendedInACall)
 {
     xProcessInstance* ping = PingInCall();
     ScopeTo(ping, &inner_);
-    EXPECT_EQ(Run(CmdStack), "Procedure Proc:2                      in state PWait \n"
-                             "Procedure Proc:1                      in state PWait*\n"
-                             "PId       Ping:1                      in state Idle*\n");
+    EXPECT_EQ(Run(CmdStack),
+              "Procedure Proc:2                      in state PWait \n"
+              "Procedure Proc:1                      in state PWait*\n"
+              "PId       Ping:1                      in state Idle*\n");
     ping->InTransition = 1;  // stopped at a breakpoint inside the innermost frame
     const std::string stack = Run(CmdStack);
     EXPECT_EQ(stack.substr(0, stack.find('\n') + 1), "Procedure Proc:2                      in state PWait*\n");
@@ -120,8 +122,9 @@ TEST_F(ScopeCommandTest, StackOfAServiceInstanceListsTheScopeService)
     xProcessInstance* svc = sys->NewSvc();
     ScopeTo(svc, nullptr, svc->Services->next);
     svc->Services->next->InTransition = 1;
-    EXPECT_EQ(Run(CmdStack), "Service   Writer                      in state WriterIdle*\n"
-                             "PId       Svc:1                      \n");
+    EXPECT_EQ(Run(CmdStack),
+              "Service   Writer                      in state WriterIdle*\n"
+              "PId       Svc:1                      \n");
 }
 
 TEST_F(ScopeCommandTest, ANewlyReadyInstanceTakesAnEmptyScopeOnly)
@@ -185,13 +188,13 @@ TEST_F(ScopeCommandTest, TheEditorIsAskedOnlyFromGrTraceLevelOne)
     inner_.RestartAddress = 7;
     outer_.callSymbol = 4;
     ping->callSymbol = 3;
-    ReportScope(0);              // the instance level: the call it is suspended in
+    ReportScope(0);  // the instance level: the call it is suspended in
     MonitorScope.procedure = &outer_;
-    ReportScope(0);              // an outer frame: the call it made
+    ReportScope(0);  // an outer frame: the call it made
     MonitorScope.procedure = &inner_;
     xSignalRecord* signal = sys->Signal(&sys->sigA, ping, nullptr);
     ping->signalToConsume = signal;
-    ReportScope(1);              // the active frame with a signal to consume: its restart symbol
+    ReportScope(1);  // the active frame with a signal to consume: its restart symbol
     ping->signalToConsume = nullptr;
     FreeSignal(&signal);
     const std::vector<std::string> expected = {"Idle-state", "Ping#3", "Proc#4", "Proc#7"};

@@ -165,10 +165,11 @@ TEST_F(SignalCommandTest, ListInputPortNumbersTheWaitingSignalsAndSkipsStartUpSi
     LinkSignalBefore(first, InputPortOf(ping));
     LinkSignalBefore(sys->Signal(&sys->sigB, ping, ping), InputPortOf(ping));
     ping->signalToConsume = first;
-    EXPECT_EQ(Run(CmdListInputPort, "(Ping)\n"), "Input port of Ping:1\n"
-                                                  "Entry   Signal name          Sender\n"
-                                                  "*1      sigA                 null\n"
-                                                  " 2      sigB                 Ping:1\n");
+    EXPECT_EQ(Run(CmdListInputPort, "(Ping)\n"),
+              "Input port of Ping:1\n"
+              "Entry   Signal name          Sender\n"
+              "*1      sigA                 null\n"
+              " 2      sigB                 Ping:1\n");
 }
 
 // A signal with three Integer parameters.
@@ -184,7 +185,9 @@ protected:
         triple_.head = {xSignalEC, nullptr, nullptr, &SymbolTableRoot.head, "triple"};
         triple_.recordSize = sizeof(xTripleRecord);
         for (int i = 0; i < 3; ++i) {
-            parameters_[i] = {{xSignalParameterEC, nullptr, nullptr, &triple_.head, " "}, nullptr, &xIntegerDescriptor,
+            parameters_[i] = {{xSignalParameterEC, nullptr, nullptr, &triple_.head, " "},
+                              nullptr,
+                              &xIntegerDescriptor,
                               static_cast<std::int32_t>(offsetof(xTripleRecord, value) + 4 * i)};
             InsertSymbolNode(&parameters_[i].head);
         }
@@ -199,18 +202,16 @@ TEST_F(SignalParameterTest, EmptyPlacesAndAnEarlyEndLeaveParametersZero)
         const char* typed;
         std::int32_t values[3];
     } const kCases[] = {
-        {"(1, , 3)\n", {1, 0, 3}},
-        {"(1)\n", {1, 0, 0}},
-        {"(-, -4, 2)\n", {0, -4, 2}},
-        {"(5, 6, 7)\n", {5, 6, 7}},
-        {"8 9 10\n", {8, 9, 10}},
+        {"(1, , 3)\n", {1, 0, 3}},  {"(1)\n", {1, 0, 0}},     {"(-, -4, 2)\n", {0, -4, 2}},
+        {"(5, 6, 7)\n", {5, 6, 7}}, {"8 9 10\n", {8, 9, 10}},
     };
     for (const auto& c : kCases) {
         Type(c.typed);
         xSignalRecord* record = nullptr;
         ASSERT_EQ(ReadSignalParameters(&triple_, &record, xNullPId), 1) << c.typed;
         const auto* triple = reinterpret_cast<xTripleRecord*>(record);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(triple->value[i], c.values[i]) << c.typed << " parameter " << i + 1;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(triple->value[i], c.values[i]) << c.typed << " parameter " << i + 1;
         FreeSignal(&record);
     }
 }

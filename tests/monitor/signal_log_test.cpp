@@ -89,22 +89,27 @@ TEST_F(SignalLogTest, EachFilterGetsTheOutputsThatPassIt)
 {
     const std::map<std::string, FilterCase> cases = {
         {"root.log",
-         {"-", "Signal log for system Quorvex with unit System SymbolTableRoot on file root.log\n",
+         {"-",
+          "Signal log for system Quorvex with unit System SymbolTableRoot on file root.log\n",
           {kWalk1, kCool1, kWrite1, kRead1, kWrote1, kApproveW1, kReadItem1, kApproveR1, kWalk2, kWrite2, kWrote2,
            kApproveW2}}},
         {"io.log",
-         {"Io", "Signal log for system Quorvex with unit Process Io on file io.log\n",
+         {"Io",
+          "Signal log for system Quorvex with unit Process Io on file io.log\n",
           {kWrite1, kRead1, kWrote1, kApproveW1, kReadItem1, kApproveR1, kWrite2, kWrote2, kApproveW2}}},
         // Signals inside the block and those entering or leaving it.
         {"block.log",
-         {"block Producers", "Signal log for system Quorvex with unit Block Producers on file block.log\n",
+         {"block Producers",
+          "Signal log for system Quorvex with unit Block Producers on file block.log\n",
           {kWalk1, kWrite1, kApproveW1, kWalk2, kWrite2, kApproveW2}}},
         // Both directions of the channel, only where it lies between the two ends.
         {"channel.log",
-         {"channel ProducerDongle", "Signal log for system Quorvex with unit Channel ProducerDongle on file channel.log\n",
+         {"channel ProducerDongle",
+          "Signal log for system Quorvex with unit Channel ProducerDongle on file channel.log\n",
           {kWrite1, kApproveW1, kWrite2, kApproveW2}}},
         {"route.log",
-         {"signalroute LineOut", "Signal log for system Quorvex with unit Signalroute LineOut on file route.log\n",
+         {"signalroute LineOut",
+          "Signal log for system Quorvex with unit Signalroute LineOut on file route.log\n",
           {kWrote1, kReadItem1, kWrote2}}},
         // A process and its instance follow each other without a blank.
         {"instance.log",
@@ -125,7 +130,8 @@ TEST_F(SignalLogTest, EachFilterGetsTheOutputsThatPassIt)
     EXPECT_EQ(TakeConsole(), "");
     for (const auto& [file, filter] : cases) {
         std::string expected = filter.header;
-        for (const char* entry : filter.entries) expected += entry;
+        for (const char* entry : filter.entries)
+            expected += entry;
         EXPECT_EQ(Log(file), expected) << filter.typed;
     }
 }
@@ -134,7 +140,8 @@ TEST_F(SignalLogTest, TheCommandEchoesTheFilterAndListsLogsByNumber)
 {
     EXPECT_EQ(Run(CmdSignalLog, "channel ConsumerDongle a.log\n"),
               "Channel ConsumerDongle\nNew signal log was defined\n");
-    EXPECT_EQ(Run(CmdSignalLog, "Consumer3:1 b.log\n"), "Process Consumer3\nPId Consumer3:1\nNew signal log was defined\n");
+    EXPECT_EQ(Run(CmdSignalLog, "Consumer3:1 b.log\n"),
+              "Process Consumer3\nPId Consumer3:1\nNew signal log was defined\n");
     EXPECT_EQ(Run(CmdSignalLog, "- stdout\n"),
               "System SymbolTableRoot\nSignal log for system Quorvex with unit System SymbolTableRoot on file stdout\n"
               "New signal log was defined\n");
@@ -181,8 +188,9 @@ TEST_F(SignalLogTest, MonitorOutputsCarryTheEntryTimeAndTheirComputedPath)
     xSignalRecord* signal = AllocateSignal(&xQuorvex.approveWrite, Producer(1)->Self, Io()->Self);
     LogSignalOutput(signal, 1, nullptr, -1);
     FreeSignal(&signal);
-    EXPECT_EQ(Log("dongle.log"), "Signal log for system Quorvex with unit Channel ProducerDongle on file dongle.log\n"
-                                 "42.5000 approveWrite from Io:1 to Producer:1\n");
+    EXPECT_EQ(Log("dongle.log"),
+              "Signal log for system Quorvex with unit Channel ProducerDongle on file dongle.log\n"
+              "42.5000 approveWrite from Io:1 to Producer:1\n");
     EXPECT_EQ(Log("other.log"), "Signal log for system Quorvex with unit Channel ConsumerDongle on file other.log\n");
 }
 
@@ -190,7 +198,8 @@ TEST_F(SignalLogTest, LostSignalsAndNullEndsAreNotLogged)
 {
     Run(CmdSignalLog, "- all.log\n");
     xSignalRecord* signal = AllocateSignal(&xQuorvex.approveWrite, Producer(1)->Self, Io()->Self);
-    for (int lost : {0, -1}) LogSignalOutput(signal, lost, nullptr, -1);
+    for (int lost : {0, -1})
+        LogSignalOutput(signal, lost, nullptr, -1);
     signal->sender = xNullPId;
     LogSignalOutput(signal, 1, nullptr, -1);
     FreeSignal(&signal);
@@ -210,8 +219,9 @@ TEST_F(SignalLogTest, AnInstanceFilterFollowsItsRecord)
     xSignalRecord* signal = AllocateSignal(&xQuorvex.approveWrite, record->Self, Io()->Self);
     LogSignalOutput(signal, 1, nullptr, -1);
     FreeSignal(&signal);
-    EXPECT_EQ(Log("p2.log"), "Signal log for system Quorvex with unit Process Producer2PId Producer2:1 on file p2.log\n"
-                             "0.0000 approveWrite from Io:1 to Producer2:2\n");
+    EXPECT_EQ(Log("p2.log"),
+              "Signal log for system Quorvex with unit Process Producer2PId Producer2:1 on file p2.log\n"
+              "0.0000 approveWrite from Io:1 to Producer2:2\n");
 }
 
 TEST_F(SignalLogTest, FailedWritesAreReportedWhenTheLogCloses)

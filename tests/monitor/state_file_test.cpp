@@ -78,7 +78,8 @@ protected:
 TEST_F(StateFileTest, CreateLinesAnswerTheLimitQuestionBeforeTheParameters)
 {
     SignalSystem::Attach(&formal_.head, &sys->ping.head);
-    for (int i = 0; i < 3; ++i) SignalSystem::InState(&sys->ping, 1);  // Ping allows 2
+    for (int i = 0; i < 3; ++i)
+        SignalSystem::InState(&sys->ping, 1);  // Ping allows 2
     const std::string file = Written([this] { WriteCreateCommands(&SymbolTableRoot.head); });
     EXPECT_NE(file.find("Create Ping null ()\nCreate Ping null ()\nCreate Ping null yes ()\n"), std::string::npos)
         << file;
@@ -87,7 +88,8 @@ TEST_F(StateFileTest, CreateLinesAnswerTheLimitQuestionBeforeTheParameters)
 TEST_F(StateFileTest, EveryNumberGivenOutIsCreatedAndTheDeadOnesStoppedNewestFirst)
 {
     xProcessInstance* instances[4] = {};
-    for (xProcessInstance*& instance : instances) instance = SignalSystem::InState(&sys->pong, 1);
+    for (xProcessInstance*& instance : instances)
+        instance = SignalSystem::InState(&sys->pong, 1);
     StopProcessInstance(instances[1]);
     StopProcessInstance(instances[3]);
     const std::string creates = Written([] { WriteCreateCommands(&SymbolTableRoot.head); });
@@ -161,9 +163,14 @@ TEST_F(StateFileTest, NumbersAreDecimalWithAnOptionalMinus)
         std::int32_t value;
     };
     const Case cases[] = {
-        {"7", true, 7},           {"-2", true, -2},          {"2147483647", true, 2147483647},
-        {"-2147483648", true, -2147483647 - 1},              {"2147483648", false, 0},
-        {"12ab", false, 0},       {"x", false, 0},           {"(", false, 0},
+        {"7", true, 7},
+        {"-2", true, -2},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"12ab", false, 0},
+        {"x", false, 0},
+        {"(", false, 0},
     };
     for (const Case& c : cases) {
         Type(std::string(c.typed) + "\n");
@@ -342,12 +349,9 @@ TEST_F(StateFileTest, OnlyAFileEndingWithRestoreDoneIsComplete)
         int complete;
     };
     const Case cases[] = {
-        {"! System S\nxSet RestoreDone\n", 1},
-        {"! System S\nxSet RestoreDone\n\n  \n", 1},
-        {"! System S\nxSet RestoreDone", 1},
-        {"! System S\nxSet Now 0.0000\n", 0},
-        {"xSet RestoreDone\nStop Ping:1\n", 0},
-        {"", 0},
+        {"! System S\nxSet RestoreDone\n", 1},  {"! System S\nxSet RestoreDone\n\n  \n", 1},
+        {"! System S\nxSet RestoreDone", 1},    {"! System S\nxSet Now 0.0000\n", 0},
+        {"xSet RestoreDone\nStop Ping:1\n", 0}, {"", 0},
     };
     for (const Case& c : cases) {
         std::FILE* file = StreamWith(c.text);

@@ -25,8 +25,7 @@ TEST_F(SymbolHooksTest, StopBeforeASymbolKeepsItAsRestartAndCountsItOnce)
     static int stopsLeft = 0;
     stopsLeft = 1;
     SymbolHookLinks.CheckSymbolStop = [](int n, int) {
-        if (n != 7 || stopsLeft == 0 || FirstReadyInstance() != Producer(1))
-            return 0;
+        if (n != 7 || stopsLeft == 0 || FirstReadyInstance() != Producer(1)) return 0;
         --stopsLeft;
         return 1;
     };
@@ -138,9 +137,17 @@ TEST_F(SymbolHooksTest, DelaysAddTheAtDelaysThenTheKindDelay)
     const DelayCase cases[] = {
         {"off", 0, 3, {5}, 0, ""},
         {"kind only", 1, 3, {}, 10, "Executing a AssignmentStatement symbol. Adding 10\n"},
-        {"at and kind", 1, 3, {5}, 15,
+        {"at and kind",
+         1,
+         3,
+         {5},
+         15,
          "Executing at #3. Adding 5\nExecuting a AssignmentStatement symbol. Adding 10\n"},
-        {"two at-delays", 1, 3, {5, 7}, 22,
+        {"two at-delays",
+         1,
+         3,
+         {5, 7},
+         22,
          "Executing at #3. Adding 5\nExecuting at #3. Adding 7\nExecuting a AssignmentStatement symbol. Adding 10\n"},
         {"a number naming no symbol", 1, 99, {5}, 0, ""},
         {"the resume point", 1, -1, {}, 10, "Executing a AssignmentStatement symbol. Adding 10\n"},
@@ -182,4 +189,4 @@ TEST_F(SymbolHooksTest, DelayLinesNeedLevelTen)
     EXPECT_TRUE(IsTimeEqual(GetNow(), MakeTime(10, 0)));
 }
 
-} // namespace
+}  // namespace

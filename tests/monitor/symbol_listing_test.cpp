@@ -20,18 +20,19 @@ protected:
 TEST_F(SymbolListingTest, TreeIsIndentedAndHidesTwinsStartUpSignalsAndImplicitStates)
 {
     ListSymbolTable(&tree.system.head, 0);
-    EXPECT_EQ(Console(), "System S\n"
-                         "  Sort Rec xStruct\n"
-                         "    Component a Integer\n"
-                         "    Bitfield Component flags Integer\n"
-                         "  Block B\n"
-                         "    Process type PT\n"
-                         "    Process P instance of PT\n"
-                         "      State idle\n"
-                         "        Timer t\n"
-                         "    Signalroute R\n"
-                         "  Channel C\n"
-                         "  Signal ping\n");
+    EXPECT_EQ(Console(),
+              "System S\n"
+              "  Sort Rec xStruct\n"
+              "    Component a Integer\n"
+              "    Bitfield Component flags Integer\n"
+              "  Block B\n"
+              "    Process type PT\n"
+              "    Process P instance of PT\n"
+              "      State idle\n"
+              "        Timer t\n"
+              "    Signalroute R\n"
+              "  Channel C\n"
+              "  Signal ping\n");
 }
 
 TEST_F(SymbolListingTest, OneNodeIsListedWithoutItsSiblings)
@@ -56,8 +57,9 @@ TEST_F(SymbolListingTest, TwinStoredElsewhereHidesNoSibling)
     Attach(&block.head, &tree.pong.head);
     Attach(&block.head, &splitBack.head);
     ListSymbolNode(&block.head, 0);
-    EXPECT_EQ(Console(), "Block Blk\n  Signalroute OneWay\n  Signal a\n  Signalroute Split\n  Signal pong\n"
-                         "  Signalroute Split\n");
+    EXPECT_EQ(Console(),
+              "Block Blk\n  Signalroute OneWay\n  Signal a\n  Signalroute Split\n  Signal pong\n"
+              "  Signalroute Split\n");
 }
 
 // --- one line per kind -------------------------------------------------------
@@ -168,17 +170,26 @@ TEST_F(SymbolListingTest, TypedUnitsNameTheirType)
     xBlockNode blockDerived{Head(xBlockTypeEC, "BD"), &blockType, nullptr, nullptr, 1, -1, -1, -1, 0};
     for (xSymbolNode* node : {&derived.head, &service.head, &serviceDerived.head, &block.head, &blockDerived.head})
         ListSymbolNode(node, 0);
-    EXPECT_EQ(Console(), "Process type Derived inherits Base\nService Sv instance of SvT\nService type SvD inherits SvT\n"
-                         "Block Blk instance of BT\nBlock type BD inherits BT\n");
+    EXPECT_EQ(Console(),
+              "Process type Derived inherits Base\nService Sv instance of SvT\nService type SvD inherits SvT\n"
+              "Block Blk instance of BT\nBlock type BD inherits BT\n");
 }
 
 // --- sort lines by descriptor kind ---------------------------------------------
 
-constexpr xSortDescriptor Plain(xSortKind kind, const char* name) { return {kind, 0, 4, nullptr, name, nullptr, nullptr}; }
+constexpr xSortDescriptor Plain(xSortKind kind, const char* name)
+{
+    return {kind, 0, 4, nullptr, name, nullptr, nullptr};
+}
 
-xSortDescriptor kPlain[] = {Plain(xPredefShortInt, "Short"), Plain(xUserdef, "U"),      Plain(xEmptyType, "E"),
-                            Plain(xChoicePresent, "CP"),     Plain(xChoice, "Ch"),      Plain(xUnion, "Un"),
-                            Plain(xUnionC, "UC"),            Plain(xPredefPId, "PId")};
+xSortDescriptor kPlain[] = {Plain(xPredefShortInt, "Short"),
+                            Plain(xUserdef, "U"),
+                            Plain(xEmptyType, "E"),
+                            Plain(xChoicePresent, "CP"),
+                            Plain(xChoice, "Ch"),
+                            Plain(xUnion, "Un"),
+                            Plain(xUnionC, "UC"),
+                            Plain(xPredefPId, "PId")};
 xArrayDescriptor kArray{Plain(xArray, "A"), &kRec.head, 3, &kInteger, 1};
 xArrayDescriptor kCarray{Plain(xCarray, "CA"), &kInteger, 4, nullptr, 0};
 xArrayDescriptor kComBuf{Plain(xComBuf, "CB"), &kInteger, 16, nullptr, 0};

@@ -13,11 +13,15 @@ inline void Attach(xSymbolNode* parent, xSymbolNode* node)
     node->parent = parent;
     node->nextSibling = nullptr;
     xSymbolNode** link = &parent->firstChild;
-    while (*link != nullptr) link = &(*link)->nextSibling;
+    while (*link != nullptr)
+        link = &(*link)->nextSibling;
     *link = node;
 }
 
-inline xSymbolNode Head(xSymbolKind kind, const char* name) { return xSymbolNode{kind, nullptr, nullptr, nullptr, name}; }
+inline xSymbolNode Head(xSymbolKind kind, const char* name)
+{
+    return xSymbolNode{kind, nullptr, nullptr, nullptr, name};
+}
 
 // System S with sort Rec (a struct) and block B; B holds process type PT, process P (an instance of PT)
 // with its signal route R in both directions, and channel C in both directions with no signals.

@@ -81,7 +81,8 @@ protected:
 };
 
 constexpr const char* kNoConnection = "No connection with the Velomux\n";
-constexpr const char* kBoth = "You cannot have both QUIM communication and communicating\nsimulation at the same time\n";
+constexpr const char* kBoth =
+    "You cannot have both QUIM communication and communicating\nsimulation at the same time\n";
 
 struct HandlingCase {
     xCommandHandler handler;
@@ -178,8 +179,8 @@ TEST_F(ToolCommandTest, UserInterfacesSayWhetherTheyStarted)
 // Until the tool links are filled in, the commands behave as on a simulator that is not connected.
 TEST_F(ToolCommandTest, WithoutToolLinksNothingClaimsSuccess)
 {
-    for (xCommandHandler handler : {CmdStartSdlEnv, CmdStopSdlEnv, CmdCallSdlEnv, CmdStartQuimCom, CmdStopQuimCom,
-                                    CmdQuimChannel, CmdStartUI})
+    for (xCommandHandler handler :
+         {CmdStartSdlEnv, CmdStopSdlEnv, CmdCallSdlEnv, CmdStartQuimCom, CmdStopQuimCom, CmdQuimChannel, CmdStartUI})
         EXPECT_EQ(Run(handler), kNoConnection);
     EXPECT_EQ(Run(CmdStartSimUI), "SimUI could not be started\n");
     EXPECT_EQ(Run(CmdConnectToEditor), "");
@@ -193,7 +194,9 @@ TEST_F(ToolCommandTest, TheEditorIsConnectedAndLetGoThroughTheLink)
     EXPECT_EQ(Run(CmdConnectToEditor), "");
     ToolCommandLinks.connectToEditor = [] { return std::int32_t{23}; };
     EXPECT_EQ(Run(CmdConnectToEditor), "Editor connected\n");
-    ToolCommandLinks.disconnectEditor = [](int silent) { gLink.calls.push_back("disconnect " + std::to_string(silent)); };
+    ToolCommandLinks.disconnectEditor = [](int silent) {
+        gLink.calls.push_back("disconnect " + std::to_string(silent));
+    };
     EXPECT_EQ(Run(CmdDisconnectEditor), "");
     EXPECT_EQ(gLink.calls, std::vector<std::string>{"disconnect 0"});
 }
@@ -245,7 +248,8 @@ TEST_F(ToolCommandTest, GrConversionKeepsShowsAndRemovesThePair)
         {"\"\" '/to'\n", "Removed conversion\nNo conversion\n"},
         {"-\n", "No conversion\n"},
     };
-    for (const auto& step : steps) EXPECT_EQ(Run(CmdGrConversion, step.typed), step.printed) << step.typed;
+    for (const auto& step : steps)
+        EXPECT_EQ(Run(CmdGrConversion, step.typed), step.printed) << step.typed;
 }
 
 }  // namespace

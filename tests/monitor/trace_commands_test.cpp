@@ -119,8 +119,7 @@ TEST_F(TraceCommandTest, MscSymbolLevelAcceptsOnlyTheMenu)
         {"2\n", 1, 2, ""},
         {"3\n", 0, 2, "Illegal value\n"},
         {"x\n", 0, 2, "Illegal value\n"},
-        {"?\n1\n", 1, 1,
-         "0 /* Basic MSC */\n1 /* MSC with states */\n2 /* MSC with states and actions */\n: "},
+        {"?\n1\n", 1, 1, "0 /* Basic MSC */\n1 /* MSC with states */\n2 /* MSC with states and actions */\n: "},
     };
     for (const auto& c : cases) {
         const std::size_t before = Console().size();

@@ -38,8 +38,7 @@ protected:
         xHooks.IsUserInterfaceAttached = [] { return 1; };
         xHooks.SendOutputToUI = [](const char* text) {
             shown.emplace_back(text);
-            if (levelAfterShowing != xLevelNotSet)
-                xTrace.defaults.traceLevel = levelAfterShowing;
+            if (levelAfterShowing != xLevelNotSet) xTrace.defaults.traceLevel = levelAfterShowing;
         };
     }
 
@@ -99,4 +98,4 @@ TEST_F(TraceEventLevelTest, ALevelChangedWhileALineIsShownHoldsForTheEventsNextL
     }
 }
 
-} // namespace
+}  // namespace

@@ -83,8 +83,7 @@ TEST_F(TraceEventsTest, StopCountsDiscardedSignalsAndNamesRemovedTimers)
 {
     ExpectEachCase([this] { return TakeConsole(); },
                    {
-                       {"nothing waits", 3, [] { TraceStop(Producer(1)); },
-                        "*** STOP   (no signals were discarded)\n"},
+                       {"nothing waits", 3, [] { TraceStop(Producer(1)); }, "*** STOP   (no signals were discarded)\n"},
                        {"one signal", 3,
                         [&] {
                             xSignalRecord* s = QueueInPort(xQuorvex.approveWrite);
@@ -110,41 +109,40 @@ TEST_F(TraceEventsTest, StopCountsDiscardedSignalsAndNamesRemovedTimers)
 
 TEST_F(TraceEventsTest, NullTransitionsAndCreates)
 {
-    ExpectEachCase(
-        [this] { return TakeConsole(); },
-        {
-            {"discarded by the new state", 6,
-             [] {
-                 auto* read = reinterpret_cast<xApproveReadSignal*>(
-                     AllocateSignal(&xQuorvex.approveRead, Producer(1)->Self, Io()->Self));
-                 read->number = 42;
-                 xSignalRecord* signal = &read->header;
-                 TraceNullTransition(Producer(1), signal);
-                 FreeSignal(&signal);
-             },
-             "*   Null transition : approveRead\n*      Parameter(s) : 42\n"},
-            {"discarded at once", 5,
-             [] {
-                 xSignalRecord* s = AllocateSignal(&xQuorvex.approveWrite, Producer(1)->Self, Io()->Self);
-                 TraceImmediateNullTransition(s);
-                 s->sender = {GetGlobalNodeNumber() + 1, nullptr};
-                 TraceImmediateNullTransition(s);
-                 FreeSignal(&s);
-             },
-             "*      The signal caused an immediate null transition\n"
-             "***    The signal caused an immediate null transition\n"},
-            {"create", 3,
-             [] {
-                 xSignalRecord* startup = AllocateSignal(&xQuorvex.producer[0].group.startup, Producer(1)->Self,
-                                                         Io()->Self);
-                 TraceCreate(startup);
-                 FreeSignal(&startup);
-                 TraceCreateFailed(&xQuorvex.producer[0].group.process);
-             },
-             "*   CREATE Producer:1\n*   Attempt to CREATE Producer was unsuccessful\n"},
-            {"create below the level", 2,
-             [] { TraceCreateFailed(&xQuorvex.producer[0].group.process); }, ""},
-        });
+    ExpectEachCase([this] { return TakeConsole(); },
+                   {
+                       {"discarded by the new state", 6,
+                        [] {
+                            auto* read = reinterpret_cast<xApproveReadSignal*>(
+                                AllocateSignal(&xQuorvex.approveRead, Producer(1)->Self, Io()->Self));
+                            read->number = 42;
+                            xSignalRecord* signal = &read->header;
+                            TraceNullTransition(Producer(1), signal);
+                            FreeSignal(&signal);
+                        },
+                        "*   Null transition : approveRead\n*      Parameter(s) : 42\n"},
+                       {"discarded at once", 5,
+                        [] {
+                            xSignalRecord* s = AllocateSignal(&xQuorvex.approveWrite, Producer(1)->Self, Io()->Self);
+                            TraceImmediateNullTransition(s);
+                            s->sender = {GetGlobalNodeNumber() + 1, nullptr};
+                            TraceImmediateNullTransition(s);
+                            FreeSignal(&s);
+                        },
+                        "*      The signal caused an immediate null transition\n"
+                        "***    The signal caused an immediate null transition\n"},
+                       {"create", 3,
+                        [] {
+                            xSignalRecord* startup =
+                                AllocateSignal(&xQuorvex.producer[0].group.startup, Producer(1)->Self, Io()->Self);
+                            TraceCreate(startup);
+                            FreeSignal(&startup);
+                            TraceCreateFailed(&xQuorvex.producer[0].group.process);
+                        },
+                        "*   CREATE Producer:1\n*   Attempt to CREATE Producer was unsuccessful\n"},
+                       {"create below the level", 2, [] { TraceCreateFailed(&xQuorvex.producer[0].group.process); },
+                        ""},
+                   });
 }
 
 TEST_F(TraceEventsTest, SetAndResetLines)
@@ -158,8 +156,7 @@ TEST_F(TraceEventsTest, SetAndResetLines)
                         "*   SET on timer walkingTime at 50.0000\n"
                         "*     Time value given in SET less than Now. Replaced by Now\n"},
                        {"set before Now below the level of the note", 4,
-                        [] { TraceSet(MakeTime(50, 0), QueuedTimer()); },
-                        "*   SET on timer walkingTime at 50.0000\n"},
+                        [] { TraceSet(MakeTime(50, 0), QueuedTimer()); }, "*   SET on timer walkingTime at 50.0000\n"},
                        {"reset", 3, [] { TraceReset(QueuedTimer()); }, "*   RESET on timer walkingTime\n"},
                    });
 }
@@ -196,10 +193,18 @@ TEST_F(TraceEventsTest, ProcedureStartAndReturnShowParametersAndResult)
     };
     xProcedureNode work = {};
     work.head = {xProcedureEC, nullptr, nullptr, &xQuorvex.producer[0].group.process.head, "Work"};
-    xVariableNode argument = {{xFormalParameterEC, nullptr, nullptr, &work.head, "a"}, nullptr, &xIntegerDescriptor,
-                              offsetof(Frame, argument), 0, 0};
-    xVariableNode result = {{xFormalParameterEC, nullptr, nullptr, &work.head, "r"}, nullptr, &xIntegerDescriptor,
-                            offsetof(Frame, result), 0, xResultParameter};
+    xVariableNode argument = {{xFormalParameterEC, nullptr, nullptr, &work.head, "a"},
+                              nullptr,
+                              &xIntegerDescriptor,
+                              offsetof(Frame, argument),
+                              0,
+                              0};
+    xVariableNode result = {{xFormalParameterEC, nullptr, nullptr, &work.head, "r"},
+                            nullptr,
+                            &xIntegerDescriptor,
+                            offsetof(Frame, result),
+                            0,
+                            xResultParameter};
     InsertSymbolNode(&work.head);
     InsertSymbolNode(&argument.head);
     InsertSymbolNode(&result.head);
@@ -285,4 +290,4 @@ TEST_F(TraceEventsTest, NextVisibleTransitionStopsAtANextstate)
     StepState().nextVisibleTransition = 0;
 }
 
-} // namespace
+}  // namespace

@@ -106,4 +106,4 @@ inline std::string ReadTestData(const std::string& relativePath)
     return text.str();
 }
 
-} // namespace trace_test
+}  // namespace trace_test

@@ -49,4 +49,4 @@ TEST_F(TracedQuorvexTest, ExpectedFilesHoldTheEventTextsOfEachLevel)
     EXPECT_NE(level6.find("*   OUTPUT of requestWrite to Io:1\n*      Parameter(s) : 1, "), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -129,4 +129,4 @@ TEST_F(TraceLineTest, TheTracesStatusBlockReadsAsTheBlockWithTheTracePrefix)
     FreeSignal(&request);
 }
 
-} // namespace
+}  // namespace

@@ -30,14 +30,10 @@ struct InheritanceCase {
 TEST_F(TraceSettingsTest, EffectiveLevelIsTheInnermostSetLevel)
 {
     const InheritanceCase cases[] = {
-        {"instance wins", 2, 3, 5, 6, 1, 2},
-        {"instance 0 wins over block 6", 0, -1, 6, -1, 4, 0},
-        {"process", -1, 3, 5, 6, 1, 3},
-        {"block", -1, -1, 5, 6, 1, 5},
-        {"system", -1, -1, -1, 6, 1, 6},
-        {"system 0 ends the walk", -1, -1, -1, 0, 4, 0},
-        {"default", -1, -1, -1, -1, 1, 1},
-        {"a stored level above 6", -1, 9, -1, -1, 4, 9},
+        {"instance wins", 2, 3, 5, 6, 1, 2}, {"instance 0 wins over block 6", 0, -1, 6, -1, 4, 0},
+        {"process", -1, 3, 5, 6, 1, 3},      {"block", -1, -1, 5, 6, 1, 5},
+        {"system", -1, -1, -1, 6, 1, 6},     {"system 0 ends the walk", -1, -1, -1, 0, 4, 0},
+        {"default", -1, -1, -1, -1, 1, 1},   {"a stored level above 6", -1, 9, -1, -1, 4, 9},
     };
     for (const InheritanceCase& c : cases) {
         Producer(1)->traceLevel = c.instance;
@@ -195,7 +191,8 @@ TEST_F(TraceSettingsTest, LevelOneShowsSignalsThatCrossTheUnitsBorder)
              xTrace.defaults.traceLevel = 0;
              xQuorvex.io.group.process.traceLevel = 1;
          },
-         {"*   OUTPUT of requestWrite to Io:1 from Producer:1\n", "*   OUTPUT of approveWrite to Producer2:1 from Io:1\n",
+         {"*   OUTPUT of requestWrite to Io:1 from Producer:1\n",
+          "*   OUTPUT of approveWrite to Producer2:1 from Io:1\n",
           "*   OUTPUT of producerXWroteItemY to env:1 from Io:1\n"},
          {"TRANSITION"}},
     };
@@ -228,8 +225,8 @@ TEST_F(TraceSettingsTest, TheLevelOneWordSeesEveryHolderAndIsNotKnownAfterAReset
         const char* title;
         std::int32_t* level;
     } holders[] = {
-        {"default", &xTrace.defaults.traceLevel},   {"system", &xQuorvex.system.traceLevel},
-        {"block", &ProducersBlock().traceLevel},     {"process", &ProducerNode().traceLevel},
+        {"default", &xTrace.defaults.traceLevel}, {"system", &xQuorvex.system.traceLevel},
+        {"block", &ProducersBlock().traceLevel},  {"process", &ProducerNode().traceLevel},
         {"instance", &Producer(2)->traceLevel},
     };
     xTrace.defaults.traceLevel = 4;
@@ -263,4 +260,4 @@ TEST_F(TraceSettingsTest, InstanceAtOneShowsWhatItSendsToOthers)
     EXPECT_EQ(IsEnvironmentTraceOn(Io()->Self, Producer(1)->Self), 0);
 }
 
-} // namespace
+}  // namespace

@@ -54,8 +54,8 @@ TEST_F(TraceTextsTest, PIdAndTimeTextsUseTheValueNotation)
 
 TEST_F(TraceTextsTest, SignalParametersPrintOnOneLineAfterThePrefix)
 {
-    auto* report = reinterpret_cast<xReportSignal*>(
-        AllocateSignal(&xQuorvex.consumerXReadItemY, Io()->Self, Io()->Self));
+    auto* report =
+        reinterpret_cast<xReportSignal*>(AllocateSignal(&xQuorvex.consumerXReadItemY, Io()->Self, Io()->Self));
     report->id = 1;
     report->number = 42;
     xSignalRecord* signal = &report->header;
@@ -104,16 +104,18 @@ TEST_F(TraceTextsTest, StatusShowsInputAndSenderOrThePriorityOfAContinuousSignal
     xSignalRecord* request = AllocateSignal(&xQuorvex.requestWrite, io->Self, Producer(2)->Self);
     io->signalToConsume = request;
     PrintInstanceStatus(io, "*      ");
-    EXPECT_EQ(TakeConsole(), "*      PId    : Io:1\n*      State  : Phase1 \n*      Input  : requestWrite\n"
-                             "*      Sender : Producer2:1\n*      Now    : 0.0000\n");
+    EXPECT_EQ(TakeConsole(),
+              "*      PId    : Io:1\n*      State  : Phase1 \n*      Input  : requestWrite\n"
+              "*      Sender : Producer2:1\n*      Now    : 0.0000\n");
 
     xSignalRecord continuous = {};
     continuous.signalNode = &xContSignalNode;
     continuous.priority = 3;
     io->signalToConsume = &continuous;
     PrintInstanceStatus(io, "*      ");
-    EXPECT_EQ(TakeConsole(), "*      PId    : Io:1\n*      State  : Phase1 \n*      Input  : cont signal Prio 3\n"
-                             "*      Now    : 0.0000\n");
+    EXPECT_EQ(TakeConsole(),
+              "*      PId    : Io:1\n*      State  : Phase1 \n*      Input  : cont signal Prio 3\n"
+              "*      Now    : 0.0000\n");
     io->signalToConsume = nullptr;
     FreeSignal(&request);
 }
@@ -139,4 +141,4 @@ TEST_F(TraceTextsTest, EnvironmentProcessBelongsToTheSimulatedSystem)
     EXPECT_EQ(FindSystemNode(&xEnvNode.head), &xQuorvex.system.head);
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,10 @@ struct xDataRecord {
 };
 
 // Small: syntype of Integer with the range 0..10.
-inline int IsSmall(void* value) { return *static_cast<std::int32_t*>(value) >= 0 && *static_cast<std::int32_t*>(value) <= 10; }
+inline int IsSmall(void* value)
+{
+    return *static_cast<std::int32_t*>(value) >= 0 && *static_cast<std::int32_t*>(value) <= 10;
+}
 
 }  // namespace variable_test
 
@@ -62,7 +65,8 @@ protected:
         record_.header.Self = {GetGlobalNodeNumber(), &local_};
         record_.header.Parent = xNullPId;
         active_ = &record_.header;
-        for (int i = 0; i < 10; ++i) record_.arr.elements[i] = 10 * (i + 1);
+        for (int i = 0; i < 10; ++i)
+            record_.arr.elements[i] = 10 * (i + 1);
         record_.n = 5;
         record_.exported = 4;
         ScopeTo(&record_.header);
@@ -79,16 +83,20 @@ protected:
 
     void AddVariable(int i, const char* name, const xSortDescriptor* sort, std::size_t offset, std::size_t exported = 0)
     {
-        variables_[i] = {{xVariableEC, nullptr, nullptr, &data_.head, name}, sort->sortNode,
-                         const_cast<xSortDescriptor*>(sort), static_cast<std::int32_t>(offset),
-                         static_cast<std::int32_t>(exported), 0};
+        variables_[i] = {{xVariableEC, nullptr, nullptr, &data_.head, name},
+                         sort->sortNode,
+                         const_cast<xSortDescriptor*>(sort),
+                         static_cast<std::int32_t>(offset),
+                         static_cast<std::int32_t>(exported),
+                         0};
         InsertSymbolNode(&variables_[i].head);
     }
 
     int EntryCount()
     {
         int count = 0;
-        for (xGeneralArrayEntry* e = record_.map.first; e != nullptr; e = e->next) ++count;
+        for (xGeneralArrayEntry* e = record_.map.first; e != nullptr; e = e->next)
+            ++count;
         return count;
     }
 

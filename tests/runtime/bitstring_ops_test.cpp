@@ -47,11 +47,16 @@ TEST_F(BitStringOps, BitwiseOperatorsFillBeyondTheShorterOperand)
         const char* result;
     };
     const Case cases[] = {
-        {AndBitStrings, "1100", "10", "1000"},   {OrBitStrings, "1100", "10", "1111"},
-        {XorBitStrings, "1100", "10", "0111"},   {ImplyBitStrings, "1100", "10", "1011"},
-        {AndBitStrings, "10", "1100", "1000"},   {OrBitStrings, "10", "1100", "1111"},
-        {XorBitStrings, "10", "1100", "0111"},   {ImplyBitStrings, "10", "1100", "1111"},
-        {AndBitStrings, "", "", ""},             {OrBitStrings, "", "01", "11"},
+        {AndBitStrings, "1100", "10", "1000"},
+        {OrBitStrings, "1100", "10", "1111"},
+        {XorBitStrings, "1100", "10", "0111"},
+        {ImplyBitStrings, "1100", "10", "1011"},
+        {AndBitStrings, "10", "1100", "1000"},
+        {OrBitStrings, "10", "1100", "1111"},
+        {XorBitStrings, "10", "1100", "0111"},
+        {ImplyBitStrings, "10", "1100", "1111"},
+        {AndBitStrings, "", "", ""},
+        {OrBitStrings, "", "01", "11"},
         {ImplyBitStrings, "0011", "0101", "1101"},
     };
     for (const Case& c : cases) {

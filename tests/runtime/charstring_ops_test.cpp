@@ -23,8 +23,7 @@ protected:
         StartCapture();
         const std::string head = std::string("  ") + operatorText + "\n  ";
         const std::size_t at = printed.find(head);
-        if (at == std::string::npos)
-            return printed.empty() ? "" : "unexpected report: " + printed;
+        if (at == std::string::npos) return printed.empty() ? "" : "unexpected report: " + printed;
         const std::size_t start = at + head.size();
         return printed.substr(start, printed.find('\n', start) - start);
     }
@@ -60,8 +59,7 @@ TEST_F(CharstringOps, SubString)
             xCharstringValue s = *c.s == '\0' ? nullptr : temporary ? TemporaryText(c.s) : HeldText(c.s);
             EXPECT_EQ(Take(SubString(s, c.start, c.len)), c.result) << c.s << " " << c.start << " " << c.len;
             EXPECT_EQ(TakeMessage("SubString in sort Charstring"), c.message) << c.s << " " << c.start;
-            if (!temporary)
-                FreeAndClear(s);  // a held operand stays; a temporary one was freed (ASan checks both)
+            if (!temporary) FreeAndClear(s);  // a held operand stays; a temporary one was freed (ASan checks both)
         }
     }
 }
@@ -73,7 +71,10 @@ TEST_F(CharstringOps, ExtractFirstLast)
         std::int32_t i;
         char result;
         const char* message;
-    } const cases[] = {{3, 'c', ""}, {1, 'a', ""}, {0, '\0', "Index out of bounds."}, {4, '\0', "Index out of bounds."}};
+    } const cases[] = {{3, 'c', ""},
+                       {1, 'a', ""},
+                       {0, '\0', "Index out of bounds."},
+                       {4, '\0', "Index out of bounds."}};
     for (const Case& c : cases) {
         EXPECT_EQ(ExtractCharstring(abc, c.i), c.result) << c.i;
         EXPECT_EQ(TakeMessage("Extract! in sort Charstring"), c.message) << c.i;

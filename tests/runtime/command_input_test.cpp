@@ -20,15 +20,9 @@ struct ArgumentCase {
 };
 
 const ArgumentCase kArgumentCases[] = {
-    {12, "Go $12\n", "Go a12\n"},
-    {12, "Go $1q\n", "Go a1q\n"},
-    {12, "Go $123\n", "Go $123\n"},
-    {12, "$1$2 $9,$10\n", "a1a2 a9,a10\n"},
-    {12, "end $12", "end a12"},
-    {12, "$0 $05 $ $$1\n", "$0 $05 $ $a1\n"},
-    {12, "$99 $13\n", "$99 $13\n"},
-    {2, "$1 $2 $3\n", "a1 a2 $3\n"},
-    {0, "Cost $5\n", "Cost $5\n"},
+    {12, "Go $12\n", "Go a12\n"},           {12, "Go $1q\n", "Go a1q\n"},    {12, "Go $123\n", "Go $123\n"},
+    {12, "$1$2 $9,$10\n", "a1a2 a9,a10\n"}, {12, "end $12", "end a12"},      {12, "$0 $05 $ $$1\n", "$0 $05 $ $a1\n"},
+    {12, "$99 $13\n", "$99 $13\n"},         {2, "$1 $2 $3\n", "a1 a2 $3\n"}, {0, "Cost $5\n", "Cost $5\n"},
 };
 
 class IncludeArgumentTest : public TerminalTest, public ::testing::WithParamInterface<ArgumentCase> {};
@@ -37,7 +31,8 @@ TEST_P(IncludeArgumentTest, ReplacesReferencesToGivenArguments)
 {
     const ArgumentCase& c = GetParam();
     xIncludeFile* entry = PushIncludeFile(StreamWith(""));
-    for (int n = 1; n <= c.given; ++n) SetIncludeArgument(entry, n, ("a" + std::to_string(n)).c_str());
+    for (int n = 1; n <= c.given; ++n)
+        SetIncludeArgument(entry, n, ("a" + std::to_string(n)).c_str());
     std::snprintf(CommandLine.buffer, sizeof CommandLine.buffer, "%s", c.line);
 
     const int length = SubstituteIncludeArguments();

@@ -19,8 +19,7 @@ protected:
     void TearDown() override
     {
         SetConsoleStream(console_.stream());
-        if (file_ != nullptr)
-            std::fclose(file_);
+        if (file_ != nullptr) std::fclose(file_);
         TerminalTest::TearDown();
     }
     std::string FileText()

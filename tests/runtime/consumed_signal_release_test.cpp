@@ -85,5 +85,5 @@ TEST_F(UnconsumedSignal, StaysInThePort)
     EXPECT_FALSE(IsInPool(xKernel.xSignalPool, waiting));
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

@@ -59,9 +59,10 @@ TEST_P(InstanceLimit, IsAppliedUnlessTheMonitorCreates)
         EXPECT_TRUE(IsNullPId(creator->Offspring));
         EXPECT_EQ(text, "");
     } else {
-        EXPECT_EQ(text, "\n*************************** ERROR **************************"
-                        "\nError in SDL Create: Process Ping\n"
-                        "More static instances then maximum number of instances.\n");
+        EXPECT_EQ(text,
+                  "\n*************************** ERROR **************************"
+                  "\nError in SDL Create: Process Ping\n"
+                  "More static instances then maximum number of instances.\n");
         EXPECT_EQ(xKernel.xErrorFlag, 0);
     }
 }
@@ -133,5 +134,5 @@ TEST_F(SignalKernelTest, ServiceStopKeepsTheOtherService)
     EXPECT_EQ(*sys->svc.activeInstances, nullptr);
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

@@ -18,7 +18,8 @@ TEST(HostAllocation, BlockIsZeroFilledAndFreeingClearsTheReference)
 {
     auto* block = static_cast<unsigned char*>(AllocZeroed(64));
     ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(block[i], 0);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(block[i], 0);
     FreeAndClear(block);
     EXPECT_EQ(block, nullptr);
     FreeAndClear(block);  // freeing a cleared reference is harmless
@@ -27,8 +28,7 @@ TEST(HostAllocation, BlockIsZeroFilledAndFreeingClearsTheReference)
 
 TEST(HostAllocation, FailedAllocationEndsTheProgramWithAMessage)
 {
-    EXPECT_EXIT(AllocZeroed(static_cast<std::size_t>(-1) / 2), ::testing::ExitedWithCode(2),
-                "could not allocate");
+    EXPECT_EXIT(AllocZeroed(static_cast<std::size_t>(-1) / 2), ::testing::ExitedWithCode(2), "could not allocate");
 }
 
 TEST(HostNodeNumber, IsStableAndCanBeSetForTests)

@@ -31,17 +31,17 @@ TEST_P(PlainJudgement, AnswersTheStatesActionAndRestart)
     EXPECT_EQ(ping->RestartPAD, c.restart >= 0 ? sys->ping.PAD : nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlainJudgement,
-    ::testing::Values(JudgeCase{"InputFromOutput", 1, &SignalSystem::sigA, 0, xActionInput, 10},
-                      JudgeCase{"InputFromNextstate", 1, &SignalSystem::sigA, 1, xActionInput, -1},
-                      JudgeCase{"TimerInput", 1, &SignalSystem::ptick, 0, xActionInput, 14},
-                      JudgeCase{"Save", 1, &SignalSystem::sigB, 0, xActionSave, -1},
-                      JudgeCase{"PriorityInputFromNextstate", 1, &SignalSystem::sigPrio, 1, xActionPriorityInput, 12},
-                      JudgeCase{"Discard", 2, &SignalSystem::sigA, 0, xActionDiscard, -1},
-                      // Not a valid input: judged by the column after the valid ones.
-                      JudgeCase{"OtherSignal", 1, &SignalSystem::sigOut, 0, xActionDiscard, -1}),
-    [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PlainJudgement,
+                         ::testing::Values(JudgeCase{"InputFromOutput", 1, &SignalSystem::sigA, 0, xActionInput, 10},
+                                           JudgeCase{"InputFromNextstate", 1, &SignalSystem::sigA, 1, xActionInput, -1},
+                                           JudgeCase{"TimerInput", 1, &SignalSystem::ptick, 0, xActionInput, 14},
+                                           JudgeCase{"Save", 1, &SignalSystem::sigB, 0, xActionSave, -1},
+                                           JudgeCase{"PriorityInputFromNextstate", 1, &SignalSystem::sigPrio, 1,
+                                                     xActionPriorityInput, 12},
+                                           JudgeCase{"Discard", 2, &SignalSystem::sigA, 0, xActionDiscard, -1},
+                                           // Not a valid input: judged by the column after the valid ones.
+                                           JudgeCase{"OtherSignal", 1, &SignalSystem::sigOut, 0, xActionDiscard, -1}),
+                         [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SignalKernelTest, EnablingConditionDecidesInAPlainProcess)
 {
@@ -55,8 +55,8 @@ TEST_F(SignalKernelTest, EnablingConditionDecidesInAPlainProcess)
 // A state that discards a signal passes it on to its super state.
 TEST_F(SignalKernelTest, DiscardInASubstateLetsTheSuperStateDecide)
 {
-    unsigned char actions[6] = {xActionDiscard, xActionDiscard, xActionDiscard, xActionDiscard, xActionDiscard,
-                                xActionDiscard};
+    unsigned char actions[6] = {xActionDiscard, xActionDiscard, xActionDiscard,
+                                xActionDiscard, xActionDiscard, xActionDiscard};
     xStateNode sub = SignalSystem::MakeState("Sub", 3, actions, sys->pingRestarts);
     sub.head.parent = &sys->ping.head;
     sub.superState = &sys->pingIdle;
@@ -126,14 +126,17 @@ TEST(InputColumn, IsWhereTheSignalStandsWhateverWasAskedBefore)
         std::int32_t column;
     };
     const Ask asks[] = {
-        {&a, first, 2, 0},  {&a, second, 3, 2}, {&a, first, 2, 0}, {&a, second, 3, 2}, {&b, first, 2, 1},
-        {&b, second, 3, 1}, {&c, first, 2, 2},  {&c, second, 3, 0}, {&c, first, 2, 2}, {&a, empty, 0, 0},
-        {&a, nullptr, 4, 4}, {&a, first, 2, 0},
+        {&a, first, 2, 0}, {&a, second, 3, 2}, {&a, first, 2, 0},   {&a, second, 3, 2},
+        {&b, first, 2, 1}, {&b, second, 3, 1}, {&c, first, 2, 2},   {&c, second, 3, 0},
+        {&c, first, 2, 2}, {&a, empty, 0, 0},  {&a, nullptr, 4, 4}, {&a, first, 2, 0},
     };
     for (const Ask& ask : asks)
-        EXPECT_EQ(IndexInInputs(ask.signal, ask.inputs, ask.count), ask.column)
-            << "signal " << (ask.signal == &a ? "a" : ask.signal == &b ? "b" : "c") << " among " << ask.count;
+        EXPECT_EQ(IndexInInputs(ask.signal, ask.inputs, ask.count), ask.column) << "signal "
+                                                                                << (ask.signal == &a   ? "a"
+                                                                                    : ask.signal == &b ? "b"
+                                                                                                       : "c")
+                                                                                << " among " << ask.count;
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

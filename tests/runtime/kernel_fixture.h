@@ -56,20 +56,53 @@ inline void InstallRecordingHooks()
 struct TestSystem {
     xProcessInstance* active = nullptr;
     xProcessInstance* freeInstances = nullptr;
-    xSignalDefNode timer{{xTimerEC, nullptr, nullptr, nullptr, "t"}, xTimerRecordSize, nullptr, nullptr, nullptr, "", 0};
-    xSignalDefNode signal{{xSignalEC, nullptr, nullptr, nullptr, "s"}, xSignalRecordSize, nullptr, nullptr, nullptr, "", 0};
+    xSignalDefNode timer{
+        {xTimerEC, nullptr, nullptr, nullptr, "t"}, xTimerRecordSize, nullptr, nullptr, nullptr, "", 0};
+    xSignalDefNode signal{
+        {xSignalEC, nullptr, nullptr, nullptr, "s"}, xSignalRecordSize, nullptr, nullptr, nullptr, "", 0};
     xSignalDefNode* inputs[3] = {&timer, &signal, nullptr};
     unsigned char actions[3] = {xActionInput, xActionInput, xActionDiscard};
     std::int32_t restarts[4] = {1, 2, 0, 0};
     std::int32_t stateCounters[3] = {};
-    xStateNode idle{{xStateEC, nullptr, nullptr, nullptr, "Idle"}, 1, actions, restarts, nullptr, nullptr, 0,
-                    stateCounters, nullptr, ""};
+    xStateNode idle{{xStateEC, nullptr, nullptr, nullptr, "Idle"},
+                    1,
+                    actions,
+                    restarts,
+                    nullptr,
+                    nullptr,
+                    0,
+                    stateCounters,
+                    nullptr,
+                    ""};
     xStateNode* states[2] = {&xStartStateNode, &idle};
     std::int32_t symbolCounters[4] = {};
     xProcessNode process{{xProcessEC, nullptr, nullptr, &SymbolTableRoot.head, "P"},
-                         states, inputs, nullptr, nullptr, -1, 0, 0, &active, xProcessInstanceSize, 100,
-                         &freeInstances, -1, -1, nullptr, 3, 2, -1, symbolCounters, 0, 0,
-                         &TestSystem::Transition, nullptr, nullptr, 0, "", nullptr};
+                         states,
+                         inputs,
+                         nullptr,
+                         nullptr,
+                         -1,
+                         0,
+                         0,
+                         &active,
+                         xProcessInstanceSize,
+                         100,
+                         &freeInstances,
+                         -1,
+                         -1,
+                         nullptr,
+                         3,
+                         2,
+                         -1,
+                         symbolCounters,
+                         0,
+                         0,
+                         &TestSystem::Transition,
+                         nullptr,
+                         nullptr,
+                         0,
+                         "",
+                         nullptr};
 
     static int Transition(xProcessInstance* instance)
     {
@@ -132,4 +165,4 @@ inline std::vector<xTimerRecord*> TimerQueue()
     return queue;
 }
 
-} // namespace kernel_test
+}  // namespace kernel_test

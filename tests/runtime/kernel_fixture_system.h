@@ -112,8 +112,8 @@ struct SignalSystem {
     xSignalDefNode sigB = MakeSignal(xSignalEC, "sigB", xSignalRecordSize);
     xSignalDefNode sigPrio = MakeSignal(xSignalEC, "sigPrio", xSignalRecordSize);
     xSignalDefNode sigOut = MakeSignal(xSignalEC, "sigOut", xSignalRecordSize);
-    xSignalDefNode tick =
-        MakeSignal(xTimerEC, "tick", xTimerRecordSize, nullptr, static_cast<std::int32_t>(offsetof(xPingData, tickWord)));
+    xSignalDefNode tick = MakeSignal(xTimerEC, "tick", xTimerRecordSize, nullptr,
+                                     static_cast<std::int32_t>(offsetof(xPingData, tickWord)));
     xSignalRecord* ptickFree = nullptr;
     xSignalDefNode ptick = MakeParamTimer();
     xSignalDefNode svcTick = MakeSignal(xTimerEC, "svcTick", xTimerRecordSize, nullptr,
@@ -123,10 +123,10 @@ struct SignalSystem {
 
     // Ping.
     xSignalDefNode* pingInputs[6] = {&sigA, &sigB, &sigPrio, &tick, &ptick, nullptr};
-    unsigned char idleActions[6] = {xActionInput, xActionSave, xActionPriorityInput, xActionInput, xActionInput,
-                                    xActionDiscard};
-    unsigned char busyActions[6] = {xActionDiscard, xActionInput, xActionDiscard, xActionDiscard, xActionDiscard,
-                                    xActionDiscard};
+    unsigned char idleActions[6] = {xActionInput, xActionSave,  xActionPriorityInput,
+                                    xActionInput, xActionInput, xActionDiscard};
+    unsigned char busyActions[6] = {xActionDiscard, xActionInput,   xActionDiscard,
+                                    xActionDiscard, xActionDiscard, xActionDiscard};
     std::int32_t pingRestarts[7] = {10, 11, 12, 13, 14, 0, 99};
     xStateNode pingIdle = MakeState("Idle", 1, idleActions, pingRestarts, xStateHasPriorityInputs);
     xStateNode pingBusy = MakeState("Busy", 2, busyActions, pingRestarts);
@@ -141,8 +141,8 @@ struct SignalSystem {
     xSignalDefNode* pongInputs[3] = {&sigA, &sigB, nullptr};
     unsigned char waitActions[3] = {xActionInput, xActionEnablingCondition, xActionDiscard};
     std::int32_t pongRestarts[4] = {20, 21, 0, 0};
-    xStateNode pongWait = MakeState("Wait", 1, waitActions, pongRestarts, xStateHasConditions,
-                                    &SignalSystem::Condition, &SignalSystem::Continuous);
+    xStateNode pongWait = MakeState("Wait", 1, waitActions, pongRestarts, xStateHasConditions, &SignalSystem::Condition,
+                                    &SignalSystem::Continuous);
     xStateNode* pongStates[2] = {&xStartStateNode, &pongWait};
     xProcessInstance* pongActive = nullptr;
     xProcessInstance* pongFree = nullptr;
@@ -181,8 +181,8 @@ struct SignalSystem {
     xProcessInstance* svcActive = nullptr;
     xProcessInstance* svcFree = nullptr;
     xStateNode* svcStates[1] = {&xStartStateNode};
-    xProcessNode svc = MakeProcess("Svc", svcStates, svcInputs, nullptr, 3, &svcActive, &svcFree,
-                                   xProcessInstanceSize, 100, -1);
+    xProcessNode svc =
+        MakeProcess("Svc", svcStates, svcInputs, nullptr, 3, &svcActive, &svcFree, xProcessInstanceSize, 100, -1);
 
     // Routes and channels.
     xSignalDefNode* abSet[3] = {&sigA, &sigB, nullptr};
@@ -287,10 +287,7 @@ struct SignalSystem {
         return reinterpret_cast<xParamTimerRecord*>(a)->value == reinterpret_cast<xParamTimerRecord*>(b)->value;
     }
     static void FreeParameter(xSignalRecord*) { ++gFreedTimerParameters; }
-    static int Condition(xSignalDefNode*, xProcessInstance*)
-    {
-        return gConditionHolds ? xActionInput : xActionSave;
-    }
+    static int Condition(xSignalDefNode*, xProcessInstance*) { return gConditionHolds ? xActionInput : xActionSave; }
     static void Continuous(xProcessInstance* instance, std::int32_t* priority, xSymbolNode** unit,
                            std::int32_t* restart)
     {
@@ -405,16 +402,14 @@ inline bool IsOnCheckList(const xProcessInstance* instance)
 {
     xProcessInstance* sentinel = Scheduler().checkList;
     for (xProcessInstance* p = sentinel->next; p != sentinel; p = p->next)
-        if (p == instance)
-            return true;
+        if (p == instance) return true;
     return false;
 }
 
 inline bool IsInPool(xSignalRecord* pool, const xSignalRecord* record)
 {
     for (; pool != nullptr; pool = pool->next)
-        if (pool == record)
-            return true;
+        if (pool == record) return true;
     return false;
 }
 
@@ -447,4 +442,4 @@ protected:
     SignalSystem* sys = nullptr;
 };
 
-} // namespace kernel_test
+}  // namespace kernel_test

@@ -23,7 +23,7 @@ TEST_F(KernelTest, ReusedInstanceGetsNextNumberAndFreshIdentity)
     ReleaseProcessInstance(first);
     EXPECT_FALSE(IsPIdEqual(record->Self, first));
     EXPECT_FALSE(IsPIdAlive(first));
-    EXPECT_EQ(first.local->instance, record); // the old identity still leads to the record safely
+    EXPECT_EQ(first.local->instance, record);  // the old identity still leads to the record safely
     EXPECT_EQ(sys.active, nullptr);
 
     const xPId second = AllocateProcessInstance(&sys.process, first);
@@ -139,8 +139,13 @@ int parametersFreed = 0;
 TEST_F(KernelTest, FreeSignalFreesParametersAndIgnoresNull)
 {
     xSignalRecord* ownList = nullptr;
-    xSignalDefNode node{{xSignalEC, nullptr, nullptr, nullptr, "p"}, xSignalRecordSize + 8, &ownList, nullptr,
-                        [](xSignalRecord*) { ++parametersFreed; }, "", 0};
+    xSignalDefNode node{{xSignalEC, nullptr, nullptr, nullptr, "p"},
+                        xSignalRecordSize + 8,
+                        &ownList,
+                        nullptr,
+                        [](xSignalRecord*) { ++parametersFreed; },
+                        "",
+                        0};
     xSignalRecord* none = nullptr;
     FreeSignal(&none);
     ReturnSignalToPool(&none);
@@ -192,4 +197,4 @@ TEST_F(KernelTest, NestedCallsAndReturns)
     }
 }
 
-} // namespace
+}  // namespace

@@ -25,8 +25,7 @@ TEST(KernelStartUpTest, InitSimulatorCallsInOrder)
     kernel_test::InstallRecordingHooks();
     InitSimulator(0, nullptr);
     EXPECT_EQ(CallLog(), (Log{"StartToolBus", "ResetMonitorAtStartUp", "ResetValueNotationModes",
-                              "InitPredefinedSymbols", "InitMonitorSettings", "InitSystemSymbolTable",
-                              "InitMonitor"}));
+                              "InitPredefinedSymbols", "InitMonitorSettings", "InitSystemSymbolTable", "InitMonitor"}));
     ResetKernelHooks();
     ResetKernelGlobals();
 }
@@ -54,7 +53,7 @@ TEST_F(KernelTest, TimeAdvanceTable)
 {
     struct Case {
         const char* what;
-        int timerAt;       // seconds; -1: no timer
+        int timerAt;  // seconds; -1: no timer
         xTime proceedUntil;
         xTime nowAfter;
         xPassResult result;
@@ -69,8 +68,7 @@ TEST_F(KernelTest, TimeAdvanceTable)
         ResetKernelGlobals();
         TestSystem sys;
         xProcessInstance* owner = sys.NewWaitingInstance();
-        if (c.timerAt >= 0)
-            TestSystem::SetTimer(&sys.timer, owner, MakeTime(c.timerAt, 0));
+        if (c.timerAt >= 0) TestSystem::SetTimer(&sys.timer, owner, MakeTime(c.timerAt, 0));
         kernel_test::gProceedUntil = c.proceedUntil;
         EXPECT_EQ(RunMainLoopPass(), c.result) << c.what;
         EXPECT_TRUE(IsTimeEqual(GetNow(), c.nowAfter)) << c.what << ": Now " << GetNow().seconds;
@@ -100,8 +98,7 @@ TEST_F(KernelTest, TimerDueAtNowIsDeliveredBeforeAnyTransition)
     const Log consumed = [] {
         Log names;
         for (const std::string& call : CallLog())
-            if (call == "s" || call == "t")
-                names.push_back(call);
+            if (call == "s" || call == "t") names.push_back(call);
         return names;
     }();
     EXPECT_EQ(consumed, (Log{"s", "t"}));
@@ -134,12 +131,12 @@ TEST_F(KernelTest, PassCallsTheSeamInOrder)
     BeginMainLoop();
     RunMainLoopPass();
     RunMainLoopPass();
-    EXPECT_EQ(CallLog(), (Log{// pass 1: time advances to 1 s and the timer is delivered
-                              "PollToolBus", "RunMonitor", "GetProceedUntilTime", "TraceTimerOutput",
-                              "MscLogTimerOutput",
-                              // pass 2: the timer's transition, ended by its nextstate; with an instance
-                              // ready, time does not move and the Proceed-Until time is not asked for
-                              "PollToolBus", "RunMonitor", "TraceTransitionStart", "t"}));
+    EXPECT_EQ(CallLog(),
+              (Log{// pass 1: time advances to 1 s and the timer is delivered
+                   "PollToolBus", "RunMonitor", "GetProceedUntilTime", "TraceTimerOutput", "MscLogTimerOutput",
+                   // pass 2: the timer's transition, ended by its nextstate; with an instance
+                   // ready, time does not move and the Proceed-Until time is not asked for
+                   "PollToolBus", "RunMonitor", "TraceTransitionStart", "t"}));
 }
 
 // While the bus is not trapped the poll is left uncalled; while it is, every pass polls first.
@@ -251,8 +248,7 @@ TEST_F(KernelTest, SharedTransitionFunctionStandsOnlyForTheNodesOwnPAD)
         SCOPED_TRACE(c.ran);
         sys.process.sharedPAD = c.shared ? shared : nullptr;
         xProcessInstance* instance = sys.NewWaitingInstance();
-        if (!c.restartIsNodePAD)
-            instance->RestartPAD = other;
+        if (!c.restartIsNodePAD) instance->RestartPAD = other;
         instance->signalToConsume = AllocateSignal(&sys.signal, instance->Self, instance->Self);
         InsertInReadyQueue(instance, 1);
         CallLog().clear();
@@ -353,4 +349,4 @@ TEST_F(KernelTest, StartServicesMakesEachServiceAndResendsTheStartSignal)
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,12 +21,18 @@ TEST(SymbolKindTextTest, TextsOfTheKinds)
         xSymbolKind kind;
         const char* text;
     } cases[] = {
-        {xRemoteVariableEC, "Remote variable"}, {xSignalrouteEC, "Signalroute"},
-        {xSubstructureEC, "Substructure"},      {xProcessTypeEC, "Process type"},
-        {xStartupSignalEC, "Startup signal"},   {xSortEC, "Type"},
-        {xSyntypeEC, "Type"},                   {xCompoundStmtEC, "Compound stmt"},
-        {xSyntVariableEC, "Synthesized variable"}, {xCommandEC, ""},
-        {static_cast<xSymbolKind>(31), ""},     {static_cast<xSymbolKind>(-1), ""},
+        {xRemoteVariableEC, "Remote variable"},
+        {xSignalrouteEC, "Signalroute"},
+        {xSubstructureEC, "Substructure"},
+        {xProcessTypeEC, "Process type"},
+        {xStartupSignalEC, "Startup signal"},
+        {xSortEC, "Type"},
+        {xSyntypeEC, "Type"},
+        {xCompoundStmtEC, "Compound stmt"},
+        {xSyntVariableEC, "Synthesized variable"},
+        {xCommandEC, ""},
+        {static_cast<xSymbolKind>(31), ""},
+        {static_cast<xSymbolKind>(-1), ""},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(SymbolKindText(c.kind), c.text) << c.kind;
@@ -38,7 +44,7 @@ TEST(InsertSymbolNodeTest, ChildrenKeepInsertionOrder)
     xSymbolNode a = MakeHead(xSignalEC, &parent, "a");
     xSymbolNode b = MakeHead(xSignalEC, &parent, "b");
     xSymbolNode c = MakeHead(xSignalEC, &parent, "c");
-    a.nextSibling = &c; // stale links from an earlier run are cleared
+    a.nextSibling = &c;  // stale links from an earlier run are cleared
     for (xSymbolNode* n : {&parent, &a, &b, &c})
         InsertSymbolNode(n);
     EXPECT_EQ(parent.firstChild, &a);
@@ -188,4 +194,4 @@ TEST_F(KernelTest, SpecialNodesAfterStartUp)
     EXPECT_EQ(Scheduler().decisionErrorState, &xDecisionErrorStateNode);
 }
 
-} // namespace
+}  // namespace

@@ -28,14 +28,14 @@ const MatchCase kMatchCases[] = {
     {"Gox", "Go", xNameMatch::None},
     {"s_p", "Set-Priority", xNameMatch::Abbreviation},  // "_" and "-" jump to either separator
     {"Set_Priority", "Set-Priority", xNameMatch::Full},
-    {"a-b", "ab", xNameMatch::None},                    // no separator to jump to
+    {"a-b", "ab", xNameMatch::None},  // no separator to jump to
     {"", "Go", xNameMatch::Abbreviation},
     {"", "", xNameMatch::Full},
-    {"Go Forever", "Go", xNameMatch::Full},             // a blank ends the typed text
-    {"Go", "Go now", xNameMatch::Full},                 // a name continuing with a blank
+    {"Go Forever", "Go", xNameMatch::Full},  // a blank ends the typed text
+    {"Go", "Go now", xNameMatch::Full},      // a name continuing with a blank
     {"p2", "P2", xNameMatch::Full},
     {"[", "[", xNameMatch::Full},
-    {"\xC4", "\xE4", xNameMatch::None},                 // only A..Z are folded
+    {"\xC4", "\xE4", xNameMatch::None},  // only A..Z are folded
     {nullptr, "Go", xNameMatch::Abbreviation},
     {"Go", nullptr, xNameMatch::None},
 };

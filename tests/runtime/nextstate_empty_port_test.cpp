@@ -21,10 +21,8 @@ class NextstateWithEmptyPort : public SignalKernelTest, public ::testing::WithPa
 TEST_P(NextstateWithEmptyPort, WaitsWhereTheStateAsks)
 {
     const EmptyPortCase& c = GetParam();
-    if (!c.conditions)
-        sys->pongWait.flags &= ~xStateHasConditions;
-    if (!c.continuous)
-        sys->pongWait.continuousSignals = nullptr;
+    if (!c.conditions) sys->pongWait.flags &= ~xStateHasConditions;
+    if (!c.continuous) sys->pongWait.continuousSignals = nullptr;
     gContinuousEnabled = c.continuous;
     xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
     xProcessInstance* other = SignalSystem::InState(&sys->ping, 1);
@@ -69,5 +67,5 @@ TEST_F(SignalKernelTest, EmptyPortNextstateReturnsTheConsumedSignal)
     EXPECT_FALSE(IsOnCheckList(ping));
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

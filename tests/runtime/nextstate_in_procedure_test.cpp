@@ -47,12 +47,10 @@ protected:
 
 void NextstateInProcedure::RunAndCheck(const FrameCase& c, std::int32_t hooksQuiet)
 {
-    if (c.conditions)
-        waiting.flags = xStateHasConditions;
+    if (c.conditions) waiting.flags = xStateHasConditions;
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 2);
     xProcedureInstance* frame = CallProcedure(AllocateProcedureInstance(&procedure), ping, -1, 5);
-    if (c.sigAQueued)
-        AppendToInputPort(ping, sys->Signal(&sys->sigA, ping, ping));
+    if (c.sigAQueued) AppendToInputPort(ping, sys->Signal(&sys->sigA, ping, ping));
 
     SetTrap(xTrapEvents, (hooksQuiet) == 0);
     NextState(ping, 1);
@@ -82,5 +80,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextstateInProcedure,
                                            FrameCase{"InputOfTheProcedure", false, true, true, false}),
                          [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

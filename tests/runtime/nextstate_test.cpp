@@ -158,5 +158,5 @@ TEST_F(SignalKernelTest, RpcWaitSavesAllButTheReply)
     EXPECT_EQ(ping->RestartAddress, 55);
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

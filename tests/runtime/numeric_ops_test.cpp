@@ -22,8 +22,7 @@ protected:
         StartCapture();
         const std::string head = "Error in SDL Operator:\n";
         const std::size_t at = printed.find(head);
-        if (at == std::string::npos)
-            return "";
+        if (at == std::string::npos) return "";
         const std::size_t end = printed.find("TRANSITION", at);
         return printed.substr(at + head.size(), end - at - head.size());
     }
@@ -87,9 +86,9 @@ TEST_F(NumericOps, FixTruncatesTowardZeroWithinTheIntegerRange)
         std::int32_t result;
         bool reported;
     } const cases[] = {
-        {-3.7, -3, false},         {3.7, 3, false},           {2147483646.9, 2147483646, false},
-        {2147483647.0, 0, true},   {1e300, 0, true},          {-2147483648.9, INT_MIN, false},
-        {-2147483649.0, 0, true},  {NAN, 0, true},            {-INFINITY, 0, true},
+        {-3.7, -3, false},        {3.7, 3, false},  {2147483646.9, 2147483646, false},
+        {2147483647.0, 0, true},  {1e300, 0, true}, {-2147483648.9, INT_MIN, false},
+        {-2147483649.0, 0, true}, {NAN, 0, true},   {-INFINITY, 0, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Fix(c.x), c.result) << c.x;

@@ -19,8 +19,7 @@ protected:
         StartCapture();
         const std::string head = "\nError in SDL Operator:\n  ";
         const std::size_t at = printed.find(head);
-        if (at == std::string::npos)
-            return "";
+        if (at == std::string::npos) return "";
         const std::size_t operatorStart = at + head.size();
         const std::size_t operatorEnd = printed.find('\n', operatorStart);
         const std::size_t messageStart = operatorEnd + 3;

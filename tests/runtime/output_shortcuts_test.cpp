@@ -21,8 +21,7 @@ bool IsSilencedHook(const std::string& entry)
 {
     for (const char* hook : {"TraceOutput", "TraceImmediateNullTransition", "MscLogOutput", "MscLogEnvInput",
                              "MscLogLostInput", "LogSignalOutput"})
-        if (entry.rfind(hook, 0) == 0)
-            return true;
+        if (entry.rfind(hook, 0) == 0) return true;
     return false;
 }
 
@@ -191,21 +190,20 @@ TEST_P(QuietOutput, SkipsOnlyTheIdleHooks)
     EXPECT_NE(quiet.calls, loud.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuietOutput,
-                         ::testing::Values(QuietOutputCase{"chosen", Chosen, xOutputFate::Chosen},
-                                           QuietOutputCase{"saved", Saved, xOutputFate::Saved},
-                                           QuietOutputCase{"discarded", Discarded, xOutputFate::Discarded},
-                                           QuietOutputCase{"environment", ToEnvironment, xOutputFate::Environment},
-                                           QuietOutputCase{"no path", WithoutPath, xOutputFate::Lost},
-                                           QuietOutputCase{"stopped", ToStoppedReceiver, xOutputFate::Lost},
-                                           QuietOutputCase{"null", ToNull, xOutputFate::Lost},
-                                           QuietOutputCase{"condition holds", UnderAHoldingCondition,
-                                                           xOutputFate::Chosen},
-                                           QuietOutputCase{"condition fails", UnderAFailingCondition,
-                                                           xOutputFate::Saved},
-                                           QuietOutputCase{"start state", ToStartState, xOutputFate::Saved},
-                                           QuietOutputCase{"node number not found yet",
-                                                           ChosenBeforeTheNodeNumberIsFound, xOutputFate::Chosen}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuietOutput,
+    ::testing::Values(QuietOutputCase{"chosen", Chosen, xOutputFate::Chosen},
+                      QuietOutputCase{"saved", Saved, xOutputFate::Saved},
+                      QuietOutputCase{"discarded", Discarded, xOutputFate::Discarded},
+                      QuietOutputCase{"environment", ToEnvironment, xOutputFate::Environment},
+                      QuietOutputCase{"no path", WithoutPath, xOutputFate::Lost},
+                      QuietOutputCase{"stopped", ToStoppedReceiver, xOutputFate::Lost},
+                      QuietOutputCase{"null", ToNull, xOutputFate::Lost},
+                      QuietOutputCase{"condition holds", UnderAHoldingCondition, xOutputFate::Chosen},
+                      QuietOutputCase{"condition fails", UnderAFailingCondition, xOutputFate::Saved},
+                      QuietOutputCase{"start state", ToStartState, xOutputFate::Saved},
+                      QuietOutputCase{"node number not found yet", ChosenBeforeTheNodeNumberIsFound,
+                                      xOutputFate::Chosen}));
 
 // The edges of the remembered route: a path that is never remembered (between two instances of one process),
 // one that starts at the environment, and one remembered before the environment's routes changed.
@@ -230,13 +228,12 @@ xSignalRecord* AfterANewEnvironmentConnection(SignalSystem& sys)
     return signal;
 }
 
-INSTANTIATE_TEST_SUITE_P(RouteMemory, QuietOutput,
-                         ::testing::Values(QuietOutputCase{"own process", ToAnInstanceOfItsOwnProcess,
-                                                           xOutputFate::Chosen},
-                                           QuietOutputCase{"from the environment", FromTheEnvironment,
-                                                           xOutputFate::Chosen},
-                                           QuietOutputCase{"environment's routes changed",
-                                                           AfterANewEnvironmentConnection, xOutputFate::Saved}));
+INSTANTIATE_TEST_SUITE_P(
+    RouteMemory, QuietOutput,
+    ::testing::Values(QuietOutputCase{"own process", ToAnInstanceOfItsOwnProcess, xOutputFate::Chosen},
+                      QuietOutputCase{"from the environment", FromTheEnvironment, xOutputFate::Chosen},
+                      QuietOutputCase{"environment's routes changed", AfterANewEnvironmentConnection,
+                                      xOutputFate::Saved}));
 
 // An output along a via list always takes the general search, quiet or not: first along a route that leads to
 // the receiver, then along one that does not (the search finds no path there).
@@ -367,7 +364,6 @@ TEST_F(SignalKernelTest, EnvironmentPortReturnsTheOldestToThePool)
     EXPECT_EQ(xKernel.xSignalPool, sent[1]);
 }
 
-
 // A record dropped from the environment's port has what its parameters own freed, once, before it goes back to
 // its pool, quiet or not.
 TEST_F(SignalKernelTest, EnvironmentPortFreesTheParametersOfWhatItDrops)
@@ -428,7 +424,8 @@ TEST_F(SignalKernelTest, EnvironmentPortKeepsTheLatestInOrder)
     EXPECT_EQ(port->next->prev, port);
     EXPECT_EQ(kept, std::vector<xSignalRecord*>(sent.end() - 20, sent.end()));
     EXPECT_EQ(InputPortLength(xKernel.xEnvPId.local->instance), 20);
-    for (xSignalRecord* record : kept) EXPECT_FALSE(IsInPool(xKernel.xSignalPool, record));
+    for (xSignalRecord* record : kept)
+        EXPECT_FALSE(IsInPool(xKernel.xSignalPool, record));
 }
 
 // An expired timer, to its owner Ping (Idle takes it, Busy discards it).
@@ -493,8 +490,7 @@ protected:
         Outcome outcome = Run(GetParam().prepare, output, quiet);
         xKernel.xMonitorOutputFlag = 0;
         // Both outputs keep a record nobody took.
-        if (outcome.fate == xOutputFate::Discarded || outcome.fate == xOutputFate::Lost)
-            FreeSignal(&outcome.signal);
+        if (outcome.fate == xOutputFate::Discarded || outcome.fate == xOutputFate::Lost) FreeSignal(&outcome.signal);
         return outcome;
     }
 };
@@ -629,12 +625,11 @@ xSignalRecord* DiscardedInANotedState(SignalSystem& sys)
     return Discarded(sys);
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainState, QuietOutput,
-                         ::testing::Values(QuietOutputCase{"not noted yet", ChosenInAStateNotNotedYet,
-                                                           xOutputFate::Chosen},
-                                           QuietOutputCase{"noted", ChosenInANotedState, xOutputFate::Chosen},
-                                           QuietOutputCase{"noted discard", DiscardedInANotedState,
-                                                           xOutputFate::Discarded}));
+INSTANTIATE_TEST_SUITE_P(
+    PlainState, QuietOutput,
+    ::testing::Values(QuietOutputCase{"not noted yet", ChosenInAStateNotNotedYet, xOutputFate::Chosen},
+                      QuietOutputCase{"noted", ChosenInANotedState, xOutputFate::Chosen},
+                      QuietOutputCase{"noted discard", DiscardedInANotedState, xOutputFate::Discarded}));
 
 const TimerCase kPlainStateTimerCases[] = {
     {"not noted yet", TimerInAStateNotNotedYet, xOutputFate::Chosen, 0},
@@ -688,14 +683,13 @@ TEST_P(NextSymbolNoted, AsNoteNextSymbolReferenceNotesIt)
     EXPECT_NE(noted.text, FixedSymbolReference("before").text) << "the output notes the next symbol";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NextSymbolNoted,
-    ::testing::Values(NextSymbolCase{"output, receiver first", false, -1},
-                      NextSymbolCase{"output, running instance resumes", false, 7},
-                      NextSymbolCase{"output, running instance at no symbol", false, 0},
-                      NextSymbolCase{"timer, receiver first", true, -1},
-                      NextSymbolCase{"timer, running instance resumes", true, 7},
-                      NextSymbolCase{"timer, running instance at no symbol", true, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, NextSymbolNoted,
+                         ::testing::Values(NextSymbolCase{"output, receiver first", false, -1},
+                                           NextSymbolCase{"output, running instance resumes", false, 7},
+                                           NextSymbolCase{"output, running instance at no symbol", false, 0},
+                                           NextSymbolCase{"timer, receiver first", true, -1},
+                                           NextSymbolCase{"timer, running instance resumes", true, 7},
+                                           NextSymbolCase{"timer, running instance at no symbol", true, 0}));
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

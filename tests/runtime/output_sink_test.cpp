@@ -55,19 +55,19 @@ TEST_P(RoutingTest, RoutesTextByMode)
     EXPECT_EQ(uiTexts, c.toUI ? std::vector<std::string>{c.text} : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RoutingTest, ::testing::ValuesIn(kRoutingCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, RoutingTest, ::testing::ValuesIn(kRoutingCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 using OutputSinkTest = TerminalTest;
 
 TEST_F(OutputSinkTest, ConsoleIsNotFlushedPerPiece)
 {
-    for (int i = 0; i < 100; ++i) PrintText("*   OUTPUT of x\n");
+    for (int i = 0; i < 100; ++i)
+        PrintText("*   OUTPUT of x\n");
     EXPECT_EQ(console_.DeliveredSize(), 0u) << "small pieces stay in the console's buffer";
     FlushConsole();
     EXPECT_EQ(console_.Text().size(), 100 * std::strlen("*   OUTPUT of x\n"));

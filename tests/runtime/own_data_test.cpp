@@ -20,12 +20,8 @@ struct Instance {
     std::int32_t variable;
 };
 
-xVariableNode variableNode = {{xVariableEC, nullptr, nullptr, nullptr, "v"},
-                              nullptr,
-                              &xIntegerDescriptor,
-                              offsetof(Instance, variable),
-                              0,
-                              0};
+xVariableNode variableNode = {
+    {xVariableEC, nullptr, nullptr, nullptr, "v"}, nullptr, &xIntegerDescriptor, offsetof(Instance, variable), 0, 0};
 
 class OwnData : public ValueTest {
 protected:

@@ -44,7 +44,8 @@ TEST_F(PathCacheTest, ASecondSearchGivesTheSamePathFromMemory)
     const xFoundPath second = Search(&sys->sigOut, &sys->ping.head, &xEnvNode.head);
     EXPECT_EQ(second.result, 1);
     EXPECT_EQ(second.depth, first.depth);
-    for (int i = 0; i <= first.depth; ++i) EXPECT_EQ(second.path[i], first.path[i]) << "entry " << i;
+    for (int i = 0; i <= first.depth; ++i)
+        EXPECT_EQ(second.path[i], first.path[i]) << "entry " << i;
 }
 
 TEST_F(PathCacheTest, FailedSearchesAndViaListsAreSearchedEveryTime)
@@ -137,7 +138,8 @@ TEST_F(PathCacheTest, OnlyPlainSignalsPathsAreRemembered)
             const xFoundPath found = Search(&sys->sigA, &sys->ping.head, &sys->pong.head);
             EXPECT_EQ(found.result, plain.result) << "kind " << k.kind;
             EXPECT_EQ(found.depth, plain.depth) << "kind " << k.kind;
-            for (int i = 0; i <= plain.depth; ++i) EXPECT_EQ(found.path[i], plain.path[i]) << "kind " << k.kind;
+            for (int i = 0; i <= plain.depth; ++i)
+                EXPECT_EQ(found.path[i], plain.path[i]) << "kind " << k.kind;
         }
         EXPECT_EQ(IsRemembered(&sys->sigA, &sys->ping.head, &sys->pong.head), k.remembered) << "kind " << k.kind;
     }

@@ -82,7 +82,7 @@ TEST(PlainFormat, OnlyPlainConversionsQualify)
         const char* format;
         bool plain;
     } cases[] = {
-        {"text", true}, {"%s %d %c %%", true}, {"%%d", true}, {"%5d", false}, {"%-s", false}, {"%.3s", false},
+        {"text", true}, {"%s %d %c %%", true}, {"%%d", true}, {"%5d", false}, {"%-s", false},   {"%.3s", false},
         {"%ld", false}, {"%u", false},         {"%x", false}, {"%f", false},  {"end %", false}, {"%s then %5d", false},
     };
     xTextBuffer b = NewTextBuffer(16);
@@ -107,4 +107,4 @@ TEST(PlainFormat, FormattedTextTakesThePlainWayAndTheLibraryWayAlike)
     FreeTextBuffer(&b);
 }
 
-} // namespace
+}  // namespace

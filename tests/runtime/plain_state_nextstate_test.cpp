@@ -16,7 +16,7 @@ using Names = std::vector<std::string>;
 struct PlainCase {
     const char* name;
     std::vector<xSignalDefNode SignalSystem::*> port;  // oldest first
-    const char* chosen;                                 // null: nothing
+    const char* chosen;                                // null: nothing
     Names portAfter;
     Log discards;  // the entries after the nextstate's own
 };
@@ -26,8 +26,8 @@ void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
 class PlainStateNextstate : public SignalKernelTest, public ::testing::WithParamInterface<PlainCase> {
 protected:
     // Guard: saves sigA, takes sigB, discards sigPrio and the timers.
-    unsigned char guardActions[6] = {xActionSave, xActionInput, xActionDiscard, xActionDiscard, xActionDiscard,
-                                     xActionDiscard};
+    unsigned char guardActions[6] = {xActionSave,    xActionInput,   xActionDiscard,
+                                     xActionDiscard, xActionDiscard, xActionDiscard};
 };
 
 TEST_P(PlainStateNextstate, ChoosesAsTheGeneralWalk)
@@ -62,8 +62,7 @@ TEST_P(PlainStateNextstate, ChoosesAsTheGeneralWalk)
 INSTANTIATE_TEST_SUITE_P(
     Ports, PlainStateNextstate,
     ::testing::Values(
-        PlainCase{"empty", {}, nullptr, {}, {}},
-        PlainCase{"input first", {&SignalSystem::sigB}, "sigB", {"sigB"}, {}},
+        PlainCase{"empty", {}, nullptr, {}, {}}, PlainCase{"input first", {&SignalSystem::sigB}, "sigB", {"sigB"}, {}},
         PlainCase{"saved ahead of an input", {&SignalSystem::sigA, &SignalSystem::sigB}, "sigB", {"sigA", "sigB"}, {}},
         PlainCase{"only saved", {&SignalSystem::sigA, &SignalSystem::sigA}, nullptr, {"sigA", "sigA"}, {}},
         PlainCase{"discard first",
@@ -76,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "sigB",
                   {"sigA", "sigB"},
                   {"TraceNullTransition sigPrio", "MscLogDiscardedSignal sigPrio"}},
-        PlainCase{"discard only", {&SignalSystem::sigPrio}, nullptr, {}, {"TraceNullTransition sigPrio",
-                                                                          "MscLogDiscardedSignal sigPrio"}},
+        PlainCase{"discard only",
+                  {&SignalSystem::sigPrio},
+                  nullptr,
+                  {},
+                  {"TraceNullTransition sigPrio", "MscLogDiscardedSignal sigPrio"}},
         // A row of saved signals of one kind is passed over; a signal of another kind is judged for itself.
         PlainCase{"row of saves before an input",
                   {&SignalSystem::sigA, &SignalSystem::sigA, &SignalSystem::sigA, &SignalSystem::sigB},
@@ -91,5 +93,5 @@ INSTANTIATE_TEST_SUITE_P(
                   {"sigA", "sigA", "sigA", "sigB"},
                   {"TraceNullTransition sigPrio", "MscLogDiscardedSignal sigPrio"}}));
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

@@ -31,8 +31,8 @@ xJudged Judge(xSignalDefNode* signal, xProcessInstance* instance, int fromNextst
 // nextstate, each asked twice (before and after the state has noted what it is) against the general walk.
 void ExpectJudgedAsGenerally(SignalSystem& sys, xProcessInstance* instance, const std::string& label)
 {
-    xSignalDefNode* signals[] = {&sys.sigA, &sys.sigB, &sys.sigPrio, &sys.tick, &sys.ptick, &sys.sigOut,
-                                 &xNoneSignalNode};
+    xSignalDefNode* signals[] = {&sys.sigA,  &sys.sigB,   &sys.sigPrio,    &sys.tick,
+                                 &sys.ptick, &sys.sigOut, &xNoneSignalNode};
     for (int round = 0; round < 2; ++round)
         for (xSignalDefNode* signal : signals)
             for (int fromNextstate : {0, 1}) {
@@ -72,8 +72,7 @@ struct KindCase {
 class StateNote : public SignalKernelTest, public ::testing::WithParamInterface<KindCase> {
 protected:
     // Column per Ping input: sigA, sigB, sigPrio, tick, ptick, then every other signal.
-    unsigned char actions_[6] = {xActionInput, xActionSave, xActionDiscard, xActionInput, xActionSave,
-                                 xActionInput};
+    unsigned char actions_[6] = {xActionInput, xActionSave, xActionDiscard, xActionInput, xActionSave, xActionInput};
     std::int32_t restarts_[7] = {60, 61, 62, 63, 64, 65, 66};
     xStateNode state_ = SignalSystem::MakeState("Probe", 3, actions_, restarts_);
     xStateNode* states_[4] = {};
@@ -157,19 +156,18 @@ TEST_P(StateNote, JudgesAsTheGeneralWalkAndIsPlainOnlyWhereItMayBe)
     EXPECT_EQ(PlainStateOfProcess(&sys->ping, 3), c.plain ? &state_ : nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, StateNote,
-    ::testing::Values(KindCase{"Plain", xStateKind::Plain, true},
-                      KindCase{"PlainWithoutParent", xStateKind::PlainWithoutParent, true},
-                      KindCase{"WithSuperState", xStateKind::WithSuperState, false},
-                      KindCase{"OfInheritedType", xStateKind::OfInheritedType, false},
-                      KindCase{"OfProcedure", xStateKind::OfProcedure, false},
-                      KindCase{"OfService", xStateKind::OfService, false},
-                      KindCase{"Spontaneous", xStateKind::Spontaneous, false},
-                      KindCase{"PriorityInputs", xStateKind::PriorityInputs, false},
-                      KindCase{"EnablingCondition", xStateKind::EnablingCondition, false},
-                      KindCase{"ContinuousSignals", xStateKind::ContinuousSignals, false}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, StateNote,
+                         ::testing::Values(KindCase{"Plain", xStateKind::Plain, true},
+                                           KindCase{"PlainWithoutParent", xStateKind::PlainWithoutParent, true},
+                                           KindCase{"WithSuperState", xStateKind::WithSuperState, false},
+                                           KindCase{"OfInheritedType", xStateKind::OfInheritedType, false},
+                                           KindCase{"OfProcedure", xStateKind::OfProcedure, false},
+                                           KindCase{"OfService", xStateKind::OfService, false},
+                                           KindCase{"Spontaneous", xStateKind::Spontaneous, false},
+                                           KindCase{"PriorityInputs", xStateKind::PriorityInputs, false},
+                                           KindCase{"EnablingCondition", xStateKind::EnablingCondition, false},
+                                           KindCase{"ContinuousSignals", xStateKind::ContinuousSignals, false}),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 // An instance that waits for an RPC reply, in the decision error state, or in the start state is judged
 // elsewhere, even when its state number names a state already noted plain.
@@ -241,5 +239,5 @@ TEST_F(StateNote, NextstateIntoANotedStateChoosesAsUsual)
     EXPECT_EQ(PortNames(ping), (std::vector<std::string>{"sigB", "sigA"}));
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

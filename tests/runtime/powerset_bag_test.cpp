@@ -17,8 +17,8 @@ namespace {
 
 class ListSets : public OperatorTest {
 protected:
-    const xSortDescriptor* bag = &fxTextBagSort.head;       // Bag of Charstring
-    const xSortDescriptor* set = &fxIntegerSetSort.head;    // Powerset of Integer as a list
+    const xSortDescriptor* bag = &fxTextBagSort.head;     // Bag of Charstring
+    const xSortDescriptor* set = &fxIntegerSetSort.head;  // Powerset of Integer as a list
 
     // A held bag, as a variable holds it; each text added once (repeats raise the count).
     xListValue Bag(std::initializer_list<const char*> texts)
@@ -216,7 +216,9 @@ TEST_F(ListSets, TakeDeliversFromHeldSetsInPlaceAndCopiesFromTemporaries)
         const char* report;
     };
     const Case cases[] = {
-        {1, "x", ""}, {2, "x", ""}, {3, "y", ""},
+        {1, "x", ""},
+        {2, "x", ""},
+        {3, "y", ""},
         {4, "", "Operator Take|Index out of range"},
         {0, "", "Operator Take|Index out of range"},
     };

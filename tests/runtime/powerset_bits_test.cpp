@@ -93,12 +93,8 @@ TEST_F(PowerSetBits, SubsetRelations)
         int subset;
     };
     const Case cases[] = {
-        {Set({3}), Set({3, 35}), 1, 1},
-        {Set({3, 35}), Set({3, 35}), 0, 1},
-        {Set({3, 35}), Set({3}), 0, 0},
-        {Set({}), Set({}), 0, 1},
-        {Set({}), Set({0}), 1, 1},
-        {Set({1}), Set({2}), 0, 0},
+        {Set({3}), Set({3, 35}), 1, 1}, {Set({3, 35}), Set({3, 35}), 0, 1}, {Set({3, 35}), Set({3}), 0, 0},
+        {Set({}), Set({}), 0, 1},       {Set({}), Set({0}), 1, 1},          {Set({1}), Set({2}), 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsPowerSetProperSubset(&c.a, &c.b, sort), c.proper);

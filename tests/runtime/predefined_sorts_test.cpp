@@ -34,10 +34,11 @@ protected:
 TEST_F(PredefinedSorts, PackageChildrenInListingOrder)
 {
     EXPECT_EQ(SymbolTableRoot.head.firstChild, &xPredefinedPackage);
-    const std::vector<std::string> expected = {
-        "boolean", "bit", "bit_string", "character", "charstring", "duration", "IA5String",
-        "integer", "natural", "null", "NumericString", "object_identifier", "octet", "octet_string",
-        "pid", "PrintableString", "real", "time", "VisibleString"};
+    const std::vector<std::string> expected = {"boolean",    "bit",          "bit_string",    "character",
+                                               "charstring", "duration",     "IA5String",     "integer",
+                                               "natural",    "null",         "NumericString", "object_identifier",
+                                               "octet",      "octet_string", "pid",           "PrintableString",
+                                               "real",       "time",         "VisibleString"};
     EXPECT_EQ(ChildNames(&xPredefinedPackage), expected);
     EXPECT_EQ(ChildNames(&xBooleanSortNode.head), (std::vector<std::string>{"false", "true"}));
     EXPECT_EQ(xTrueLiteral.value, 1);
@@ -66,9 +67,8 @@ TEST_F(PredefinedSorts, StringRangeTests)
         const char* text;  // null: the empty string
         int ia5, numeric, printable, visible;
     } const cases[] = {
-        {nullptr, 1, 1, 1, 1},     {"123 45", 1, 1, 1, 1},   {"Ab'()+,-./:=?", 1, 0, 1, 1},
-        {"hi!", 1, 0, 0, 1},       {"~", 1, 0, 0, 1},        {"a\x7f", 1, 0, 0, 0},
-        {"a\nb", 1, 0, 0, 0},      {"\xe9", 0, 0, 0, 0},
+        {nullptr, 1, 1, 1, 1}, {"123 45", 1, 1, 1, 1}, {"Ab'()+,-./:=?", 1, 0, 1, 1}, {"hi!", 1, 0, 0, 1},
+        {"~", 1, 0, 0, 1},     {"a\x7f", 1, 0, 0, 0},  {"a\nb", 1, 0, 0, 0},          {"\xe9", 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         xCharstringValue s = c.text == nullptr ? nullptr : HeldText(c.text);
@@ -94,8 +94,7 @@ TEST_F(PredefinedSorts, ChecksReportAndKeepTheValue)
     ResetKernelGlobals();
     xCharstringValue bad = HeldText("a!");
     EXPECT_EQ(CheckPrintableStringAssignment(bad), bad);
-    EXPECT_NE(Printed().find("Error in assignment in sort PrintableString:\n  'a!' out of range\n"),
-              std::string::npos)
+    EXPECT_NE(Printed().find("Error in assignment in sort PrintableString:\n  'a!' out of range\n"), std::string::npos)
         << Printed();
     FreeAndClear(bad);
 

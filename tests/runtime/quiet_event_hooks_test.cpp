@@ -17,8 +17,7 @@ using Names = std::vector<std::string>;
 bool IsSilencedHook(const std::string& entry)
 {
     for (const char* hook : {"TraceNextstate", "MscLogNextState", "TraceSet", "MscLogSetTimer"})
-        if (entry.rfind(hook, 0) == 0)
-            return true;
+        if (entry.rfind(hook, 0) == 0) return true;
     return false;
 }
 
@@ -45,8 +44,7 @@ std::vector<std::int32_t> TimerSecondsOf(const xProcessInstance* instance)
     std::vector<std::int32_t> seconds;
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
     for (xSignalRecord* t = sentinel->next; t != sentinel; t = t->next)
-        if (t->receiver.local == instance->Self.local)
-            seconds.push_back(AsTimer(t)->expiry.seconds);
+        if (t->receiver.local == instance->Self.local) seconds.push_back(AsTimer(t)->expiry.seconds);
     return seconds;
 }
 
@@ -107,8 +105,7 @@ TEST_P(QuietEventHooks, SkipsOnlyTheIdleHooks)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuietEventHooks,
-    ::testing::Values(QuietCase{"empty port", {}, 2, false},
-                      QuietCase{"input chosen", {&SignalSystem::sigB}, 2, false},
+    ::testing::Values(QuietCase{"empty port", {}, 2, false}, QuietCase{"input chosen", {&SignalSystem::sigB}, 2, false},
                       QuietCase{"saved and discarded", {&SignalSystem::sigA, &SignalSystem::sigPrio}, 2, true},
                       QuietCase{"priority state", {&SignalSystem::sigA, &SignalSystem::sigPrio}, 1, false},
                       QuietCase{"timer set twice", {}, 2, true}));
@@ -130,5 +127,5 @@ TEST_F(QuietRpcWait, KeepsItsEffects)
     EXPECT_TRUE(ReadyQueue().empty());
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

@@ -39,9 +39,9 @@ struct Outcome {
 bool operator==(const Outcome& a, const Outcome& b)
 {
     return a.state == b.state && a.chosen == b.chosen && a.restart == b.restart && a.port == b.port &&
-           a.portLength == b.portLength && a.ready == b.ready && a.checked == b.checked &&
-           a.givenBack == b.givenBack && a.freedParameters == b.freedParameters && a.calls == b.calls &&
-           a.notedText == b.notedText && a.notedSymbol == b.notedSymbol && a.notedPending == b.notedPending;
+           a.portLength == b.portLength && a.ready == b.ready && a.checked == b.checked && a.givenBack == b.givenBack &&
+           a.freedParameters == b.freedParameters && a.calls == b.calls && a.notedText == b.notedText &&
+           a.notedSymbol == b.notedSymbol && a.notedPending == b.notedPending;
 }
 
 void PrintTo(const Outcome& o, std::ostream* os)
@@ -49,8 +49,8 @@ void PrintTo(const Outcome& o, std::ostream* os)
     *os << "state " << o.state << ", chosen '" << o.chosen << "', restart " << o.restart << ", port "
         << ::testing::PrintToString(o.port) << " (" << o.portLength << "), ready " << o.ready << ", checked "
         << o.checked << ", given back " << static_cast<int>(o.givenBack) << ", freed " << o.freedParameters
-        << ", calls " << ::testing::PrintToString(o.calls) << ", noted '" << o.notedText << "' "
-        << o.notedSymbol << " pending " << o.notedPending;
+        << ", calls " << ::testing::PrintToString(o.calls) << ", noted '" << o.notedText << "' " << o.notedSymbol
+        << " pending " << o.notedPending;
 }
 
 // A record of a node without a free list of its own and of no usual length: nothing takes it again.
@@ -62,7 +62,7 @@ struct QuietCase {
     std::int32_t fromState;
     std::int32_t toState;
     std::vector<xSignalDefNode SignalSystem::*> port;  // oldest first
-    xSignalDefNode SignalSystem::*consumed;             // null: the instance consumed nothing
+    xSignalDefNode SignalSystem::*consumed;            // null: the instance consumed nothing
     bool consumedStillInPort;
     bool continuousEnabled;
 };
@@ -82,8 +82,7 @@ protected:
         xSignalRecord* consumed = nullptr;
         if (consumedNode != nullptr) {
             consumed = sys->Signal(consumedNode, instance, instance);
-            if (c.consumedStillInPort)
-                AppendToInputPort(instance, consumed);
+            if (c.consumedStillInPort) AppendToInputPort(instance, consumed);
             instance->signalToConsume = consumed;
         }
         // As the main loop runs it: first in the ready queue.
@@ -110,26 +109,19 @@ protected:
         o.notedSymbol = noted.symbolNumber;
         o.notedPending = noted.pending;
         for (const std::string& call : CallLog())
-            if (call.rfind("TraceNextstate", 0) != 0 && call.rfind("MscLogNextState", 0) != 0)
-                o.calls.push_back(call);
+            if (call.rfind("TraceNextstate", 0) != 0 && call.rfind("MscLogNextState", 0) != 0) o.calls.push_back(call);
         UnlinkInstance(instance);
         return o;
     }
 
     static xGivenBack GivenBack(xSignalRecord* consumed, xSignalDefNode* node)
     {
-        if (consumed == nullptr)
-            return xGivenBack::Nothing;
-        if (node == &gUnpooled)
-            return xGivenBack::Dropped;
-        if (IsSignalLinked(consumed))
-            return xGivenBack::StillInPort;
-        if (IsInPool(xKernel.xSignalPool, consumed))
-            return xGivenBack::SignalPool;
-        if (IsInPool(xKernel.xTimerPool, consumed))
-            return xGivenBack::TimerPool;
-        if (node->freeSignals != nullptr && IsInPool(*node->freeSignals, consumed))
-            return xGivenBack::OwnFreeList;
+        if (consumed == nullptr) return xGivenBack::Nothing;
+        if (node == &gUnpooled) return xGivenBack::Dropped;
+        if (IsSignalLinked(consumed)) return xGivenBack::StillInPort;
+        if (IsInPool(xKernel.xSignalPool, consumed)) return xGivenBack::SignalPool;
+        if (IsInPool(xKernel.xTimerPool, consumed)) return xGivenBack::TimerPool;
+        if (node->freeSignals != nullptr && IsInPool(*node->freeSignals, consumed)) return xGivenBack::OwnFreeList;
         return xGivenBack::Nothing;
     }
 };
@@ -175,10 +167,10 @@ TEST_F(QuietNextstate, RecordWithoutAPoolIsDroppedAsGenerally)
 // list.
 TEST_F(QuietNextstate, StateWithConditionsAloneWaitsOnTheCheckListAsGenerally)
 {
-    unsigned char actions[6] = {xActionDiscard, xActionEnablingCondition, xActionDiscard, xActionDiscard,
-                                xActionDiscard, xActionDiscard};
-    xStateNode held = SignalSystem::MakeState("Held", 2, actions, sys->pingRestarts, xStateHasConditions,
-                                              &SignalSystem::Condition);
+    unsigned char actions[6] = {xActionDiscard, xActionEnablingCondition, xActionDiscard,
+                                xActionDiscard, xActionDiscard,           xActionDiscard};
+    xStateNode held =
+        SignalSystem::MakeState("Held", 2, actions, sys->pingRestarts, xStateHasConditions, &SignalSystem::Condition);
     sys->pingStates[2] = &held;
     const QuietCase c{"held", &SignalSystem::ping, 1, 2, {}, &SignalSystem::sigA, false, false};
     const Outcome general = Run(c, 0, &sys->sigA);
@@ -215,5 +207,5 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

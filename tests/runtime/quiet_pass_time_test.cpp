@@ -36,8 +36,7 @@ struct PassMode {
     std::int32_t passesQuiet;
 };
 
-class QuietPassTimeTest : public KernelTest,
-                          public ::testing::WithParamInterface<std::tuple<TimeCase, PassMode>> {
+class QuietPassTimeTest : public KernelTest, public ::testing::WithParamInterface<std::tuple<TimeCase, PassMode>> {
 protected:
     void TearDown() override
     {
@@ -61,8 +60,8 @@ TEST_P(QuietPassTimeTest, MovesNowAsThePassTheMonitorSees)
     CallLog().clear();
 
     EXPECT_EQ(RunMainLoopPass(), c.result) << c.title;
-    EXPECT_TRUE(IsTimeEqual(GetNow(), c.nowAfter)) << c.title << ": Now " << GetNow().seconds << "."
-                                                   << GetNow().nanoseconds;
+    EXPECT_TRUE(IsTimeEqual(GetNow(), c.nowAfter))
+        << c.title << ": Now " << GetNow().seconds << "." << GetNow().nanoseconds;
     const bool delivered = c.result == xPassResult::TimerDelivered;
     EXPECT_EQ(FirstTimer() == nullptr, delivered) << c.title;
     EXPECT_EQ(InputPortOf(owner)->next != InputPortOf(owner), delivered) << c.title;
@@ -74,10 +73,10 @@ const PassMode kModes[] = {{"SeenByMonitor", 0}, {"LeftToKernel", 1}};
 INSTANTIATE_TEST_SUITE_P(Timers, QuietPassTimeTest,
                          ::testing::Combine(::testing::ValuesIn(kTimeCases), ::testing::ValuesIn(kModes)),
                          [](const auto& info) {
-                             std::string name = std::string(std::get<0>(info.param).title) + "_" +
-                                                std::get<1>(info.param).title;
+                             std::string name =
+                                 std::string(std::get<0>(info.param).title) + "_" + std::get<1>(info.param).title;
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
 
-} // namespace
+}  // namespace

@@ -40,8 +40,7 @@ TEST_P(QuietTimerOutputTest, OnlyTheTimersEventHooksAreLeftUncalled)
     TestSystem sys;
     xProcessInstance* owner = sys.NewWaitingInstance();
     TestSystem::SetTimer(&sys.timer, owner, MakeTime(1, 0));
-    if (c.ownerStopped)
-        ReleaseProcessInstance(owner->Self);
+    if (c.ownerStopped) ReleaseProcessInstance(owner->Self);
     CallLog().clear();
     SetTrap(xTrapEvents, (c.word) == 0);
     EXPECT_EQ(RunMainLoopPass(), xPassResult::TimerDelivered);
@@ -54,8 +53,7 @@ TEST_P(QuietTimerOutputTest, OnlyTheTimersEventHooksAreLeftUncalled)
     EXPECT_EQ(xKernel.MscSuppressCount, 0);
     const bool inPort = InputPortOf(owner)->next != InputPortOf(owner);
     EXPECT_EQ(inPort, !c.ownerStopped);
-    if (!inPort)
-        return;
+    if (!inPort) return;
     SetTraps(xTrapEvents);
     CallLog().clear();
     RunMainLoopPass();
@@ -68,4 +66,4 @@ INSTANTIATE_TEST_SUITE_P(Timers, QuietTimerOutputTest, ::testing::ValuesIn(kTime
                                     (info.param.word != 0 ? "WordSet" : "WordClear");
                          });
 
-} // namespace
+}  // namespace

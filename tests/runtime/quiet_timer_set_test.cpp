@@ -38,9 +38,9 @@ struct Outcome {
     std::size_t position = 0;  // of the new record in the timer queue
     std::size_t queued = 0;    // records in the queue
     xTime expiry{};
-    bool addressed = false;    // receiver and sender the owner, the node the timer's
-    bool restZero = false;     // every other header word and the active link clear
-    bool reused = false;       // the record is the one the shared pool held first
+    bool addressed = false;  // receiver and sender the owner, the node the timer's
+    bool restZero = false;   // every other header word and the active link clear
+    bool reused = false;     // the record is the one the shared pool held first
     Log calls;
 };
 
@@ -72,8 +72,8 @@ protected:
         outcome.position = static_cast<std::size_t>(std::find(queue.begin(), queue.end(), timer) - queue.begin());
         outcome.expiry = timer->expiry;
         const xSignalRecord& s = timer->signal;
-        outcome.addressed = IsPIdEqual(s.receiver, owner->Self) && IsPIdEqual(s.sender, owner->Self) &&
-                            s.signalNode == &sys->tick;
+        outcome.addressed =
+            IsPIdEqual(s.receiver, owner->Self) && IsPIdEqual(s.sender, owner->Self) && s.signalNode == &sys->tick;
         outcome.restZero = s.priority == 0 && s.mscEvent == 0 && s.channel == nullptr && timer->activeLink == nullptr;
         outcome.queued = queue.size();
         outcome.reused = poolHead != nullptr && *word == poolHead;
@@ -128,20 +128,20 @@ TEST_P(QuietTimerSet, PlacesTheTimerAsTheTracedSet)
     EXPECT_EQ(quiet.expiry.nanoseconds, beforeNow ? c.nowNanoseconds : c.setNanoseconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuietTimerSet,
-    ::testing::Values(SetCase{"alone", {}, 0, 5}, SetCase{"last", {2, 5}, 0, 7}, SetCase{"between", {2, 5}, 0, 4},
-                      SetCase{"first", {2, 5}, 0, 1}, SetCase{"behind an equal expiry", {2, 4, 4, 5}, 0, 4},
-                      SetCase{"in the past", {3, 6}, 3, 1},
-                      SetCase{"nanoseconds before Now", {3, 6}, 3, 3, 500, 100},
-                      SetCase{"nanoseconds after Now", {3, 6}, 3, 3, 100, 500},
-                      SetCase{"with a new record", {2, 5}, 0, 4, 0, 0, true},
-                      SetCase{"alone with a new record", {}, 0, 5, 0, 0, true}),
-    [](const ::testing::TestParamInfo<SetCase>& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, QuietTimerSet,
+                         ::testing::Values(SetCase{"alone", {}, 0, 5}, SetCase{"last", {2, 5}, 0, 7},
+                                           SetCase{"between", {2, 5}, 0, 4}, SetCase{"first", {2, 5}, 0, 1},
+                                           SetCase{"behind an equal expiry", {2, 4, 4, 5}, 0, 4},
+                                           SetCase{"in the past", {3, 6}, 3, 1},
+                                           SetCase{"nanoseconds before Now", {3, 6}, 3, 3, 500, 100},
+                                           SetCase{"nanoseconds after Now", {3, 6}, 3, 3, 100, 500},
+                                           SetCase{"with a new record", {2, 5}, 0, 4, 0, 0, true},
+                                           SetCase{"alone with a new record", {}, 0, 5, 0, 0, true}),
+                         [](const ::testing::TestParamInfo<SetCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

@@ -81,8 +81,9 @@ struct RemoteSystem {
 
     // The revealers of "shared" and of "paired", as the generated code of a view gives them.
     xRevealerEntry sharedRevealers[3];
-    xRevealerEntry pairedRevealers[3] = {
-        {&counterL.node, nullptr, kCountOffset}, {&counterR.node, nullptr, kCountOffset}, {nullptr, nullptr, 0}};
+    xRevealerEntry pairedRevealers[3] = {{&counterL.node, nullptr, kCountOffset},
+                                         {&counterR.node, nullptr, kCountOffset},
+                                         {nullptr, nullptr, 0}};
 
     explicit RemoteSystem(SignalSystem& sys)
         : sharedByReader{nullptr, &sys.svc, &sys.reader, kReaderWordOffset},
@@ -90,10 +91,10 @@ struct RemoteSystem {
                           {&sys.svc, &sys.reader, kReaderWordOffset},
                           {nullptr, nullptr, 0}}
     {
-        for (xSymbolNode* node : {&pair.head, &triple.head, &left.head, &right.head, &far.head, &inner,
-                                  &processType.node.head, &counterL.node.head, &userL.node.head, &deep.node.head,
-                                  &counterR.node.head, &userR.node.head, &farP.node.head, &shared.head,
-                                  &paired.head, &wide.head, &ask.head, &reset.head})
+        for (xSymbolNode* node :
+             {&pair.head, &triple.head, &left.head, &right.head, &far.head, &inner, &processType.node.head,
+              &counterL.node.head, &userL.node.head, &deep.node.head, &counterR.node.head, &userR.node.head,
+              &farP.node.head, &shared.head, &paired.head, &wide.head, &ask.head, &reset.head})
             InsertSymbolNode(node);
         // Generated code pushes exporters at the head: the last added is the first looked at.
         AddRemoteVariableExporter(&sharedByReader, &shared);
@@ -151,4 +152,4 @@ private:
     std::size_t seen_ = 0;
 };
 
-} // namespace kernel_test
+}  // namespace kernel_test

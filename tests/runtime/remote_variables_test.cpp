@@ -19,16 +19,14 @@ bool IsZeroFilled(const void* area, std::size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*>(area);
     for (std::size_t i = 0; i < size; ++i)
-        if (bytes[i] != 0)
-            return false;
+        if (bytes[i] != 0) return false;
     return true;
 }
 
 xServiceInstance* ServiceOf(xProcessInstance* instance, xServiceNode* node)
 {
     for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next)
-        if (service->serviceNode == node)
-            return service;
+        if (service->serviceNode == node) return service;
     return nullptr;
 }
 
@@ -166,8 +164,8 @@ const FailureCase kFailures[] = {
      },
      "The specified process does not export this variable", "The specified process does not reveal this variable",
      true},
-    {"no exporter lives", 0, [](SignalSystem&, RemoteSystem&) { return xNullPId; },
-     "No process exports this variable", "No process reveals this variable", false},
+    {"no exporter lives", 0, [](SignalSystem&, RemoteSystem&) { return xNullPId; }, "No process exports this variable",
+     "No process reveals this variable", false},
     {"exporting service stopped", 0,
      [](SignalSystem& s, RemoteSystem&) {
          SvcWithoutReader(s);
@@ -175,8 +173,8 @@ const FailureCase kFailures[] = {
      },
      "Attempt to import from stopped service", "Attempt to view from stopped service", false},
     {"named instance whose exporting service stopped", 1,
-     [](SignalSystem& s, RemoteSystem&) { return SvcWithoutReader(s)->Self; },
-     "Attempt to import from stopped service", "Attempt to view from stopped service", true},
+     [](SignalSystem& s, RemoteSystem&) { return SvcWithoutReader(s)->Self; }, "Attempt to import from stopped service",
+     "Attempt to view from stopped service", true},
 };
 
 class RemoteFailureTest : public RemoteVariablesTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -225,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(RemoteReads, RemoteFailureTest, ::testing::ValuesIn(kFa
                          [](const ::testing::TestParamInfo<FailureCase>& info) {
                              std::string name;
                              for (const char* p = info.param.what; *p != '\0'; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
 
@@ -353,5 +350,5 @@ TEST_F(RemoteVariablesTest, NamedValuesComeFromTheEnclosingBlock)
             << (c.name != nullptr ? c.name : "no name");
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

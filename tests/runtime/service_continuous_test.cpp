@@ -39,8 +39,7 @@ struct ServiceContinuousCase {
     std::int32_t restart;
 };
 
-class ServiceContinuousSignal : public SignalKernelTest,
-                                public ::testing::WithParamInterface<ServiceContinuousCase> {};
+class ServiceContinuousSignal : public SignalKernelTest, public ::testing::WithParamInterface<ServiceContinuousCase> {};
 
 TEST_P(ServiceContinuousSignal, LowestPriorityValueWinsAndTheFirstServiceAmongEquals)
 {

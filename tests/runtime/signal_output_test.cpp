@@ -52,8 +52,9 @@ TEST_P(LostOutput, IsReportedFreedAndFlagged)
     }
     EXPECT_EQ(OutputSignal(signal, nullptr), xOutputFate::Lost);
     const std::string text = Console();
-    EXPECT_TRUE(Contains(text, "\n************************** WARNING *************************"
-                               "\nWarning in SDL Output of signal "))
+    EXPECT_TRUE(Contains(text,
+                         "\n************************** WARNING *************************"
+                         "\nWarning in SDL Output of signal "))
         << text;
     EXPECT_TRUE(Contains(text, c.reason)) << text;
     EXPECT_TRUE(Contains(text, std::string("Sender: ") + ping->processNode->head.name + ":1\n")) << text;
@@ -67,16 +68,15 @@ TEST_P(LostOutput, IsReportedFreedAndFlagged)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LostOutput,
     ::testing::Values(LostCase{"null", "Signal sent to NULL, signal discarded\n", "MscLogOutput sigA -100", false},
-                      LostCase{"no receiver", "No possible receiver found, signal discarded\n",
-                               "MscLogOutput sigOut 0", false},
+                      LostCase{"no receiver", "No possible receiver found, signal discarded\n", "MscLogOutput sigOut 0",
+                               false},
                       LostCase{"no path", "No path to receiver, signal discarded\n", "MscLogOutput sigA -1", true},
                       LostCase{"stopped", "Signal sent to stopped process instance. Signal discarded\n",
                                "MscLogOutput sigA 1", true}),
     [](const ::testing::TestParamInfo<LostCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
+            if (ch == ' ') ch = '_';
         return name;
     });
 
@@ -235,12 +235,13 @@ TEST_P(ReceiverChoice, FollowsTheRoutes)
     EXPECT_STREQ(receiver.local->instance->processNode->head.name, c.expectedProcess);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReceiverChoice,
-    ::testing::Values(ReceiverCase{"SenderTakesItItself", false, &SignalSystem::sigB, "Ping"},
-                      ReceiverCase{"ToTheEnvironment", false, &SignalSystem::sigOut, "env"},
-                      ReceiverCase{"FromTheEnvironment", true, &SignalSystem::sigA, "Ping"}),
-    [](const ::testing::TestParamInfo<ReceiverCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReceiverChoice,
+                         ::testing::Values(ReceiverCase{"SenderTakesItItself", false, &SignalSystem::sigB, "Ping"},
+                                           ReceiverCase{"ToTheEnvironment", false, &SignalSystem::sigOut, "env"},
+                                           ReceiverCase{"FromTheEnvironment", true, &SignalSystem::sigA, "Ping"}),
+                         [](const ::testing::TestParamInfo<ReceiverCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SignalKernelTest, OutputWithoutReceiverDeliversAlongThePath)
 {
@@ -306,12 +307,14 @@ TEST_F(SignalKernelTest, LargestPortLengthGoesToTheProcessType)
     type.maxPortLength = 1;
     sys->pong.superType = &type;
     xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
-    for (int i = 0; i < 3; ++i) AppendToInputPort(pong, sys->Signal(&sys->sigB, pong, pong));
+    for (int i = 0; i < 3; ++i)
+        AppendToInputPort(pong, sys->Signal(&sys->sigB, pong, pong));
     EXPECT_EQ(type.maxPortLength, 3);
     EXPECT_EQ(sys->pong.maxPortLength, 0);
     sys->pong.superType = nullptr;
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 2);
-    for (int i = 0; i < 2; ++i) AppendToInputPort(ping, sys->Signal(&sys->sigB, ping, ping));
+    for (int i = 0; i < 2; ++i)
+        AppendToInputPort(ping, sys->Signal(&sys->sigB, ping, ping));
     EXPECT_EQ(sys->ping.maxPortLength, 2);
     EXPECT_EQ(type.maxPortLength, 3);
 }
@@ -340,5 +343,5 @@ TEST_F(SignalKernelTest, PortLengthIsKept)
     EXPECT_EQ(InputPortLength(ping), 0);
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

@@ -34,8 +34,7 @@ std::vector<std::size_t> NonZeroBytesOutsideTheAddress(const xSignalRecord* sign
     const auto* bytes = reinterpret_cast<const unsigned char*>(signal);
     std::vector<std::size_t> nonZero;
     for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i)
-        if ((i < from || i >= to) && bytes[i] != 0)
-            nonZero.push_back(i);
+        if ((i < from || i >= to) && bytes[i] != 0) nonZero.push_back(i);
     return nonZero;
 }
 
@@ -63,17 +62,16 @@ TEST_P(ReusedRecord, IsZeroFilledApartFromReceiverSenderAndNode)
     EXPECT_EQ(ownList, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryLength, ReusedRecord,
-    ::testing::Values(ReuseCase{"plain signal (shared pool)", xSignalEC, xSignalRecordSize},
-                      ReuseCase{"one parameter word", xSignalEC, xSignalRecordSize + 8},
-                      ReuseCase{"two parameter words", xSignalEC, xSignalRecordSize + 16},
-                      ReuseCase{"three parameter words", xSignalEC, xSignalRecordSize + 24},
-                      ReuseCase{"four parameter words", xSignalEC, xSignalRecordSize + 32},
-                      ReuseCase{"parameters not a whole word", xSignalEC, xSignalRecordSize + 4},
-                      ReuseCase{"plain timer (shared pool)", xTimerEC, xTimerRecordSize},
-                      ReuseCase{"timer with a parameter", xTimerEC, xTimerRecordSize + 8},
-                      ReuseCase{"start-up signal", xStartupSignalEC, xSignalRecordSize}));
+INSTANTIATE_TEST_SUITE_P(EveryLength, ReusedRecord,
+                         ::testing::Values(ReuseCase{"plain signal (shared pool)", xSignalEC, xSignalRecordSize},
+                                           ReuseCase{"one parameter word", xSignalEC, xSignalRecordSize + 8},
+                                           ReuseCase{"two parameter words", xSignalEC, xSignalRecordSize + 16},
+                                           ReuseCase{"three parameter words", xSignalEC, xSignalRecordSize + 24},
+                                           ReuseCase{"four parameter words", xSignalEC, xSignalRecordSize + 32},
+                                           ReuseCase{"parameters not a whole word", xSignalEC, xSignalRecordSize + 4},
+                                           ReuseCase{"plain timer (shared pool)", xTimerEC, xTimerRecordSize},
+                                           ReuseCase{"timer with a parameter", xTimerEC, xTimerRecordSize + 8},
+                                           ReuseCase{"start-up signal", xStartupSignalEC, xSignalRecordSize}));
 
 // The generated code allocates its own signals with their record types known when compiled: it must take the
 // very record that AllocateSignal would take, from the same pool, and leave it as AllocateSignal leaves it.
@@ -134,5 +132,5 @@ TEST_F(TypedAllocation, TakesTheRecordOfTheGeneralWayFromTheSamePool)
     ExpectTheRecordOfTheGeneralWay<xSignalRecord>("node longer than the type", xSignalEC, sizeof(ThreeWords));
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

@@ -89,10 +89,18 @@ const xStructDescriptor fxRecordSort = {Head(xStruct, xDynamic | xSortNeedsInit,
                                         recordComponents, 4};
 const xStructDescriptor fxBitsSort = {Head(xStruct, xSortDeepEqual, sizeof(FxBits), "Bits"), bitsComponents, 4};
 
-const xChoiceDescriptor fxUnionSort = {Head(xUnion, xDynamic, sizeof(FxUnion), "Union"), alternatives, 2,
-                                       offsetof(FxUnion, alternative), 1, &fxSizeSort.head};
-const xChoiceDescriptor fxChoiceSort = {Head(xChoice, xDynamic, sizeof(FxChoice), "Choice"), alternatives, 2,
-                                        offsetof(FxChoice, alternative), 4, &fxSizeSort.head};
+const xChoiceDescriptor fxUnionSort = {Head(xUnion, xDynamic, sizeof(FxUnion), "Union"),
+                                       alternatives,
+                                       2,
+                                       offsetof(FxUnion, alternative),
+                                       1,
+                                       &fxSizeSort.head};
+const xChoiceDescriptor fxChoiceSort = {Head(xChoice, xDynamic, sizeof(FxChoice), "Choice"),
+                                        alternatives,
+                                        2,
+                                        offsetof(FxChoice, alternative),
+                                        4,
+                                        &fxSizeSort.head};
 
 const xPowerSetDescriptor fxPowerSetSort = {Head(xPowerSet, 0, sizeof(FxPowerSet), "Small_set"), &xIntegerDescriptor,
                                             40, 0};
@@ -105,7 +113,8 @@ const xListSortDescriptor fxTextBagSort = {Head(xBag, xDynamic | xSortNeedsInit,
                                            offsetof(FxTextBagNode, element)};
 const xListSortDescriptor fxTextStringSort = {Head(xString, xDynamic | xSortNeedsInit, sizeof(xListValue),
                                                    "Text_string"),
-                                              &xCharstringDescriptor, sizeof(FxTextNode), offsetof(FxTextNode, element)};
+                                              &xCharstringDescriptor, sizeof(FxTextNode),
+                                              offsetof(FxTextNode, element)};
 const xLStringDescriptor fxTextLStringSort = {Head(xLString, xDynamic, sizeof(FxLString), "Text_lstring"),
                                               &xCharstringDescriptor, 2, offsetof(FxLString, elements)};
 
@@ -122,23 +131,21 @@ const xArrayDescriptor fxIntegerArraySort = {Head(xArray, 0, sizeof(FxIntegerArr
                                              &xIntegerDescriptor, 10, &xIntegerDescriptor, 1};
 const xArrayDescriptor fxTextArraySort = {Head(xArray, xDynamic, sizeof(FxTextArray), "Text_array"),
                                           &xCharstringDescriptor, 3, &xIntegerDescriptor, 0};
-const xGeneralArrayDescriptor fxGeneralArraySort = {
-    Head(xGeneralArray, xDynamic | xSortNeedsInit, sizeof(FxGeneralArray), "Text_map"),
-    &xIntegerDescriptor,
-    &xCharstringDescriptor,
-    sizeof(FxTextEntry),
-    offsetof(FxTextEntry, key),
-    offsetof(FxTextEntry, value),
-    offsetof(FxGeneralArray, defaultValue)};
+const xGeneralArrayDescriptor fxGeneralArraySort = {Head(xGeneralArray, xDynamic | xSortNeedsInit,
+                                                         sizeof(FxGeneralArray), "Text_map"),
+                                                    &xIntegerDescriptor,
+                                                    &xCharstringDescriptor,
+                                                    sizeof(FxTextEntry),
+                                                    offsetof(FxTextEntry, key),
+                                                    offsetof(FxTextEntry, value),
+                                                    offsetof(FxGeneralArray, defaultValue)};
 
-const xRefSortDescriptor fxOwnTextSort = {Head(xOwn, xDynamic, sizeof(xRefValue), "Own_text"),
-                                          &xCharstringDescriptor};
+const xRefSortDescriptor fxOwnTextSort = {Head(xOwn, xDynamic, sizeof(xRefValue), "Own_text"), &xCharstringDescriptor};
 const xRefSortDescriptor fxOwnLinkSort = {Head(xOwn, xDynamic, sizeof(xRefValue), "Own_link"), &fxLinkSort.head};
 const xStructDescriptor fxLinkSort = {Head(xStruct, xDynamic, sizeof(FxLink), "Link"), linkComponents, 3};
 const xRefSortDescriptor fxRefIntegerSort = {Head(xRef, 0, sizeof(xRefValue), "Ref_integer"), &xIntegerDescriptor};
 
-const xSyntypeDescriptor fxSmallIntSort = {Head(xSyntype, 0, sizeof(std::int32_t), "Small_int"),
-                                           &xIntegerDescriptor};
+const xSyntypeDescriptor fxSmallIntSort = {Head(xSyntype, 0, sizeof(std::int32_t), "Small_int"), &xIntegerDescriptor};
 const xSyntypeDescriptor fxShortTextSort = {Head(xSyntype, xDynamic, sizeof(xCharstringValue), "Short_text"),
                                             &xCharstringDescriptor};
 const xSortDescriptor fxCountedFreeSort = Head(xUserdef, xDynamic, sizeof(std::int32_t), "Counted", &countedOps);

@@ -120,15 +120,15 @@ extern const xStructDescriptor fxBitsSort;
 extern const xChoiceDescriptor fxUnionSort;
 extern const xChoiceDescriptor fxChoiceSort;
 extern const xPowerSetDescriptor fxPowerSetSort;
-extern const xListSortDescriptor fxIntegerSetSort;  // xListPowerSet of Integer
-extern const xListSortDescriptor fxTextBagSort;     // xBag of Charstring
-extern const xListSortDescriptor fxTextStringSort;  // xString of Charstring
-extern const xLStringDescriptor fxTextLStringSort;  // xLString of Charstring, upper size 2
+extern const xListSortDescriptor fxIntegerSetSort;      // xListPowerSet of Integer
+extern const xListSortDescriptor fxTextBagSort;         // xBag of Charstring
+extern const xListSortDescriptor fxTextStringSort;      // xString of Charstring
+extern const xLStringDescriptor fxTextLStringSort;      // xLString of Charstring, upper size 2
 extern const xPowerSetDescriptor fxOffsetPowerSetSort;  // -5..4
-extern const xListSortDescriptor fxIntegerStringSort;    // xString of Integer
-extern const xLStringDescriptor fxIntegerLStringSort;    // xLString of Integer, upper size 4
-extern const xArrayDescriptor fxIntegerArraySort;   // 1..10
-extern const xArrayDescriptor fxTextArraySort;      // 0..2
+extern const xListSortDescriptor fxIntegerStringSort;   // xString of Integer
+extern const xLStringDescriptor fxIntegerLStringSort;   // xLString of Integer, upper size 4
+extern const xArrayDescriptor fxIntegerArraySort;       // 1..10
+extern const xArrayDescriptor fxTextArraySort;          // 0..2
 extern const xGeneralArrayDescriptor fxGeneralArraySort;
 extern const xRefSortDescriptor fxOwnTextSort;  // Own Charstring
 extern const xRefSortDescriptor fxOwnLinkSort;  // Own FxLink

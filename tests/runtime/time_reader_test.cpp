@@ -63,4 +63,4 @@ TEST_F(TimeReaderTest, ReadsTheTypedTime)
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,14 +22,12 @@ TEST_P(TimeSum, AddsAndNormalises)
     EXPECT_EQ(r.nanoseconds, GetParam().sum.nanoseconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimeSum,
-    ::testing::Values(SumCase{{1, 600000000}, {0, 500000000}, {2, 100000000}},
-                      SumCase{{2, 0}, {0, -500000000}, {1, 500000000}},
-                      SumCase{{-2, 0}, {0, 5}, {-1, -999999995}},
-                      SumCase{{0, -999999999}, {0, -2}, {-1, -1}},
-                      SumCase{{0, 5}, {0, -10}, {0, -5}},
-                      SumCase{{5, 0}, {-5, 0}, {0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Cases, TimeSum,
+                         ::testing::Values(SumCase{{1, 600000000}, {0, 500000000}, {2, 100000000}},
+                                           SumCase{{2, 0}, {0, -500000000}, {1, 500000000}},
+                                           SumCase{{-2, 0}, {0, 5}, {-1, -999999995}},
+                                           SumCase{{0, -999999999}, {0, -2}, {-1, -1}},
+                                           SumCase{{0, 5}, {0, -10}, {0, -5}}, SumCase{{5, 0}, {-5, 0}, {0, 0}}));
 
 // The sum carried once towards the sign of the seconds, as every sum is normalised, wrapped to 32 bits: what
 // AddDuration answers for every pair, the usual positive sums that need no carry included.
@@ -52,8 +50,7 @@ TEST(TimeSumBoundaries, EveryPairAroundTheCarriesIsCarriedOnce)
 {
     const std::int32_t seconds[] = {std::numeric_limits<std::int32_t>::min(), -3, -1, 0, 1, 2, 1000,
                                     std::numeric_limits<std::int32_t>::max()};
-    const std::int32_t nanoseconds[] = {-999999999, -500000000, -1, 0, 1, 499999999, 500000000, 500000001,
-                                        999999999};
+    const std::int32_t nanoseconds[] = {-999999999, -500000000, -1, 0, 1, 499999999, 500000000, 500000001, 999999999};
     for (std::int32_t as : seconds)
         for (std::int32_t an : nanoseconds)
             for (std::int32_t bs : seconds)

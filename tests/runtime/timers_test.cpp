@@ -57,8 +57,8 @@ TEST_F(TimerTest, QueueIsOrderedFirstInFirstOutAmongEqualTimes)
     SetTimerWithParameters(xMaxTime, late, &SignalSystem::Data(ping)->ptickList);
     xSignalRecord* early = sys->ParamTimer(other, 2);
     SetTimerWithParameters(MakeTime(2, 0), early, &SignalSystem::Data(other)->ptickList);
-    EXPECT_EQ(TimerQueue(), (std::vector<xTimerRecord*>{AsTimer(*word), AsTimer(early), AsTimer(*otherWord),
-                                                        AsTimer(late)}));
+    EXPECT_EQ(TimerQueue(),
+              (std::vector<xTimerRecord*>{AsTimer(*word), AsTimer(early), AsTimer(*otherWord), AsTimer(late)}));
     EXPECT_EQ(Scheduler().timerQueue->signal.prev, late);
 }
 
@@ -205,5 +205,5 @@ TEST_F(TimerTest, ConsumedTimerWithParametersIsFreedWhole)
     EXPECT_TRUE(IsInPool(sys->ptickFree, timer));
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

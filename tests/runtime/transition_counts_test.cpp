@@ -45,14 +45,12 @@ TEST_P(PlainInputCount, CountsWhereTheGeneralCountWould)
 
     EXPECT_EQ(plain, general);
     Counters expected{};
-    if (c.column >= 0)
-        expected[static_cast<std::size_t>(c.column)] = 1;
+    if (c.column >= 0) expected[static_cast<std::size_t>(c.column)] = 1;
     EXPECT_EQ(plain, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PlainInputCount,
-                         ::testing::Values(CountCase{"FirstInput", SigA, 0},
-                                           CountCase{"SecondInput", SigB, 1},
+                         ::testing::Values(CountCase{"FirstInput", SigA, 0}, CountCase{"SecondInput", SigB, 1},
                                            CountCase{"LastInput", ParamTimer, 4},
                                            CountCase{"NotAValidInput", SigOut, -1},
                                            CountCase{"ContinuousSignal", Continuous, 5}),
@@ -88,5 +86,5 @@ TEST_F(SignalKernelTest, OnlyAPlainProcessIsCountedByTheKernel)
     EXPECT_EQ(counters, Counters{});
 }
 
-} // namespace
-} // namespace kernel_test
+}  // namespace
+}  // namespace kernel_test

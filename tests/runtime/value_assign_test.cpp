@@ -27,8 +27,7 @@ TEST_F(Assignment, CharstringFlagsDecideCopyAndMark)
         {25, 'T', false, 'V'},  // free old, copy, mark held: a fresh copy; the source stays
         {26, 'V', false, 'V'},  // a held source is copied
         {2, 'V', false, 'T'},   // a result built from a held value is a temporary copy
-        {2, 'T', true, 'T'},
-        {1, 'T', false, 'T'},
+        {2, 'T', true, 'T'},   {1, 'T', false, 'T'},
     };
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -36,8 +35,7 @@ TEST_F(Assignment, CharstringFlagsDecideCopyAndMark)
         xCharstringValue old = variable;
         xCharstringValue source = c.sourceMarker == 'T' ? TemporaryText("new") : HeldText("new");
         AssignValueWithFlags(&variable, &source, c.flags, &xCharstringDescriptor);
-        if ((c.flags & xAssignFreeOld) == 0)
-            FreeAndClear(old);
+        if ((c.flags & xAssignFreeOld) == 0) FreeAndClear(old);
         EXPECT_EQ(variable == source, c.takesBlock);
         EXPECT_EQ(TextOf(variable), "new");
         EXPECT_EQ(variable[0], c.destinationMarker);
@@ -153,8 +151,7 @@ TEST_F(Assignment, GeneralArrayDropsEntriesEqualToTheDefault)
         EXPECT_EQ(destination.last, nullptr);
         EXPECT_EQ(TextOf(destination.defaultValue), "d");
         EXPECT_EQ(destination.isHeld, 8);
-        if (c.sourceHeld)
-            FreeValue(&source, &fxGeneralArraySort.head);
+        if (c.sourceHeld) FreeValue(&source, &fxGeneralArraySort.head);
         FreeValue(&destination, &fxGeneralArraySort.head);
     }
 }

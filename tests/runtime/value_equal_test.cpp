@@ -25,8 +25,7 @@ struct TextCase {
 
 xCharstringValue Make(const char* text, char marker)
 {
-    if (text == nullptr)
-        return nullptr;
+    if (text == nullptr) return nullptr;
     return marker == xHeldMarker ? HeldText(text) : TemporaryText(text);
 }
 

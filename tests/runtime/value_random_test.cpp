@@ -24,8 +24,7 @@ TEST(RandomSource, DrawsSpanTheAssumedRangeAndRepeatAfterReset)
         const int r = DrawRandom();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, xRandomMax);
-        if (i < 50)
-            first[i] = r;
+        if (i < 50) first[i] = r;
         lowest = std::min(lowest, r);
         highest = std::max(highest, r);
     }

@@ -33,7 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& [area, sort] : held_) FreeValue(area->bytes, sort);
+        for (auto& [area, sort] : held_)
+            FreeValue(area->bytes, sort);
         ReaderTest::TearDown();
     }
     // A zeroed area whose value is freed with the sort when the test ends.
@@ -65,13 +66,13 @@ const xEnumDescriptor oneLiteralSort = {{xEnum, 0, 4, nullptr, "One", nullptr, n
 
 // A union whose tag is an Integer, so that a tag outside the alternatives can be typed.
 const xChoiceAlternative numberOrText[] = {{&xIntegerDescriptor, "number"}, {&xCharstringDescriptor, "text"}};
-const xChoiceDescriptor integerTagUnion = {
-    {xUnion, xSortHasDynamicParts, sizeof(FxChoice), nullptr, "Tagged", nullptr, nullptr},
-    numberOrText,
-    2,
-    offsetof(FxChoice, alternative),
-    4,
-    &xIntegerDescriptor};
+const xChoiceDescriptor integerTagUnion = {{xUnion, xSortHasDynamicParts, sizeof(FxChoice), nullptr, "Tagged", nullptr,
+                                            nullptr},
+                                           numberOrText,
+                                           2,
+                                           offsetof(FxChoice, alternative),
+                                           4,
+                                           &xIntegerDescriptor};
 
 struct TextCase {
     const char* title;
@@ -279,9 +280,12 @@ TEST_F(ConstructedReaderTest, AnotherAlternativeStartsFromNothing)
 
 TEST_F(ConstructedReaderTest, UnfinishedListsAtTheEndOfAToolTextFail)
 {
-    for (const auto& [sort, text] : std::initializer_list<std::pair<const xSortDescriptor*, const char*>>{
-             {&fxIntegerSetSort.head, "[ 1, 2"}, {&fxTextBagSort.head, "{ 'a', 'b'"},
-             {&fxTextStringSort.head, "'a', 'b'"}, {&xObjectIdentifierDescriptor.head, "{ 1 2"}}) {
+    for (const auto& [sort, text] :
+         std::initializer_list<std::pair<const xSortDescriptor*, const char*>>{{&fxIntegerSetSort.head, "[ 1, 2"},
+                                                                               {&fxTextBagSort.head, "{ 'a', 'b'"},
+                                                                               {&fxTextStringSort.head, "'a', 'b'"},
+                                                                               {&xObjectIdentifierDescriptor.head,
+                                                                                "{ 1 2"}}) {
         EXPECT_EQ(Read(text, Fresh(sort), sort), 0) << text;
     }
 }
@@ -293,8 +297,8 @@ namespace {
 using namespace fixture;
 
 // A communication buffer of three Reals: a new buffer must hold elements wider than its 32-bit words.
-const xArrayDescriptor realBufferSort = {{xComBuf, 0, sizeof(void*), nullptr, "Buffer", nullptr, nullptr},
-                                         &xRealDescriptor, 3, &xIntegerDescriptor, 1};
+const xArrayDescriptor realBufferSort = {
+    {xComBuf, 0, sizeof(void*), nullptr, "Buffer", nullptr, nullptr}, &xRealDescriptor, 3, &xIntegerDescriptor, 1};
 
 TEST_F(ReaderTest, CommunicationBuffersAreMadeWhenNull)
 {
@@ -340,7 +344,8 @@ const xStructComponent memberComponents[] = {
     {&xIntegerDescriptor, "number", offsetof(Member, number), nullptr},
 };
 const xStructDescriptor memberSort = {{xStruct, xSortDeepEqual, sizeof(Member), nullptr, "Member", nullptr, nullptr},
-                                      memberComponents, 2};
+                                      memberComponents,
+                                      2};
 constexpr std::uint32_t kListFlags = xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign | xSortNeedsInit;
 struct MemberNode {
     xListNode* next;
@@ -351,12 +356,16 @@ struct MemberBagNode {
     std::int32_t count;
     Member element;
 };
-const xListSortDescriptor memberSetSort = {
-    {xListPowerSet, kListFlags, sizeof(xListValue), nullptr, "Member_set", nullptr, nullptr},
-    &memberSort.head, sizeof(MemberNode), offsetof(MemberNode, element)};
-const xListSortDescriptor memberBagSort = {
-    {xBag, kListFlags, sizeof(xListValue), nullptr, "Member_bag", nullptr, nullptr},
-    &memberSort.head, sizeof(MemberBagNode), offsetof(MemberBagNode, element)};
+const xListSortDescriptor memberSetSort = {{xListPowerSet, kListFlags, sizeof(xListValue), nullptr, "Member_set",
+                                            nullptr, nullptr},
+                                           &memberSort.head,
+                                           sizeof(MemberNode),
+                                           offsetof(MemberNode, element)};
+const xListSortDescriptor memberBagSort = {{xBag, kListFlags, sizeof(xListValue), nullptr, "Member_bag", nullptr,
+                                            nullptr},
+                                           &memberSort.head,
+                                           sizeof(MemberBagNode),
+                                           offsetof(MemberBagNode, element)};
 struct MemberEntry {
     xGeneralArrayEntry* next;
     Member key;
@@ -368,10 +377,14 @@ struct MemberMap {
     std::int32_t isHeld;
     std::int32_t defaultValue;
 };
-const xGeneralArrayDescriptor memberMapSort = {
-    {xGeneralArray, kListFlags, sizeof(MemberMap), nullptr, "Member_map", nullptr, nullptr},
-    &memberSort.head, &xIntegerDescriptor, sizeof(MemberEntry), offsetof(MemberEntry, key),
-    offsetof(MemberEntry, value), offsetof(MemberMap, defaultValue)};
+const xGeneralArrayDescriptor memberMapSort = {{xGeneralArray, kListFlags, sizeof(MemberMap), nullptr, "Member_map",
+                                                nullptr, nullptr},
+                                               &memberSort.head,
+                                               &xIntegerDescriptor,
+                                               sizeof(MemberEntry),
+                                               offsetof(MemberEntry, key),
+                                               offsetof(MemberEntry, value),
+                                               offsetof(MemberMap, defaultValue)};
 
 // Each member read is compared only with the few that may equal it: reading a set, a bag or a general
 // array is linear work in its size, not a comparison with every member read before.
@@ -400,7 +413,8 @@ TEST_F(ConstructedReaderTest, LargeSetsBagsAndArraysAreReadInLinearWork)
     auto* map = static_cast<MemberMap*>(Fresh(&memberMapSort.head));
     ASSERT_EQ(Read("(: (others: 0), " + members("(", ": 5)") + " :)", map, &memberMapSort.head), 1) << messages_;
     int entries = 0;
-    for (xGeneralArrayEntry* e = map->first; e != nullptr; e = e->next) ++entries;
+    for (xGeneralArrayEntry* e = map->first; e != nullptr; e = e->next)
+        ++entries;
     EXPECT_EQ(entries, kMembers);
     EXPECT_LE(memberComparisons, kMembers);
 }

@@ -26,7 +26,8 @@ const xStructComponent pairComponents[] = {
     {&fxRefIntegerSort.head, "second", offsetof(RefPair, second), nullptr},
 };
 const xStructDescriptor refPairSort = {{xStruct, 0, sizeof(RefPair), nullptr, "Pair", nullptr, nullptr},
-                                       pairComponents, 2};
+                                       pairComponents,
+                                       2};
 
 std::int32_t IntegerAt(xRefValue ref) { return *static_cast<std::int32_t*>(ref); }
 
@@ -151,7 +152,8 @@ TEST_F(RefReaderTest, OwnDataIsNeverShared)
     };
     const xStructDescriptor pairSort = {{xStruct, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign,
                                          sizeof(OwnPair), nullptr, "Own_pair", nullptr, nullptr},
-                                        components, 2};
+                                        components,
+                                        2};
     OwnPair pair{};
     EXPECT_EQ(Read("(. new ( 'a' ), old 1 .)", &pair, &pairSort.head), 0);
     EXPECT_EQ(messages_, "Own value must be new data or Null\n");
@@ -188,7 +190,8 @@ TEST_F(RefReaderTest, FailedNewDataIsFreedWithWhatWasRead)
     };
     const xStructDescriptor countedSort = {{xStruct, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign,
                                             sizeof(Counted), nullptr, "Counted_pair", nullptr, nullptr},
-                                           components, 2};
+                                           components,
+                                           2};
     const xRefSortDescriptor refSort = {{xRef, 0, sizeof(xRefValue), nullptr, "Ref_counted", nullptr, nullptr},
                                         &countedSort.head};
     xRefValue ref = nullptr;
@@ -219,9 +222,11 @@ TEST_F(RefReaderTest, FailedNewKeepsTheNumbersOfLaterBlocks)
 std::string OwnChainText(int links)
 {
     std::string text;
-    for (int i = 0; i < links; ++i) text += "new ( (. ";
+    for (int i = 0; i < links; ++i)
+        text += "new ( (. ";
     text += "Null";
-    for (int i = 0; i < links; ++i) text += ", " + std::to_string(i) + ", 'x' .) )";
+    for (int i = 0; i < links; ++i)
+        text += ", " + std::to_string(i) + ", 'x' .) )";
     return text;
 }
 
@@ -242,7 +247,8 @@ TEST_F(RefReaderTest, AnOwnChainReadsBackAsWritten)
 TEST_F(RefReaderTest, ABadValueDeepInsideIsReportedOnce)
 {
     std::string text;
-    for (int i = 0; i < 600; ++i) text += "new ( (. ";
+    for (int i = 0; i < 600; ++i)
+        text += "new ( (. ";
     text += "Null, x";
     xRefValue chain = nullptr;
     EXPECT_EQ(Read(text, &chain, &fxOwnLinkSort.head), 0);
@@ -305,7 +311,8 @@ protected:
         xHooks.StackedEntryName = [](xProcedureInstance*) { return "Proc:1"; };
         xHooks.ReadProcessInstance = [](const char*, xPId* pid) {
             char text[kTokenTextSize];
-            for (int i = 0; i < 3; ++i) ReadToken(text);  // name, ":", number
+            for (int i = 0; i < 3; ++i)
+                ReadToken(text);  // name, ":", number
             *pid = current_->instance_.header.Self;
             return 1;
         };
@@ -313,7 +320,8 @@ protected:
         xHooks.ScopeService = [] { return &current_->service_.header; };
         xHooks.ReadProcedureInstance = [] {
             char text[kTokenTextSize];
-            for (int i = 0; i < 3; ++i) ReadToken(text);  // name, ":", number
+            for (int i = 0; i < 3; ++i)
+                ReadToken(text);  // name, ":", number
             return &current_->frame_.header;
         };
         xHooks.ReadRpcSignal = [](const char*) {
@@ -351,10 +359,10 @@ protected:
     ReplySignal processReply_{}, serviceReply_{};
     xLocalPId local_{&instance_.header, 2, 0, 0};
     xProcessInstance* active_ = nullptr;
-    xSignalDefNode signal_{{xRPCSignalEC, nullptr, nullptr, nullptr, "s"}, sizeof(ReplySignal), nullptr, nullptr,
-                           nullptr, "", 0};
-    xSignalDefNode other_{{xRPCSignalEC, nullptr, nullptr, nullptr, "t"}, sizeof(ReplySignal), nullptr, nullptr,
-                          nullptr, "", 0};
+    xSignalDefNode signal_{
+        {xRPCSignalEC, nullptr, nullptr, nullptr, "s"}, sizeof(ReplySignal), nullptr, nullptr, nullptr, "", 0};
+    xSignalDefNode other_{
+        {xRPCSignalEC, nullptr, nullptr, nullptr, "t"}, sizeof(ReplySignal), nullptr, nullptr, nullptr, "", 0};
     xProcessNode process_{};
     xServiceNode serviceNode_{};
     xProcedureNode procedureNode_{};
@@ -410,8 +418,7 @@ TEST_F(RefAddressTest, WrittenTextsReadBackDuringARestore)
     // A frame's kept reply signal, typed as the writer would write it.
     frame_.header.pREPLY_Signal = &processReply_.header;
     xRefValue ref = nullptr;
-    ASSERT_EQ(Read("Ref ProcedureSignal Proc:1 s " + Hex(offsetof(ReplySignal, result)), &ref,
-                   &fxRefIntegerSort.head),
+    ASSERT_EQ(Read("Ref ProcedureSignal Proc:1 s " + Hex(offsetof(ReplySignal, result)), &ref, &fxRefIntegerSort.head),
               1);
     EXPECT_EQ(ref, &processReply_.result);
 }

@@ -59,7 +59,8 @@ std::function<void(void*)> Integers(const xSortDescriptor* sort, std::vector<std
     return [sort, members](void* value) {
         std::vector<std::int32_t> cells = members;
         std::vector<void*> arguments;
-        for (std::int32_t& cell : cells) arguments.push_back(&cell);
+        for (std::int32_t& cell : cells)
+            arguments.push_back(&cell);
         arguments.push_back(nullptr);
         MakeValue(value, sort, xMakeArguments{arguments.data(), static_cast<int>(arguments.size())});
     };
@@ -70,11 +71,13 @@ std::function<void(void*)> Texts(const xSortDescriptor* sort, std::vector<const 
 {
     return [sort, members](void* value) {
         std::vector<xCharstringValue> texts;
-        for (const char* m : members) texts.push_back(HeldText(m));
+        for (const char* m : members)
+            texts.push_back(HeldText(m));
         std::vector<void*> arguments(texts.begin(), texts.end());
         arguments.push_back(nullptr);
         MakeValue(value, sort, xMakeArguments{arguments.data(), static_cast<int>(arguments.size())});
-        for (xCharstringValue& t : texts) FreeAndClear(t);
+        for (xCharstringValue& t : texts)
+            FreeAndClear(t);
     };
 }
 
@@ -113,7 +116,8 @@ void MakeUnion(void* value)
 void MakeIntegerArray(void* value)
 {
     auto* a = static_cast<FxIntegerArray*>(value);
-    for (int i = 0; i < 10; ++i) a->elements[i] = i * i - 5;
+    for (int i = 0; i < 10; ++i)
+        a->elements[i] = i * i - 5;
 }
 
 void MakeTextLString(void* value)

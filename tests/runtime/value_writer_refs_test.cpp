@@ -78,8 +78,7 @@ TEST_F(RefTexts, SavingStateNamesPlacesInsideInstanceData)
 {
     static std::int32_t insideInstance = 3;
     xHooks.WriteRefAddress = [](xTextBuffer buffer, void* address) {
-        if (address != &insideInstance)
-            return 0;
+        if (address != &insideInstance) return 0;
         AppendText(buffer, "Ref Process Io:1 1c", 19);
         return 1;
     };

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,11 +23,10 @@ const xSortDescriptor rawSort = {xUnionC, 0, 2, nullptr, "Raw", nullptr, nullptr
 const xSortDescriptor unnamedKindSort = {static_cast<xSortKind>(160), 0, 1, nullptr, "Unnamed", nullptr, nullptr};
 // LongInt and UnsignedLongInt are 32-bit sorts.
 const xSortDescriptor longSort = {xPredefLongInt, 0, sizeof(std::int32_t), nullptr, "LongInt", nullptr, nullptr};
-const xSortDescriptor unsignedLongSort = {xPredefUnsignedLongInt, 0, sizeof(std::uint32_t), nullptr, "ULong",
-                                          nullptr, nullptr};
+const xSortDescriptor unsignedLongSort = {
+    xPredefUnsignedLongInt, 0, sizeof(std::uint32_t), nullptr, "ULong", nullptr, nullptr};
 const xSortDescriptor shortSort = {xPredefShortInt, 0, sizeof(short), nullptr, "ShortInt", nullptr, nullptr};
-const xSortDescriptor charPointerSort = {xPredefCharPointer, 0, sizeof(char*), nullptr, "CharStar", nullptr,
-                                         nullptr};
+const xSortDescriptor charPointerSort = {xPredefCharPointer, 0, sizeof(char*), nullptr, "CharStar", nullptr, nullptr};
 
 // A sort written by its own operation, and a syntype of it: the operation wins over the base kind.
 const char* WriteAsStars(void*) { return "***"; }
@@ -66,8 +65,8 @@ struct Samples {
     FxLString lstring{1, {Chars("Vq"), Chars("Vunused")}};
     FxIntegerArray integers{{10, 20, 0, 0, 0, 0, 0, 0, 0, 0}};
     FxTextEntry entry{nullptr, 1, Chars("Va")};
-    FxGeneralArray map{reinterpret_cast<xGeneralArrayEntry*>(&entry), reinterpret_cast<xGeneralArrayEntry*>(&entry),
-                       1, Chars("Vd")};
+    FxGeneralArray map{reinterpret_cast<xGeneralArrayEntry*>(&entry), reinterpret_cast<xGeneralArrayEntry*>(&entry), 1,
+                       Chars("Vd")};
     xCharstringValue ownedText = Chars("Vabc");
     xRefValue own = &ownedText;
     unsigned char raw[2] = {0x0a, 0x1b};
@@ -140,8 +139,7 @@ protected:
             {"empty powerset", &s.emptyPowerSet, &fxPowerSetSort.head, "[  ]", "[  ]", nullptr},
             {"list powerset", &s.integerSet, &fxIntegerSetSort.head, "[ 4, 2 ]", "[ 4, 2 ]", nullptr},
             {"bag", &s.bag, &fxTextBagSort.head, "{ 'a':2, 'b' }", "{ \"a\", \"a\", \"b\" }", "[ 'a', 'a', 'b' ]"},
-            {"String", &s.textString, &fxTextStringSort.head, "(. 'x', 'y' .)", "{ \"x\", \"y\" }",
-             "(: 'x', 'y' :)"},
+            {"String", &s.textString, &fxTextStringSort.head, "(. 'x', 'y' .)", "{ \"x\", \"y\" }", "(: 'x', 'y' :)"},
             {"empty String", &s.emptyString, &fxTextStringSort.head, "(.  .)", "{  }", "(:  :)"},
             {"bounded String", &s.lstring, &fxTextLStringSort.head, "(. 'q' .)", "{ \"q\" }", "(: 'q' :)"},
             {"array", &s.integers, &fxIntegerArraySort.head, "(: 10, 20, 0, 0, 0, 0, 0, 0, 0, 0 :)",
@@ -196,8 +194,7 @@ TEST_F(Notations, ArrayWithIndexDisplay)
 TEST_F(Notations, MultiByteCharactersOfTheLocaleStayWhole)
 {
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-        GTEST_SKIP() << "no UTF-8 locale";
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
     xCharstringValue accented = Chars("Vcaf\xc3\xa9");
     xCharstringValue lone = Chars("V\x80");
     EXPECT_EQ(Text(&accented, &xCharstringDescriptor), "'caf\xc3\xa9'");
@@ -210,7 +207,10 @@ TEST_F(Notations, CommunicationBuffers)
     static int mscStarted = 0;
     xHooks.IsMscLogStarted = [] { return mscStarted; };
     const xArrayDescriptor bufferSort = {{xComBuf, 0, sizeof(void*), nullptr, "Buffer", nullptr, nullptr},
-                                         &xIntegerDescriptor, 5, &xIntegerDescriptor, 1};
+                                         &xIntegerDescriptor,
+                                         5,
+                                         &xIntegerDescriptor,
+                                         1};
     std::int32_t block[6] = {99, 1, 2, 3, 4, 5};
     void* buffer = block;
     EXPECT_EQ(Text(&buffer, &bufferSort.head), "(: 1, 2, 3, 4, 5 :)");
@@ -293,7 +293,7 @@ TEST_F(TimeTexts, RememberedTextsFollowTheTimeAskedFor)
         xTime time;
         const char* text;
     } const cases[] = {
-        {{1000, 0}, "1000.0000"}, {{1950, 0}, "1950.0000"}, {{1000, 49999}, "1000.0000"},
+        {{1000, 0}, "1000.0000"},     {{1950, 0}, "1950.0000"},   {{1000, 49999}, "1000.0000"},
         {{1000, 50000}, "1000.0001"}, {{-1000, 0}, "-1000.0000"},
     };
     const int order[] = {0, 1, 0, 0, 2, 1, 3, 0, 4, 4, 3, 2, 1, 0};
@@ -316,7 +316,10 @@ TEST_F(NumberTexts, IntegerOutputModes)
         std::int32_t value;
         const char* text;
     } const cases[] = {
-        {"%d", -17, "-17"}, {"%#x", 255, "0xff"}, {"%#o", 8, "010"}, {"%d", INT_MIN, "-2147483648"},
+        {"%d", -17, "-17"},
+        {"%#x", 255, "0xff"},
+        {"%#o", 8, "010"},
+        {"%d", INT_MIN, "-2147483648"},
     };
     for (const Case& c : cases) {
         std::strcpy(Notation().integerOutputFormat, c.format);

@@ -56,12 +56,19 @@ TEST_F(ErrorReportTest, OperatorErrorInTheStartTransitionIsReportedOncePerStep)
                              "TRANSITION\n"
                              "  Process        : Producer:1\n"
                              "  State          : start state\n"
-                             "  Input          : " + xStartupSignalNode.head.name + "\n"
-                             "  Symbol         : " + symbol4 + "\n"
+                             "  Input          : " +
+                             xStartupSignalNode.head.name +
+                             "\n"
+                             "  Symbol         : " +
+                             symbol4 +
+                             "\n"
                              "TRACE BACK\n"
                              "  Process        : Producer\n"
-                             "  Block          : " + Producer(1)->processNode->head.parent->name + "\n"
-                             "  System         : Quorvex\n" + kStars);
+                             "  Block          : " +
+                             Producer(1)->processNode->head.parent->name +
+                             "\n"
+                             "  System         : Quorvex\n" +
+                             kStars);
     EXPECT_EQ(xKernel.xErrorFlag, 1);
 
     // Once the monitor has taken the flag, the next error is reported again.
@@ -220,5 +227,5 @@ TEST_F(ErrorReportTest, ALongTextIsCutWithinItsLine)
     xReports.currentInstance = nullptr;
 }
 
-} // namespace
-} // namespace quorvex_test
+}  // namespace
+}  // namespace quorvex_test

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kernel/symbol_position.h"
-#include "runtime/kernel/instances.h"
-#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/host/random_source.h"
+#include "runtime/kernel/instances.h"
+#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/symbol_position.h"
 #include "runtime/terminal_fixture.h"
 #include "system/quorvex_init.h"
 #include "system/quorvex_nodes.h"
@@ -76,8 +76,7 @@ inline int FakeEnterSymbol(xProcessInstance* instance, const char*, int line, in
 {
     Recorder& r = Events();
     r.entered.push_back({ProcessName(instance), n, line, newSymbol});
-    if (n != r.stopSymbol || ProcessName(instance) != r.stopProcess)
-        return 0;
+    if (n != r.stopSymbol || ProcessName(instance) != r.stopProcess) return 0;
     r.stopSymbol = -1;
     instance->InTransition = 1;
     instance->RestartAddress = n;
@@ -168,4 +167,4 @@ protected:
     MemoryStream console_;
 };
 
-} // namespace quorvex_test
+}  // namespace quorvex_test

@@ -82,9 +82,15 @@ TEST_F(RandomControlTest, DefineSeedValuesAndIllegalSeeds)
         std::uint32_t seed;
         bool illegal;
     } cases[] = {
-        {1, 73729, false},          {8191, 8191u * 65537u + 8192u, false}, {8193, 8193u * 65537u, false},
-        {32767, 32767u * 65537u, false}, {2, 65537, true},                 {0, 65537, true},
-        {40000, 65537, true},       {-1, 65537, true},                     {32769, 65537, true},
+        {1, 73729, false},
+        {8191, 8191u * 65537u + 8192u, false},
+        {8193, 8193u * 65537u, false},
+        {32767, 32767u * 65537u, false},
+        {2, 65537, true},
+        {0, 65537, true},
+        {40000, 65537, true},
+        {-1, 65537, true},
+        {32769, 65537, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
@@ -239,4 +245,4 @@ TEST_F(RandomControlTest, WriteAndReadOfTheSort)
     EXPECT_EQ(TakeConsole(), "Illegal Integer value\n");
 }
 
-} // namespace
+}  // namespace

@@ -92,12 +92,17 @@ TEST(SymbolReferencesTest, NodeReferences)
 TEST(SymbolTypesTest, NamesInTheirFixedOrder)
 {
     const std::pair<int, const char*> cases[] = {
-        {xStartSymbol, "START"},      {xAssignment2Symbol, "Assignment2Statement"}, {xDecisionAnySymbol, "DecisionAny"},
-        {xValueReturningRpcSymbol, "ValueReturningRPC"}, {xCallInputSymbol, "pCALL INPUT"},
-        {xLabelSymbol, "LABEL"},      {xNoSymbol, ""},                              {-1, ""},
+        {xStartSymbol, "START"},
+        {xAssignment2Symbol, "Assignment2Statement"},
+        {xDecisionAnySymbol, "DecisionAny"},
+        {xValueReturningRpcSymbol, "ValueReturningRPC"},
+        {xCallInputSymbol, "pCALL INPUT"},
+        {xLabelSymbol, "LABEL"},
+        {xNoSymbol, ""},
+        {-1, ""},
     };
     for (const auto& [type, name] : cases)
         EXPECT_STREQ(SymbolTypeName(type), name) << type;
 }
 
-} // namespace
+}  // namespace

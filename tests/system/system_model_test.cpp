@@ -58,9 +58,8 @@ TEST_F(SystemModelTest, SystemHangsBelowTheRootWithItsChildrenInTreeOrder)
     EXPECT_EQ(ChildrenOf(&SymbolTableRoot.head).back(), "Quorvex");
     EXPECT_EQ(ChildrenOf(&xQuorvex.system.head),
               (Names{"RandomControl", "Producers", "QuorvexBlock", "Consumers", "ProducerDongle", "ProducerDongle",
-                     "ThisWayOrTheHighway", "ThisWayOrTheHighway", "ConsumerDongle", "ConsumerDongle",
-                     "requestWrite", "approveWrite", "requestRead", "approveRead", "consumerXReadItemY",
-                     "producerXWroteItemY"}));
+                     "ThisWayOrTheHighway", "ThisWayOrTheHighway", "ConsumerDongle", "ConsumerDongle", "requestWrite",
+                     "approveWrite", "requestRead", "approveRead", "consumerXReadItemY", "producerXWroteItemY"}));
 }
 
 TEST_F(SystemModelTest, BlocksHoldTheirProcessesStartUpSignalsAndRoutesInOrder)
@@ -73,7 +72,7 @@ TEST_F(SystemModelTest, BlocksHoldTheirProcessesStartUpSignalsAndRoutesInOrder)
 
 TEST_F(SystemModelTest, ProcessesHoldSortsStatesTimersAndVariablesInOrder)
 {
-    const Names producer = {"iLikeToWrite", "SiDLing", "ForcedToWait", "walkingTime",
+    const Names producer = {"iLikeToWrite", "SiDLing", "ForcedToWait",  "walkingTime",
                             "someTime",     "myID",    "numberToWrite", "mahPID"};
     const Names consumer = {"SiDLing", "ForcedWait", "coolTimes", "theseTimes", "stuffRead", "myID", "mahPID"};
     for (int i = 0; i < xFamilySize; ++i) {
@@ -87,8 +86,8 @@ TEST_F(SystemModelTest, ProcessesHoldSortsStatesTimersAndVariablesInOrder)
 TEST_F(SystemModelTest, SignalsHoldTheirParameterNodes)
 {
     const std::vector<std::pair<xSignalDefNode*, Names>> cases = {
-        {&xQuorvex.requestWrite, {" ", " ", " "}}, {&xQuorvex.approveWrite, {}},
-        {&xQuorvex.requestRead, {" ", " "}},       {&xQuorvex.approveRead, {" "}},
+        {&xQuorvex.requestWrite, {" ", " ", " "}},  {&xQuorvex.approveWrite, {}},
+        {&xQuorvex.requestRead, {" ", " "}},        {&xQuorvex.approveRead, {" "}},
         {&xQuorvex.consumerXReadItemY, {" ", " "}}, {&xQuorvex.producerXWroteItemY, {" ", " "}},
     };
     for (const auto& [signal, parameters] : cases)
@@ -113,9 +112,9 @@ TEST_F(SystemModelTest, TheTreeHas272NodesOfTheGivenKinds)
     std::map<xSymbolKind, int> counts;
     CountKinds(&xQuorvex.system.head, counts);
     const std::map<xSymbolKind, int> expected = {
-        {xSystemEC, 1},  {xBlockEC, 3},      {xProcessEC, 21}, {xStartupSignalEC, 21},  {xSortEC, 11},
-        {xStateEC, 42},  {xTimerEC, 20},     {xVariableEC, 85}, {xSignalrouteEC, 46},   {xChannelEC, 6},
-        {xSignalEC, 6},  {xSignalParameterEC, 10},
+        {xSystemEC, 1},       {xBlockEC, 3},   {xProcessEC, 21}, {xStartupSignalEC, 21},
+        {xSortEC, 11},        {xStateEC, 42},  {xTimerEC, 20},   {xVariableEC, 85},
+        {xSignalrouteEC, 46}, {xChannelEC, 6}, {xSignalEC, 6},   {xSignalParameterEC, 10},
     };
     EXPECT_EQ(counts, expected);
     int total = 0;
@@ -224,9 +223,9 @@ TEST_F(SystemModelTest, IoReachesTheEnvironmentAndNothingEntersFromIt)
     xSymbolNode* io = &xQuorvex.io.group.process.head;
     EXPECT_EQ(PathResult(&xQuorvex.producerXWroteItemY, io, &xEnvNode.head), 1);
     EXPECT_EQ(PathResult(&xQuorvex.consumerXReadItemY, io, &xEnvNode.head), 1);
-    xSignalDefNode* const signals[] = {&xQuorvex.requestWrite, &xQuorvex.approveWrite, &xQuorvex.requestRead,
-                                       &xQuorvex.approveRead,  &xQuorvex.consumerXReadItemY,
-                                       &xQuorvex.producerXWroteItemY};
+    xSignalDefNode* const signals[] = {&xQuorvex.requestWrite,       &xQuorvex.approveWrite,
+                                       &xQuorvex.requestRead,        &xQuorvex.approveRead,
+                                       &xQuorvex.consumerXReadItemY, &xQuorvex.producerXWroteItemY};
     std::vector<xSymbolNode*> processes = {io};
     for (int i = 0; i < xFamilySize; ++i) {
         processes.push_back(&xQuorvex.producer[i].group.process.head);
@@ -237,5 +236,5 @@ TEST_F(SystemModelTest, IoReachesTheEnvironmentAndNothingEntersFromIt)
             EXPECT_EQ(PathResult(signal, &xEnvNode.head, process), -1) << signal->head.name << " " << process->name;
 }
 
-} // namespace
-} // namespace quorvex_test
+}  // namespace
+}  // namespace quorvex_test

@@ -244,8 +244,7 @@ int Count(const std::vector<std::string>& names, const std::string& name)
 const TimerSet* NthSet(const std::string& process, int n)
 {
     for (const TimerSet& set : Events().sets)
-        if (set.process == process && set.instanceNumber == 1 && n-- == 0)
-            return &set;
+        if (set.process == process && set.instanceNumber == 1 && n-- == 0) return &set;
     return nullptr;
 }
 
@@ -315,5 +314,5 @@ TEST_F(LongRunTest, RequestsInTheWrongPhaseAreSavedNotDiscarded)
     EXPECT_GT(WaitingInIo(&xQuorvex.requestWrite), 0);
 }
 
-} // namespace
-} // namespace quorvex_test
+}  // namespace
+}  // namespace quorvex_test

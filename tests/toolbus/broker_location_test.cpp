@@ -25,8 +25,8 @@ TEST_P(ConvertDecimalCases, ReadsLikeTheLibraryConversion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConvertDecimalCases,
-                         ::testing::Values(DecimalCase{"1234", 1234}, DecimalCase{"  -17", -17},
-                                           DecimalCase{"+8x9", 8}, DecimalCase{"abc", 0}, DecimalCase{"", 0},
+                         ::testing::Values(DecimalCase{"1234", 1234}, DecimalCase{"  -17", -17}, DecimalCase{"+8x9", 8},
+                                           DecimalCase{"abc", 0}, DecimalCase{"", 0},
                                            DecimalCase{"99999999999999999999", 2147483647},
                                            DecimalCase{"-99999999999999999999", INT32_MIN}));
 
@@ -36,7 +36,8 @@ protected:
     void TearDown() override { Clear(); }
     static void Clear()
     {
-        for (const char* name : {"VELOPID", "zytvelopid", "VELOPORT", "VELOHOST"}) unsetenv(name);
+        for (const char* name : {"VELOPID", "zytvelopid", "VELOPORT", "VELOHOST"})
+            unsetenv(name);
     }
 };
 
@@ -58,8 +59,8 @@ TEST_F(BrokerEnvironment, PortSelectsSocketsOnlyWhenItIsAPort)
     struct {
         const char* value;
         std::uint16_t port;
-    } cases[] = {{"5000", 5000}, {"40000", 40000}, {"65535", 65535}, {"65536", 0},
-                 {"70000", 4464}, {"0", 0},        {"-80", 0},       {"none", 0}};
+    } cases[] = {{"5000", 5000},  {"40000", 40000}, {"65535", 65535}, {"65536", 0},
+                 {"70000", 4464}, {"0", 0},         {"-80", 0},       {"none", 0}};
     EXPECT_EQ(ReadBrokerPort(), 0);
     for (const auto& c : cases) {
         setenv("VELOPORT", c.value, 1);

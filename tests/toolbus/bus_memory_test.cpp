@@ -28,7 +28,8 @@ TEST(BusMemory, GrowingKeepsTheDataAndZeroesTheNewBytes)
 {
     xSizedBuffer* buffer = NewSizedBuffer(4);
     ASSERT_EQ(buffer->size, 4u);
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(buffer->data[i], 0);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(buffer->data[i], 0);
     std::memcpy(buffer->data, "abcd", 4);
     GrowSizedBuffer(buffer, 8);
     EXPECT_EQ(buffer->size, 8u);

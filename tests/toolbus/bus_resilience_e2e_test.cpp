@@ -63,9 +63,10 @@ TEST_F(Resilience, TheKeyboardIsReadAgainOnceTheUserInterfaceHasLeft)
 TEST_F(Resilience, AUserInterfaceThatIsNotOnTheBusLeavesTheKeyboardToTheUser)
 {
     SimulatorProcess simulator({"-velo", "999"}, AtBroker(broker));
-    ASSERT_TRUE(simulator.WaitForOutput("User interface 999 is not on the Velomux: commands are read from the "
-                                        "keyboard.\n",
-                                        kPatienceMs))
+    ASSERT_TRUE(
+        simulator.WaitForOutput("User interface 999 is not on the Velomux: commands are read from the "
+                                "keyboard.\n",
+                                kPatienceMs))
         << simulator.Output();
     ASSERT_TRUE(simulator.WaitForOutput("Command : ", kPatienceMs)) << simulator.Output();
     ExpectTypedCommandAnswered(simulator);

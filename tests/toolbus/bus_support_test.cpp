@@ -47,7 +47,8 @@ TEST(StringVector, KeepsCopiesAndAnswersEmptyOutsideItsRange)
     EXPECT_STREQ(StringVectorItem(nullptr, 0), "");
     EXPECT_EQ(StringVectorCount(nullptr), 0);
 
-    for (int i = 2; i < 120; ++i) EXPECT_EQ(AppendToStringVector(vector, std::to_string(i).c_str()), i);
+    for (int i = 2; i < 120; ++i)
+        EXPECT_EQ(AppendToStringVector(vector, std::to_string(i).c_str()), i);
     EXPECT_EQ(vector->capacity, 150);
     EXPECT_STREQ(StringVectorItem(vector, 119), "119");
     ClearStringVector(vector);

@@ -30,8 +30,16 @@ struct EnvironmentSystem {
     xSignalDefNode* inputs[2] = {&sigIn, nullptr};
     unsigned char idleActions[2] = {xActionInput, xActionDiscard};
     std::int32_t restarts[3] = {1, 0, 0};
-    xStateNode idle{{xStateEC, nullptr, nullptr, nullptr, "Idle"}, 1, idleActions, restarts, nullptr, nullptr, 0,
-                    nullptr, nullptr, ""};
+    xStateNode idle{{xStateEC, nullptr, nullptr, nullptr, "Idle"},
+                    1,
+                    idleActions,
+                    restarts,
+                    nullptr,
+                    nullptr,
+                    0,
+                    nullptr,
+                    nullptr,
+                    ""};
     xStateNode* states[2] = {&xStartStateNode, &idle};
     xProcessInstance* active = nullptr;
     xProcessInstance* freeInstances = nullptr;
@@ -58,11 +66,12 @@ struct EnvironmentSystem {
         node.diagramReference = "";
         return node;
     }
-    static xSignalParameterNode Parameter(xSignalDefNode& signal, const char* name, xSortNode& sort,
-                                          std::size_t offset)
+    static xSignalParameterNode Parameter(xSignalDefNode& signal, const char* name, xSortNode& sort, std::size_t offset)
     {
-        return xSignalParameterNode{{xSignalParameterEC, nullptr, nullptr, &signal.head, name}, &sort,
-                                    sort.sortDescriptor, static_cast<std::int32_t>(offset)};
+        return xSignalParameterNode{{xSignalParameterEC, nullptr, nullptr, &signal.head, name},
+                                    &sort,
+                                    sort.sortDescriptor,
+                                    static_cast<std::int32_t>(offset)};
     }
     xProcessNode Process()
     {
@@ -88,8 +97,8 @@ struct EnvironmentSystem {
     {
         InitSimulator(0, nullptr);
         xEnvNode.connections = envConnections;
-        for (xSymbolNode* node : {&sigIn.head, &sigOut.head, &inCount.head, &inWho.head, &outCount.head,
-                                  &outWho.head, &cIn.head, &cOut.head, &ping.head})
+        for (xSymbolNode* node : {&sigIn.head, &sigOut.head, &inCount.head, &inWho.head, &outCount.head, &outWho.head,
+                                  &cIn.head, &cOut.head, &ping.head})
             InsertSymbolNode(node);
         idle.head.parent = &ping.head;
         InsertSymbolNode(&idle.head);

@@ -61,18 +61,18 @@ bool BindEntry(int fd, const std::string& path)
 
 }  // namespace
 
-std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver,
-                              std::string_view data, std::int32_t lengthWord)
+std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver, std::string_view data,
+                              std::int32_t lengthWord)
 {
     std::string bytes;
-    for (std::int32_t word : {messageId, sender, receiver, std::int32_t{0}, lengthWord}) PutWord(bytes, word);
+    for (std::int32_t word : {messageId, sender, receiver, std::int32_t{0}, lengthWord})
+        PutWord(bytes, word);
     bytes.append(data);
     if (bytes.size() < 24) bytes.resize(24, '\0');
     return bytes;
 }
 
-std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver,
-                              std::string_view data)
+std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver, std::string_view data)
 {
     return EncodeWindowBlock(messageId, sender, receiver, data, static_cast<std::int32_t>(data.size()));
 }
@@ -149,7 +149,8 @@ struct FakeBrokerWindow::Impl {
     {
         switch (block.messageId) {
         case 1111:
-            for (const auto& before : plan.blocksBefore) SendLocked(before);
+            for (const auto& before : plan.blocksBefore)
+                SendLocked(before);
             if (plan.answer) {
                 const std::string reply =
                     plan.replyData ? *plan.replyData : std::string("0 ") + std::to_string(kClientId) + " connected";

@@ -13,8 +13,8 @@
 namespace testbus {
 
 // A block laid out as the window transport sends it; the length word may lie about the data that follows.
-std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver,
-                              std::string_view data, std::int32_t lengthWord);
+std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver, std::string_view data,
+                              std::int32_t lengthWord);
 std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver,
                               std::string_view data);
 
@@ -67,7 +67,7 @@ private:
 // How the broker answers the connect request (1111).
 struct WindowConnectPlan {
     bool answer = true;
-    std::optional<std::string> replyData;  // replaces "0 77 connected" and its NUL
+    std::optional<std::string> replyData;   // replaces "0 77 connected" and its NUL
     std::vector<std::string> blocksBefore;  // sent ahead of the reply
 };
 

@@ -79,7 +79,8 @@ struct FakeTool::Impl {
             if (n <= 0) return;
             inbound.append(chunk, static_cast<std::size_t>(n));
             BusFrame frame;
-            while (TakeFrame(&frame)) Take(frame);
+            while (TakeFrame(&frame))
+                Take(frame);
         }
     }
 
@@ -133,7 +134,8 @@ std::int32_t FakeTool::Id() const { return impl_->id; }
 
 void FakeTool::AnswerRequests(const std::set<std::int32_t>& requestIds)
 {
-    for (std::int32_t requestId : requestIds) AnswerRequest(requestId, "0");
+    for (std::int32_t requestId : requestIds)
+        AnswerRequest(requestId, "0");
 }
 
 void FakeTool::AnswerRequest(std::int32_t requestId, std::string text)

@@ -41,11 +41,11 @@ struct ReplyCase {
 TEST(ReplyMatching, PairsEachRequestWithItsOwnReplyOnly)
 {
     const ReplyCase cases[] = {
-        {1101, 1201, true},   {42101, 42201, true}, {18107, 18207, true}, {3101, 3201, true},
-        {1101, 1202, false},  {1101, 2201, false},  {1101, 1101, false},  {1201, 1301, false},
-        {26001, 26101, false}, {18103, 18201, false},
+        {1101, 1201, true},  {42101, 42201, true}, {18107, 18207, true}, {3101, 3201, true},    {1101, 1202, false},
+        {1101, 2201, false}, {1101, 1101, false},  {1201, 1301, false},  {26001, 26101, false}, {18103, 18201, false},
     };
-    for (const ReplyCase& c : cases) EXPECT_EQ(IsReplyTo(c.request, c.message), c.isReply) << c.request << " " << c.message;
+    for (const ReplyCase& c : cases)
+        EXPECT_EQ(IsReplyTo(c.request, c.message), c.isReply) << c.request << " " << c.message;
 }
 
 std::vector<std::string> injected;  // signal texts handed to the signal exchange, "Q:" marking QUIM's
@@ -98,7 +98,8 @@ protected:
         FlushConsole();
         std::rewind(console);
         std::string text;
-        for (int c = std::getc(console); c != EOF; c = std::getc(console)) text.push_back(static_cast<char>(c));
+        for (int c = std::getc(console); c != EOF; c = std::getc(console))
+            text.push_back(static_cast<char>(c));
         return text;
     }
 
@@ -146,7 +147,8 @@ TEST_P(FloodDuringAWait, StaysWithinTheBoundsAndStillTakesTheReplyAndTheLeave)
     auto ui = std::make_unique<FakeTool>(broker.Port(), 18000);
     ToolBus.uiClient = ui->Id();
     const std::string text(c.size, 'x');
-    for (int i = 0; i < c.frames; ++i) flooder.Send(ToolBus.ownClientId, 45101, text);
+    for (int i = 0; i < c.frames; ++i)
+        flooder.Send(ToolBus.ownClientId, 45101, text);
     // All of it lies in the simulator's queue at the broker before the request goes out.
     ASSERT_TRUE(broker.WaitForFrame(
         [&, seen = 0](const BusFrame& f) mutable { return f.messageId == 45101 && ++seen == c.frames; }, kPatienceMs));
@@ -394,12 +396,20 @@ TEST_P(QuimScheduling, TakesTheTestToolsTimeOnlyForwards)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, QuimScheduling,
-    ::testing::Values(
-        QuimCase{"Forward", {0, 0}, "0 5.0 0", {5, 0}, "", {}},
-        QuimCase{"WithSignals", {0, 0}, "0 5.0 2", {5, 0}, "", {"Q:0 sig", "Q:0 sig"}},
-        QuimCase{"Backwards", {10, 0}, "0 5.0 1", {10, 0}, "QUIM time is before Now: the time was not changed\n",
-                 {"Q:0 sig"}},
-        QuimCase{"Unreadable", {0, 0}, "0 soon", {0, 0}, "Illegal syntax\nError in QUIM communication while scheduling\n", {}}),
+    ::testing::Values(QuimCase{"Forward", {0, 0}, "0 5.0 0", {5, 0}, "", {}},
+                      QuimCase{"WithSignals", {0, 0}, "0 5.0 2", {5, 0}, "", {"Q:0 sig", "Q:0 sig"}},
+                      QuimCase{"Backwards",
+                               {10, 0},
+                               "0 5.0 1",
+                               {10, 0},
+                               "QUIM time is before Now: the time was not changed\n",
+                               {"Q:0 sig"}},
+                      QuimCase{"Unreadable",
+                               {0, 0},
+                               "0 soon",
+                               {0, 0},
+                               "Illegal syntax\nError in QUIM communication while scheduling\n",
+                               {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // QUIM is asked at every poll, at an idle prompt a hundred times a second: its refusal is told once until
@@ -412,13 +422,15 @@ TEST_F(LinkOnBus, AQuimTimeBeforeNowIsToldOncePerSpell)
     const char* refusal = "QUIM time is before Now: the time was not changed\n";
     Scheduler().Now = xTime{10, 0};
     quim.AnswerRequest(42101, "0 5.0 0");
-    for (int i = 0; i < 3; ++i) PollToolBus();
+    for (int i = 0; i < 3; ++i)
+        PollToolBus();
     EXPECT_EQ(Console(), refusal);
     quim.AnswerRequest(42101, "0 20.0 0");
     PollToolBus();
     EXPECT_EQ(Scheduler().Now.seconds, 20);
     quim.AnswerRequest(42101, "0 15.0 0");
-    for (int i = 0; i < 3; ++i) PollToolBus();
+    for (int i = 0; i < 3; ++i)
+        PollToolBus();
     EXPECT_EQ(Console(), std::string(refusal) + refusal);
 }
 
@@ -456,8 +468,7 @@ TEST_F(LinkOnBus, ACommandDuringTheSchedulingWaitRunsTheMonitorNested)
     nested = NestedRun{&quim, 0, 0};
     xHooks.RunMonitor = RunNestedMonitor;
     // Arrives while the simulator waits for QUIM, which answers only from inside the nested monitor.
-    broker.Send(ToolBus.ownClientId, BusFrame{18101, ui.Id(), ToolBus.ownClientId, 0, testbus::BusText("Now\n")},
-                200);
+    broker.Send(ToolBus.ownClientId, BusFrame{18101, ui.Id(), ToolBus.ownClientId, 0, testbus::BusText("Now\n")}, 200);
     PollToolBus();
     EXPECT_EQ(nested.runs, 1);
     EXPECT_EQ(nested.marker, quim.Id());

@@ -41,12 +41,17 @@ TEST(EqualIgnoreCase, FoldsOnlyAsciiLetters)
         bool equal;
     };
     const Case cases[] = {
-        {"requestWrite", "REQUESTWRITE", true}, {"requestWrite", "requestwrite", true},
-        {"a_1", "A_1", true},                   {"", "", true},
-        {"abc", "abcd", false},                 {"[", "{", false},  // '[' + 32 is '{': no folding outside A-Z
-        {"\xC4", "\xE4", false},                {"@", "`", false},
+        {"requestWrite", "REQUESTWRITE", true},
+        {"requestWrite", "requestwrite", true},
+        {"a_1", "A_1", true},
+        {"", "", true},
+        {"abc", "abcd", false},
+        {"[", "{", false},  // '[' + 32 is '{': no folding outside A-Z
+        {"\xC4", "\xE4", false},
+        {"@", "`", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(EqualIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(EqualIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 class SignalExchangeTest : public ::testing::Test {
@@ -74,7 +79,10 @@ protected:
         FlushConsole();
         return console.Text();
     }
-    std::string PingPId() const { return std::to_string(GetGlobalNodeNumber()) + " " + std::to_string(ping->Self.local->serial); }
+    std::string PingPId() const
+    {
+        return std::to_string(GetGlobalNodeNumber()) + " " + std::to_string(ping->Self.local->serial);
+    }
     xSignalRecord* Consumed() const { return ping->signalToConsume; }
 
     MemoryStream console;
@@ -133,19 +141,19 @@ TEST_F(SignalExchangeTest, TextsThatDoNotDecodeAreDroppedSilently)
     const std::string own = std::to_string(GetGlobalNodeNumber());
     const std::string texts[] = {
         "",
-        "sigOut 0 0 0 0 1 0 0",                         // not a signal into the system
+        "sigOut 0 0 0 0 1 0 0",  // not a signal into the system
         "nosuch 0 0 0 0 1 0 0",
-        "'sigIn' 0 0 0 0 1 0 0",                        // a name must be a plain word
-        "sigIn 0",                                      // PIds cut short
+        "'sigIn' 0 0 0 0 1 0 0",  // a name must be a plain word
+        "sigIn 0",                // PIds cut short
         "sigIn x 0 0 0 1 0 0",
         "sigIn 0 -1 0 0 1 0 0",
-        "sigIn 0 4294967296 0 0 1 0 0",                 // serial beyond 32 bits
-        "sigIn 99999999999 0 0 0 1 0 0",                // node beyond 32 bits
-        "sigIn 12x 0 0 0 1 0 0",                        // "%d" of the whole word only
-        "sigIn 77 1 0 0 1 0 0",                         // receiver in another simulator
-        "sigIn " + own + " 0 0 0 1 0 0",                // own node without an identity
-        "sigIn " + own + " 999999 0 0 1 0 0",           // an identity never issued
-        "sigIn 0 0 " + own + " 1 1 0 0",                // a peer posing as one of our instances
+        "sigIn 0 4294967296 0 0 1 0 0",        // serial beyond 32 bits
+        "sigIn 99999999999 0 0 0 1 0 0",       // node beyond 32 bits
+        "sigIn 12x 0 0 0 1 0 0",               // "%d" of the whole word only
+        "sigIn 77 1 0 0 1 0 0",                // receiver in another simulator
+        "sigIn " + own + " 0 0 0 1 0 0",       // own node without an identity
+        "sigIn " + own + " 999999 0 0 1 0 0",  // an identity never issued
+        "sigIn 0 0 " + own + " 1 1 0 0",       // a peer posing as one of our instances
     };
     for (const std::string& text : texts) {
         InjectSignalFromText(text.c_str(), 0);
@@ -162,7 +170,8 @@ TEST_F(SignalExchangeTest, ABadParameterIsReportedAndTheSignalDiscarded)
     EXPECT_EQ(Consumed(), nullptr);
     const std::string console = Console();
     EXPECT_NE(console.find("\nError in signal parameter while receiving signal from the Velomux\nSignal SIGIN "
-                           "discarded\nMessage was  " + text + "\n"),
+                           "discarded\nMessage was  " +
+                           text + "\n"),
               std::string::npos)
         << console;
 }
@@ -303,8 +312,7 @@ TEST_F(SignalsOnBus, AQuimRefusalIsReported)
     quim.AnswerRequest(42103, "1 refused");
     ToolBus.testToolHandling = 1;
     SendSignalToEnvironment(Outgoing(1), &sys->cOut.head);
-    EXPECT_EQ(Printed(),
-              "Error while sending signal to QUIM.\nError in connection with QUIM for SDL signal sigOut\n");
+    EXPECT_EQ(Printed(), "Error while sending signal to QUIM.\nError in connection with QUIM for SDL signal sigOut\n");
 }
 
 TEST_F(SignalsOnBus, WithoutTheBusTheSignalDisappearsSilently)

@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         StandAloneCase{"NoOptionNoBroker", {}, "No connection with the Velomux. Running stand-alone.\n\nWelcome", true},
         StandAloneCase{"NoZyt", {"-nozyt"}, "Running stand alone.\n\nWelcome", true},
         StandAloneCase{"Version", {"-version"}, "SDL Simulator library, version 6.0.0\n", false},
-        StandAloneCase{"VersionIgnoresTheRest", {"-version", "x", "y"}, "SDL Simulator library, version 6.0.0\n", false},
+        StandAloneCase{
+            "VersionIgnoresTheRest", {"-version", "x", "y"}, "SDL Simulator library, version 6.0.0\n", false},
         StandAloneCase{"UnknownOption", {"-fast"}, "Incorrect program parameters. Aborting ...\n", false},
         StandAloneCase{"VeloWithoutBroker", {"-velo"}, "No connection with the Velomux. Aborting ...\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -140,7 +141,8 @@ protected:
     std::string Ask(std::int32_t requestId, const std::string& text)
     {
         std::size_t before = 0;
-        for (const auto& frame : ui->Received()) before += frame.messageId == requestId + 100 ? 1 : 0;
+        for (const auto& frame : ui->Received())
+            before += frame.messageId == requestId + 100 ? 1 : 0;
         ui->Send(simulatorId, requestId, text);
         BusFrame reply;
         const bool got = ui->WaitForMessages(requestId + 100, before + 1, kPatienceMs, &reply);

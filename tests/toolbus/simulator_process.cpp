@@ -53,7 +53,8 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments,
                 ::setenv(name.c_str(), value.c_str(), 1);
         }
         std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
+        for (auto& word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
         ::execv(path.c_str(), argv.data());
         ::_exit(127);

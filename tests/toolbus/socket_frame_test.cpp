@@ -11,7 +11,8 @@ TEST(SocketFrame, HeaderIsFiveBigEndianWordsAndReadsBack)
     PackSocketHeader(area, 26001, 0x01020304, -1, 7, 143005250);
     const unsigned char expectedStart[] = {0x00, 0x00, 0x65, 0x91, 0x01, 0x02, 0x03, 0x04,
                                            0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x07};
-    for (std::size_t i = 0; i < sizeof expectedStart; ++i) EXPECT_EQ(area[i], expectedStart[i]) << i;
+    for (std::size_t i = 0; i < sizeof expectedStart; ++i)
+        EXPECT_EQ(area[i], expectedStart[i]) << i;
     const xSocketHeader header = UnpackSocketHeader(area);
     EXPECT_EQ(header.messageId, 26001);
     EXPECT_EQ(header.length, 0x01020304);

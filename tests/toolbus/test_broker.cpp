@@ -180,15 +180,16 @@ struct TestBroker::Impl {
     void AnswerConnect(Session& session, const BusFrame& request)
     {
         session.toolType = LeadingNumber(request.data);
-        for (const auto& frame : plan.framesBefore) QueueFrame(session, frame);
+        for (const auto& frame : plan.framesBefore)
+            QueueFrame(session, frame);
         if (plan.answer == ConnectPlan::Answer::Never) return;
         if (plan.answer == ConnectPlan::Answer::Close) {
             Queue(session, Outgoing::Kind::Close, {}, plan.delayMs);
             return;
         }
-        const std::string data = plan.replyData ? *plan.replyData
-                                                : BusText(std::to_string(0) + " " + std::to_string(session.id) +
-                                                          " connected");
+        const std::string data = plan.replyData
+                                     ? *plan.replyData
+                                     : BusText(std::to_string(0) + " " + std::to_string(session.id) + " connected");
         const std::string bytes = Encode(session, BusFrame{plan.replyId, 0, session.id, 0, data});
         if (plan.splitAt == 0 || plan.splitAt >= bytes.size() || session.window) {
             Queue(session, Outgoing::Kind::Bytes, bytes, plan.delayMs);
@@ -375,7 +376,8 @@ struct TestBroker::Impl {
         while (!stopping) {
             std::vector<pollfd> fds{{wake[0], POLLIN, 0},
                                     {listener.Fd(), POLLIN, 0},
-                                    {window != nullptr ? window->Fd() : -1, static_cast<short>(reading ? POLLIN : 0), 0}};
+                                    {window != nullptr ? window->Fd() : -1, static_cast<short>(reading ? POLLIN : 0),
+                                     0}};
             std::vector<Session*> polled;
             std::vector<Session*> windowClients;
             for (auto& session : sessions) {
@@ -395,8 +397,7 @@ struct TestBroker::Impl {
             lock.lock();
             if ((fds[0].revents & POLLIN) != 0) {
                 char drain[64];
-                while (::read(wake[0], drain, sizeof drain) > 0) {
-                }
+                while (::read(wake[0], drain, sizeof drain) > 0) {}
             }
             if ((fds[1].revents & POLLIN) != 0) Accept();
             if (reading && (fds[2].revents & POLLIN) != 0) ReadWindow();
@@ -406,7 +407,8 @@ struct TestBroker::Impl {
                 if (reading && (revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadFrom(session);
                 Flush(session);
             }
-            for (Session* session : windowClients) Flush(*session);
+            for (Session* session : windowClients)
+                Flush(*session);
         }
     }
 };
@@ -509,7 +511,8 @@ bool TestBroker::WaitForClients(std::size_t count, int timeoutMs)
     std::unique_lock<std::mutex> lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
         std::size_t open = 0;
-        for (const auto& session : impl_->sessions) open += session.closed ? 0 : 1;
+        for (const auto& session : impl_->sessions)
+            open += session.closed ? 0 : 1;
         return open == count;
     });
 }

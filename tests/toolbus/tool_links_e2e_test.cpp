@@ -25,14 +25,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(broker.Start());
-        const std::map<std::string, std::string> environment = {
-            {"VELOPORT", std::to_string(broker.Port())}, {"VELOHOST", "127.0.0.1"}, {"VELOPID", ""},
-            {"zytvelopid", ""}, {"VELODEBUG", ""}, {"ZYTMSCTRACEPOPUP", "1"}};
+        const std::map<std::string, std::string> environment = {{"VELOPORT", std::to_string(broker.Port())},
+                                                                {"VELOHOST", "127.0.0.1"},
+                                                                {"VELOPID", ""},
+                                                                {"zytvelopid", ""},
+                                                                {"VELODEBUG", ""},
+                                                                {"ZYTMSCTRACEPOPUP", "1"}};
         simulator = std::make_unique<SimulatorProcess>(std::vector<std::string>{}, environment);
         BusFrame hello;
-        ASSERT_TRUE(broker.WaitForFrame(
-            [](const BusFrame& f) { return f.messageId == 1111 && f.data.rfind("26000", 0) == 0; }, kPatienceMs,
-            &hello));
+        ASSERT_TRUE(
+            broker.WaitForFrame([](const BusFrame& f) { return f.messageId == 1111 && f.data.rfind("26000", 0) == 0; },
+                                kPatienceMs, &hello));
         simulatorId = hello.sender;
         ASSERT_TRUE(simulator->WaitForOutput("Command : ", kPatienceMs)) << simulator->Output();
     }
@@ -76,7 +79,8 @@ TEST_F(ToolsWithSimulator, IoReportsToTheEnvironmentToolAndNothingComesIn)
         [](const BusFrame& f) { return f.messageId == 26001 && FrameText(f).rfind("producerXWroteItemY", 0) == 0; },
         kPatienceMs, &report))
         << simulator->Output();
-    EXPECT_TRUE(std::regex_match(FrameText(report), std::regex("producerXWroteItemY 0 0 [1-9][0-9]* [1-9][0-9]* -?[0-9]+ -?[0-9]+")))
+    EXPECT_TRUE(std::regex_match(FrameText(report),
+                                 std::regex("producerXWroteItemY 0 0 [1-9][0-9]* [1-9][0-9]* -?[0-9]+ -?[0-9]+")))
         << FrameText(report);
     const std::string output = simulator->Output();
     EXPECT_EQ(output.find("Error"), std::string::npos) << output;

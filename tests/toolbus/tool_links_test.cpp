@@ -39,7 +39,8 @@ constexpr QuoteCase kQuoteCases[] = {
 
 TEST(BusQuoting, PutsABackslashBeforeEveryQuoteAndBackslash)
 {
-    for (const QuoteCase& c : kQuoteCases) EXPECT_EQ(QuoteForBus(c.text), c.quoted) << c.text;
+    for (const QuoteCase& c : kQuoteCases)
+        EXPECT_EQ(QuoteForBus(c.text), c.quoted) << c.text;
 }
 
 TEST(BusQuoting, QuotesATextBufferInPlaceGrowingIt)
@@ -99,7 +100,8 @@ TEST_F(ConversionTest, OnlyTheFirstOccurrenceIsReplacedInEitherDirection)
         {1, "#ZYTREF(SDL,/view/a.sdl(1),1)", "#ZYTREF(SDL,/src/a.sdl(1),1)"},
         {1, "/src/a.sdl", "/src/a.sdl"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ConvertReferencePath(c.direction, c.text), c.converted) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ConvertReferencePath(c.direction, c.text), c.converted) << c.text;
     EXPECT_EQ(ConvertReferencePath(1, ConvertReferencePath(0, "/src/a")), "/src/a");
 }
 
@@ -120,7 +122,8 @@ TEST_F(ConversionTest, TheEnvironmentGivesThePairOnlyWithANonEmptyFromDirectory)
         const char* to;
         bool pair;
     };
-    const Case cases[] = {{"/a", "/b", true}, {"/a", "", true}, {"", "/b", false}, {nullptr, "/b", false}, {"/a", nullptr, false}};
+    const Case cases[] = {
+        {"/a", "/b", true}, {"/a", "", true}, {"", "/b", false}, {nullptr, "/b", false}, {"/a", nullptr, false}};
     for (const Case& c : cases) {
         ResetToolLinkState();
         c.from != nullptr ? setenv("ZYTGRCONVFROMDIR", c.from, 1) : unsetenv("ZYTGRCONVFROMDIR");
@@ -174,7 +177,8 @@ protected:
     static std::vector<std::int32_t> Ids(const FakeTool& tool)
     {
         std::vector<std::int32_t> ids;
-        for (const BusFrame& frame : tool.Received()) ids.push_back(frame.messageId);
+        for (const BusFrame& frame : tool.Received())
+            ids.push_back(frame.messageId);
         return ids;
     }
 
@@ -197,10 +201,12 @@ TEST_F(ToolLinksOnBus, TheEditorGetsItsMenuAndTheBreakpointList)
     EXPECT_EQ(Texts(editor, 3152), std::vector<std::string>{"\"&Breakpoints\""});
     const std::vector<std::string> items = Texts(editor, 3154);
     ASSERT_EQ(items.size(), 5u);
-    EXPECT_EQ(items[0], "\"&Breakpoints\" \"&Set Breakpoint...\" 0 \"Set a breakpoint with a command\" 0 0 1 \"\" 0 "
-                        "26002 \"Breakpoint-At %g\"");
-    EXPECT_EQ(items[4], "\"&Breakpoints\" \"R&estore Breakpoints\" 0 \"Restore all breakpoints from a file\" 0 0 0 "
-                        "\"\" 0 26002 \"Include-File breakpoints.com\"");
+    EXPECT_EQ(items[0],
+              "\"&Breakpoints\" \"&Set Breakpoint...\" 0 \"Set a breakpoint with a command\" 0 0 1 \"\" 0 "
+              "26002 \"Breakpoint-At %g\"");
+    EXPECT_EQ(items[4],
+              "\"&Breakpoints\" \"R&estore Breakpoints\" 0 \"Restore all breakpoints from a file\" 0 0 0 "
+              "\"\" 0 26002 \"Include-File breakpoints.com\"");
     EXPECT_EQ(Texts(editor, 6112),
               std::vector<std::string>{"2 \"#ZYTREF(SDL,/view/a.sdl(1),7(1,2),1,1)\" \"say \\\"x\\\"\" 0"});
     EXPECT_EQ(Printed(), "");

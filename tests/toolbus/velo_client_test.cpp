@@ -28,7 +28,8 @@ constexpr int kPatienceMs = 5000;  // for the broker's thread, never reached whe
 
 void ClearBusEnvironment()
 {
-    for (const char* name : {"VELOPID", "zytvelopid", "VELOPORT", "VELOHOST", "VELODEBUG"}) unsetenv(name);
+    for (const char* name : {"VELOPID", "zytvelopid", "VELOPORT", "VELOHOST", "VELODEBUG"})
+        unsetenv(name);
 }
 
 class BusClient : public ::testing::Test {
@@ -171,7 +172,9 @@ TEST_F(BusClient, MisuseFailsWithItsCode)
         std::int32_t receiver;
         std::int32_t length;
         std::uint16_t error;
-    } cases[] = {{0, 1, xVeloBadReceiver}, {-5, 1, xVeloBadReceiver}, {7, -1, xVeloSendFailure},
+    } cases[] = {{0, 1, xVeloBadReceiver},
+                 {-5, 1, xVeloBadReceiver},
+                 {7, -1, xVeloSendFailure},
                  {7, kMaxFrameLength + 1, xVeloSendFailure}};
     for (const auto& c : cases) {
         EXPECT_EQ(VeloSendTo(c.receiver, 26001, "x", c.length), -1);

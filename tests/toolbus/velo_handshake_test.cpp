@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "toolbus/program_path.h"
 #include "toolbus/bus_memory.h"
+#include "toolbus/program_path.h"
 
 namespace {
 

@@ -102,8 +102,8 @@ TEST_P(WindowMode, HandlesWhatArrivesPromptly)
         else
             broker.Send(id, BusFrame{3101, 0, id, 0, BusText("1")});
         EXPECT_EQ(simulator.WaitForExit(kPromptlyMs), 0) << simulator.Output();
-        EXPECT_TRUE(broker.WaitForFrame([&](const BusFrame& f) { return f.messageId == 3201 && f.sender == id; },
-                                        kPatienceMs));
+        EXPECT_TRUE(
+            broker.WaitForFrame([&](const BusFrame& f) { return f.messageId == 3201 && f.sender == id; }, kPatienceMs));
         return;
     }
     ui->Send(id, 18101, "Now\n");

@@ -33,7 +33,8 @@ std::string Text(const char* text) { return std::string(text, std::strlen(text) 
 
 void ClearBusEnvironment()
 {
-    for (const char* name : {"VELOPID", "zytvelopid", "VELOPORT", "VELOHOST", "VELODEBUG"}) unsetenv(name);
+    for (const char* name : {"VELOPID", "zytvelopid", "VELOPORT", "VELOHOST", "VELODEBUG"})
+        unsetenv(name);
 }
 
 void ResetAll()
@@ -277,7 +278,8 @@ TEST_P(BlockSize, IsTheLengthAnd24AndAtLeast24)
     ASSERT_TRUE(broker.Start());
     ConnectOrFail();
     std::string data(static_cast<std::size_t>(GetParam().length), '\0');
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>('a' + i % 26);
     const std::int32_t length = GetParam().length;
     ASSERT_EQ(VeloBroadcast(26001, length > 0 ? data.data() : nullptr, length), 0);
     WindowBlock block;
@@ -326,7 +328,8 @@ TEST_F(WindowBus, APollTakesInEveryFrameThatHasArrived)
     ASSERT_TRUE(broker.Start());
     ConnectOrFail();
     constexpr int kFrames = 8;  // the system queues only a few blocks for a window
-    for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(broker.Send(26001, Text(std::to_string(i).c_str()))) << i;
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(broker.Send(26001, Text(std::to_string(i).c_str()))) << i;
     for (int i = 0; i < kFrames; ++i) {
         const Received r = Receive(0);
         ASSERT_EQ(r.result, 0) << i << " last error " << VeloGetError();
@@ -400,7 +403,8 @@ TEST_F(WindowBus, FramesNobodyTookAreFreedAtDisconnect)
 {
     ASSERT_TRUE(broker.Start());
     ConnectOrFail();
-    for (const char* text : {"one", "two", "three"}) ASSERT_TRUE(broker.Send(26001, Text(text)));
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_TRUE(broker.Send(26001, Text(text)));
     ASSERT_EQ(Receive(kPatienceMs).result, 0);
     ASSERT_EQ(DisconnectFromVelomux(), 0);
     ExpectNoClientWindow();
