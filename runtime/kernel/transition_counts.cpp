@@ -47,20 +47,13 @@ std::int32_t StateOfRunningUnit(const xProcessInstance* instance)
     return service != nullptr ? service->state : instance->state;
 }
 
-// Any instance: its running unit found through services, procedure frames and super types. Out of line:
-// the plain process pays nothing for it.
-[[gnu::noinline]] void CountTransitionStartOfAnyUnit(xProcessInstance* instance)
+}  // namespace
+
+void CountTransitionStartOfAnyUnit(xProcessInstance* instance)
 {
     const std::int32_t s = StateOfRunningUnit(instance);
     if (s == xStartStateNumber)
         CountStartTransition(instance);
     else
         CountInputTransition(instance, s);
-}
-
-}  // namespace
-
-void CountTransitionStart(xProcessInstance* instance)
-{
-    if (!CountPlainInput(instance)) CountTransitionStartOfAnyUnit(instance);
 }

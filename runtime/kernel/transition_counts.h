@@ -60,4 +60,11 @@ struct xCountedState {
 // Counts the transition the instance is about to run: a start transition in its start type's startCount,
 // an input in the transitionCounters of the state it waits in (the continuous-signal pseudo signal after
 // the valid inputs; nothing in the RPC-wait state).
-void CountTransitionStart(xProcessInstance* instance);
+// Any instance: its running unit found through services, procedure frames and super types; out of line, the
+// rare case.
+[[gnu::noinline]] void CountTransitionStartOfAnyUnit(xProcessInstance* instance);
+// Asked at every transition start: the usual input is counted inline.
+inline void CountTransitionStart(xProcessInstance* instance)
+{
+    if (!CountPlainInput(instance)) CountTransitionStartOfAnyUnit(instance);
+}
