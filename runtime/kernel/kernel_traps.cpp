@@ -24,9 +24,10 @@ bool IsSymbolPollDue()
 
 void ResetKernelTraps()
 {
-    // A termination signal that came in stays pending; what waits for the monitor is set again where it arises.
-    const std::uint32_t kept = TrapWord() & xTrapTermination;
-    __atomic_store_n(&xTraps.word, xTrapSymbols | xTrapEvents | xTrapPasses | xTrapBus | kept, __ATOMIC_RELAXED);
+    // A termination signal that came in stays pending (each change is atomic, so one arriving meanwhile is kept
+    // too); what waits for the monitor is set again where it arises.
+    ClearTraps(~std::uint32_t{xTrapTermination});
+    SetTraps(xTrapSymbols | xTrapEvents | xTrapPasses | xTrapBus);
     SetSymbolPollInterval(kNeverByCount);
     SetPassPollInterval(kNeverByCount);
 }
