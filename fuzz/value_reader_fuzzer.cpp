@@ -1,5 +1,6 @@
 // Fuzz target: the value reader, for every sort kind of the test sorts and the predefined sorts, in every
-// notation setting. Oracle: a value read, written and read again is equal to it and is written the same.
+// notation setting. Oracle: a value read, written and read again is equal to it and is written the same (a
+// value written rounded: after one rounding trip).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,8 @@ using namespace fixture;
 // How much of the round trip holds for a sort.
 enum class xRoundTrip {
     Equal,     // the written text reads back as an equal value, written the same
-    Written,   // it reads back and is written the same (Real is written rounded, Time and Duration to 4 decimals)
+    Written,   // its rounded text reads back and is written the same (Real is written rounded, Time and Duration
+               // to 4 decimals)
     RefText,   // as Written while a Ref is written as its value: a Ref compares by address, and an address read
                // back names new data
     Owned,     // as Equal while Own data is written as its value; as an address it cannot be read back
@@ -172,8 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          ((fuzzed.roundTrip != xRoundTrip::Owned && fuzzed.roundTrip != xRoundTrip::RefText) ||
                           MonitorSettings.notation.refValueNotation == 1) &&
                          (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1);
+    alignas(16) unsigned char rounded[256] = {};
     if (ReadFrom(text, value, sort) == 1 && checked) {
-        const std::string written = Written(value, sort);
+        std::string written = Written(value, sort);
+        // A value written rounded reads back as the rounded value, whose text is then the fixed point: (0 s,
+        // -1 ns) is written "-0.0000", which reads back as zero, written "0.0000".
+        if (fuzzed.roundTrip == xRoundTrip::Written) {
+            if (ReadFrom(written, rounded, sort) != 1) Differ("written value not read back", sort, text, written);
+            written = Written(rounded, sort);
+        }
         if (ReadFrom(written, again, sort) != 1) Differ("written value not read back", sort, text, written);
         const std::string rewritten = Written(again, sort);
         if (rewritten != written) Differ("value read back written otherwise", sort, written, rewritten);
@@ -183,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FreeValue(value, sort);
     FreeValue(again, sort);
+    FreeValue(rounded, sort);
     HoldRefBlocks();
     ResetReaderState();
     return 0;
