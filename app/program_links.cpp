@@ -65,7 +65,7 @@ void ConnectToolCommands()
     ToolCommandLinks.isEnvironmentHandlingOn = +[] { return ToolBus.environmentHandling; };
     ToolCommandLinks.setEnvironmentHandling = +[](int on) { ToolBus.environmentHandling = on; };
     ToolCommandLinks.isTestToolHandlingOn = +[] { return ToolBus.testToolHandling; };
-    ToolCommandLinks.setTestToolHandling = +[](int on) { ToolBus.testToolHandling = on; };
+    ToolCommandLinks.setTestToolHandling = SetTestToolHandling;
     ToolCommandLinks.addQuimChannel = +[](xSymbolNode* channel) {
         return channel != nullptr && channel->kind == xChannelEC ? AddQuimChannel(NodeAs<xChannelNode>(channel)) : 0;
     };

@@ -182,17 +182,14 @@ const xMeasurement* Find(const std::vector<xMeasurement>& all, xBenchCase benchC
 
 const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
-// The cost of being on the bus: a poll with a zero time-out in every pass of the main loop. No bound is set.
-void PrintConnectedRatios(const std::vector<xMeasurement>& all, const xOptions& options)
+// The cost of being on the bus: the passes read a flag that the bus raises when a message comes, and an idle
+// bus is never asked.
+void PrintConnectedRatio(const xMeasurement* off, const xMeasurement* connected)
 {
-    for (const std::int64_t count : options.counts) {
-        const xMeasurement* off = Find(all, xBenchCase::TraceOff, count);
-        const xMeasurement* connected = Find(all, xBenchCase::Connected, count);
-        if (off == nullptr || connected == nullptr) continue;
-        const double ratio = NanosecondsPerTransition(*connected) / NanosecondsPerTransition(*off);
-        std::printf("  connected to an idle test broker, %lld transitions: %.2f times trace 0 (reported only)\n",
-                    static_cast<long long>(count), ratio);
-    }
+    if (off == nullptr || connected == nullptr) return;
+    const double ratio = NanosecondsPerTransition(*connected) / NanosecondsPerTransition(*off);
+    std::printf("  connected to an idle test broker: within 1.2 times trace 0: %.2f times, %s\n", ratio,
+                Verdict(ratio <= 1.2));
 }
 
 // The targets are reported, never enforced: speed depends on the machine.
@@ -218,7 +215,7 @@ void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options,
         const double ratio = NanosecondsPerTransition(*traced) / NanosecondsPerTransition(*off);
         std::printf("  trace 4 to a file: within 10 times trace 0: %.1f times, %s\n", ratio, Verdict(ratio <= 10));
     }
-    PrintConnectedRatios(all, options);
+    PrintConnectedRatio(off, Find(all, xBenchCase::Connected, large));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/predefined_sorts.h"
+#include "toolbus/bus_readiness.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/link_partners.h"
 #include "toolbus/link_requests.h"
@@ -204,6 +205,9 @@ void HandleBusMessage(std::int32_t sender, std::int32_t messageId, const char* t
 
 void PollToolBus()
 {
+    // Lowered before the bus is read: whatever arrives from now on raises it again, and is read now or at the
+    // next pass.
+    LowerBusReadable();
     if (!ToolBus.connected) return;
     xBusMessage message{};
     while (ToolBus.connected && NextBusMessage(0, &message) == 0) {
@@ -213,8 +217,8 @@ void PollToolBus()
     ReportTurnedAwayMessages();
     if (ToolBus.connected && IsBrokerLost())
         return LoseBroker("\nLost contact with the Velomux. Running stand-alone.\n");
-    if (!ToolBus.connected || !ToolBus.testToolHandling || ToolBus.nestedWaitClient != 0) return;
-    SynchroniseWithQuim();
+    if (ToolBus.connected && ToolBus.testToolHandling && ToolBus.nestedWaitClient == 0) SynchroniseWithQuim();
+    if (IsPollWantedAtEveryPass()) RaiseBusReadable();
 }
 
 void WaitForRemoteCommand()

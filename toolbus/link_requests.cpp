@@ -9,6 +9,7 @@
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "toolbus/bus_readiness.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/simulator_link.h"
@@ -242,6 +243,8 @@ void DeferBusMessage(xBusMessage* message)
     ToolBus.deferredTail = entry;
     ++ToolBus.deferredCount;
     ToolBus.deferredBytes += static_cast<std::size_t>(entry->length > 0 ? entry->length : 0);
+    // Taken from the channel already, it is announced by nothing else.
+    RaiseBusReadable();
 }
 
 void DeferWithinBounds(xBusMessage* message)

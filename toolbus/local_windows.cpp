@@ -338,6 +338,12 @@ void DestroyLocalWindow(xWindowHandle window)
 
 bool IsLocalWindow(xWindowHandle window) { return window != 0 && FindLocal(window) != nullptr; }
 
+int LocalWindowDescriptor(xWindowHandle window)
+{
+    const xLocalWindow* local = window != 0 ? FindLocal(window) : nullptr;
+    return local != nullptr ? local->socket.Fd() : -1;
+}
+
 bool GetLocalWindowEntry(xWindowHandle window, xWindowEntry* entry)
 {
     const xLocalWindow* local = FindLocal(window);

@@ -63,6 +63,8 @@ xWindowHandle CreateLocalWindow(const char* className, const char* title);
 // Its timers and the messages queued for it go with it.
 void DestroyLocalWindow(xWindowHandle window);
 bool IsLocalWindow(xWindowHandle window);
+// The descriptor on which blocks arrive at the window, readable while one waits; -1 when the window is not ours.
+int LocalWindowDescriptor(xWindowHandle window);
 bool GetLocalWindowEntry(xWindowHandle window, xWindowEntry* entry);
 
 // Every window of a live process, this one included, until visit answers 0. Entries left behind by

@@ -9,6 +9,7 @@
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
+#include "toolbus/bus_readiness.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/link_message_ids.h"
 #include "toolbus/link_partners.h"
@@ -76,6 +77,17 @@ void SetBusConnected(int connected)
     // Our poll returns at once, and our environment test answers 0, while no broker is connected: the kernel then
     // leaves both uncalled.
     SetTrap(xTrapBus, connected != 0);
+    ToolBus.busWatched = connected != 0 && WatchBusReadable(VeloReadableDescriptor()) ? 1 : 0;
+    // The first pass on the bus reads what came before the watch.
+    SetTrap(xTrapBusReadable, connected != 0);
+}
+
+bool IsPollWantedAtEveryPass() { return ToolBus.connected && (ToolBus.testToolHandling || !ToolBus.busWatched); }
+
+void SetTestToolHandling(int on)
+{
+    ToolBus.testToolHandling = on;
+    if (IsPollWantedAtEveryPass()) RaiseBusReadable();
 }
 
 void ClearToolBusConnectionFlags()

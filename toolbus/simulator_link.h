@@ -42,6 +42,7 @@ struct xToolBusState {
     std::size_t deferredBytes;
     int messagesTurnedAway;  // refused or dropped over the deferred queue's bounds, not yet told
     int quimBehindTold;      // QUIM's time before Now was refused and told; cleared when one is taken
+    int busWatched;          // the channel announces its frames: the passes poll only when one came
 };
 
 extern xToolBusState ToolBus;
@@ -50,8 +51,13 @@ constexpr std::int32_t kSimulatorToolType = 26000;
 constexpr int kDefaultReplyWaitMs = 20000;  // a broker starting a tool may take a while
 
 // Every change of ToolBus.connected goes through here: the kernel's main loop skips the poll of a bus that
-// is connected to no broker.
+// is connected to no broker, and of a connected one that has announced nothing since the last poll.
 void SetBusConnected(int connected);
+// The main loop polls at every pass, whatever arrives: QUIM's time is exchanged at every pass, and a channel
+// that announces nothing must be asked.
+bool IsPollWantedAtEveryPass();
+// Signals and time go to QUIM, or no longer do.
+void SetTestToolHandling(int on);
 
 // Zeroes the fields that every start-up clears.
 void ClearToolBusConnectionFlags();

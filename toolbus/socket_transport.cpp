@@ -14,7 +14,8 @@
 #include "toolbus/socket_frame.h"
 #include "toolbus/velo_connection.h"
 
-const xVeloTransport socketTransport = {OpenSocketChannel, CloseSocketChannel, SendBySocket, ReceiveBySocket};
+const xVeloTransport socketTransport = {OpenSocketChannel, CloseSocketChannel, SendBySocket, ReceiveBySocket,
+                                        SocketChannelDescriptor};
 
 namespace {
 
@@ -124,6 +125,8 @@ int OpenSocketChannel(const xBrokerAddress* broker)
 }
 
 void CloseSocketChannel() { veloConnection.socket.Close(); }
+
+int SocketChannelDescriptor() { return veloConnection.socket.Fd(); }
 
 int SendBySocket(std::int32_t messageId, const char* data, std::int32_t length, std::int32_t stamp,
                  std::int32_t receiver)

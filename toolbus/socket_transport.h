@@ -12,6 +12,7 @@ extern const xVeloTransport socketTransport;
 // (host or socket) or 1006 (no connect).
 int OpenSocketChannel(const xBrokerAddress* broker);
 void CloseSocketChannel();
+int SocketChannelDescriptor();
 int SendBySocket(std::int32_t messageId, const char* data, std::int32_t length, std::int32_t stamp,
                  std::int32_t receiver);
 // Once a frame has begun, all of it must arrive within the mid-frame limit (or the

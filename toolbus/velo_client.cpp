@@ -109,6 +109,12 @@ void VeloFreeData(char* data)
 
 std::uint16_t VeloGetError() { return veloConnection.lastError; }
 
+int VeloReadableDescriptor()
+{
+    if (!veloConnection.connected || veloConnection.transport == nullptr) return -1;
+    return veloConnection.transport->Descriptor();
+}
+
 int IsMessageAllowed(std::int32_t messageId)
 {
     if (veloConnection.filterOff || messageId > 100000) return 0;

@@ -38,5 +38,8 @@ int VeloBroadcast(std::int32_t messageId, const char* data, std::int32_t length)
 int VeloReceive(int timeoutMs, std::int32_t* sender, std::int32_t* messageId, char** data, std::int32_t* length);
 void VeloFreeData(char* data);
 std::uint16_t VeloGetError();
+// The descriptor that becomes readable when a frame arrives from the broker; -1 while not connected. Frames held
+// back during the connect are not announced on it: they wait for the first receive.
+int VeloReadableDescriptor();
 // 0 allowed, -1 refused by the send filter.
 int IsMessageAllowed(std::int32_t messageId);

@@ -33,6 +33,8 @@ struct xVeloTransport {
                 std::int32_t receiver);
     // timeoutMs: 0 polls, -1 waits for the first byte without limit.
     int (*Receive)(xVelomuxMessage* message, int timeoutMs);
+    // The descriptor that becomes readable when a frame arrives; -1 while the channel is not open.
+    int (*Descriptor)();
 };
 
 enum class xVeloTransportKind { Window, Socket };

@@ -153,7 +153,8 @@ bool NextDispatched(xWindowMessage* current)
 
 }  // namespace
 
-const xVeloTransport windowTransport = {OpenWindowChannel, CloseWindowChannel, SendToBroker, ReceiveByWindowMessage};
+const xVeloTransport windowTransport = {OpenWindowChannel, CloseWindowChannel, SendToBroker, ReceiveByWindowMessage,
+                                        WindowChannelDescriptor};
 
 xWindowChannel windowChannel{};
 
@@ -182,6 +183,8 @@ int OpenWindowChannel(const xBrokerAddress* broker)
     }
     return 0;
 }
+
+int WindowChannelDescriptor() { return LocalWindowDescriptor(windowChannel.clientWindow); }
 
 void CloseWindowChannel()
 {

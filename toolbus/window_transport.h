@@ -57,6 +57,8 @@ extern const xVeloTransport windowTransport;
 // Finds the broker's process id (when none is known) and its window, and creates the client window.
 int OpenWindowChannel(const xBrokerAddress* broker);
 void CloseWindowChannel();
+// The client window's descriptor, on which the broker's blocks arrive; -1 when there is no client window.
+int WindowChannelDescriptor();
 
 // The broker's process id, or 0 with the last error 1018 (several), 1019 (only an old broker's window)
 // or 1004 (none). Windows of this process are never taken for the broker.

@@ -29,11 +29,11 @@ bool CountDown(std::int32_t& count)
     return false;
 }
 
-// The bus and the keyboard are asked on every kSymbolPollInterval-th symbol only.
+// The bus and the keyboard are asked on every kSymbolPollInterval-th symbol only; the bus when it is readable.
 bool PollForInterrupt()
 {
     if (!IsSymbolPollDue()) return false;
-    xHooks.PollToolBus();
+    if (IsBusPollDue()) xHooks.PollToolBus();
     return StepState().keyboardPolling == 1 && PollUserInterrupt() == 1;
 }
 

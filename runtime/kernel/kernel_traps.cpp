@@ -27,7 +27,7 @@ void ResetKernelTraps()
     // A termination signal that came in stays pending (each change is atomic, so one arriving meanwhile is kept
     // too); what waits for the monitor is set again where it arises.
     ClearTraps(~std::uint32_t{xTrapTermination});
-    SetTraps(xTrapSymbols | xTrapEvents | xTrapPasses | xTrapBus);
+    SetTraps(xTrapSymbols | xTrapEvents | xTrapPasses | xTrapBus | xTrapBusReadable);
     SetSymbolPollInterval(kNeverByCount);
     SetPassPollInterval(kNeverByCount);
 }

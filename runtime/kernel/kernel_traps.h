@@ -13,7 +13,8 @@ enum xTrapBits : std::uint32_t {
     xTrapEvents = 1u << 1,
     // RunMonitor at every main-loop pass.
     xTrapPasses = 1u << 2,
-    // PollToolBus at every pass, and IsEnvironmentOnBus at every output to the environment.
+    // A broker is connected: IsEnvironmentOnBus at every output to the environment, and PollToolBus at the passes
+    // and symbol polls that find the bus readable.
     xTrapBus = 1u << 3,
     // Something waits for the monitor: an interrupt, a run-time error, a remote command, a termination
     // signal. Each stops quiet passes until it is taken; an interrupt and an error stop quiet symbols too.
@@ -21,6 +22,10 @@ enum xTrapBits : std::uint32_t {
     xTrapError = 1u << 5,
     xTrapRemoteCommand = 1u << 6,
     xTrapTermination = 1u << 7,
+    // The bus has something to read, or its link asks to be polled at every pass. Set by the link, also from the
+    // signal handler that the operating system's readiness notification runs; the poll clears it before it reads
+    // the bus, so that a message arriving meanwhile sets it again.
+    xTrapBusReadable = 1u << 8,
 };
 
 // The bits owned by the monitor and set through SetMonitorTraps; the others are set where their cause arises.
@@ -28,6 +33,8 @@ constexpr std::uint32_t kMonitorTraps = xTrapSymbols | xTrapEvents | xTrapPasses
 // What sends a symbol to EnterSymbol, and a pass to RunMonitor.
 constexpr std::uint32_t kSymbolTraps = xTrapSymbols | xTrapInterrupt | xTrapError;
 constexpr std::uint32_t kPassTraps = xTrapPasses | xTrapInterrupt | xTrapError | xTrapRemoteCommand | xTrapTermination;
+// What sends a pass, or a symbol whose poll is due, to PollToolBus.
+constexpr std::uint32_t kBusPollTraps = xTrapBus | xTrapBusReadable;
 
 // The trap word and the two countdowns, as an interpreter's hook count: the poll hook is called on every
 // symbolInterval-th symbol left to the kernel, and RunMonitor on every passInterval-th quiet pass.
@@ -71,6 +78,8 @@ inline bool IsNothingDueAtSymbol()
 }
 // The symbol poll: true on every symbolInterval-th call (the countdown then starts again).
 bool IsSymbolPollDue();
+// A connected bus has something to read: a word is read instead of the bus.
+inline bool IsBusPollDue() { return (TrapWord() & kBusPollTraps) == kBusPollTraps; }
 
 // The pass is left to the kernel: nothing traps it and RunMonitor is not due by the countdown.
 inline bool TakeQuietPass()
@@ -82,7 +91,7 @@ inline bool TakeQuietPass()
     return true;
 }
 
-// Every hook trapped (symbols, events, passes, bus) and both countdowns at their longest, so that no poll is due
+// Every hook trapped (symbols, events, passes, bus, the bus readable) and both countdowns at their longest, so that no poll is due
 // by count; nothing waits but a termination signal already caught.
 void ResetKernelTraps();
 // Sets the intervals of the two countdowns (each at least 1) and starts them again.

@@ -185,7 +185,7 @@ void BeginMainLoop() { ComputeNextSymbolReference(); }
 
 xPassResult RunMainLoopPass()
 {
-    if (IsTrapped(xTrapBus)) xHooks.PollToolBus();
+    if (IsBusPollDue()) xHooks.PollToolBus();
     if (!IsPassLeftToKernel()) {
         TakeTermination();
         xHooks.RunMonitor();

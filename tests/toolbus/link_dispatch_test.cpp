@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
+#include "toolbus/bus_readiness.h"
 #include "toolbus/fake_tool.h"
 #include "toolbus/link_dispatch.h"
 #include "toolbus/link_install.h"
@@ -278,7 +281,7 @@ TEST_F(LinkOnBus, StoppingIsRefusedToAStranger)
 }
 
 // What the kernel does with the poll and the environment test in the hooks: true when it leaves them uncalled.
-bool IsPollLeftUncalled() { return !IsTrapped(xTrapBus); }
+bool IsPollLeftUncalled() { return !IsBusPollDue(); }
 bool IsEnvironmentTestLeftUncalled() { return !IsTrapped(xTrapBus); }
 
 // The main loop leaves the poll uncalled only while it would return at once: connected, it is called; once
@@ -311,6 +314,134 @@ TEST_F(LinkOnBus, LeavingTheBrokerMakesThePollIdle)
 
 // The bus is trapped while a broker is connected and after every reset of the hooks (a poll put in by anyone is
 // called); the link clears the trap whenever it is left unconnected.
+// The channel's own notice raises the flag: a frame from the broker makes the next pass poll, which lowers the
+// flag and handles the frame; an idle bus leaves the passes alone.
+TEST_F(LinkOnBus, AFrameThatArrivesMakesTheNextPassPoll)
+{
+    EXPECT_EQ(ToolBus.busWatched, 1);
+    PollToolBus();
+    EXPECT_TRUE(IsPollLeftUncalled());
+    broker.Send(ToolBus.ownClientId, BusFrame{26001, 9, ToolBus.ownClientId, 0, testbus::BusText("sig1")});
+    for (int waited = 0; waited < kPatienceMs && IsPollLeftUncalled(); waited += 10)
+        usleep(10000);
+    ASSERT_FALSE(IsPollLeftUncalled());
+    PollToolBus();
+    EXPECT_EQ(injected, std::vector<std::string>{"sig1"});
+    EXPECT_TRUE(IsPollLeftUncalled());
+}
+
+// A channel whose frames and notices the test gives: each frame is announced as the operating system's notice
+// would, by raising the flag when it arrives.
+struct ScriptedChannel {
+    std::deque<xVelomuxMessage> frames;
+    std::deque<xVelomuxMessage> arrivingOnceEmpty;  // arrive just after a receive found the channel empty
+    std::vector<std::int32_t> sent;
+};
+
+ScriptedChannel scripted;
+
+xVelomuxMessage ScriptedFrame(std::int32_t messageId, std::int32_t sender, const std::string& text)
+{
+    const auto length = static_cast<std::int32_t>(text.size() + 1);
+    xVelomuxMessage frame{messageId, NewSizedBuffer(static_cast<std::uint32_t>(length) + 1), length, sender, 0, 0};
+    std::memcpy(frame.data->data, text.c_str(), text.size() + 1);
+    return frame;
+}
+
+int ScriptedReceive(xVelomuxMessage* message, int)
+{
+    if (scripted.frames.empty()) {
+        if (!scripted.arrivingOnceEmpty.empty()) {
+            scripted.frames.push_back(scripted.arrivingOnceEmpty.front());
+            scripted.arrivingOnceEmpty.pop_front();
+            RaiseBusReadable();
+        }
+        return FailWithVeloError(xVeloNoMessage);
+    }
+    *message = scripted.frames.front();
+    scripted.frames.pop_front();
+    return 0;
+}
+
+const xVeloTransport scriptedTransport = {
+    [](const xBrokerAddress*) { return 0; }, [] {},
+    [](std::int32_t messageId, const char*, std::int32_t, std::int32_t, std::int32_t) {
+        scripted.sent.push_back(messageId);
+        return 0;
+    },
+    ScriptedReceive, [] { return -1; }};
+
+// Connected over the scripted channel in place of the broker's.
+class LinkOnScriptedChannel : public LinkOnBus {
+protected:
+    void SetUp() override
+    {
+        LinkOnBus::SetUp();
+        PollToolBus();
+        scripted = ScriptedChannel{};
+        brokerTransport = veloConnection.transport;
+        veloConnection.transport = &scriptedTransport;
+    }
+    void TearDown() override
+    {
+        for (auto* queue : {&scripted.frames, &scripted.arrivingOnceEmpty})
+            for (auto& frame : *queue)
+                FreeMessageData(&frame);
+        scripted = ScriptedChannel{};
+        veloConnection.transport = brokerTransport;
+        LinkOnBus::TearDown();
+    }
+
+    const xVeloTransport* brokerTransport = nullptr;
+};
+
+// The flag is lowered before the channel is read: a frame that arrives after the last read of a poll is left
+// for the next pass, not lost until something else arrives.
+TEST_F(LinkOnScriptedChannel, AFrameArrivingAsThePollEndsIsTakenAtTheNextPass)
+{
+    scripted.frames.push_back(ScriptedFrame(26001, 9, "first"));
+    scripted.arrivingOnceEmpty.push_back(ScriptedFrame(26001, 9, "second"));
+    RaiseBusReadable();
+    PollToolBus();
+    EXPECT_EQ(injected, std::vector<std::string>{"first"});
+    ASSERT_FALSE(IsPollLeftUncalled()) << "the second frame would wait for a third";
+    PollToolBus();
+    EXPECT_EQ(injected, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(IsPollLeftUncalled());
+}
+
+// Messages put aside during a wait for a reply were read from the channel, so no notice will come for them: the
+// flag is raised for them, and they are handled before what arrives later, in their order.
+TEST_F(LinkOnScriptedChannel, MessagesDeferredDuringAWaitAreHandledFirstAndInOrder)
+{
+    scripted.frames.push_back(ScriptedFrame(26001, 9, "deferred 1"));
+    scripted.frames.push_back(ScriptedFrame(26001, 9, "deferred 2"));
+    scripted.frames.push_back(ScriptedFrame(1203, 0, "0 1"));
+    EXPECT_TRUE(IsPollLeftUncalled());
+    EXPECT_EQ(GetToolOfClient(7), 1);
+    EXPECT_EQ(scripted.sent, std::vector<std::int32_t>{1103});
+    EXPECT_EQ(CountDeferredMessages(), 2);
+    ASSERT_FALSE(IsPollLeftUncalled());
+    scripted.frames.push_back(ScriptedFrame(26001, 9, "later"));
+    PollToolBus();
+    EXPECT_EQ(injected, (std::vector<std::string>{"deferred 1", "deferred 2", "later"}));
+    EXPECT_TRUE(IsPollLeftUncalled());
+}
+
+// QUIM's time is exchanged at every pass: while the test tool is handled the flag stays raised, idle bus or not.
+TEST_F(LinkOnScriptedChannel, TheTestToolKeepsEveryPassPolling)
+{
+    SetTestToolHandling(1);
+    EXPECT_FALSE(IsPollLeftUncalled());
+    ToolBus.nestedWaitClient = 5;  // QUIM is not asked: no scripted answer is needed
+    PollToolBus();
+    EXPECT_FALSE(IsPollLeftUncalled());
+    SetTestToolHandling(0);
+    PollToolBus();
+    EXPECT_TRUE(IsPollLeftUncalled());
+    ToolBus.nestedWaitClient = 0;
+}
+
 TEST(IdlePoll, TheBusIsTrappedExactlyWhileConnectedOrUnknown)
 {
     for (int connected : {0, 1, 0}) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "toolbus/simulator_process.h"
 #include "toolbus/test_broker.h"
 
 namespace testbus {
@@ -43,6 +44,17 @@ inline std::int32_t JoinedSimulatorId(TestBroker& broker, int withinMs)
                              withinMs, &hello))
         return 0;
     return hello.sender;
+}
+
+// Waits until the simulator is busy running: at the prompt it uses next to no processor time.
+inline bool WaitUntilRunning(const SimulatorProcess& simulator, int withinMs)
+{
+    const long before = simulator.CpuTimeMs();
+    for (int waited = 0; waited < withinMs; waited += 20) {
+        if (simulator.CpuTimeMs() - before >= 200) return true;
+        ::usleep(20000);
+    }
+    return false;
 }
 
 }  // namespace testbus

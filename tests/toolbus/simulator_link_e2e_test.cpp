@@ -20,6 +20,8 @@ using testbus::SimulatorProcess;
 using testbus::TestBroker;
 
 constexpr int kPatienceMs = 10000;  // only reached when something is broken
+// A message that arrives while the simulator runs is handled within this; one left unread waits for ever.
+constexpr int kPromptlyMs = 3000;
 constexpr const char* kServiceNotSupported = "2 \"Service not supported\"";
 
 bool IsReplyFrom(const BusFrame& frame, std::int32_t messageId, std::int32_t sender)
@@ -199,6 +201,26 @@ TEST_F(WithUserInterface, SurvivesMalformedMessages)
     ASSERT_TRUE(ui->WaitForMessage(5201, kPatienceMs, &refusal));
     EXPECT_EQ(FrameText(refusal), kServiceNotSupported);
     EXPECT_EQ(Ask(18107, "Now\n"), "0 Now = 0.0000\n");
+}
+
+// While "Go" runs, the bus is read between transitions only once it has something to read: a command and a stop
+// request sent then are still handled at once, long before the run would stop by itself (it never does).
+TEST_F(WithUserInterface, HandlesWhatArrivesWhileGoRuns)
+{
+    ui->Send(simulatorId, 18101, "Set-Trace 0\n");
+    ASSERT_TRUE(ui->WaitForMessage(18201, kPatienceMs));
+    ui->Send(simulatorId, 18101, "Go\n");
+    ASSERT_TRUE(testbus::WaitUntilRunning(*simulator, kPatienceMs));
+    ui->Send(simulatorId, 18101, "Now\n");
+    EXPECT_TRUE(ui->WaitForFrame(
+        [](const BusFrame& f) { return f.messageId == 18103 && FrameText(f).find("Now = ") != std::string::npos; },
+        kPromptlyMs))
+        << ui->OutputText();
+    ui->Send(simulatorId, 18101, "Go\n");
+    ASSERT_TRUE(testbus::WaitUntilRunning(*simulator, kPatienceMs));
+    ui->Send(simulatorId, 3101, "1");
+    EXPECT_TRUE(ui->WaitForMessage(3201, kPromptlyMs));
+    EXPECT_EQ(simulator->WaitForExit(kPromptlyMs), 0);
 }
 
 TEST_F(WithUserInterface, StopsOnTheUserInterfacesRequest)

@@ -27,17 +27,6 @@ constexpr int kPatienceMs = 10000;  // only reached when something is broken
 // A message must be handled within this; a poll that does not take it in leaves it for good.
 constexpr int kPromptlyMs = 2000;
 
-// Waits until the simulator is busy running: at the prompt it uses next to no processor time.
-bool WaitUntilRunning(const SimulatorProcess& simulator)
-{
-    const long before = simulator.CpuTimeMs();
-    for (int waited = 0; waited < kPatienceMs; waited += 20) {
-        if (simulator.CpuTimeMs() - before >= 200) return true;
-        ::usleep(20000);
-    }
-    return false;
-}
-
 enum class Sender { Broker, UserInterface };
 enum class Request { Stop, Command };
 
@@ -93,7 +82,7 @@ TEST_P(WindowMode, HandlesWhatArrivesPromptly)
         if (c.running) simulator.Type("Set-Trace 0\nGo\n");
     }
     if (c.running) {
-        ASSERT_TRUE(WaitUntilRunning(simulator));
+        ASSERT_TRUE(testbus::WaitUntilRunning(simulator, kPatienceMs));
     }
 
     if (c.request == Request::Stop) {
