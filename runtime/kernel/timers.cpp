@@ -6,6 +6,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
+#include "runtime/kernel/timer_queue_index.h"
 
 namespace {
 
@@ -73,14 +74,26 @@ void ResetMsc(xSignalRecord* timer, bool explicitReset)
         xHooks.MscLogResetTimer(timer);
 }
 
+// A queue that a SET had to walk far is indexed from then on: the timer's place is looked up there.
+[[gnu::noinline]] void LinkIntoLongTimerQueue(xTimerRecord* timer)
+{
+    if (TimerQueueIndex() == nullptr) IndexTimerQueue();
+    LinkIntoIndexedTimerQueue(timer);
+}
+
 // A new timer mostly expires after those set before it, so its place is sought from the end. The walk stops at
-// the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. Inline in SET.
+// the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. A long walk, or
+// an indexed queue, leaves it to the index. Inline in SET.
 inline void LinkIntoTimerQueue(xTimerRecord* timer)
 {
+    if (TimerQueueIndex() != nullptr) return LinkIntoLongTimerQueue(timer);
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
     xSignalRecord* after = sentinel->prev;
-    while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry))
+    std::int32_t passed = 0;
+    while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry)) {
+        if (++passed == xLongTimerWalk) return LinkIntoLongTimerQueue(timer);
         after = after->prev;
+    }
     LinkSignalBefore(&timer->signal, after->next);
 }
 
