@@ -1,5 +1,7 @@
-// The index of a long timer queue: an ordered map from expiry to the queue's timers with that expiry, in the
-// order they were set; made when a SET walks far and kept in step with every entry and exit of the queue.
+// The index of a long timer queue: an ordered map from expiry to timers of the queue, made when a SET walks far.
+// It holds every timer linked by a search of the index and none that has left the queue; a SET placed near the
+// queue's end, found without the index, is not told to it. Any timer of the queue later than a new one is a
+// sound place to walk back from, so the map needs only to hold no timer that has left.
 #include "runtime/kernel/timer_queue_index.h"
 
 #include <map>
@@ -8,7 +10,6 @@ struct xTimerQueueIndex {
     struct xEarlier {
         bool operator()(const xTime& a, const xTime& b) const { return IsTimeLess(a, b) != 0; }
     };
-    // Among equal expiries a multimap keeps the order of insertion, which is the queue's.
     std::multimap<xTime, xTimerRecord*, xEarlier> byExpiry;
 };
 
@@ -34,18 +35,24 @@ void DropTimerQueueIndex()
     xKernel.timerQueueIndex = nullptr;
 }
 
+// From the first indexed timer that expires later (the sentinel when none does), the walk back passes only the
+// timers placed near the end without the index.
 void LinkIntoIndexedTimerQueue(xTimerRecord* timer)
 {
     auto& byExpiry = xKernel.timerQueueIndex->byExpiry;
     const auto later = byExpiry.upper_bound(timer->expiry);
-    xSignalRecord* before = later == byExpiry.end() ? Sentinel() : &later->second->signal;
-    LinkSignalBefore(&timer->signal, before);
+    xSignalRecord* sentinel = Sentinel();
+    xSignalRecord* after = (later == byExpiry.end() ? sentinel : &later->second->signal)->prev;
+    while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry))
+        after = after->prev;
+    LinkSignalBefore(&timer->signal, after->next);
     byExpiry.emplace_hint(later, timer->expiry, timer);
 }
 
 void NoteTimerLeavingIndexedQueue(xTimerRecord* timer)
 {
     auto& byExpiry = xKernel.timerQueueIndex->byExpiry;
+    // Mostly the first of its expiry (the queue's first expires), else looked for among its equals.
     auto [at, end] = byExpiry.equal_range(timer->expiry);
     for (; at != end; ++at)
         if (at->second == timer) {

@@ -7,8 +7,8 @@
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/scheduler.h"
 
-// A SET whose walk from the end of the queue passes this many timers makes the index; an indexed queue that
-// holds fewer than xShortTimerQueue timers loses it again.
+// A SET whose walk from the end of the queue passes this many timers makes the index; an index that holds
+// fewer than xShortTimerQueue timers is dropped again.
 constexpr std::int32_t xLongTimerWalk = 64;
 constexpr std::int32_t xShortTimerQueue = 32;
 

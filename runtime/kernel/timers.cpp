@@ -74,26 +74,30 @@ void ResetMsc(xSignalRecord* timer, bool explicitReset)
         xHooks.MscLogResetTimer(timer);
 }
 
-// A queue that a SET had to walk far is indexed from then on: the timer's place is looked up there.
-[[gnu::noinline]] void LinkIntoLongTimerQueue(xTimerRecord* timer)
+// A SET that had to walk far, or finds the queue indexed, is placed through the index (made here if need be).
+[[gnu::noinline]] void LinkFarFromTheEnd(xTimerRecord* timer)
 {
     if (TimerQueueIndex() == nullptr) IndexTimerQueue();
     LinkIntoIndexedTimerQueue(timer);
 }
 
-// A new timer mostly expires after those set before it, so its place is sought from the end. The walk stops at
-// the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. A long walk, or
-// an indexed queue, leaves it to the index. Inline in SET.
+// A new timer mostly expires after those set before it, so its place is sought from the end; the walk stops at
+// the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. The usual SET,
+// of a timer that expires last, is linked at the end at once, also in an indexed queue. Inline in SET.
 inline void LinkIntoTimerQueue(xTimerRecord* timer)
 {
-    if (TimerQueueIndex() != nullptr) return LinkIntoLongTimerQueue(timer);
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
     xSignalRecord* after = sentinel->prev;
-    std::int32_t passed = 0;
-    while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry)) {
-        if (++passed == xLongTimerWalk) return LinkIntoLongTimerQueue(timer);
-        after = after->prev;
+    if (after == sentinel || !IsTimeLess(timer->expiry, AsTimer(after)->expiry)) {
+        LinkSignalBefore(&timer->signal, sentinel);
+        return;
     }
+    if (TimerQueueIndex() != nullptr) return LinkFarFromTheEnd(timer);
+    std::int32_t passed = 0;
+    do {
+        if (++passed == xLongTimerWalk) return LinkFarFromTheEnd(timer);
+        after = after->prev;
+    } while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry));
     LinkSignalBefore(&timer->signal, after->next);
 }
 
