@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/time_values.h"
+
 namespace {
 
 // The members of the producer family, each created as often as the others.
@@ -100,6 +103,16 @@ const char* ScaleCaseName(xBenchCase benchCase)
     default:
         return "?";
     }
+}
+
+void FinishScaleSetUp(xBenchCase benchCase)
+{
+    if (benchCase != xBenchCase::Timers10000) return;
+    const xTime setUpTime = MakeTime(1, 0);
+    while (IsTimeLess(GetNow(), setUpTime))
+        RunMainLoopPass();
+    // The pass that stops there reads the rest of the commands, up to "Go".
+    RunMainLoopPass();
 }
 
 void PrintScaleTargets(const xScaleFigure* figures, int count)

@@ -11,6 +11,9 @@ bool IsScaleCase(xBenchCase benchCase);
 // The monitor commands that grow the model before the run starts (ending with "Go").
 std::string ScaleCaseCommands(xBenchCase benchCase);
 const char* ScaleCaseName(xBenchCase benchCase);
+// Runs, untimed, what is left of the case's set-up after the first stop: for the far timers, the passes up to the
+// stop that "Proceed-Until 1" makes, where the timers are set and the run resumes.
+void FinishScaleSetUp(xBenchCase benchCase);
 
 // One measured scale case: its ns per transition.
 struct xScaleFigure {

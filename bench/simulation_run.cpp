@@ -135,6 +135,7 @@ xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const cha
     }
     // The first pass stops in the monitor, which reads the commands and resumes.
     RunMainLoopPass();
+    if (IsScaleCase(benchCase)) FinishScaleSetUp(benchCase);
 
     const auto start = std::chrono::steady_clock::now();
     std::int64_t done = 0;
