@@ -19,10 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,     xBenchCase::TraceToFile,   xBenchCase::MscLog,
-                                 xBenchCase::Connected,    xBenchCase::Producers0,    xBenchCase::Producers200,
+constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,      xBenchCase::TraceToFile, xBenchCase::MscLog,
+                                 xBenchCase::Connected,     xBenchCase::Producers0,  xBenchCase::Producers200,
                                  xBenchCase::Producers2000, xBenchCase::Timers10000};
-constexpr const char* kCaseKeys[] = {"trace0",      "trace4",       "msc",           "connected",
+constexpr const char* kCaseKeys[] = {"trace0",     "trace4",       "msc",           "connected",
                                      "producers0", "producers200", "producers2000", "timers10000"};
 
 struct xOptions {

@@ -79,8 +79,8 @@ protected:
     xSignalDefNode* RandomKind(std::mt19937& random)
     {
         // Mostly the two kinds that make long rows, as a write request saved while a read is awaited.
-        xSignalDefNode* kinds[] = {&sys->sigA, &sys->sigA, &sys->sigA, &sys->sigB, &sys->sigB, &sys->sigPrio,
-                                   &sys->sigOut};
+        xSignalDefNode* kinds[] = {&sys->sigA, &sys->sigA,    &sys->sigA,  &sys->sigB,
+                                   &sys->sigB, &sys->sigPrio, &sys->sigOut};
         return kinds[random() % std::size(kinds)];
     }
 

@@ -47,8 +47,8 @@ TEST_F(SignalKernelTest, IndexedTimerQueueKeepsTheWalksOrder)
             // SET: an active timer moves to its new place.
             const std::int64_t expiry = someTime();
             if (*word != nullptr)
-                expected.erase(std::find_if(expected.begin(), expected.end(),
-                                            [&](const Queued& q) { return q.timer == *word; }));
+                expected.erase(
+                    std::find_if(expected.begin(), expected.end(), [&](const Queued& q) { return q.timer == *word; }));
             SetTimer(MakeTime(static_cast<std::int32_t>(expiry), 0), word, &sys->tick, owner);
             expected.push_back({expiry, order++, *word});
         } else if (what < 8) {
@@ -71,8 +71,8 @@ TEST_F(SignalKernelTest, IndexedTimerQueueKeepsTheWalksOrder)
         } else if (what == 9 && random() % 20 == 0) {
             // A stop takes the instance's timers with it; a new instance takes its place.
             if (*word != nullptr)
-                expected.erase(std::find_if(expected.begin(), expected.end(),
-                                            [&](const Queued& q) { return q.timer == *word; }));
+                expected.erase(
+                    std::find_if(expected.begin(), expected.end(), [&](const Queued& q) { return q.timer == *word; }));
             StopProcessInstance(owner);
             *std::find(owners.begin(), owners.end(), owner) = SignalSystem::InState(&sys->ping, 1);
         }
