@@ -11,6 +11,7 @@
 
 #include "child_run.h"
 #include "cost_floor.h"
+#include "scale_cases.h"
 #include "simulation_run.h"
 #include "toolbus/test_broker.h"
 
@@ -18,9 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr xBenchCase kCases[] = {xBenchCase::TraceOff, xBenchCase::TraceToFile, xBenchCase::MscLog,
-                                 xBenchCase::Connected};
-constexpr const char* kCaseKeys[] = {"trace0", "trace4", "msc", "connected"};
+constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,      xBenchCase::TraceToFile, xBenchCase::MscLog,
+                                 xBenchCase::Connected,     xBenchCase::Producers0,  xBenchCase::Producers200,
+                                 xBenchCase::Producers2000, xBenchCase::Timers10000};
+constexpr const char* kCaseKeys[] = {"trace0",     "trace4",       "msc",           "connected",
+                                     "producers0", "producers200", "producers2000", "timers10000"};
 
 struct xOptions {
     std::vector<xBenchCase> cases = {std::begin(kCases), std::end(kCases)};
@@ -38,9 +41,10 @@ struct xMeasurement {
 void PrintUsage()
 {
     std::printf(
-        "usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected] [--floor N]\n"
+        "usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected,...] [--floor N]\n"
         "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000)\n"
-        "  --cases        the cases to run (default all)\n"
+        "  --cases        the cases to run (default all); the scale cases are producers0, producers200,\n"
+        "                 producers2000 and timers10000\n"
         "  --floor        iterations of the cost-floor loop (default 10000000)\n");
 }
 
@@ -218,6 +222,16 @@ void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options,
     PrintConnectedRatio(off, Find(all, xBenchCase::Connected, large));
 }
 
+// The scale cases at the longest run length, each against the smallest of them.
+void PrintScaleFigures(const std::vector<xMeasurement>& all, const xOptions& options)
+{
+    std::vector<xScaleFigure> figures;
+    for (const xMeasurement& m : all)
+        if (IsScaleCase(m.benchCase) && m.count == options.counts.back())
+            figures.push_back({m.benchCase, NanosecondsPerTransition(m)});
+    PrintScaleTargets(figures.data(), static_cast<int>(figures.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -243,5 +257,6 @@ int main(int argc, char** argv)
         }
     }
     PrintTargets(all, options, floor);
+    PrintScaleFigures(all, options);
     return failures == 0 ? 0 : 1;
 }

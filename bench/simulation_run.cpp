@@ -17,6 +17,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
+#include "scale_cases.h"
 #include "system/quorvex_init.h"
 #include "toolbus/simulator_link.h"
 
@@ -24,8 +25,9 @@ namespace {
 
 // What the first stop of the monitor reads: the case's settings, then "Go". The run never stops again
 // (Quorvex always has a timer set); a stop would read the end of input and end the child without figures.
-const char* CommandsOf(xBenchCase benchCase)
+std::string CommandsOf(xBenchCase benchCase)
 {
+    if (IsScaleCase(benchCase)) return ScaleCaseCommands(benchCase);
     switch (benchCase) {
     case xBenchCase::TraceOff:
     case xBenchCase::Connected:
@@ -34,15 +36,17 @@ const char* CommandsOf(xBenchCase benchCase)
         return "Set-Trace - 4\nGo\n";
     case xBenchCase::MscLog:
         return "Set-Trace - 0\nSet-MSC-Trace - 1\nStart-Batch-MSC-Log 0 bench.mpr\nGo\n";
+    default:
+        break;
     }
     return "Go\n";
 }
 
-std::FILE* StreamWith(const char* text)
+std::FILE* StreamWith(const std::string& text)
 {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) return nullptr;
-    std::fputs(text, file);
+    std::fputs(text.c_str(), file);
     std::rewind(file);
     return file;
 }
@@ -116,6 +120,8 @@ const char* BenchCaseName(xBenchCase benchCase)
         return "MSC log level 1";
     case xBenchCase::Connected:
         return "connected, idle bus";
+    default:
+        return ScaleCaseName(benchCase);
     }
     return "?";
 }
@@ -129,6 +135,7 @@ xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const cha
     }
     // The first pass stops in the monitor, which reads the commands and resumes.
     RunMainLoopPass();
+    if (IsScaleCase(benchCase)) FinishScaleSetUp(benchCase);
 
     const auto start = std::chrono::steady_clock::now();
     std::int64_t done = 0;

@@ -10,6 +10,12 @@ enum class xBenchCase {
     TraceToFile,  // textual trace level 4, the console written to a file
     MscLog,       // textual trace level 0, a batch MSC log at MSC trace level 1
     Connected,    // textual trace level 0, connected to an idle broker that the bus link polls between transitions
+    // The scale cases (scale_cases.h): textual trace level 0 with 0, 200 or 2000 extra producers, or with 10000
+    // timers set far ahead.
+    Producers0,
+    Producers200,
+    Producers2000,
+    Timers10000,
 };
 
 const char* BenchCaseName(xBenchCase benchCase);

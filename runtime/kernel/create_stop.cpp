@@ -8,6 +8,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/timer_queue_index.h"
 #include "runtime/kernel/timers.h"
 
 namespace {
@@ -48,7 +49,7 @@ void RemoveQueuedTimers(xProcessInstance* instance, Belongs belongs)
         next = timer->next;
         if (TimerOwner(timer) != instance || !belongs(timer)) continue;
         if (IsMscOn()) xHooks.MscLogResetTimer(timer);
-        UnlinkSignal(timer);
+        UnlinkFromTimerQueue(timer);
         FreeSignal(&timer);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "runtime/host/host.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/symbol_position.h"
@@ -142,6 +143,7 @@ std::int32_t ReleaseProcessInstance(xPId pid)
     xProcessInstance* instance = pid.local->instance;
     xProcessNode* node = instance->processNode;
     UnlinkFromActiveList(instance);
+    DropPortIndex(instance);
     if (node->freeInstances != nullptr) {
         instance->nextInstance = *node->freeInstances;
         *node->freeInstances = instance;

@@ -8,6 +8,7 @@
 #include "runtime/kernel/time_values.h"
 
 struct xProcessInstance;
+struct xPortIndex;
 
 // How the kernel's usual paths are written, the rule the notes "inline" and "out of line" in the run-time, the
 // generated code and the monitor's hooks serve: what every transition, output and nextstate does in its usual
@@ -94,6 +95,8 @@ struct xProcessInstance {
     std::int32_t grTraceLevel;
     std::int32_t mscLevel;
     std::int32_t InTransition;
+    // The index of a long input port by signal kind (port_index.h); null while the port is searched by walking.
+    xPortIndex* portIndex;
 };
 
 // Header of a service instance; the service's data follow.

@@ -5,6 +5,7 @@
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/input_actions.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
@@ -203,6 +204,39 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
     return StateAt(StatesOfFrameOr(frame, instance->processNode->stateNodes), state);
 }
 
+// ChooseInPlainState's choice in a long port, through the port's index: every kind of signal the port holds is
+// judged once, and the oldest record of a kind the state inputs is chosen, unless an older record of a kind it
+// neither saves nor inputs stands before it: then, as the walk would, it answers false having changed nothing.
+// All saved, or an empty port: true, nothing chosen.
+[[gnu::noinline]] bool ChooseInLongPort(xProcessInstance* instance, const xStateNode* state)
+{
+    constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    xPortIndex* index = IndexOfPort(instance);
+    const xPortEntry* chosen = nullptr;
+    xSignalDefNode* chosenKind = nullptr;
+    std::uint64_t firstRefused = kNone;
+    for (std::int32_t i = 0; i < index->kindCount; ++i) {
+        const xPortKind& kind = index->kinds[i];
+        const xPortEntry* oldest = OldestOfKind(kind);
+        if (oldest == nullptr) continue;
+        // Judged without setting a restart: only the chosen kind's input sets it, below.
+        const int action = PlainStateAction(state, kind.node, instance, 1);
+        if (action == xActionSave) continue;
+        if (action != xActionInput) {
+            if (oldest->arrival < firstRefused) firstRefused = oldest->arrival;
+        } else if (chosen == nullptr || oldest->arrival < chosen->arrival) {
+            chosen = oldest;
+            chosenKind = kind.node;
+        }
+    }
+    if (chosen == nullptr) return firstRefused == kNone;
+    if (firstRefused < chosen->arrival) return false;
+    PlainStateAction(state, chosenKind, instance, 0);
+    instance->signalToConsume = chosen->signal;
+    InsertInReadyQueue(instance, 0);
+    return true;
+}
+
 // The usual choice of a process in a plain state (from PlainStateOf, null when there is none; such a state has
 // no priority inputs, enabling conditions or continuous signals): the first signal that is not saved is taken
 // when it is an input. No code of the instance runs and nothing is discarded, so this needs neither the
@@ -210,10 +244,18 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
 // changed nothing, when there is no plain state, or a signal would be discarded or asks more than its input
 // action: the general choice then decides. A port often holds a row of signals of one kind that the state
 // saves (requests waiting for the other phase): once one is seen saved, the next of its kind is passed over
-// without being judged again.
+// without being judged again. A long port is searched through its index instead (ChooseInLongPort), which
+// kMayCall allows; without it such a port is left to the caller's general path, having changed nothing.
+template <bool kMayCall>
 [[gnu::always_inline]] inline bool ChooseInPlainState(xProcessInstance* instance, const xStateNode* state)
 {
     if (state == nullptr) return false;
+    if (InputPortLength(instance) >= xLongPortLength) {
+        if constexpr (kMayCall)
+            return ChooseInLongPort(instance, state);
+        else
+            return false;
+    }
     xSignalRecord* port = InputPortOf(instance);
     const xSignalDefNode* saved = nullptr;
     for (xSignalRecord* signal = port->next; signal != port; signal = signal->next) {
@@ -250,7 +292,7 @@ bool SettleEmptyPort(xProcessInstance* instance, const xStateNode* state)
 {
     if (instance->ActiveSrv != nullptr) return false;
     if (IsSignalListEmpty(InputPortOf(instance))) return SettleEmptyPort(instance, ProcessStateNode(instance));
-    return ChooseInPlainState(instance, PlainStateOf(instance));
+    return ChooseInPlainState<true>(instance, PlainStateOf(instance));
 }
 
 // As ChooseUsually, right after EndPlainTransition has put the process (its frame, when it has one) into
@@ -260,7 +302,7 @@ inline bool ChooseUsuallyInEnteredState(xProcessInstance* instance, xProcedureIn
 {
     if (!IsSignalListEmpty(InputPortOf(instance)))
         return frame == nullptr && stateNumber > 0 &&
-               ChooseInPlainState(instance, PlainStateOfProcess(instance->processNode, stateNumber));
+               ChooseInPlainState<true>(instance, PlainStateOfProcess(instance->processNode, stateNumber));
     xStateNode** states = StatesOfFrameOr(frame, instance->processNode->stateNodes);
     return SettleEmptyPort(instance, states != nullptr ? states[stateNumber] : nullptr);
 }
@@ -379,7 +421,7 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
     if (!IsSignalListEmpty(InputPortOf(instance))) {
         if (frame != nullptr || stateNumber <= 0) return false;
         const xStateNode* state = StateOfProcess(node, stateNumber);
-        return state != nullptr && state->plainInProcess == node && ChooseInPlainState(instance, state);
+        return state != nullptr && state->plainInProcess == node && ChooseInPlainState<false>(instance, state);
     }
     xStateNode** states = StatesOfFrameOr(frame, node->stateNodes);
     const xStateNode* state = states != nullptr ? states[stateNumber] : nullptr;

@@ -11,6 +11,7 @@
 #include "runtime/kernel/nextstate.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/timer_queue_index.h"
 #include "runtime/kernel/transition_counts.h"
 #include "runtime/values/own_data.h"
 #include "runtime/values/predefined_sorts.h"
@@ -111,6 +112,7 @@ xPassResult RunTransition(xProcessInstance* instance)
 void FreeQueuedTimers()
 {
     xTimerRecord* sentinel = xKernel.scheduler.timerQueue;
+    DropTimerQueueIndex();
     if (sentinel == nullptr) return;
     while (sentinel->signal.next != &sentinel->signal) {
         xSignalRecord* timer = sentinel->signal.next;
@@ -145,6 +147,8 @@ void ResetKernelGlobals()
 
 void InitSchedulerState(xSchedulerState* state)
 {
+    // An emptied timer queue has nothing to index.
+    if (state == &xKernel.scheduler) DropTimerQueueIndex();
     std::memset(static_cast<void*>(&state->readyQueueSentinel), 0, sizeof state->readyQueueSentinel);
     std::memset(static_cast<void*>(&state->checkListSentinel), 0, sizeof state->checkListSentinel);
     std::memset(static_cast<void*>(&state->timerQueueSentinel), 0, sizeof state->timerQueueSentinel);

@@ -10,6 +10,8 @@
 #include "runtime/kernel/symbols.h"
 #include "runtime/kernel/time_values.h"
 
+struct xTimerQueueIndex;
+
 // Largest Integer value; the Integer operators test against it.
 constexpr std::int32_t xLargestInteger = std::numeric_limits<std::int32_t>::max();
 
@@ -54,6 +56,8 @@ struct xKernelGlobals {
     // Set by the monitor's "Create" command around its create: the instance limit is not applied.
     std::int32_t xMonitorCreateFlag;
     xPathCache pathCache;
+    // The index of a long timer queue by expiry (timer_queue_index.h); null while the queue is walked.
+    xTimerQueueIndex* timerQueueIndex;
 };
 
 extern xKernelGlobals xKernel;

@@ -13,6 +13,7 @@
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/signal_routing.h"
 #include "runtime/kernel/symbol_position.h"
+#include "runtime/kernel/timer_queue_index.h"
 #include "runtime/kernel/timers.h"
 
 namespace {
@@ -141,6 +142,10 @@ xOutputFate Lose(xSignalRecord* signal)
 
 // A record whose parameters own something: apart, so that the usual drop below calls nothing.
 [[gnu::noinline]] void FreeAndRecycleDropped(xSignalRecord* signal) { FreeAndRecycleSignal(signal); }
+
+// The environment's port is never searched, and too short to be indexed anyway: its signals leave it without a
+// word to the index.
+static_assert(xEnvironmentPortSize + 1 < xLongPortLength, "the environment's port is never indexed");
 
 // The oldest signal of a port leaves it for its pool. Its links are left as they are: the pool relinks the
 // record, and a record taken from a pool has its links cleared.
@@ -392,6 +397,7 @@ xOutputFate OutputSignalKeepingLost(xSignalRecord* signal, xSymbolNode** via)
 void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
 {
     xSignalRecord* port = InputPortOf(instance);
+    // An index takes in the signals appended since it last read the port when it next reads it.
     LinkSignalBefore(signal, port);
     const std::int32_t length = ++ListLength(port);
     // A process type keeps the statistics of all its instantiations, and the instantiation's own word never
@@ -406,6 +412,13 @@ void UnlinkFromList(xSignalRecord* record)
 {
     if (!IsSignalLinked(record)) return;
     xSignalRecord* sentinel = SentinelOf(record);
+    if (sentinel == &Scheduler().timerQueue->signal) {
+        UnlinkFromTimerQueue(record);
+        --ListLength(sentinel);
+        return;
+    }
+    xProcessInstance* owner = sentinel != nullptr ? InstanceOfPortSentinel(sentinel) : nullptr;
+    if (owner != nullptr && owner->portIndex != nullptr) NoteRemovedFromIndexedPort(owner, record);
     UnlinkSignal(record);
     if (sentinel != nullptr) --ListLength(sentinel);
 }
@@ -415,7 +428,14 @@ void InsertInListAfter(xSignalRecord* record, xSignalRecord* after)
     UnlinkFromList(record);
     xSignalRecord* sentinel = after->signalNode == nullptr ? after : SentinelOf(after);
     LinkSignalBefore(record, after->next);
-    if (sentinel != nullptr) ++ListLength(sentinel);
+    if (sentinel == nullptr) return;
+    ++ListLength(sentinel);
+    // A record put anywhere but at the end changes the order an index keeps: it is made again when needed.
+    xProcessInstance* owner = InstanceOfPortSentinel(sentinel);
+    if (owner != nullptr)
+        DropPortIndex(owner);
+    else
+        DropTimerQueueIndex();
 }
 
 void UnlinkFromList(xProcessInstance* record) { UnlinkInstance(record); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/kernel/instances.h"
+#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbols.h"
 
@@ -62,7 +63,7 @@ inline void InsertInReadyQueue(xProcessInstance* instance, int notAhead)
     LinkInstanceBefore(instance, after->next);
 }
 
-// Input ports keep their length only when signals enter and leave them through the functions below (and
+// Input ports keep their length and their index only when signals enter and leave them through the functions below (and
 // AppendToInputPort / RemoveFromInputPort), never through the bare list links.
 // Moves a record right after another one of the same list kind (unlinking it first when it is linked).
 void InsertInListAfter(xSignalRecord* record, xSignalRecord* after);
@@ -71,11 +72,12 @@ void InsertInListAfter(xProcessInstance* record, xProcessInstance* after);
 void UnlinkFromList(xSignalRecord* record);
 void UnlinkFromList(xProcessInstance* record);
 
-// Takes a signal that is known to sit in the instance's port out of it (the port keeps its length). Inline:
-// every transition takes its signal out of the port.
+// Takes a signal that is known to sit in the instance's port out of it (the port keeps its length and its
+// index). Inline: every transition takes its signal out of the port.
 inline void RemoveFromInputPort(xProcessInstance* instance, xSignalRecord* signal)
 {
     if (!IsSignalLinked(signal)) return;
+    if (instance->portIndex != nullptr) NoteRemovedFromIndexedPort(instance, signal);
     UnlinkSignal(signal);
     --InputPortOf(instance)->priority;
 }

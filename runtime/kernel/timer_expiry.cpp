@@ -3,6 +3,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
+#include "runtime/kernel/timer_queue_index.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace {
 void OutputExpiredTimer(xTimerRecord* timer)
 {
     xSignalRecord* signal = &timer->signal;
-    UnlinkSignal(signal);
+    UnlinkFromTimerQueue(signal);
     // With every event hook idle the output is the same, the hooks left uncalled.
     if (!IsTrapped(xTrapEvents))
         OutputExpiredTimerQuietly(signal);

@@ -6,6 +6,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
+#include "runtime/kernel/timer_queue_index.h"
 
 namespace {
 
@@ -73,14 +74,30 @@ void ResetMsc(xSignalRecord* timer, bool explicitReset)
         xHooks.MscLogResetTimer(timer);
 }
 
-// A new timer mostly expires after those set before it, so its place is sought from the end. The walk stops at
-// the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. Inline in SET.
+// A SET that had to walk far, or finds the queue indexed, is placed through the index (made here if need be).
+[[gnu::noinline]] void LinkFarFromTheEnd(xTimerRecord* timer)
+{
+    if (TimerQueueIndex() == nullptr) IndexTimerQueue();
+    LinkIntoIndexedTimerQueue(timer);
+}
+
+// A new timer mostly expires after those set before it, so its place is sought from the end; the walk stops at
+// the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. The usual SET,
+// of a timer that expires last, is linked at the end at once, also in an indexed queue. Inline in SET.
 inline void LinkIntoTimerQueue(xTimerRecord* timer)
 {
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
     xSignalRecord* after = sentinel->prev;
-    while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry))
+    if (after == sentinel || !IsTimeLess(timer->expiry, AsTimer(after)->expiry)) {
+        LinkSignalBefore(&timer->signal, sentinel);
+        return;
+    }
+    if (TimerQueueIndex() != nullptr) return LinkFarFromTheEnd(timer);
+    std::int32_t passed = 0;
+    do {
+        if (++passed == xLongTimerWalk) return LinkFarFromTheEnd(timer);
         after = after->prev;
+    } while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry));
     LinkSignalBefore(&timer->signal, after->next);
 }
 
