@@ -1,8 +1,8 @@
 // The "Help" and "News" commands: the command list and the sections of the help file.
 #include "monitor/commands/help_commands.h"
 
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_lookup.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/loop/command_table.h"
 #include "runtime/host/file_owner.h"
 #include "runtime/host/host.h"

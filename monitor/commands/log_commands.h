@@ -14,12 +14,6 @@ struct xLogCommandLinks {
 };
 extern xLogCommandLinks LogCommandLinks;
 
-// The logs' own state: which write errors have been reported.
-struct xMonitorLogState {
-    int interactionWriteFailed;
-    int commandWriteFailed;
-};
-extern xMonitorLogState MonitorLogs;
 void ResetMonitorLogs();
 
 xCommandOutcome CmdLogOn(const xCommandNode* command, const char* word);

@@ -25,7 +25,7 @@
 #include "monitor/commands/symbol_reference_commands.h"
 #include "monitor/commands/tool_commands.h"
 #include "monitor/commands/trace_commands.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/state/state_file.h"
 #include "monitor/state/state_restore.h"
 #include "runtime/host/host.h"

@@ -8,7 +8,7 @@
 #include "monitor/control/delays.h"
 #include "monitor/control/run_control.h"
 #include "monitor/lookup/instance_readers.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/loop/command_loop.h"
 #include "monitor/state/state_restore.h"
 #include "monitor/trace/msc_log.h"

@@ -5,15 +5,6 @@
 
 #include <cstdio>
 
-// The program-wide coverage state.
-struct xCoverageState {
-    std::FILE* file;        // the coverage output file while a table is written; the console is stdout
-    long totalTransitions;  // of the whole tree, computed by the profile pass: the base of the percentages
-    long totalSymbols;
-};
-
-extern xCoverageState xCoverage;
-
 void ResetCoverageState();
 
 // 1 for a symbol type that coverage counts: not the second statement kinds of a task, the value-returning
@@ -21,7 +12,7 @@ void ResetCoverageState();
 int IsCountableSymbol(int symbolType);
 
 // Writes one pass (1 the profile, 2 the details) for the node and its subtree, the node at the given depth,
-// to xCoverage.file. The root writes nothing; the environment's process and the package "Predefined" are
+// to xMonitor.coverage.file. The root writes nothing; the environment's process and the package "Predefined" are
 // never visited.
 void PrintCoverageTable(xSymbolNode* node, int depth, int pass);
 // Both passes from SymbolTableRoot into the file ("stdout" is the console, through the output sink).
