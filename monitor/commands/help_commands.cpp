@@ -3,7 +3,7 @@
 
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_lookup.h"
-#include "monitor/loop/command_table.h"
+#include "monitor/loop/command_nodes.h"
 #include "runtime/host/file_owner.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"

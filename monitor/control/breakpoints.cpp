@@ -1,10 +1,10 @@
 // The breakpoint lists and the tests run at symbols, transitions and outputs.
 #include "monitor/control/breakpoints.h"
 
-#include "monitor/control/run_control.h"
+#include "monitor/control/run_control_links.h"
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/trace/trace.h"
+#include "monitor/trace/trace_links.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/host.h"

@@ -1,7 +1,7 @@
 // Performance-simulation delays: the per-kind table, the at-delay list, their listing and the delay file.
 #include "monitor/control/delays.h"
 
-#include "monitor/control/symbol_hooks.h"
+#include "monitor/control/symbol_hook_links.h"
 #include "monitor/lookup/diagram_reference.h"
 #include "monitor/lookup/file_text.h"
 #include "monitor/lookup/monitor_globals.h"

@@ -1,16 +1,12 @@
 // The monitor's side of the kernel's trap word: which symbols, events and passes its settings ask to see.
 #include "monitor/control/kernel_trap_settings.h"
 
+#include <unistd.h>
+
 #include <limits>
 
-#include "monitor/control/breakpoints.h"
-#include "monitor/control/delays.h"
-#include "monitor/control/run_control.h"
-#include "monitor/control/user_interrupt.h"
+#include "monitor/control/run_control_links.h"
 #include "monitor/lookup/monitor_globals.h"
-#include "monitor/trace/msc_log.h"
-#include "monitor/trace/signal_log.h"
-#include "monitor/trace/trace_settings.h"
 #include "runtime/kernel/kernel_traps.h"
 
 namespace {
@@ -60,4 +56,17 @@ void UpdateKernelTraps()
     if (xMonitor.interruptRequested != 0) bits |= xTrapInterrupt;
     SetMonitorTraps(bits);
     UpdatePassPollInterval();
+}
+
+bool IsStdinTerminal()
+{
+    if (--xMonitor.keyboardKind.keyTestsLeft < 0) {
+        const int terminal = isatty(0) ? 1 : 0;
+        const bool changed = terminal != xMonitor.keyboardKind.stdinIsTerminal;
+        xMonitor.keyboardKind.stdinIsTerminal = terminal;
+        xMonitor.keyboardKind.keyTestsLeft = kKeyboardKindInterval - 1;
+        // A terminal is asked at every pass, a pipe only as often as its kind is asked again.
+        if (changed) UpdateKernelTraps();
+    }
+    return xMonitor.keyboardKind.stdinIsTerminal == 1;
 }

@@ -8,3 +8,8 @@ struct xKeyboardKind {
     int stdinIsTerminal;
     int keyTestsLeft;
 };
+
+// Whether standard input is a terminal is asked again every this many key tests, so that a terminal that takes
+// a pipe's place is noticed; while it is no terminal, the main loop's passes reach the monitor as often, and such
+// a visit stands for the quiet passes before it.
+constexpr int kKeyboardKindInterval = 1024;

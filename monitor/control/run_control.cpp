@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "monitor/control/breakpoints.h"
-#include "monitor/control/symbol_hooks.h"
+#include "monitor/control/symbol_hook_links.h"
 #include "monitor/control/user_interrupt.h"
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"

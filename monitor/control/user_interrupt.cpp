@@ -8,19 +8,6 @@
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/monitor_globals.h"
 
-bool IsStdinTerminal()
-{
-    if (--xMonitor.keyboardKind.keyTestsLeft < 0) {
-        const int terminal = isatty(0) ? 1 : 0;
-        const bool changed = terminal != xMonitor.keyboardKind.stdinIsTerminal;
-        xMonitor.keyboardKind.stdinIsTerminal = terminal;
-        xMonitor.keyboardKind.keyTestsLeft = kKeyboardKindInterval - 1;
-        // A terminal is asked at every pass, a pipe only as often as its kind is asked again.
-        if (changed) UpdateKernelTraps();
-    }
-    return xMonitor.keyboardKind.stdinIsTerminal == 1;
-}
-
 bool IsKeyPressWaitingInDetail() { return IsStdinTerminal() && WaitForKey(0) != 0; }
 
 int TakeTypedInterrupt()

@@ -6,13 +6,6 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/kernel_hooks.h"
 
-// Whether standard input is a terminal is asked again every this many key tests, so that a terminal that takes
-// a pipe's place is noticed; while it is no terminal, the main loop's passes reach the monitor as often, and such
-// a visit stands for the quiet passes before it.
-constexpr int kKeyboardKindInterval = 1024;
-
-// The kept answer, asked again when its count has run out.
-bool IsStdinTerminal();
 // A key press waits on the terminal, by the kept answer; the whole test when it may be a terminal. tests: how
 // many key tests this one stands for.
 bool IsKeyPressWaitingInDetail();

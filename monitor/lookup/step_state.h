@@ -30,3 +30,10 @@ struct xStepState {
     xTime proceedUntilTime;        // xMaxTime when none
     std::int32_t keyboardPolling;  // a Return typed while the simulation runs interrupts it
 };
+
+// One test for all the step commands: with none in force no count moves and no depth is asked.
+inline bool IsStepRequestPending(const xStepState& step)
+{
+    return (step.stepSymbolCount | step.stepStatementCount | step.nextSymbolCount | step.nextStatementCount |
+            step.finishRequested) != 0;
+}

@@ -11,6 +11,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/loop/command_loop.h"
 #include "monitor/state/state_restore.h"
+#include "monitor/state/xset_command.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/signal_log.h"
 #include "runtime/host/monitor_settings.h"

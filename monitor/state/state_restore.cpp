@@ -1,13 +1,11 @@
 // "Restore-State": stops every instance, resets the numbering and replays a state file in restore mode.
 #include "monitor/state/state_restore.h"
 
-#include "monitor/commands/log_commands.h"
 #include "monitor/lookup/instance_readers.h"
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/state/state_file.h"
-#include "monitor/state/xset_command.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/monitor_settings.h"
@@ -320,5 +318,3 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     PushIncludeFile(owned.release());
     return xCommandOutcome::Stay;
 }
-
-void InstallStateRestore() { LogCommandLinks.CmdXSet = CmdXSet; }

@@ -34,6 +34,3 @@ int AreAllInstancesStopped(xSymbolNode* node);
 // 1 when the last line of the file that is not blank is "xSet RestoreDone": a file cut short would
 // leave the system half restored. The file is read from its start and left at its start.
 int EndsWithRestoreDone(std::FILE* file);
-
-// Makes "xSet" work while a state file is replayed; the monitor's install calls it once.
-void InstallStateRestore();

@@ -1,6 +1,7 @@
 // "xSet": the key table, the number reader and the keys that set one field of the scope's unit.
 #include "monitor/state/xset_command.h"
 
+#include "monitor/commands/log_command_links.h"
 #include "monitor/lookup/component_selection.h"
 #include "monitor/lookup/instance_readers.h"
 #include "monitor/lookup/monitor_globals.h"
@@ -293,3 +294,5 @@ xCommandOutcome CmdXSet(const xCommandNode*, const char*)
     if ((key->needsScope && xMonitor.scope.process == nullptr) || !key->apply()) NoteRestoreFailure();
     return xCommandOutcome::Stay;
 }
+
+void InstallStateRestore() { LogCommandLinks.CmdXSet = CmdXSet; }

@@ -1,7 +1,6 @@
 // The MSC log's state, line output, start with its instance heads, close, and its installation into the kernel.
 #include "monitor/trace/msc_log.h"
 
-#include "monitor/control/symbol_hooks.h"
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/trace/trace_text.h"

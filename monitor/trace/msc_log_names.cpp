@@ -1,7 +1,6 @@
 // Pieces of MSC lines: instance names, the time and reference comments, timer and create parameters, quotes.
 #include "monitor/trace/msc_log.h"
 
-#include "monitor/control/symbol_hooks.h"
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_truncation.h"
 #include "monitor/trace/trace_texts.h"

@@ -1,7 +1,7 @@
 // Signal logs: the defined logs, their unit and instance filters, and the entry each passing output writes.
 #include "monitor/trace/signal_log.h"
 
-#include "monitor/commands/log_commands.h"
+#include "monitor/commands/log_command_links.h"
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/file_text.h"
 #include "monitor/lookup/monitor_globals.h"
