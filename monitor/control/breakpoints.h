@@ -1,6 +1,7 @@
 // The breakpoint lists and the tests run at symbols, transitions, outputs and variable changes.
 #pragma once
 
+#include "monitor/control/breakpoint_links.h"
 #include "monitor/control/breakpoint_lists.h"
 #include "runtime/host/text_buffer.h"
 #include "runtime/kernel/instances.h"
@@ -64,16 +65,6 @@ void PrintWatchedVariable(const xVariableBreakpoint* entry);
 // Makes the command the next line the monitor reads, in place of what was left of the current line; of
 // several queued before the monitor reads, the last one stays.
 void QueueBreakpointCommand(const char* command);
-
-// What the breakpoints tell the tool-bus link; the stand-alone default does nothing.
-struct xBreakpointLinks {
-    // The symbol breakpoints changed: the SDL editor gets the new list.
-    void (*sendBreakpointList)();
-};
-
-extern xBreakpointLinks BreakpointLinks;
-
-void ResetBreakpointLinks();
 
 // Fills run control's and the trace's breakpoint questions. InstallMonitor calls it.
 void InstallBreakpoints();

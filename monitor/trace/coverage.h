@@ -1,6 +1,7 @@
 // Coverage and profiling: the counts of the symbol tree, their clearing and the coverage table.
 #pragma once
 
+#include "monitor/trace/coverage_links.h"
 #include "runtime/kernel/symbols.h"
 
 #include <cstdio>
@@ -27,13 +28,3 @@ void CountCoveredSymbols(xSymbolNode* node, long* covered, long* countable);
 // Zeroes the coverage counters of a subtree (called with the root); the largest input-port lengths and the
 // symbol counters of operators stay.
 void CmdClearCoverageTable(xSymbolNode* node);
-
-// What coverage asks of the tool-bus link; the stand-alone default starts no viewer.
-struct xCoverageLinks {
-    // Hands a coverage file to the coverage viewer; the viewer's client id, or 0 when none could be used.
-    int (*showCoverageInViewer)(const char* path);
-};
-
-extern xCoverageLinks CoverageLinks;
-
-void ResetCoverageLinks();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "monitor/trace/msc_log_links.h"
 #include "monitor/trace/msc_log_state.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/text_buffer.h"
@@ -12,15 +13,6 @@
 
 // Start values: log off, serials 0, limit not read; frees the line buffer. A log file still open is closed.
 void ResetMscLogState();
-
-// What the log asks of the tool bus; the defaults answer "no editor".
-struct xMscLogLinks {
-    // 1 while the tool bus is connected and an MSC editor is attached.
-    int (*IsEditorAttached)();
-    void (*DrawMscEvent)(const char* text);
-};
-extern xMscLogLinks MscLogLinks;
-void ResetMscLogLinks();
 
 // MSC trace levels. A NULL PId stands for the running instance, a PId of another program for the
 // environment.
