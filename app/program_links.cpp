@@ -4,16 +4,16 @@
 #include <string>
 
 #include "monitor/commands/bus_links.h"
-#include "monitor/commands/help_commands.h"
+#include "monitor/commands/help_links.h"
 #include "monitor/commands/information_requests.h"
-#include "monitor/commands/interactive_msc_command.h"
-#include "monitor/commands/tool_commands.h"
-#include "monitor/control/breakpoints.h"
-#include "monitor/control/symbol_hooks.h"
-#include "monitor/lookup/diagram_reference.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/commands/interactive_msc_links.h"
+#include "monitor/commands/tool_command_links.h"
+#include "monitor/control/breakpoint_links.h"
+#include "monitor/control/symbol_hook_links.h"
+#include "monitor/lookup/diagram_reference_links.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/loop/monitor_install.h"
-#include "monitor/trace/coverage.h"
+#include "monitor/trace/coverage_links.h"
 #include "monitor/trace/msc_log.h"
 #include "toolbus/coverage_viewer_link.h"
 #include "toolbus/editor_link.h"
@@ -35,7 +35,7 @@ namespace {
 const char* NextSymbolBreakpointReference(const void** cursor)
 {
     const auto* entry = static_cast<const xSymbolBreakpoint*>(*cursor);
-    entry = entry == nullptr ? xBreakpoints.SymbolBreakpoints : entry->next;
+    entry = entry == nullptr ? xMonitor.breakpoints.SymbolBreakpoints : entry->next;
     *cursor = entry;
     return entry != nullptr ? entry->reference : nullptr;
 }
@@ -44,7 +44,7 @@ const char* NextSymbolBreakpointReference(const void** cursor)
 void ConnectToolLinks()
 {
     ToolLinkPartners.nextSymbolBreakpointReference = NextSymbolBreakpointReference;
-    ToolLinkPartners.isMscLogActive = +[] { return MscLog.active; };
+    ToolLinkPartners.isMscLogActive = +[] { return xMonitor.mscLog.active; };
     BreakpointLinks.sendBreakpointList = SendBreakpointList;
     SymbolHookLinks.ShowReference = ShowReference;
     SymbolHookLinks.IsEditorConnected = +[] { return ToolBus.connected; };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/program_links.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/loop/monitor_install.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/trace.h"
@@ -142,7 +143,7 @@ xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const cha
     while (done < transitions)
         if (RunMainLoopPass() == xPassResult::TransitionRun) ++done;
     FlushConsole();
-    if (MscLog.active) FlushMscLog();
+    if (xMonitor.mscLog.active) FlushMscLog();
     const auto stop = std::chrono::steady_clock::now();
 
     return {done, std::chrono::duration<double, std::nano>(stop - start).count(), PeakMemoryKiB()};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/msc_truncation.h"
 #include "runtime/host/monitor_settings.h"
@@ -55,11 +56,11 @@ std::string Params(xSignalRecord* signal, const char* limit)
         setenv("ZYTMSCMAXPARAMLENGTH", limit, 1);
     else
         unsetenv("ZYTMSCMAXPARAMLENGTH");
-    MscLog.maxParamState = kMaxParamNotRead;
+    xMonitor.mscLog.maxParamState = kMaxParamNotRead;
     BeginMscLine();
     MCATSignalParams(signal);
-    TerminateTextBuffer(MscLog.line);
-    return TextBufferText(MscLog.line);
+    TerminateTextBuffer(xMonitor.mscLog.line);
+    return TextBufferText(xMonitor.mscLog.line);
 }
 
 // Brackets and quotes as the cut sees them: a doubled quote inside a text does not end it.

@@ -3,6 +3,7 @@
 
 #include "monitor/commands/examine_commands.h"
 #include "monitor/lookup/component_selection.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/scope_variables.h"
@@ -63,7 +64,7 @@ void AssignValueInScope()
     int all = 0;
     const xToken token = ReadVariableName("Variable name : ", text, &all, 0);
     const char* label = nullptr;
-    xPId* field = token != xTokenSelf ? PIdFieldOf(MonitorScope.process, token, &label) : nullptr;
+    xPId* field = token != xTokenSelf ? PIdFieldOf(xMonitor.scope.process, token, &label) : nullptr;
     if (field != nullptr) {
         AssignPIdField(label, field);
         return;
@@ -77,8 +78,8 @@ void AssignValueInScope()
 
 xCommandOutcome CmdAssignValue(const xCommandNode*, const char*)
 {
-    const xMonitorScope saved = MonitorScope;
+    const xMonitorScope saved = xMonitor.scope;
     AssignValueInScope();
-    MonitorScope = saved;
+    xMonitor.scope = saved;
     return xCommandOutcome::Stay;
 }

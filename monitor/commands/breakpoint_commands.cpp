@@ -6,6 +6,7 @@
 #include "monitor/control/symbol_hooks.h"
 #include "monitor/lookup/diagram_reference.h"
 #include "monitor/lookup/file_text.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
@@ -82,9 +83,9 @@ xVariableBreakpoint* NewVariableBreakpoint()
     void* address = nullptr;
     if (!ResolveVariable(text.get(), &variable, &address)) return nullptr;
     auto* entry = static_cast<xVariableBreakpoint*>(AllocZeroed(sizeof(xVariableBreakpoint)));
-    entry->process = MonitorScope.process;
-    entry->frame = MonitorScope.procedure;
-    entry->service = MonitorScope.service;
+    entry->process = xMonitor.scope.process;
+    entry->frame = xMonitor.scope.procedure;
+    entry->service = xMonitor.scope.service;
     if (entry->frame != nullptr) {
         entry->procedureNode = entry->frame->procedureNode;
         entry->procedureInstanceNumber = ProcedureInstanceNumber(entry->frame);
@@ -136,7 +137,7 @@ bool ReadOutputFields(xOutputBreakpoint* entry)
 
 const xSymbolBreakpoint* NthSymbolBreakpoint(int n)
 {
-    const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints;
+    const xSymbolBreakpoint* entry = xMonitor.breakpoints.SymbolBreakpoints;
     for (; entry != nullptr && n > 1; --n)
         entry = entry->next;
     return entry;
@@ -193,9 +194,9 @@ xCommandOutcome CmdBreakpointAt(const xCommandNode*, const char*)
 xCommandOutcome CmdBreakpointVariable(const xCommandNode*, const char*)
 {
     // The instance named in parentheses is the scope only for this definition.
-    const xMonitorScope saved = MonitorScope;
+    const xMonitorScope saved = xMonitor.scope;
     DefineVariableBreakpoint();
-    MonitorScope = saved;
+    xMonitor.scope = saved;
     return xCommandOutcome::Stay;
 }
 
@@ -227,7 +228,7 @@ xCommandOutcome CmdBreakpointOutput(const xCommandNode*, const char*)
 
 xCommandOutcome CmdRemoveAt(const xCommandNode*, const char*)
 {
-    if (xBreakpoints.SymbolBreakpoints == nullptr) {
+    if (xMonitor.breakpoints.SymbolBreakpoints == nullptr) {
         PrintText("No graphical breakpoint defined\n");
         return xCommandOutcome::Stay;
     }
@@ -266,7 +267,7 @@ xCommandOutcome CmdRemoveAllBreakpoints(const xCommandNode*, const char*)
         PrintText("No breakpoints defined\n");
         return xCommandOutcome::Stay;
     }
-    const bool hadSymbolBreakpoints = xBreakpoints.SymbolBreakpoints != nullptr;
+    const bool hadSymbolBreakpoints = xMonitor.breakpoints.SymbolBreakpoints != nullptr;
     ResetBreakpoints();
     if (hadSymbolBreakpoints) SendBreakpointList();
     PrintText("All breakpoints removed\n");

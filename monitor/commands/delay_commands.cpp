@@ -4,6 +4,7 @@
 #include "monitor/control/delays.h"
 #include "monitor/lookup/diagram_reference.h"
 #include "monitor/lookup/file_text.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/qualified_names.h"
@@ -77,7 +78,7 @@ xCommandOutcome CmdDefineDelay(const xCommandNode*, const char*)
         token = AskTypeDelay(type, token, text.get());
         std::int32_t delay = 0;
         if (!TakeTypeDelay(token, text.get(), &delay)) break;
-        xDelays.symbolDelays[type] = delay;
+        xMonitor.delays.symbolDelays[type] = delay;
         // The token after the last value belongs to whatever follows the command.
         if (type + 1 < xSymbolTypeCount) token = ReadToken(text.get());
     }
@@ -118,7 +119,7 @@ xCommandOutcome CmdDefineAtDelay(const xCommandNode*, const char*)
 
 xCommandOutcome CmdRemoveDelay(const xCommandNode*, const char*)
 {
-    if (xDelays.atDelays == nullptr) {
+    if (xMonitor.delays.atDelays == nullptr) {
         PrintText("No graphical delays defined\n");
         return xCommandOutcome::Stay;
     }

@@ -2,6 +2,7 @@
 #include "monitor/commands/examine_commands.h"
 
 #include "monitor/lookup/component_selection.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/scope_variables.h"
 #include "monitor/trace/trace_texts.h"
@@ -15,7 +16,8 @@ void PrintWholeVariable(xVariableNode* variable, bool allInstances)
 {
     PrintScopeVariable(variable, CurrentScopeUnit());
     if (!allInstances) return;
-    for (xProcessInstance* other = MonitorScope.process->nextInstance; other != nullptr; other = other->nextInstance) {
+    for (xProcessInstance* other = xMonitor.scope.process->nextInstance; other != nullptr;
+         other = other->nextInstance) {
         PrintFormatted("%s ", PIdToText(other->Self));
         PrintInstanceVariable(variable, other);
     }
@@ -82,7 +84,7 @@ void ExamineVariableInScope()
         return;
     }
     const char* label = nullptr;
-    if (xPId* field = PIdFieldOf(MonitorScope.process, token, &label)) {
+    if (xPId* field = PIdFieldOf(xMonitor.scope.process, token, &label)) {
         PrintPIdField(label, *field);
         return;
     }
@@ -95,8 +97,8 @@ void ExamineVariableInScope()
 
 xCommandOutcome CmdExamineVariable(const xCommandNode*, const char*)
 {
-    const xMonitorScope saved = MonitorScope;
+    const xMonitorScope saved = xMonitor.scope;
     ExamineVariableInScope();
-    MonitorScope = saved;
+    xMonitor.scope = saved;
     return xCommandOutcome::Stay;
 }

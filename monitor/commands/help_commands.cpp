@@ -1,9 +1,9 @@
 // The "Help" and "News" commands: the command list and the sections of the help file.
 #include "monitor/commands/help_commands.h"
 
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_lookup.h"
-#include "monitor/lookup/step_state.h"
-#include "monitor/loop/command_table.h"
+#include "monitor/loop/command_nodes.h"
 #include "runtime/host/file_owner.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "monitor/commands/command_handler.h"
+#include "monitor/commands/help_links.h"
 
 #include <cstddef>
 #include <string>
@@ -11,16 +12,6 @@ constexpr const char* kHelpFileName = "help_vkr.hlp";
 constexpr int kNewsSection = 998;
 // A help file is a page of text; anything larger is refused rather than read into memory.
 constexpr std::size_t kMaxHelpFileSize = 16 * 1024 * 1024;
-
-// What the help commands ask of the tool-bus link; the stand-alone default knows no directory.
-struct xHelpLinks {
-    // The tool installation's directory in a block of AllocZeroed (the caller frees it), or null.
-    char* (*getInstallationDirectory)();
-};
-
-extern xHelpLinks HelpLinks;
-
-void ResetHelpLinks();
 
 // The help file's text, found through the installation directory, "ZYTVKRHELP" or "ZYTDIR". Answers 0
 // after printing why when there is none (not found, unreadable, empty, too large or binary).

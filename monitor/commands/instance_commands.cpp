@@ -6,6 +6,7 @@
 #include "monitor/commands/scope_commands.h"
 #include "monitor/control/run_control.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
@@ -121,8 +122,8 @@ struct xStateUnit {
 
 xStateUnit StateUnitOfScope()
 {
-    xProcessInstance* instance = MonitorScope.process;
-    xServiceInstance* service = MonitorScope.service;
+    xProcessInstance* instance = xMonitor.scope.process;
+    xServiceInstance* service = xMonitor.scope.service;
     xProcedureInstance* frame = service != nullptr ? service->activeProcedure : instance->activeProcedure;
     if (frame != nullptr) {
         xProcedureNode* procedure = frame->procedureNode;
@@ -138,13 +139,13 @@ xStateUnit StateUnitOfScope()
 
 bool RefusesNextstate()
 {
-    const xServiceInstance* service = MonitorScope.service;
+    const xServiceInstance* service = xMonitor.scope.service;
     const char* refusal = nullptr;
     if (service != nullptr && service->InTransition != 0)
         refusal = "Nextstate command on the executing service may not be used\n";
     else if (service != nullptr && service->state == xStartStateNumber)
         refusal = "Nextstate command on service in START state may not be used\n";
-    else if (service == nullptr && MonitorScope.process->InTransition != 0)
+    else if (service == nullptr && xMonitor.scope.process->InTransition != 0)
         refusal = "Nextstate command on the executing process may not be used\n";
     if (refusal != nullptr) PrintText(refusal);
     return refusal != nullptr;
@@ -154,7 +155,7 @@ xStateNode* ReadNewState(const xStateUnit& unit)
 {
     int defaulted = 0;
     xSymbolNode* node = ReadSymbolName("State name : ", MaskOf(xStateEC), unit.node, &defaulted, 1, nullptr);
-    if (defaulted) return GetStateNode(MonitorScope.process, unit.frame, unit.states, unit.state);
+    if (defaulted) return GetStateNode(xMonitor.scope.process, unit.frame, unit.states, unit.state);
     return node != nullptr ? NodeAs<xStateNode>(node) : nullptr;
 }
 
@@ -170,8 +171,8 @@ void DropContinuousSignal(xProcessInstance* instance)
 
 void EnterState(xStateNode* state)
 {
-    xProcessInstance* instance = MonitorScope.process;
-    xServiceInstance* service = MonitorScope.service;
+    xProcessInstance* instance = xMonitor.scope.process;
+    xServiceInstance* service = xMonitor.scope.service;
     xSuppressedTrace quiet;
     // A service that is not the active one only changes its state: the instance keeps the signal that its
     // active service is about to consume, and stays where it is in the ready queue.
@@ -195,10 +196,10 @@ void ForceState()
         return;
     }
     EnterState(state);
-    xProcessInstance* instance = MonitorScope.process;
-    if (MonitorScope.service != nullptr) {
+    xProcessInstance* instance = xMonitor.scope.process;
+    if (xMonitor.scope.service != nullptr) {
         PrintFormatted("Nextstate %s for service %s in process ", state->head.name,
-                       MonitorScope.service->serviceNode->head.name);
+                       xMonitor.scope.service->serviceNode->head.name);
         PrintFormatted("%s\n", PIdToText(instance->Self));
     } else {
         PrintFormatted("Nextstate %s for process %s\n", state->head.name, PIdToText(instance->Self));
@@ -289,7 +290,7 @@ void StopInstance()
         return;
     }
     if (one == nullptr) DropSignalToConsume(instance);
-    const bool wasScope = instance == MonitorScope.process;
+    const bool wasScope = instance == xMonitor.scope.process;
     if (one != nullptr) PrintFormatted("Service %s in process ", one->serviceNode->head.name);
     PrintFormatted("%s stopped\n", PIdToText(instance->Self));
     {
@@ -376,8 +377,8 @@ xProcessInstance* ReadExaminedInstance()
     xToken token = ReadToken(text);
     if (token != xTokenLeftParen) {
         UnreadToken(token, text);
-        if (MonitorScope.process == nullptr) ReportScope(1);
-        return MonitorScope.process;
+        if (xMonitor.scope.process == nullptr) ReportScope(1);
+        return xMonitor.scope.process;
     }
     xSymbolNode* node = nullptr;
     xProcessInstance* instance = ReadProcessInstance("Process : ", &node, nullptr);
@@ -422,7 +423,7 @@ xCommandOutcome CmdCreate(const xCommandNode*, const char*)
 
 xCommandOutcome CmdNextstate(const xCommandNode*, const char*)
 {
-    if (MonitorScope.process == nullptr)
+    if (xMonitor.scope.process == nullptr)
         ReportScope(1);
     else
         ForceState();
@@ -437,9 +438,9 @@ xCommandOutcome CmdStop(const xCommandNode*, const char*)
 
 xCommandOutcome CmdRearrangeInputPort(const xCommandNode*, const char*)
 {
-    if (MonitorScope.process == nullptr)
+    if (xMonitor.scope.process == nullptr)
         ReportScope(1);
-    else if (RearrangePort(MonitorScope.process))
+    else if (RearrangePort(xMonitor.scope.process))
         PrintText("Rearranged!\n");
     return xCommandOutcome::Stay;
 }

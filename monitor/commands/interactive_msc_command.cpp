@@ -3,6 +3,7 @@
 
 #include "monitor/commands/trace_commands.h"
 #include "monitor/control/kernel_trap_settings.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
@@ -16,7 +17,7 @@ void ResetInteractiveMscLinks()
 
 xCommandOutcome CmdStartInteractiveMscLog(const xCommandNode*, const char*)
 {
-    if (MscLog.active) {
+    if (xMonitor.mscLog.active) {
         PrintText("MSC-Log already started\n");
         InteractiveMscLinks.startMscEditorTrace();
         return xCommandOutcome::Stay;
@@ -28,8 +29,8 @@ xCommandOutcome CmdStartInteractiveMscLog(const xCommandNode*, const char*)
     if (!AskMscSymbolLevel()) return xCommandOutcome::Stay;
     PrintText("Starting MSC...\n");
     if (!InteractiveMscLinks.startMscEditorTrace()) return xCommandOutcome::Stay;
-    MscLog.interactive = 1;
-    MscLog.active = 1;
+    xMonitor.mscLog.interactive = 1;
+    xMonitor.mscLog.active = 1;
     UpdateKernelTraps();
     StartMscLog();
     return xCommandOutcome::Stay;

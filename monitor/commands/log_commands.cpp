@@ -3,6 +3,7 @@
 
 #include "monitor/commands/settings_commands.h"
 #include "monitor/control/delays.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/trace/msc_log.h"
 #include "runtime/host/command_input.h"
@@ -17,7 +18,6 @@
 #include <string>
 
 xLogCommandLinks LogCommandLinks;
-xMonitorLogState MonitorLogs;
 
 namespace {
 
@@ -174,29 +174,29 @@ bool RememberFileName(char* field, const char* name)
     return true;
 }
 
-void ResetMonitorLogs() { MonitorLogs = xMonitorLogState{}; }
+void ResetMonitorLogs() { xMonitor.logs = xMonitorLogState{}; }
 
 xCommandOutcome CmdLogOn(const xCommandNode*, const char*)
 {
-    OpenLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed, true);
+    OpenLog(MonitorSettings.interactionLog, kInteractionLog, &xMonitor.logs.interactionWriteFailed, true);
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdLogOff(const xCommandNode*, const char*)
 {
-    CloseLogCommand(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
+    CloseLogCommand(MonitorSettings.interactionLog, kInteractionLog, &xMonitor.logs.interactionWriteFailed);
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdCommandLogOn(const xCommandNode*, const char*)
 {
-    OpenLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed, false);
+    OpenLog(MonitorSettings.commandLog, kCommandLog, &xMonitor.logs.commandWriteFailed, false);
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdCommandLogOff(const xCommandNode*, const char*)
 {
-    CloseLogCommand(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
+    CloseLogCommand(MonitorSettings.commandLog, kCommandLog, &xMonitor.logs.commandWriteFailed);
     return xCommandOutcome::Stay;
 }
 
@@ -235,7 +235,7 @@ xCommandOutcome CmdPerformanceSimulation(const xCommandNode*, const char*)
     static constexpr xSwitchTexts kTexts = {"Performance Simulation (on/off) : ", "Performance Simulation is now on\n",
                                             "Performance Simulation is now off\n",
                                             "Performance Simulation mode not changed (%s).\n"};
-    AskSwitch(kTexts, &xDelays.performanceSimulationOn);
+    AskSwitch(kTexts, &xMonitor.delays.performanceSimulationOn);
     return xCommandOutcome::Stay;
 }
 
@@ -243,19 +243,19 @@ void CloseMonitorLogs()
 {
     if (LogCommandLinks.CloseSignalLogs != nullptr) LogCommandLinks.CloseSignalLogs();
     if (MonitorSettings.interactionLog.on)
-        CloseLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
+        CloseLog(MonitorSettings.interactionLog, kInteractionLog, &xMonitor.logs.interactionWriteFailed);
     if (MonitorSettings.commandLog.on)
-        CloseLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
-    if (MscLog.active) {
+        CloseLog(MonitorSettings.commandLog, kCommandLog, &xMonitor.logs.commandWriteFailed);
+    if (xMonitor.mscLog.active) {
         CloseMscLog();
-        MscLog.active = 0;
+        xMonitor.mscLog.active = 0;
     }
 }
 
 void FlushMonitorLogs()
 {
-    FlushLog(MonitorSettings.interactionLog, kInteractionLog, &MonitorLogs.interactionWriteFailed);
-    FlushLog(MonitorSettings.commandLog, kCommandLog, &MonitorLogs.commandWriteFailed);
+    FlushLog(MonitorSettings.interactionLog, kInteractionLog, &xMonitor.logs.interactionWriteFailed);
+    FlushLog(MonitorSettings.commandLog, kCommandLog, &xMonitor.logs.commandWriteFailed);
     if (LogCommandLinks.FlushSignalLogs != nullptr) LogCommandLinks.FlushSignalLogs();
     FlushMscLog();
 }

@@ -2,24 +2,9 @@
 #pragma once
 
 #include "monitor/commands/command_handler.h"
+#include "monitor/commands/log_command_links.h"
 
-// What the log commands ask of other parts of the monitor; each entry may be null (not built yet).
-struct xLogCommandLinks {
-    // Closes every signal log, printing "Error closing SignalLog file\n" for each close that fails.
-    void (*CloseSignalLogs)();
-    // Pushes what every signal log holds to its file.
-    void (*FlushSignalLogs)();
-    // "xSet" while a state file is restored.
-    xCommandHandler CmdXSet;
-};
-extern xLogCommandLinks LogCommandLinks;
-
-// The logs' own state: which write errors have been reported.
-struct xMonitorLogState {
-    int interactionWriteFailed;
-    int commandWriteFailed;
-};
-extern xMonitorLogState MonitorLogs;
+// No write error of either log reported yet.
 void ResetMonitorLogs();
 
 xCommandOutcome CmdLogOn(const xCommandNode* command, const char* word);

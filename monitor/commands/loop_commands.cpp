@@ -2,8 +2,8 @@
 #include "monitor/commands/loop_commands.h"
 
 #include "monitor/commands/bus_links.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/prompts.h"
-#include "monitor/lookup/step_state.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"

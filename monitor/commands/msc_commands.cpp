@@ -5,6 +5,7 @@
 #include "monitor/commands/trace_commands.h"
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/choice_prompts.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/trace/msc_log.h"
 #include "runtime/host/output_sink.h"
@@ -17,17 +18,17 @@ constexpr const char* kRefused = "Cannot change MSC trace when MSC-Log started\n
 
 xCommandOutcome CmdStartBatchMscLog(const xCommandNode*, const char*)
 {
-    if (MscLog.active) {
+    if (xMonitor.mscLog.active) {
         PrintText("MSC-Log already started\n");
         return xCommandOutcome::Stay;
     }
     if (!AskMscSymbolLevel()) return xCommandOutcome::Stay;
     char name[kTokenTextSize];
-    if (!OpenPromptedFile(&MscLog.batchFile, 0, name, "mpr")) return xCommandOutcome::Stay;
+    if (!OpenPromptedFile(&xMonitor.mscLog.batchFile, 0, name, "mpr")) return xCommandOutcome::Stay;
     PrintFormatted("Batch-MSC-Log started on file %s\n", name);
-    RememberFileName(MscLog.batchFileName, name);
-    MscLog.interactive = 0;
-    MscLog.active = 1;
+    RememberFileName(xMonitor.mscLog.batchFileName, name);
+    xMonitor.mscLog.interactive = 0;
+    xMonitor.mscLog.active = 1;
     UpdateKernelTraps();
     StartMscLog();
     FlushMscLog();
@@ -36,32 +37,32 @@ xCommandOutcome CmdStartBatchMscLog(const xCommandNode*, const char*)
 
 xCommandOutcome CmdStopMscLog(const xCommandNode*, const char*)
 {
-    if (!MscLog.active) {
+    if (!xMonitor.mscLog.active) {
         PrintText("No MSC-Log started\n");
         return xCommandOutcome::Stay;
     }
-    if (MscLog.interactive)
-        MscLog.interactive = 0;
+    if (xMonitor.mscLog.interactive)
+        xMonitor.mscLog.interactive = 0;
     else
         CloseMscLog();
-    MscLog.active = 0;
+    xMonitor.mscLog.active = 0;
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdListMscLog(const xCommandNode*, const char*)
 {
-    if (!MscLog.active)
+    if (!xMonitor.mscLog.active)
         PrintText("No MSC-Log started\n");
-    else if (MscLog.interactive)
+    else if (xMonitor.mscLog.interactive)
         PrintText("Interactive-MSC-Log started\n");
     else
-        PrintFormatted("Batch-MSC-Log on file %s\n", MscLog.batchFileName);
+        PrintFormatted("Batch-MSC-Log on file %s\n", xMonitor.mscLog.batchFileName);
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdDefineMscTraceChannels(const xCommandNode*, const char*)
 {
-    if (MscLog.active) {
+    if (xMonitor.mscLog.active) {
         PrintText(kRefused);
         return xCommandOutcome::Stay;
     }
@@ -83,7 +84,7 @@ xCommandOutcome CmdDefineMscTraceChannels(const xCommandNode*, const char*)
 
 xCommandOutcome CmdSetOrResetMscTrace(const xCommandNode* command, const char* word)
 {
-    if (MscLog.active) {
+    if (xMonitor.mscLog.active) {
         PrintText(kRefused);
         return xCommandOutcome::Stay;
     }

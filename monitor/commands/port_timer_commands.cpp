@@ -3,6 +3,7 @@
 
 #include "monitor/commands/listings.h"
 #include "monitor/commands/scope_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/qualified_names.h"
@@ -20,8 +21,8 @@ namespace {
 // The scope instance, or null after "No scope is set\n".
 xProcessInstance* ScopeInstance()
 {
-    if (MonitorScope.process == nullptr) ReportScope(1);
-    return MonitorScope.process;
+    if (xMonitor.scope.process == nullptr) ReportScope(1);
+    return xMonitor.scope.process;
 }
 
 // The entry the user numbers among count entries; null after the prompt's message or for an empty port.
@@ -87,14 +88,14 @@ xSignalRecord** TimerWordIn(void* owner, const xSignalDefNode* node)
 bool ReadScopeTimer(xProcessInstance* instance, const char* notRunning, xTimerChoice* choice)
 {
     xSymbolNode* unit =
-        MonitorScope.service != nullptr ? &MonitorScope.service->serviceNode->head : &instance->processNode->head;
+        xMonitor.scope.service != nullptr ? &xMonitor.scope.service->serviceNode->head : &instance->processNode->head;
     int defaulted = 0;
     xSymbolNode* found = ReadSymbolName("Timer name : ", MaskOf(xTimerEC), unit, &defaulted, 0, nullptr);
     if (found == nullptr) return false;
     choice->node = NodeAs<xSignalDefNode>(found);
     void* owner = instance;
     if (IsServiceKind(found->parent)) {
-        xServiceInstance* service = MonitorScope.service;
+        xServiceInstance* service = xMonitor.scope.service;
         if (service == nullptr) service = FindServiceForSignal(instance, choice->node);
         if (service == nullptr) {
             PrintText(notRunning);

@@ -4,7 +4,7 @@
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/control/run_control.h"
 #include "monitor/lookup/choice_prompts.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/time_prompts.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"

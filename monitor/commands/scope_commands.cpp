@@ -4,6 +4,7 @@
 #include "monitor/control/run_control.h"
 #include "monitor/control/symbol_hooks.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/qualified_names.h"
@@ -64,9 +65,9 @@ const char* StateReference(xProcessInstance* instance, xProcedureInstance* frame
 // to consume, else the state it waits in.
 const char* ScopePosition()
 {
-    xProcessInstance* instance = MonitorScope.process;
-    xServiceInstance* service = MonitorScope.service;
-    xProcedureInstance* frame = MonitorScope.procedure;
+    xProcessInstance* instance = xMonitor.scope.process;
+    xServiceInstance* service = xMonitor.scope.service;
+    xProcedureInstance* frame = xMonitor.scope.procedure;
     const bool busy = (service != nullptr ? service->InTransition : instance->InTransition) != 0 ||
                       instance->signalToConsume != nullptr;
     if (frame != nullptr) {
@@ -97,7 +98,7 @@ const char* NextEventReference(int print)
 
 void ShowScopeInEditor(int print)
 {
-    if (GetGrTraceLevel(MonitorScope.process) < 1) return;
+    if (GetGrTraceLevel(xMonitor.scope.process) < 1) return;
     const char* reference = NextEventReference(print);
     if (reference != nullptr) SymbolHookLinks.ShowReference(reference);
 }
@@ -105,9 +106,9 @@ void ShowScopeInEditor(int print)
 // The scope of an instance as it stands: its active service and that unit's innermost frame.
 void ScopeToInstance(xProcessInstance* instance)
 {
-    MonitorScope.process = instance;
-    MonitorScope.service = instance->ActiveSrv;
-    MonitorScope.procedure = InnermostFrame(instance, instance->ActiveSrv);
+    xMonitor.scope.process = instance;
+    xMonitor.scope.service = instance->ActiveSrv;
+    xMonitor.scope.procedure = InnermostFrame(instance, instance->ActiveSrv);
 }
 
 void PrintFrameLine(const char* indent, xProcessInstance* instance, xProcedureInstance* frame, bool busy)
@@ -123,7 +124,7 @@ const char* ServiceStateName(xProcessInstance* instance, const xServiceInstance*
 
 void PrintServiceStack(xProcessInstance* instance)
 {
-    xServiceInstance* service = MonitorScope.service != nullptr ? MonitorScope.service : instance->ActiveSrv;
+    xServiceInstance* service = xMonitor.scope.service != nullptr ? xMonitor.scope.service : instance->ActiveSrv;
     xServiceInstance* active = instance->ActiveSrv;
     for (xProcedureInstance* frame = service->activeProcedure; frame != nullptr; frame = frame->callerFrame)
         PrintFrameLine("", instance, frame, !(frame == active->activeProcedure && active->InTransition == 0));
@@ -165,43 +166,43 @@ void SetScopeFromPrompt()
         if (!choice.read) return;
         if (choice.stopped) {
             // Only the service part goes: the user keeps the process scope they had.
-            MonitorScope.service = nullptr;
+            xMonitor.scope.service = nullptr;
             return;
         }
-        MonitorScope.service = choice.service;
-        MonitorScope.procedure = choice.service != nullptr ? choice.service->activeProcedure : nullptr;
+        xMonitor.scope.service = choice.service;
+        xMonitor.scope.procedure = choice.service != nullptr ? choice.service->activeProcedure : nullptr;
     } else {
-        MonitorScope.service = nullptr;
-        MonitorScope.procedure = instance->activeProcedure;
+        xMonitor.scope.service = nullptr;
+        xMonitor.scope.procedure = instance->activeProcedure;
     }
-    MonitorScope.process = instance;
+    xMonitor.scope.process = instance;
 }
 
 // Up and Down answer false when there is no level to go to; the message is printed.
 bool MoveUp()
 {
-    if (MonitorScope.service == nullptr || MonitorScope.procedure != nullptr) {
-        if (MonitorScope.procedure == nullptr) {
+    if (xMonitor.scope.service == nullptr || xMonitor.scope.procedure != nullptr) {
+        if (xMonitor.scope.procedure == nullptr) {
             PrintText("At top of stack\n");
             return false;
         }
-        MonitorScope.procedure = MonitorScope.procedure->callerFrame;
+        xMonitor.scope.procedure = xMonitor.scope.procedure->callerFrame;
         return true;
     }
-    MonitorScope.service = nullptr;
+    xMonitor.scope.service = nullptr;
     return true;
 }
 
 bool MoveDownTheChain()
 {
-    xProcedureInstance* innermost = InnermostFrame(MonitorScope.process, MonitorScope.service);
-    if (MonitorScope.procedure == innermost) {
+    xProcedureInstance* innermost = InnermostFrame(xMonitor.scope.process, xMonitor.scope.service);
+    if (xMonitor.scope.procedure == innermost) {
         PrintText("At bottom of stack\n");
         return false;
     }
     for (xProcedureInstance* frame = innermost; frame != nullptr; frame = frame->callerFrame) {
-        if (frame->callerFrame == MonitorScope.procedure) {
-            MonitorScope.procedure = frame;
+        if (frame->callerFrame == xMonitor.scope.procedure) {
+            xMonitor.scope.procedure = frame;
             return true;
         }
     }
@@ -212,18 +213,18 @@ bool MoveDownTheChain()
 
 bool MoveDown()
 {
-    xProcessInstance* instance = MonitorScope.process;
-    if (instance->ActiveSrv == nullptr || MonitorScope.service != nullptr) return MoveDownTheChain();
+    xProcessInstance* instance = xMonitor.scope.process;
+    if (instance->ActiveSrv == nullptr || xMonitor.scope.service != nullptr) return MoveDownTheChain();
     const xServiceChoice choice = ReadScopeService(instance);
     if (!choice.read) return false;
-    if (!choice.stopped) MonitorScope.service = choice.service != nullptr ? choice.service : instance->ActiveSrv;
+    if (!choice.stopped) xMonitor.scope.service = choice.service != nullptr ? choice.service : instance->ActiveSrv;
     return true;
 }
 
 int CountFramesOf(const xProcedureNode* procedure)
 {
     int count = 0;
-    for (const xProcedureInstance* frame = MonitorScope.procedure; frame != nullptr; frame = frame->callerFrame)
+    for (const xProcedureInstance* frame = xMonitor.scope.procedure; frame != nullptr; frame = frame->callerFrame)
         if (frame->procedureNode == procedure) ++count;
     return count;
 }
@@ -232,7 +233,7 @@ int CountFramesOf(const xProcedureNode* procedure)
 xProcedureInstance* FrameFromOutermost(const xProcedureNode* procedure, int n)
 {
     int fromInnermost = CountFramesOf(procedure) - n + 1;
-    for (xProcedureInstance* frame = MonitorScope.procedure; frame != nullptr; frame = frame->callerFrame)
+    for (xProcedureInstance* frame = xMonitor.scope.procedure; frame != nullptr; frame = frame->callerFrame)
         if (frame->procedureNode == procedure && --fromInnermost == 0) return frame;
     return nullptr;
 }
@@ -247,16 +248,16 @@ const char* StateNameOf(xProcessInstance* instance, xProcedureInstance* frame, x
 
 void ReportScope(int print)
 {
-    if (MonitorScope.process == nullptr) {
+    if (xMonitor.scope.process == nullptr) {
         if (print == 1) PrintText("No scope is set\n");
         return;
     }
     if (print == 1) {
-        PrintFormatted("Process scope : %s\n", PIdToText(MonitorScope.process->Self));
-        if (MonitorScope.service != nullptr)
-            PrintFormatted("Service scope : %s\n", MonitorScope.service->serviceNode->head.name);
-        if (MonitorScope.procedure != nullptr)
-            PrintFormatted("Procedure scope : %s\n", StackedEntryName(MonitorScope.procedure));
+        PrintFormatted("Process scope : %s\n", PIdToText(xMonitor.scope.process->Self));
+        if (xMonitor.scope.service != nullptr)
+            PrintFormatted("Service scope : %s\n", xMonitor.scope.service->serviceNode->head.name);
+        if (xMonitor.scope.procedure != nullptr)
+            PrintFormatted("Procedure scope : %s\n", StackedEntryName(xMonitor.scope.procedure));
     }
     ShowScopeInEditor(print);
 }
@@ -264,13 +265,13 @@ void ReportScope(int print)
 void ScopeToInstanceIfNext(xProcessInstance* instance)
 {
     if (instance == nullptr || FirstReadyInstance() != instance) return;
-    xProcessInstance* scope = MonitorScope.process;
+    xProcessInstance* scope = xMonitor.scope.process;
     bool move = scope == nullptr;
     if (!move) {
         // A scope left at the receiver of a timer that is not due yet only marked the next event.
         xTimerRecord* timer = FirstTimer();
         move = timer != nullptr && IsTimeLess(GetNow(), timer->expiry) && IsPIdAlive(timer->signal.receiver) &&
-               timer->signal.receiver.local->instance == scope && MonitorScope.procedure == scope->activeProcedure;
+               timer->signal.receiver.local->instance == scope && xMonitor.scope.procedure == scope->activeProcedure;
     }
     if (!move) return;
     ScopeToInstance(instance);
@@ -326,7 +327,7 @@ xCommandOutcome CmdScope(const xCommandNode*, const char*)
 
 xCommandOutcome CmdStack(const xCommandNode*, const char*)
 {
-    xProcessInstance* instance = MonitorScope.process;
+    xProcessInstance* instance = xMonitor.scope.process;
     if (instance == nullptr)
         ReportScope(1);
     else if (instance->ActiveSrv != nullptr)
@@ -345,20 +346,20 @@ xCommandOutcome CmdSetScope(const xCommandNode*, const char*)
 
 xCommandOutcome CmdUp(const xCommandNode*, const char*)
 {
-    if (MonitorScope.process == nullptr || MoveUp()) ReportScope(1);
+    if (xMonitor.scope.process == nullptr || MoveUp()) ReportScope(1);
     return xCommandOutcome::Stay;
 }
 
 xCommandOutcome CmdDown(const xCommandNode*, const char*)
 {
-    if (MonitorScope.process == nullptr || MoveDown()) ReportScope(1);
+    if (xMonitor.scope.process == nullptr || MoveDown()) ReportScope(1);
     return xCommandOutcome::Stay;
 }
 
 void InstallScopeLinks()
 {
-    xHooks.ScopeProcess = [] { return MonitorScope.process; };
-    xHooks.ScopeService = [] { return MonitorScope.service; };
+    xHooks.ScopeProcess = [] { return xMonitor.scope.process; };
+    xHooks.ScopeService = [] { return xMonitor.scope.service; };
     xHooks.ReadProcedureInstance = ReadProcedureInstance;
     xHooks.StackedEntryName = StackedEntryName;
 }

@@ -3,6 +3,7 @@
 
 #include "monitor/commands/scope_commands.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
@@ -390,7 +391,7 @@ xCommandOutcome CmdListInputPort(const xCommandNode*, const char*)
     } else {
         UnreadToken(token, text);
         if (!HasScopeOrSaysSo()) return xCommandOutcome::Stay;
-        instance = MonitorScope.process;
+        instance = xMonitor.scope.process;
     }
     PrintFormatted("Input port of %s\n", PIdToText(instance->Self));
     int number = 0;

@@ -3,6 +3,7 @@
 
 #include "monitor/lookup/file_text.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/trace/signal_log.h"
@@ -43,7 +44,7 @@ void WriteHeader(std::FILE* file, const xSymbolNode* unit, const xProcessInstanc
 
 bool AnyLogDefined()
 {
-    if (SignalLogs.first != nullptr) return true;
+    if (xMonitor.signalLogs.first != nullptr) return true;
     PrintText("No signal log defined\n");
     return false;
 }
@@ -85,7 +86,7 @@ xCommandOutcome CmdListSignalLog(const xCommandNode*, const char*)
 {
     if (!AnyLogDefined()) return xCommandOutcome::Stay;
     std::int32_t number = 1;
-    for (const xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next, ++number) {
+    for (const xSignalLog* log = xMonitor.signalLogs.first; log != nullptr; log = log->next, ++number) {
         PrintFormatted("\n%d\n", static_cast<int>(number));
         if (log->unit != nullptr)
             PrintFormatted("Unit name : %s %s\n", KindText(log->unit), QualifiedSymbolName(log->unit));

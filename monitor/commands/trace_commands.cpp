@@ -3,6 +3,7 @@
 
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/qualified_names.h"
@@ -203,7 +204,7 @@ bool HasLevelOneBelow(xSymbolNode* node)
 
 }  // namespace
 
-std::int32_t* DefaultLevelOf(xLevelKind kind) { return LevelField(&xTrace.defaults, kind); }
+std::int32_t* DefaultLevelOf(xLevelKind kind) { return LevelField(&xMonitor.trace.defaults, kind); }
 
 std::int32_t* UnitLevelOf(xSymbolNode* node, xLevelKind kind)
 {
@@ -227,7 +228,8 @@ int IsAllGrTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::G
 
 int HasTextualLevelOne()
 {
-    return xTrace.defaults.traceLevel == 1 || SymbolTableRoot.traceLevel == 1 || HasLevelOneBelow(&SymbolTableRoot.head)
+    return xMonitor.trace.defaults.traceLevel == 1 || SymbolTableRoot.traceLevel == 1 ||
+                   HasLevelOneBelow(&SymbolTableRoot.head)
                ? 1
                : 0;
 }
@@ -254,9 +256,9 @@ xCommandOutcome CmdSetOrResetTrace(const xCommandNode* node, const char*)
         SetInstanceLevel(*command, instance, value);
     else
         SetUnitLevel(*command, unit, value);
-    xTrace.NoTraceAnywhere = IsAllTraceOff(&SymbolTableRoot.head);
-    xTrace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
-    xTrace.levelOneSomewhere = HasTextualLevelOne();
+    xMonitor.trace.NoTraceAnywhere = IsAllTraceOff(&SymbolTableRoot.head);
+    xMonitor.trace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
+    xMonitor.trace.levelOneSomewhere = HasTextualLevelOne();
     UpdateKernelTraps();
     return xCommandOutcome::Stay;
 }
@@ -269,6 +271,6 @@ int AskMscSymbolLevel()
         PrintText("Illegal value\n");
         return 0;
     }
-    MscLog.symbolLevel = level;
+    xMonitor.mscLog.symbolLevel = level;
     return 1;
 }

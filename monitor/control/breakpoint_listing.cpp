@@ -3,6 +3,7 @@
 
 #include "monitor/lookup/diagram_reference.h"
 #include "monitor/lookup/file_text.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/lookup/symbol_type_names.h"
 #include "monitor/trace/trace_texts.h"
@@ -190,28 +191,33 @@ void PrintOutputBreakpoint(int number, const xOutputBreakpoint* entry)
 void ListBreakpoints()
 {
     int number = 0;
-    for (const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints; entry != nullptr; entry = entry->next)
+    for (const xSymbolBreakpoint* entry = xMonitor.breakpoints.SymbolBreakpoints; entry != nullptr; entry = entry->next)
         PrintSymbolBreakpoint(++number, entry);
-    for (const xVariableBreakpoint* entry = xBreakpoints.VariableBreakpoints; entry != nullptr; entry = entry->next)
+    for (const xVariableBreakpoint* entry = xMonitor.breakpoints.VariableBreakpoints; entry != nullptr;
+         entry = entry->next)
         PrintVariableBreakpoint(++number, entry);
-    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr; entry = entry->next)
+    for (const xTransitionBreakpoint* entry = xMonitor.breakpoints.TransitionBreakpoints; entry != nullptr;
+         entry = entry->next)
         PrintTransitionBreakpoint(++number, entry);
-    for (const xOutputBreakpoint* entry = xBreakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
+    for (const xOutputBreakpoint* entry = xMonitor.breakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
         PrintOutputBreakpoint(++number, entry);
 }
 
 void WriteBreakpointFile(std::FILE* file)
 {
-    for (const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints; entry != nullptr; entry = entry->next) {
+    for (const xSymbolBreakpoint* entry = xMonitor.breakpoints.SymbolBreakpoints; entry != nullptr;
+         entry = entry->next) {
         WriteFileFormatted(file, "Breakpoint-At %s", entry->reference);
         WriteCommand(file, entry->command);
     }
-    for (const xVariableBreakpoint* entry = xBreakpoints.VariableBreakpoints; entry != nullptr; entry = entry->next) {
+    for (const xVariableBreakpoint* entry = xMonitor.breakpoints.VariableBreakpoints; entry != nullptr;
+         entry = entry->next) {
         WriteFileFormatted(file, "Breakpoint-Variable %s", entry->variableNode->head.name);
         WriteCommand(file, entry->command);
     }
-    for (const xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr; entry = entry->next)
+    for (const xTransitionBreakpoint* entry = xMonitor.breakpoints.TransitionBreakpoints; entry != nullptr;
+         entry = entry->next)
         WriteTransitionLine(file, entry);
-    for (const xOutputBreakpoint* entry = xBreakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
+    for (const xOutputBreakpoint* entry = xMonitor.breakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next)
         WriteOutputLine(file, entry);
 }

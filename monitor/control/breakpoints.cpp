@@ -1,9 +1,10 @@
 // The breakpoint lists and the tests run at symbols, transitions and outputs.
 #include "monitor/control/breakpoints.h"
 
-#include "monitor/control/run_control.h"
+#include "monitor/control/run_control_links.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/trace/trace.h"
+#include "monitor/trace/trace_links.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/host.h"
@@ -11,8 +12,6 @@
 #include "runtime/kernel/scheduler.h"
 
 #include <cstring>
-
-xBreakpointLists xBreakpoints;
 
 namespace {
 
@@ -174,45 +173,52 @@ void FreeOutputBreakpoint(xOutputBreakpoint** entry)
 
 void ResetBreakpoints()
 {
-    FreeEntryList(xBreakpoints.SymbolBreakpoints, FreeSymbolBreakpoint);
-    FreeEntryList(xBreakpoints.VariableBreakpoints, FreeVariableBreakpoint);
-    FreeEntryList(xBreakpoints.TransitionBreakpoints, FreeTransitionBreakpoint);
-    FreeEntryList(xBreakpoints.OutputBreakpoints, FreeOutputBreakpoint);
+    FreeEntryList(xMonitor.breakpoints.SymbolBreakpoints, FreeSymbolBreakpoint);
+    FreeEntryList(xMonitor.breakpoints.VariableBreakpoints, FreeVariableBreakpoint);
+    FreeEntryList(xMonitor.breakpoints.TransitionBreakpoints, FreeTransitionBreakpoint);
+    FreeEntryList(xMonitor.breakpoints.OutputBreakpoints, FreeOutputBreakpoint);
 }
 
-void AppendSymbolBreakpoint(xSymbolBreakpoint* entry) { AppendEntry(xBreakpoints.SymbolBreakpoints, entry); }
-void AppendVariableBreakpoint(xVariableBreakpoint* entry) { AppendEntry(xBreakpoints.VariableBreakpoints, entry); }
+void AppendSymbolBreakpoint(xSymbolBreakpoint* entry) { AppendEntry(xMonitor.breakpoints.SymbolBreakpoints, entry); }
+void AppendVariableBreakpoint(xVariableBreakpoint* entry)
+{
+    AppendEntry(xMonitor.breakpoints.VariableBreakpoints, entry);
+}
 void AppendTransitionBreakpoint(xTransitionBreakpoint* entry)
 {
-    AppendEntry(xBreakpoints.TransitionBreakpoints, entry);
+    AppendEntry(xMonitor.breakpoints.TransitionBreakpoints, entry);
 }
-void AppendOutputBreakpoint(xOutputBreakpoint* entry) { AppendEntry(xBreakpoints.OutputBreakpoints, entry); }
+void AppendOutputBreakpoint(xOutputBreakpoint* entry) { AppendEntry(xMonitor.breakpoints.OutputBreakpoints, entry); }
 
-int CountSymbolBreakpoints() { return CountEntries(xBreakpoints.SymbolBreakpoints); }
+int CountSymbolBreakpoints() { return CountEntries(xMonitor.breakpoints.SymbolBreakpoints); }
 
 int CountBreakpoints()
 {
-    return CountEntries(xBreakpoints.SymbolBreakpoints) + CountEntries(xBreakpoints.VariableBreakpoints) +
-           CountEntries(xBreakpoints.TransitionBreakpoints) + CountEntries(xBreakpoints.OutputBreakpoints);
+    return CountEntries(xMonitor.breakpoints.SymbolBreakpoints) +
+           CountEntries(xMonitor.breakpoints.VariableBreakpoints) +
+           CountEntries(xMonitor.breakpoints.TransitionBreakpoints) +
+           CountEntries(xMonitor.breakpoints.OutputBreakpoints);
 }
 
 xBreakpointKind RemoveBreakpointEntry(int n)
 {
     if (n < 1) return xBreakpointKind::None;
     int index = n - 1;
-    if (RemoveNthEntry(xBreakpoints.SymbolBreakpoints, index, FreeSymbolBreakpoint)) return xBreakpointKind::Symbol;
-    if (RemoveNthEntry(xBreakpoints.VariableBreakpoints, index, FreeVariableBreakpoint))
+    if (RemoveNthEntry(xMonitor.breakpoints.SymbolBreakpoints, index, FreeSymbolBreakpoint))
+        return xBreakpointKind::Symbol;
+    if (RemoveNthEntry(xMonitor.breakpoints.VariableBreakpoints, index, FreeVariableBreakpoint))
         return xBreakpointKind::Variable;
-    if (RemoveNthEntry(xBreakpoints.TransitionBreakpoints, index, FreeTransitionBreakpoint))
+    if (RemoveNthEntry(xMonitor.breakpoints.TransitionBreakpoints, index, FreeTransitionBreakpoint))
         return xBreakpointKind::Transition;
-    if (RemoveNthEntry(xBreakpoints.OutputBreakpoints, index, FreeOutputBreakpoint)) return xBreakpointKind::Output;
+    if (RemoveNthEntry(xMonitor.breakpoints.OutputBreakpoints, index, FreeOutputBreakpoint))
+        return xBreakpointKind::Output;
     return xBreakpointKind::None;
 }
 
 int RemoveSymbolBreakpointsAt(const xSymbolNode* unit, std::int32_t symbolNumber)
 {
     int removed = 0;
-    xSymbolBreakpoint** link = &xBreakpoints.SymbolBreakpoints;
+    xSymbolBreakpoint** link = &xMonitor.breakpoints.SymbolBreakpoints;
     while (*link != nullptr) {
         xSymbolBreakpoint* entry = *link;
         if (entry->unitNode != unit || entry->symbolNumber != symbolNumber) {
@@ -248,9 +254,10 @@ std::int32_t InnermostRestartAddress(const xProcessInstance* instance)
 
 int MatchSymbolBreakpoint(xProcessInstance* instance, int symbolNumber)
 {
-    if (instance == nullptr || xBreakpoints.SymbolBreakpoints == nullptr) return 0;
+    if (instance == nullptr || xMonitor.breakpoints.SymbolBreakpoints == nullptr) return 0;
     const xSymbolNode* unit = RunningUnitNode(instance);
-    for (const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints; entry != nullptr; entry = entry->next) {
+    for (const xSymbolBreakpoint* entry = xMonitor.breakpoints.SymbolBreakpoints; entry != nullptr;
+         entry = entry->next) {
         if (entry->symbolNumber != symbolNumber || entry->unitNode != unit) continue;
         PrintFormatted("\nBreakpoint matched at %s\n", entry->reference);
         QueueCommandIfAny(entry->command);
@@ -261,10 +268,11 @@ int MatchSymbolBreakpoint(xProcessInstance* instance, int symbolNumber)
 
 int MatchTransitionBreakpoint(xProcessInstance* instance)
 {
-    if (instance == nullptr || xBreakpoints.TransitionBreakpoints == nullptr) return 0;
+    if (instance == nullptr || xMonitor.breakpoints.TransitionBreakpoints == nullptr) return 0;
     const xSignalRecord* signal = instance->signalToConsume;
     const xPId sender = LocalOrEnvironment(signal != nullptr ? signal->sender : xNullPId);
-    for (xTransitionBreakpoint* entry = xBreakpoints.TransitionBreakpoints; entry != nullptr; entry = entry->next) {
+    for (xTransitionBreakpoint* entry = xMonitor.breakpoints.TransitionBreakpoints; entry != nullptr;
+         entry = entry->next) {
         if (!TransitionMatches(entry, instance, sender) || !CountdownFires(entry->remaining, entry->stopAt)) continue;
         PrintText("\nBreakpoint matched by transition\n");
         QueueCommandIfAny(entry->command);
@@ -275,10 +283,10 @@ int MatchTransitionBreakpoint(xProcessInstance* instance)
 
 int MatchOutputBreakpoint(xSignalRecord* signal)
 {
-    if (signal == nullptr || xBreakpoints.OutputBreakpoints == nullptr) return 0;
+    if (signal == nullptr || xMonitor.breakpoints.OutputBreakpoints == nullptr) return 0;
     const xPId receiver = LocalOrEnvironment(signal->receiver);
     const xPId sender = LocalOrEnvironment(signal->sender);
-    for (xOutputBreakpoint* entry = xBreakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next) {
+    for (xOutputBreakpoint* entry = xMonitor.breakpoints.OutputBreakpoints; entry != nullptr; entry = entry->next) {
         if (!OutputMatches(entry, signal, receiver, sender) || !CountdownFires(entry->remaining, entry->stopAt))
             continue;
         PrintFormatted("\nBreakpoint matched by output of %s\n", QualifiedSymbolName(HeadOf(signal->signalNode)));
@@ -307,6 +315,6 @@ void InstallBreakpoints()
 {
     RunControlLinks.checkVariableBreakpoints = CheckVariableBreakpoints;
     RunControlLinks.matchSymbolBreakpoint = MatchSymbolBreakpoint;
-    RunControlLinks.lists = &xBreakpoints;
+    RunControlLinks.lists = &xMonitor.breakpoints;
     TraceLinks.MatchOutputBreakpoint = MatchOutputBreakpoint;
 }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "monitor/control/symbol_hooks.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/trace_settings.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"

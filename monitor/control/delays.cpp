@@ -1,9 +1,10 @@
 // Performance-simulation delays: the per-kind table, the at-delay list, their listing and the delay file.
 #include "monitor/control/delays.h"
 
-#include "monitor/control/symbol_hooks.h"
+#include "monitor/control/symbol_hook_links.h"
 #include "monitor/lookup/diagram_reference.h"
 #include "monitor/lookup/file_text.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/lookup/symbol_type_names.h"
 #include "runtime/host/host.h"
@@ -12,20 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// Kinds that only mark a point of the transition take no time; a create takes twice a statement.
-constexpr std::int32_t kDefaultDelays[xSymbolTypeCount] = {
-    0,  0,  0,  0,  10, 10, 10, 10, 20, 10, 10, 10, 0, 10, 10, 10, 10, 10,
-    10, 10, 10, 10, 10, 10, 10, 10, 0,  0,  10, 10, 0, 10, 10, 0,  0,  0,
-};
-
-constexpr xDelayTables DefaultDelayTables()
-{
-    xDelayTables tables{};
-    for (int type = 0; type < xSymbolTypeCount; ++type)
-        tables.symbolDelays[type] = kDefaultDelays[type];
-    return tables;
-}
 
 char* CopyText(const char* text)
 {
@@ -43,22 +30,19 @@ void FreeAtDelay(xAtDelay* entry)
 
 void FreeAtDelays()
 {
-    while (xDelays.atDelays != nullptr) {
-        xAtDelay* next = xDelays.atDelays->next;
-        FreeAtDelay(xDelays.atDelays);
-        xDelays.atDelays = next;
+    while (xMonitor.delays.atDelays != nullptr) {
+        xAtDelay* next = xMonitor.delays.atDelays->next;
+        FreeAtDelay(xMonitor.delays.atDelays);
+        xMonitor.delays.atDelays = next;
     }
 }
 
 }  // namespace
 
-// The default delays hold from program start.
-xDelayTables xDelays = DefaultDelayTables();
-
 void ResetDelays()
 {
     FreeAtDelays();
-    xDelays = DefaultDelayTables();
+    xMonitor.delays = StartDelayTables();
 }
 
 xAtDelay* AppendAtDelay(const char* reference, xSymbolNode* owner, std::int32_t symbol, std::int32_t delay)
@@ -68,7 +52,7 @@ xAtDelay* AppendAtDelay(const char* reference, xSymbolNode* owner, std::int32_t 
     entry->owner = owner;
     entry->symbol = symbol;
     entry->delay = delay;
-    xAtDelay** link = &xDelays.atDelays;
+    xAtDelay** link = &xMonitor.delays.atDelays;
     while (*link != nullptr)
         link = &(*link)->next;
     *link = entry;
@@ -78,7 +62,7 @@ xAtDelay* AppendAtDelay(const char* reference, xSymbolNode* owner, std::int32_t 
 int RemoveAtDelays(const xSymbolNode* owner, std::int32_t symbol)
 {
     int removed = 0;
-    xAtDelay** link = &xDelays.atDelays;
+    xAtDelay** link = &xMonitor.delays.atDelays;
     while (*link != nullptr) {
         xAtDelay* entry = *link;
         if (entry->owner != owner || entry->symbol != symbol) {
@@ -95,7 +79,7 @@ int RemoveAtDelays(const xSymbolNode* owner, std::int32_t symbol)
 int CountAtDelays()
 {
     int count = 0;
-    for (const xAtDelay* entry = xDelays.atDelays; entry != nullptr; entry = entry->next)
+    for (const xAtDelay* entry = xMonitor.delays.atDelays; entry != nullptr; entry = entry->next)
         ++count;
     return count;
 }
@@ -107,13 +91,13 @@ int AtDelaySymbolType(const xAtDelay* entry)
     return type;
 }
 
-int IsPerformanceSimulationOn() { return xDelays.performanceSimulationOn; }
+int IsPerformanceSimulationOn() { return xMonitor.delays.performanceSimulationOn; }
 
 int NextAtDelay(const void** cursor, const xSymbolNode* unit, int symbolNumber, const char** reference,
                 std::int32_t* delay)
 {
     const auto* last = static_cast<const xAtDelay*>(*cursor);
-    for (const xAtDelay* entry = last != nullptr ? last->next : xDelays.atDelays; entry != nullptr;
+    for (const xAtDelay* entry = last != nullptr ? last->next : xMonitor.delays.atDelays; entry != nullptr;
          entry = entry->next) {
         if (entry->owner != unit || entry->symbol != symbolNumber) continue;
         *cursor = entry;
@@ -127,19 +111,19 @@ int NextAtDelay(const void** cursor, const xSymbolNode* unit, int symbolNumber, 
 std::int32_t SymbolTypeDelay(int symbolType, const char** name)
 {
     *name = SymbolTypeName(symbolType);
-    return symbolType >= 0 && symbolType < xSymbolTypeCount ? xDelays.symbolDelays[symbolType] : 0;
+    return symbolType >= 0 && symbolType < xSymbolTypeCount ? xMonitor.delays.symbolDelays[symbolType] : 0;
 }
 
 void ListSymbolDelays()
 {
     for (int type = 0; type < xSymbolTypeCount; ++type)
-        PrintFormatted("%s : %d\n", SymbolTypeName(type), static_cast<int>(xDelays.symbolDelays[type]));
+        PrintFormatted("%s : %d\n", SymbolTypeName(type), static_cast<int>(xMonitor.delays.symbolDelays[type]));
 }
 
 void ListAtDelays()
 {
     int number = 0;
-    for (const xAtDelay* entry = xDelays.atDelays; entry != nullptr; entry = entry->next) {
+    for (const xAtDelay* entry = xMonitor.delays.atDelays; entry != nullptr; entry = entry->next) {
         PrintFormatted("\n%d\n", ++number);
         PrintFormatted("ZYT reference : %s\n", entry->reference);
         PrintFormatted("Object        : %s %s\nSymbol type   : %s\n", SymbolKindText(entry->owner->kind),
@@ -151,7 +135,7 @@ void ListAtDelays()
 void WriteDelayFile(std::FILE* file)
 {
     WriteFileText(file, "Define-Delay");
-    for (const std::int32_t delay : xDelays.symbolDelays)
+    for (const std::int32_t delay : xMonitor.delays.symbolDelays)
         WriteFileFormatted(file, " %d", static_cast<int>(delay));
     WriteFileText(file, "\n");
     WriteAtDelayCommands(file);
@@ -159,7 +143,7 @@ void WriteDelayFile(std::FILE* file)
 
 void WriteAtDelayCommands(std::FILE* file)
 {
-    for (const xAtDelay* entry = xDelays.atDelays; entry != nullptr; entry = entry->next)
+    for (const xAtDelay* entry = xMonitor.delays.atDelays; entry != nullptr; entry = entry->next)
         WriteFileFormatted(file, "Define-At-Delay %s %d\n", entry->reference, static_cast<int>(entry->delay));
 }
 

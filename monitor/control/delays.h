@@ -1,33 +1,12 @@
 // Performance-simulation delays: the per-kind delay table, the at-delays of single symbols and the delay file.
 #pragma once
 
+#include "monitor/control/delay_tables.h"
 #include "runtime/kernel/symbol_types.h"
 #include "runtime/kernel/symbols.h"
 
 #include <cstdint>
 #include <cstdio>
-
-// The value that marks a missing delay; never stored in an entry.
-constexpr std::int32_t kMissingDelay = -99;
-
-// One delay attached to one diagram symbol; each entry adds its delay, also when several name one symbol.
-struct xAtDelay {
-    char* reference;      // the reference as the user typed it (owned), for listing and saving
-    xSymbolNode* owner;   // the process, process type, service, service type or procedure holding the symbol
-    std::int32_t symbol;  // the symbol number within the owner
-    std::int32_t delay;   // whole seconds of simulated time
-    xAtDelay* next;
-};
-
-struct xDelayTables {
-    // Whole seconds of simulated time per xSymbolType; changed only by "Define-Delay".
-    std::int32_t symbolDelays[xSymbolTypeCount];
-    xAtDelay* atDelays;  // in creation order
-    // Every executed symbol advances Now by its delays ("Performance-Simulation").
-    int performanceSimulationOn;
-};
-
-extern xDelayTables xDelays;
 
 // The default delays, no at-delays, performance simulation off.
 void ResetDelays();

@@ -1,16 +1,12 @@
 // The monitor's side of the kernel's trap word: which symbols, events and passes its settings ask to see.
 #include "monitor/control/kernel_trap_settings.h"
 
+#include <unistd.h>
+
 #include <limits>
 
-#include "monitor/control/breakpoints.h"
-#include "monitor/control/delays.h"
-#include "monitor/control/run_control.h"
-#include "monitor/control/user_interrupt.h"
-#include "monitor/lookup/step_state.h"
-#include "monitor/trace/msc_log.h"
-#include "monitor/trace/signal_log.h"
-#include "monitor/trace/trace_settings.h"
+#include "monitor/control/run_control_links.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/kernel/kernel_traps.h"
 
 namespace {
@@ -19,15 +15,16 @@ namespace {
 // simulation, no trace anywhere (so no GR trace either).
 bool AreStatementsQuiet()
 {
-    return HasNoSymbolStopBreakpoints() && !IsStepRequestPending(StepState()) && xDelays.performanceSimulationOn == 0 &&
-           xTrace.NoTraceAnywhere == 1;
+    return HasNoSymbolStopBreakpoints() && !IsStepRequestPending(StepState()) &&
+           xMonitor.delays.performanceSimulationOn == 0 && xMonitor.trace.NoTraceAnywhere == 1;
 }
 
 // The trace prints nothing and its output-breakpoint test cannot match; no wait reads the trace; no log draws.
 bool AreEventsQuiet()
 {
-    return xTrace.NoTraceAnywhere == 1 && StepState().nextVisibleTransition == 0 &&
-           xBreakpoints.OutputBreakpoints == nullptr && MscLog.active == 0 && SignalLogs.first == nullptr;
+    return xMonitor.trace.NoTraceAnywhere == 1 && StepState().nextVisibleTransition == 0 &&
+           xMonitor.breakpoints.OutputBreakpoints == nullptr && xMonitor.mscLog.active == 0 &&
+           xMonitor.signalLogs.first == nullptr;
 }
 
 // RunMonitor would return at once on a pass with something to run: no stop asked for, no run mode to watch, no
@@ -36,8 +33,8 @@ bool ArePassesQuiet()
 {
     const xStepState& step = StepState();
     return step.enterMonitor == 0 && step.proceedMode == xProceedMode::None &&
-           xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr &&
-           xDelays.performanceSimulationOn == 0 && (step.keyboardPolling == 0 || !IsStdinTerminal());
+           xMonitor.breakpoints.TransitionBreakpoints == nullptr && xMonitor.breakpoints.SymbolBreakpoints == nullptr &&
+           xMonitor.delays.performanceSimulationOn == 0 && (step.keyboardPolling == 0 || !IsStdinTerminal());
 }
 
 void UpdatePassPollInterval()
@@ -59,4 +56,17 @@ void UpdateKernelTraps()
     if (xMonitor.interruptRequested != 0) bits |= xTrapInterrupt;
     SetMonitorTraps(bits);
     UpdatePassPollInterval();
+}
+
+bool IsStdinTerminal()
+{
+    if (--xMonitor.keyboardKind.keyTestsLeft < 0) {
+        const int terminal = isatty(0) ? 1 : 0;
+        const bool changed = terminal != xMonitor.keyboardKind.stdinIsTerminal;
+        xMonitor.keyboardKind.stdinIsTerminal = terminal;
+        xMonitor.keyboardKind.keyTestsLeft = kKeyboardKindInterval - 1;
+        // A terminal is asked at every pass, a pipe only as often as its kind is asked again.
+        if (changed) UpdateKernelTraps();
+    }
+    return xMonitor.keyboardKind.stdinIsTerminal == 1;
 }

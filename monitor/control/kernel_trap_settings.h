@@ -13,6 +13,11 @@
 // Called at start-up and as every stop ends, and wherever one of these settings changes during a run.
 void UpdateKernelTraps();
 
+// Whether standard input is a terminal: the kept answer, asked again when its count has run out. A change of
+// the answer changes the pass traps, since a terminal is asked at every pass and a pipe only as often as its
+// kind is asked again.
+bool IsStdinTerminal();
+
 // The symbol poll (tool bus and keyboard) comes on every this many symbols: often enough to notice a Return at
 // once, rarely enough to keep system calls off the per-statement path.
 constexpr int kSymbolPollInterval = 101;

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "monitor/control/breakpoints.h"
-#include "monitor/control/symbol_hooks.h"
+#include "monitor/control/symbol_hook_links.h"
 #include "monitor/control/user_interrupt.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/lookup/time_prompts.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/error_reports.h"
@@ -60,8 +60,8 @@ bool IsNextOrFinishStop(xStepState& step, int newSymbol)
 
 void SetScope(xProcessInstance* process, xProcedureInstance* procedure)
 {
-    MonitorScope.process = process;
-    MonitorScope.procedure = procedure;
+    xMonitor.scope.process = process;
+    xMonitor.scope.procedure = procedure;
 }
 
 xProcessInstance* TimerReceiver(xTimerRecord* timer)
@@ -148,14 +148,14 @@ int ReadStepCount()
 
 void SetDefaultScope()
 {
-    MonitorScope.service = nullptr;
+    xMonitor.scope.service = nullptr;
     xTimerRecord* timer = FirstTimer();
     xProcessInstance* head = FirstReadyInstance();
     if (timer != nullptr && IsTimeLessOrEqual(timer->expiry, StepState().entryNow)) {
         ScopeToTimerReceiver(timer);
     } else if (head != nullptr) {
         xServiceInstance* service = head->ActiveSrv;
-        MonitorScope.service = service;
+        xMonitor.scope.service = service;
         SetScope(head, service != nullptr ? service->activeProcedure : head->activeProcedure);
     } else if (timer != nullptr) {
         ScopeToTimerReceiver(timer);

@@ -2,6 +2,7 @@
 #include "monitor/control/symbol_hooks.h"
 
 #include "monitor/control/run_control.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/trace_settings.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"
@@ -88,7 +89,7 @@ int EnterSymbol(xProcessInstance* instance, const char*, int, int symbolNumber, 
     AddSymbolDelay(symbolNumber, newSymbol);
     const int stop = SymbolHookLinks.CheckSymbolStop(symbolNumber, newSymbol);
     // With no GR level above 0 anywhere the GR level is 0 at once: a traced symbol need not ask for it.
-    if (xTrace.NoTraceAnywhere != 1 && xTrace.NoGrTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
+    if (xMonitor.trace.NoTraceAnywhere != 1 && xMonitor.trace.NoGrTraceAnywhere != 1 && GetGrTraceLevel(nullptr) == 2)
         SymbolHookLinks.ShowReference(SymbolReferenceText(RunPosition.CurrentSymbolRef));
     if (stop == 0) return 0;
     StopAt(instance, symbolNumber);

@@ -6,21 +6,7 @@
 #include <cstdio>
 
 #include "monitor/control/kernel_trap_settings.h"
-
-xKeyboardKind KeyboardKind = {0, 0};
-
-bool IsStdinTerminal()
-{
-    if (--KeyboardKind.keyTestsLeft < 0) {
-        const int terminal = isatty(0) ? 1 : 0;
-        const bool changed = terminal != KeyboardKind.stdinIsTerminal;
-        KeyboardKind.stdinIsTerminal = terminal;
-        KeyboardKind.keyTestsLeft = kKeyboardKindInterval - 1;
-        // A terminal is asked at every pass, a pipe only as often as its kind is asked again.
-        if (changed) UpdateKernelTraps();
-    }
-    return KeyboardKind.stdinIsTerminal == 1;
-}
+#include "monitor/lookup/monitor_globals.h"
 
 bool IsKeyPressWaitingInDetail() { return IsStdinTerminal() && WaitForKey(0) != 0; }
 

@@ -1,37 +1,23 @@
 // The user's interrupt of a running simulation: a Return typed on the terminal or a command from the tool bus.
 #pragma once
 
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/host.h"
 #include "runtime/kernel/kernel_hooks.h"
 
-// Whether standard input is a terminal, as last asked, and how many key tests may still take that answer: the
-// key test runs in every pass that the monitor sees and at every symbol poll, and asking the system each time
-// would cost more than the transition itself.
-struct xKeyboardKind {
-    int stdinIsTerminal;
-    int keyTestsLeft;
-};
-extern xKeyboardKind KeyboardKind;
-// Whether standard input is a terminal is asked again every this many key tests, so that a terminal that takes
-// a pipe's place is noticed; while it is no terminal, the main loop's passes reach the monitor as often, and such
-// a visit stands for the quiet passes before it.
-constexpr int kKeyboardKindInterval = 1024;
-
-// The kept answer, asked again when its count has run out.
-bool IsStdinTerminal();
 // A key press waits on the terminal, by the kept answer; the whole test when it may be a terminal. tests: how
 // many key tests this one stands for.
 bool IsKeyPressWaitingInDetail();
 inline bool IsKeyPressWaitingOnTerminal(int tests = 1)
 {
-    if (KeyboardKind.stdinIsTerminal == 0) {
-        if (KeyboardKind.keyTestsLeft >= tests) {
-            KeyboardKind.keyTestsLeft -= tests;
+    if (xMonitor.keyboardKind.stdinIsTerminal == 0) {
+        if (xMonitor.keyboardKind.keyTestsLeft >= tests) {
+            xMonitor.keyboardKind.keyTestsLeft -= tests;
             return false;
         }
         // The count is spent: the system is asked again.
-        KeyboardKind.keyTestsLeft = 0;
+        xMonitor.keyboardKind.keyTestsLeft = 0;
     }
     return IsKeyPressWaitingInDetail();
 }

@@ -1,5 +1,6 @@
 // Watched variables: their value texts, their changes and their removal once the variable is gone.
 #include "monitor/control/breakpoints.h"
+#include "monitor/lookup/monitor_globals.h"
 
 #include "monitor/lookup/scope_variables.h"
 #include "monitor/trace/trace_texts.h"
@@ -87,7 +88,7 @@ bool HasBreakpointVariableChanged(xVariableBreakpoint* entry)
 int CheckVariableBreakpoints()
 {
     int hit = 0;
-    xVariableBreakpoint** link = &xBreakpoints.VariableBreakpoints;
+    xVariableBreakpoint** link = &xMonitor.breakpoints.VariableBreakpoints;
     while (*link != nullptr) {
         xVariableBreakpoint* entry = *link;
         if (IsVariableBreakpointStale(entry)) {

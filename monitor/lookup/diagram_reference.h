@@ -1,6 +1,7 @@
 // Diagram references ("#ZYTREF(...)"): the parser, the symbols of a unit, the search from a reference to its symbol.
 #pragma once
 
+#include "monitor/lookup/diagram_reference_links.h"
 #include "runtime/kernel/symbols.h"
 
 #include <cstdint>
@@ -45,14 +46,3 @@ int FindSymbolByReference(xSymbolNode* node, const char* path, std::int32_t symb
 // receives the reference as typed; a "-" ending it is left in the input for the next prompt. A symbol
 // found only without the line number is taken with a note. 0 after a message when nothing was found.
 int ReadSymbolReference(char* text, xSymbolNode** unit, std::int32_t* symbolNumber);
-
-// What the reader asks of the tool-bus link; the stand-alone default leaves the path unchanged.
-struct xDiagramReferenceLinks {
-    // A reference path received from a tool, with the tool's directory replaced by the directory the
-    // generated references name (direction 1), or the other way round (direction 0).
-    std::string (*convertReferencePath)(int direction, const std::string& path);
-};
-
-extern xDiagramReferenceLinks DiagramReferenceLinks;
-
-void ResetDiagramReferenceLinks();

@@ -1,6 +1,7 @@
 // External synonyms: their values read from a synonym file or asked of the user, for generated code.
 #include "monitor/lookup/external_synonyms.h"
 
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "runtime/host/file_owner.h"
 #include "runtime/host/output_sink.h"
@@ -14,9 +15,7 @@
 #include <cstring>
 #include <memory>
 
-xExternalSynonymState ExternalSynonyms = {1, {}, 0};
-
-void ResetExternalSynonyms() { ExternalSynonyms = {1, {}, 0}; }
+void ResetExternalSynonyms() { xMonitor.externalSynonyms = {1, {}, 0}; }
 
 namespace {
 
@@ -39,11 +38,11 @@ void DropRestOfLine()
 void TakeFileFromEnvironment(const char* setting)
 {
     if (std::strcmp(setting, "[[") == 0) {
-        ExternalSynonyms.abort = 1;
+        xMonitor.externalSynonyms.abort = 1;
         PrintText("Aborted input of external synonyms according to environment variable \"ZYTEXTSYNFILE\".\n");
         return;
     }
-    ExternalSynonyms.fileName = setting;
+    xMonitor.externalSynonyms.fileName = setting;
     PrintFormatted("Using external synonym file \"%s\"", setting);
     PrintText(" according to environment variable \"ZYTEXTSYNFILE\".\n");
 }
@@ -53,7 +52,7 @@ void TakeAbandon(char* text)
 {
     const xToken second = ReadToken(text);
     if (second == xTokenLeftBracket) {
-        ExternalSynonyms.abort = 1;
+        xMonitor.externalSynonyms.abort = 1;
         PrintText("Aborted input of external synonyms\n");
     }
     if (second != xTokenEndOfLine) DropRestOfLine();
@@ -86,7 +85,7 @@ xFileAnswer TakeFileAnswer(xToken token, char* text, xFile& file)
         PrintFormatted("File %s not found\n", text);
         return xFileAnswer::AskAgain;
     }
-    ExternalSynonyms.fileName = text;
+    xMonitor.externalSynonyms.fileName = text;
     return xFileAnswer::Done;
 }
 
@@ -118,7 +117,7 @@ xFile ChooseSynonymFile()
         TakeFileFromEnvironment(setting);
     else
         file = AskForSynonymFile();
-    ExternalSynonyms.firstCall = 0;
+    xMonitor.externalSynonyms.firstCall = 0;
     return file;
 }
 
@@ -184,7 +183,7 @@ void AskUser(void* value, const xSortDescriptor* sort, const char* name)
         const char* line = CommandLine.text != nullptr ? CommandLine.text : "";
         if (line[0] == '[') {
             if (line[1] == '[') {
-                ExternalSynonyms.abort = 1;
+                xMonitor.externalSynonyms.abort = 1;
                 PrintText("Aborted input of external synonyms\n");
             }
             ZeroValue(value, sort);
@@ -201,11 +200,11 @@ void AskUser(void* value, const xSortDescriptor* sort, const char* name)
 void ReadExternalSynonym(void* value, const xSortDescriptor* sort, const char* name)
 {
     xFile file;
-    if (ExternalSynonyms.firstCall) file = ChooseSynonymFile();
-    if (!ExternalSynonyms.fileName.empty() && file == nullptr) {
-        file.reset(std::fopen(ExternalSynonyms.fileName.c_str(), "r"));
+    if (xMonitor.externalSynonyms.firstCall) file = ChooseSynonymFile();
+    if (!xMonitor.externalSynonyms.fileName.empty() && file == nullptr) {
+        file.reset(std::fopen(xMonitor.externalSynonyms.fileName.c_str(), "r"));
         if (file == nullptr) {
-            PrintFormatted("Cannot reopen external synonym file (%s)", ExternalSynonyms.fileName.c_str());
+            PrintFormatted("Cannot reopen external synonym file (%s)", xMonitor.externalSynonyms.fileName.c_str());
             PrintText(" for reading more synonyms\n");
             ExitSimulator();
         }
@@ -214,7 +213,7 @@ void ReadExternalSynonym(void* value, const xSortDescriptor* sort, const char* n
         const int found = ReadFromFile(file.get(), value, sort, name);
         file.reset();
         if (found) return;
-    } else if (ExternalSynonyms.abort) {
+    } else if (xMonitor.externalSynonyms.abort) {
         ZeroValue(value, sort);
         return;
     }

@@ -5,15 +5,6 @@
 
 #include <string>
 
-// The program-wide state of the synonym reader.
-struct xExternalSynonymState {
-    int firstCall;         // the synonym file has not been chosen yet
-    std::string fileName;  // empty while the values come from the user
-    int abort;             // the user gave up: every further synonym is zero without a question
-};
-
-extern xExternalSynonymState ExternalSynonyms;
-
 // Back to the start: the next synonym chooses the file again.
 void ResetExternalSynonyms();
 

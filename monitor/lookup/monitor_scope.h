@@ -10,8 +10,3 @@ struct xMonitorScope {
     xProcedureInstance* procedure;  // null: the unit itself
     xServiceInstance* service;      // null: the process level
 };
-
-extern xMonitorScope MonitorScope;
-
-// No scope, as at start-up.
-void ResetMonitorScope();

@@ -3,6 +3,7 @@
 
 #include "monitor/lookup/component_selection.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/prompts.h"
 #include "monitor/trace/trace_texts.h"
@@ -51,11 +52,11 @@ void* AddressInFrame(const xVariableNode* variable, xProcedureInstance* frame)
 
 xScopeUnit CurrentScopeUnit()
 {
-    if (MonitorScope.procedure != nullptr)
-        return {&MonitorScope.procedure->procedureNode->head, MonitorScope.procedure, MonitorScope.procedure};
-    if (MonitorScope.service != nullptr)
-        return {&MonitorScope.service->serviceNode->head, MonitorScope.service, nullptr};
-    return {&MonitorScope.process->processNode->head, MonitorScope.process, nullptr};
+    if (xMonitor.scope.procedure != nullptr)
+        return {&xMonitor.scope.procedure->procedureNode->head, xMonitor.scope.procedure, xMonitor.scope.procedure};
+    if (xMonitor.scope.service != nullptr)
+        return {&xMonitor.scope.service->serviceNode->head, xMonitor.scope.service, nullptr};
+    return {&xMonitor.scope.process->processNode->head, xMonitor.scope.process, nullptr};
 }
 
 xInstancePrefix ReadInstancePrefix(bool allInstances)
@@ -75,7 +76,7 @@ xInstancePrefix ReadInstancePrefix(bool allInstances)
         PrintFormatted("%s ", PIdToText(instance->Self));
         result = xInstancePrefix::AllInstances;
     }
-    MonitorScope = xMonitorScope{instance, nullptr, nullptr};
+    xMonitor.scope = xMonitorScope{instance, nullptr, nullptr};
     token = ReadToken(text);
     if (token != xTokenRightParen) UnreadToken(token, text);
     return result;
@@ -83,7 +84,7 @@ xInstancePrefix ReadInstancePrefix(bool allInstances)
 
 int HasScopeOrSaysSo()
 {
-    if (MonitorScope.process != nullptr) return 1;
+    if (xMonitor.scope.process != nullptr) return 1;
     PrintText("No scope is set\n");
     return 0;
 }

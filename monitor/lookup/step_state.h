@@ -1,8 +1,6 @@
-// The monitor's global state: run control and entry state (xStepState) and the other monitor-wide flags.
+// Run control and the monitor's entry state (xStepState).
 #pragma once
 
-#include "runtime/kernel/kernel_traps.h"
-#include "runtime/kernel/symbol_position.h"
 #include "runtime/kernel/symbols.h"
 #include "runtime/kernel/time_values.h"
 
@@ -33,44 +31,9 @@ struct xStepState {
     std::int32_t keyboardPolling;  // a Return typed while the simulation runs interrupts it
 };
 
-struct xMonitorGlobals {
-    xStepState stepState;
-    std::int32_t interruptRequested;  // an interrupt waits to be taken at the next symbol or pass
-    std::int32_t continueMode;        // "Define-Continue-Mode"
-    std::int32_t continuePending;     // an interrupt came in continue mode: one command, then go on
-    std::int32_t decisionBreak;       // "break" typed at a decision path: command files stay open
-    const char* systemName;           // the simulated system's name, known from the first stop on
-};
-
-extern xMonitorGlobals xMonitor;
-
-inline xStepState& StepState() { return xMonitor.stepState; }
-
-// A stop at the next pass of the main loop, asked for during a run (an error or breakpoint at a symbol, an
-// output breakpoint, a visible transition): the kernel may no longer leave the pass to itself.
-inline void AskForStop()
+// One test for all the step commands: with none in force no count moves and no depth is asked.
+inline bool IsStepRequestPending(const xStepState& step)
 {
-    StepState().enterMonitor = 1;
-    SetTraps(xTrapPasses);
+    return (step.stepSymbolCount | step.stepStatementCount | step.nextSymbolCount | step.nextStatementCount |
+            step.finishRequested) != 0;
 }
-
-// An interrupt is asked for: the running transition stops at its next symbol, the run at its next pass.
-inline void RequestInterrupt()
-{
-    xMonitor.interruptRequested = 1;
-    SetTraps(xTrapInterrupt);
-}
-// The interrupt has been taken.
-inline void ClearInterruptRequest()
-{
-    xMonitor.interruptRequested = 0;
-    ClearTraps(xTrapInterrupt);
-}
-
-// Everything back to its program-start value: the first call of RunMonitor stops, keyboard
-// polling is on, no system name yet.
-void ResetMonitorGlobals();
-
-// The monitor's part of the start values of the monitor settings (keyboard polling on, no
-// system name); the run-time's settings reset calls it once installed.
-void ResetMonitorOwnedSettings();

@@ -9,7 +9,7 @@
 #include "monitor/control/run_control.h"
 #include "monitor/control/symbol_hooks.h"
 #include "monitor/control/user_interrupt.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/loop/command_table.h"
 #include "monitor/state/state_restore.h"
 #include "monitor/trace/trace_text.h"
@@ -96,7 +96,8 @@ bool IsNextTimerReached()
 void TestBreakpointsBeforeTransition()
 {
     // Without transition and symbol breakpoints neither test can stop: the usual run pays nothing here.
-    if (xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr) return;
+    if (xMonitor.breakpoints.TransitionBreakpoints == nullptr && xMonitor.breakpoints.SymbolBreakpoints == nullptr)
+        return;
     TestBreakpointsOfComingTransition();
 }
 
@@ -114,7 +115,7 @@ bool IsPassQuiet(const xStepState& step)
     const std::int32_t mode = static_cast<std::int32_t>(step.proceedMode);
     return (xMonitor.interruptRequested | mode | xKernel.xErrorFlag) == 0 &&
            (FirstReadyInstance() != nullptr || FirstTimer() != nullptr) &&
-           xBreakpoints.TransitionBreakpoints == nullptr && xBreakpoints.SymbolBreakpoints == nullptr;
+           xMonitor.breakpoints.TransitionBreakpoints == nullptr && xMonitor.breakpoints.SymbolBreakpoints == nullptr;
 }
 
 // A pass that no trap sent here came by the kernel's countdown: its key test stands for the quiet passes before it.

@@ -13,9 +13,9 @@
 #include "monitor/control/user_interrupt.h"
 #include "monitor/lookup/diagram_reference.h"
 #include "monitor/lookup/external_synonyms.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/state/state_file.h"
 #include "monitor/state/state_restore.h"
 #include "monitor/trace/coverage.h"
@@ -54,5 +54,5 @@ void ResetMonitorState()
     ResetTraceLine();
     ResetTraceSettings();
     ResetTraceTexts();
-    KeyboardKind = xKeyboardKind{};
+    xMonitor.keyboardKind = xKeyboardKind{};
 }

@@ -4,6 +4,7 @@
 #include "monitor/commands/log_commands.h"
 #include "monitor/lookup/file_text.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/trace/trace_texts.h"
@@ -16,8 +17,6 @@
 
 #include <cstdarg>
 #include <cstring>
-
-xStateFileWriter StateFileWriter = {};
 
 namespace {
 
@@ -114,35 +113,36 @@ void CloseInteractionLog()
 
 void ResetStateFileWriter()
 {
-    if (StateFileWriter.valueText != nullptr) FreeTextBuffer(&StateFileWriter.valueText);
-    StateFileWriter = xStateFileWriter{};
+    if (xMonitor.stateFileWriter.valueText != nullptr) FreeTextBuffer(&xMonitor.stateFileWriter.valueText);
+    xMonitor.stateFileWriter = xStateFileWriter{};
 }
 
 void WriteStateText(const char* text)
 {
-    if (StateFileWriter.file != nullptr) WriteFileText(StateFileWriter.file, text);
+    if (xMonitor.stateFileWriter.file != nullptr) WriteFileText(xMonitor.stateFileWriter.file, text);
 }
 
 void WriteStateFormatted(const char* format, ...)
 {
-    if (StateFileWriter.file == nullptr) return;
+    if (xMonitor.stateFileWriter.file == nullptr) return;
     va_list args;
     va_start(args, format);
-    WriteFileFormattedV(StateFileWriter.file, format, args);
+    WriteFileFormattedV(xMonitor.stateFileWriter.file, format, args);
     va_end(args);
 }
 
 void WriteStateValue(void* value, const xSortDescriptor* sort)
 {
-    if (StateFileWriter.valueText == nullptr) StateFileWriter.valueText = NewTextBuffer(kValueTextSize);
-    ClearTextBuffer(StateFileWriter.valueText);
+    if (xMonitor.stateFileWriter.valueText == nullptr)
+        xMonitor.stateFileWriter.valueText = NewTextBuffer(kValueTextSize);
+    ClearTextBuffer(xMonitor.stateFileWriter.valueText);
     // The value writer keeps its references over the whole file and names places inside instances while
     // the save mode is on. It is on only while a value is composed: the sink hides the console in that
     // mode, and a state file saved to "stdout" is meant to be seen.
     MonitorSettings.stateSaveActive = 1;
-    WriteValue(StateFileWriter.valueText, value, sort);
+    WriteValue(xMonitor.stateFileWriter.valueText, value, sort);
     MonitorSettings.stateSaveActive = 0;
-    WriteStateText(TextBufferText(StateFileWriter.valueText));
+    WriteStateText(TextBufferText(xMonitor.stateFileWriter.valueText));
 }
 
 void WriteParameterList(xSignalRecord* signal)
@@ -163,11 +163,12 @@ void WriteSignalName(xSymbolNode* signal)
     // Timers are not qualified in listings, but a timer name that several processes declare must carry its
     // path here, or the restore could not tell which timer the line means.
     if (signal->kind == xTimerEC && IsNameNotUnique(signal) != 0) {
-        if (StateFileWriter.valueText == nullptr) StateFileWriter.valueText = NewTextBuffer(kValueTextSize);
-        ClearTextBuffer(StateFileWriter.valueText);
-        AppendSymbolPath(StateFileWriter.valueText, signal, 0);
-        TerminateTextBuffer(StateFileWriter.valueText);
-        WriteStateFormatted("%s ", TextBufferText(StateFileWriter.valueText));
+        if (xMonitor.stateFileWriter.valueText == nullptr)
+            xMonitor.stateFileWriter.valueText = NewTextBuffer(kValueTextSize);
+        ClearTextBuffer(xMonitor.stateFileWriter.valueText);
+        AppendSymbolPath(xMonitor.stateFileWriter.valueText, signal, 0);
+        TerminateTextBuffer(xMonitor.stateFileWriter.valueText);
+        WriteStateFormatted("%s ", TextBufferText(xMonitor.stateFileWriter.valueText));
     }
     WriteStateText(QualifiedSymbolName(signal));
 }
@@ -216,12 +217,12 @@ xCommandOutcome CmdSaveState(const xCommandNode*, const char*)
     if (!OpenPromptedFile(&file, 0, name, "sta")) return xCommandOutcome::Stay;
     // The state file is not made the remembered interaction log: a later "Log-On" without a name would
     // append the session to it, and it would no longer restore.
-    StateFileWriter.file = file;
+    xMonitor.stateFileWriter.file = file;
     {
         xSaveNotation notation;
         WriteSections();
     }
-    StateFileWriter.file = nullptr;
+    xMonitor.stateFileWriter.file = nullptr;
     if (CloseWrittenFile(&file) != 0) PrintText("Error closing State file\n");
     return xCommandOutcome::Stay;
 }

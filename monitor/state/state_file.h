@@ -8,12 +8,6 @@
 
 #include <cstdio>
 
-// The state file being written; file is null outside a save.
-struct xStateFileWriter {
-    std::FILE* file;
-    xTextBuffer valueText;  // one value at a time, written as the value writer composes it
-};
-extern xStateFileWriter StateFileWriter;
 // Closes nothing: a save always ends with its file closed. Frees the value buffer.
 void ResetStateFileWriter();
 

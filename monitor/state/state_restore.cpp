@@ -1,12 +1,11 @@
 // "Restore-State": stops every instance, resets the numbering and replays a state file in restore mode.
 #include "monitor/state/state_restore.h"
 
-#include "monitor/commands/log_commands.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/state/state_file.h"
-#include "monitor/state/xset_command.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/monitor_settings.h"
@@ -19,8 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-xStateRestore StateRestore = {};
 
 namespace {
 
@@ -82,11 +79,11 @@ std::string TrimmedLine(const char* line)
     return text.substr(text.find_first_not_of(" \t"));
 }
 
-void ClearScope() { MonitorScope = xMonitorScope{}; }
+void ClearScope() { xMonitor.scope = xMonitorScope{}; }
 
 }  // namespace
 
-void ResetStateRestore() { StateRestore = xStateRestore{}; }
+void ResetStateRestore() { xMonitor.stateRestore = xStateRestore{}; }
 
 namespace {
 
@@ -120,17 +117,17 @@ bool IsStateFileCommand(const char* name)
 int CurrentLineNumber()
 {
     const xIncludeFile* top = TopIncludeFile();
-    if (top == nullptr || StateRestore.lineStarts.empty()) return 0;
+    if (top == nullptr || xMonitor.stateRestore.lineStarts.empty()) return 0;
     const long position = std::ftell(top->file);
     if (position <= 0) return 0;
-    const std::vector<long>& starts = StateRestore.lineStarts;
+    const std::vector<long>& starts = xMonitor.stateRestore.lineStarts;
     return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position - 1) - starts.begin());
 }
 
 // Whether the silenced text of a command says that it did what its line asks.
 bool Succeeded(const char* name)
 {
-    if (std::strcmp(name, "Set-Scope") == 0) return MonitorScope.process != nullptr;
+    if (std::strcmp(name, "Set-Scope") == 0) return xMonitor.scope.process != nullptr;
     if (std::strcmp(name, "Stop") == 0 && silencedText.find("Service is stopped") != std::string::npos) return false;
     for (const xCommandSuccess& success : kSuccessTexts)
         if (std::strcmp(success.command, name) == 0) return silencedText.find(success.text) != std::string::npos;
@@ -158,21 +155,21 @@ void ReadStateFileLines(std::FILE* file)
 {
     std::string line;
     long position = 0;
-    StateRestore.lineStarts.push_back(0);
+    xMonitor.stateRestore.lineStarts.push_back(0);
     for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
         ++position;
         if (c != '\n') {
             line.push_back(static_cast<char>(c));
             continue;
         }
-        StateRestore.lines.push_back(line);
-        StateRestore.lineStarts.push_back(position);
+        xMonitor.stateRestore.lines.push_back(line);
+        xMonitor.stateRestore.lineStarts.push_back(position);
         line.clear();
     }
     if (!line.empty())
-        StateRestore.lines.push_back(line);
+        xMonitor.stateRestore.lines.push_back(line);
     else
-        StateRestore.lineStarts.pop_back();
+        xMonitor.stateRestore.lineStarts.pop_back();
     std::rewind(file);
 }
 
@@ -182,7 +179,7 @@ bool IsStateFileAcceptable(const char* name)
 {
     const xSymbolNode* system = FindSystemNode(nullptr);
     const std::string expected = std::string("! System ") + (system != nullptr ? system->name : "");
-    const std::vector<std::string>& lines = StateRestore.lines;
+    const std::vector<std::string>& lines = xMonitor.stateRestore.lines;
     bool acceptable = true;
     if (!lines.empty() && lines[0].rfind("! System ", 0) == 0 && TrimmedLine(lines[0].c_str()) != expected) {
         PrintFormatted("State file %s was not written for this system: %s\n", name, lines[0].c_str());
@@ -202,20 +199,21 @@ bool IsStateFileAcceptable(const char* name)
 
 void NoteRestoreFailure()
 {
-    ++StateRestore.failedLines;
+    ++xMonitor.stateRestore.failedLines;
     const int line = CurrentLineNumber();
-    std::vector<int>& numbers = StateRestore.failedLineNumbers;
+    std::vector<int>& numbers = xMonitor.stateRestore.failedLineNumbers;
     if (line > 0 && std::find(numbers.begin(), numbers.end(), line) == numbers.end()) numbers.push_back(line);
 }
 
 void PrintRestoreFailures()
 {
-    if (StateRestore.failedLines == 0) return;
-    PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n", StateRestore.failedLines);
-    for (const int line : StateRestore.failedLineNumbers) {
+    if (xMonitor.stateRestore.failedLines == 0) return;
+    PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n",
+                   xMonitor.stateRestore.failedLines);
+    for (const int line : xMonitor.stateRestore.failedLineNumbers) {
         const std::size_t index = static_cast<std::size_t>(line - 1);
         const std::string text =
-            index < StateRestore.lines.size() ? TrimmedLine(StateRestore.lines[index].c_str()) : "";
+            index < xMonitor.stateRestore.lines.size() ? TrimmedLine(xMonitor.stateRestore.lines[index].c_str()) : "";
         PrintFormatted("Line %d: %s\n", line, text.c_str());
     }
 }
@@ -320,5 +318,3 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     PushIncludeFile(owned.release());
     return xCommandOutcome::Stay;
 }
-
-void InstallStateRestore() { LogCommandLinks.CmdXSet = CmdXSet; }

@@ -8,14 +8,6 @@
 #include <string>
 #include <vector>
 
-// What the replay of one state file noticed: its lines that could not be applied, by number.
-struct xStateRestore {
-    int failedLines;
-    std::vector<int> failedLineNumbers;  // in the order they failed; a line fails once
-    std::vector<std::string> lines;      // the file's lines, to name the failed ones
-    std::vector<long> lineStarts;        // where each line starts in the file
-};
-extern xStateRestore StateRestore;
 void ResetStateRestore();
 
 // A line of the state file named something that does not exist or could not be read; the line is named
@@ -42,6 +34,3 @@ int AreAllInstancesStopped(xSymbolNode* node);
 // 1 when the last line of the file that is not blank is "xSet RestoreDone": a file cut short would
 // leave the system half restored. The file is read from its start and left at its start.
 int EndsWithRestoreDone(std::FILE* file);
-
-// Makes "xSet" work while a state file is replayed; the monitor's install calls it once.
-void InstallStateRestore();

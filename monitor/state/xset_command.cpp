@@ -1,14 +1,15 @@
 // "xSet": the key table, the number reader and the keys that set one field of the scope's unit.
 #include "monitor/state/xset_command.h"
 
+#include "monitor/commands/log_command_links.h"
 #include "monitor/lookup/component_selection.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/scope_variables.h"
 #include "monitor/lookup/signal_parameters.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/lookup/time_prompts.h"
 #include "monitor/state/state_restore.h"
 #include "monitor/state/xset_keys.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::int64_t kLargestMagnitude = 2147483648LL;  // the magnitude of the smallest 32-bit integer
 
-xProcessInstance* Instance() { return MonitorScope.process; }
+xProcessInstance* Instance() { return xMonitor.scope.process; }
 
 // ---- one field of the scope's unit
 
@@ -84,10 +85,10 @@ bool XSetNextstate()
     if (!ReadXSetNumber("Statenumber : ", &n)) return false;
     // Later listings index the unit's state table with it: a number naming no state is refused.
     if (!IsKnownState(CurrentScopeUnit().node, n)) return false;
-    if (MonitorScope.procedure != nullptr)
-        MonitorScope.procedure->state = n;
-    else if (MonitorScope.service != nullptr)
-        MonitorScope.service->state = n;
+    if (xMonitor.scope.procedure != nullptr)
+        xMonitor.scope.procedure->state = n;
+    else if (xMonitor.scope.service != nullptr)
+        xMonitor.scope.service->state = n;
     else
         Instance()->state = n;
     return true;
@@ -112,8 +113,8 @@ bool ReadPeer(const char* prompt, xPId* pid)
 
 xSignalRecord** ReplySignalOfScope()
 {
-    if (MonitorScope.procedure != nullptr) return &MonitorScope.procedure->pREPLY_Signal;
-    if (MonitorScope.service != nullptr) return &MonitorScope.service->pREPLY_Signal;
+    if (xMonitor.scope.procedure != nullptr) return &xMonitor.scope.procedure->pREPLY_Signal;
+    if (xMonitor.scope.service != nullptr) return &xMonitor.scope.service->pREPLY_Signal;
     return &Instance()->pREPLY_Signal;
 }
 
@@ -137,8 +138,8 @@ bool XSetReplyWaitedFor()
     xSymbolNode* node =
         ReadSymbolName("Signal name : ", MaskOf(xRPCSignalEC), &SymbolTableRoot.head, &defaulted, 0, nullptr);
     if (node == nullptr) return false;
-    if (MonitorScope.service != nullptr)
-        MonitorScope.service->pREPLY_Waited_For = NodeAs<xSignalDefNode>(node);
+    if (xMonitor.scope.service != nullptr)
+        xMonitor.scope.service->pREPLY_Waited_For = NodeAs<xSignalDefNode>(node);
     else
         Instance()->pREPLY_Waited_For = NodeAs<xSignalDefNode>(node);
     return true;
@@ -157,7 +158,7 @@ bool XSetRestartPAD()
 {
     std::int32_t n = 0;
     if (!ReadXSetNumber("Value : ", &n) || n < 0) return false;
-    xServiceInstance* service = MonitorScope.service;
+    xServiceInstance* service = xMonitor.scope.service;
     const xPADFunction pad =
         service != nullptr ? PADAlongChain(service->serviceNode, n) : PADAlongChain(Instance()->processNode, n);
     if (pad == nullptr) return false;
@@ -172,10 +173,10 @@ bool XSetRestartAddress()
 {
     std::int32_t n = 0;
     if (!ReadXSetNumber("Value : ", &n)) return false;
-    if (MonitorScope.procedure != nullptr)
-        MonitorScope.procedure->RestartAddress = n;
-    else if (MonitorScope.service != nullptr)
-        MonitorScope.service->RestartAddress = n;
+    if (xMonitor.scope.procedure != nullptr)
+        xMonitor.scope.procedure->RestartAddress = n;
+    else if (xMonitor.scope.service != nullptr)
+        xMonitor.scope.service->RestartAddress = n;
     else
         Instance()->RestartAddress = n;
     return true;
@@ -184,7 +185,7 @@ bool XSetRestartAddress()
 bool XSetRestoreDone()
 {
     FreeReadRefs();
-    StateRestore.failedLines += DropIdleReadyInstances();
+    xMonitor.stateRestore.failedLines += DropIdleReadyInstances();
     MonitorSettings.stateRestoreActive = 0;
     PrintRestoreFailures();
     return true;
@@ -200,7 +201,7 @@ bool XSetStop()
     xServiceInstance* service = ReadServiceInstance("Service : ", &named, instance, &defaulted);
     if (service == nullptr) return false;
     // Nothing may keep naming the released record.
-    if (MonitorScope.service == service) MonitorScope.service = nullptr;
+    if (xMonitor.scope.service == service) xMonitor.scope.service = nullptr;
     const bool wasActive = instance->ActiveSrv == service;
     ReleaseServiceInstance(&service);
     if (wasActive) instance->ActiveSrv = instance->Services;
@@ -290,6 +291,8 @@ xCommandOutcome CmdXSet(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     }
     // A key that acts on the scope does nothing when the file set none.
-    if ((key->needsScope && MonitorScope.process == nullptr) || !key->apply()) NoteRestoreFailure();
+    if ((key->needsScope && xMonitor.scope.process == nullptr) || !key->apply()) NoteRestoreFailure();
     return xCommandOutcome::Stay;
 }
+
+void InstallStateRestore() { LogCommandLinks.CmdXSet = CmdXSet; }

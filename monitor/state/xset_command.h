@@ -11,3 +11,6 @@ constexpr const char* kXSetKeyList =
 
 // One key and its arguments, acting on the monitor scope (instance, service, frame).
 xCommandOutcome CmdXSet(const xCommandNode* command, const char* word);
+
+// Makes "xSet" work while a state file is replayed; the monitor's install calls it once.
+void InstallStateRestore();

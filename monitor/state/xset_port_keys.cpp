@@ -1,5 +1,6 @@
 // "xSet" keys on an instance's input port, its signal to consume, its services and its place in the ready queue.
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/signal_parameters.h"
 #include "monitor/state/xset_keys.h"
@@ -15,7 +16,7 @@ constexpr std::int32_t kTakeOutOfPort = 10000;
 // Drops the start-up signal that "Create" put into the port.
 constexpr std::int32_t kDropStartup = 20000;
 
-xProcessInstance* Instance() { return MonitorScope.process; }
+xProcessInstance* Instance() { return xMonitor.scope.process; }
 
 bool IsStartup(const xSignalRecord* signal) { return signal->signalNode->head.kind == xStartupSignalEC; }
 
@@ -52,7 +53,7 @@ void NothingToConsume(xProcessInstance* instance)
 
 bool IsInTransition(const xProcessInstance* instance)
 {
-    const xServiceInstance* service = MonitorScope.service;
+    const xServiceInstance* service = xMonitor.scope.service;
     return service != nullptr ? service->InTransition != 0 : instance->InTransition != 0;
 }
 
@@ -128,8 +129,8 @@ bool XSetInTransition()
     if (!ReadXSetNumber("Value : ", &n)) return false;
     // The signal of a transition under way has been consumed: it is no longer in the port.
     if (n != 0) TakeOutOfPort(Instance(), Instance()->signalToConsume);
-    if (MonitorScope.service != nullptr)
-        MonitorScope.service->InTransition = n;
+    if (xMonitor.scope.service != nullptr)
+        xMonitor.scope.service->InTransition = n;
     else
         Instance()->InTransition = n;
     return true;

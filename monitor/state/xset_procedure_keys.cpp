@@ -1,6 +1,7 @@
 // "xSet" keys on procedure frames: pushing a saved call, its static father, restart function and parameter addresses.
 #include "monitor/commands/scope_commands.h"
 #include "monitor/lookup/instance_readers.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/prompts.h"
@@ -67,13 +68,13 @@ xAddressBase ReadEntity()
         if (frame == nullptr) return {};
         return {frame, frame->procedureNode->instanceSize};
     }
-    xServiceInstance* service = MonitorScope.service;
+    xServiceInstance* service = xMonitor.scope.service;
     if (token == xTokenService) {
         if (service == nullptr) return {};
         return {service, service->serviceNode->instanceSize};
     }
     if (token != xTokenName) return {};
-    if (std::strcmp(text, "Signal") == 0) return SignalBase(MonitorScope.process->pREPLY_Signal);
+    if (std::strcmp(text, "Signal") == 0) return SignalBase(xMonitor.scope.process->pREPLY_Signal);
     if (std::strcmp(text, "ServiceSignal") == 0)
         return SignalBase(service != nullptr ? service->pREPLY_Signal : nullptr);
     if (std::strcmp(text, "ProcedureSignal") == 0) {
@@ -133,7 +134,7 @@ bool XSetCallProcedure()
     xSymbolNode* process = nullptr;
     xProcessInstance* instance = ReadProcessInstance("Parent process name : ", &process, nullptr);
     if (instance == nullptr) return false;
-    xServiceInstance* service = instance == MonitorScope.process ? MonitorScope.service : nullptr;
+    xServiceInstance* service = instance == xMonitor.scope.process ? xMonitor.scope.service : nullptr;
     // A frame of an instance with services belongs to one of them: the file names it with "Set-Scope".
     if (instance->Services != nullptr && service == nullptr) return false;
     if (service != nullptr) instance->ActiveSrv = service;
@@ -142,13 +143,13 @@ bool XSetCallProcedure()
         xSuppressedEvents quiet;
         CallProcedure(frame, instance, -1, CurrentRestartAddress(instance, service));
     }
-    MonitorScope = {instance, frame, service};
+    xMonitor.scope = {instance, frame, service};
     return true;
 }
 
 bool XSetStaticFather()
 {
-    xProcedureInstance* frame = MonitorScope.procedure;
+    xProcedureInstance* frame = xMonitor.scope.procedure;
     if (frame == nullptr) return false;
     xProcedureInstance* father = ReadProcedureInstance();
     if (father == nullptr) return false;
@@ -160,7 +161,7 @@ bool XSetRestartPRD()
 {
     std::int32_t n = 0;
     if (!ReadXSetNumber("Value : ", &n) || n < 0) return false;
-    xProcedureInstance* frame = MonitorScope.procedure;
+    xProcedureInstance* frame = xMonitor.scope.procedure;
     if (frame == nullptr) return false;
     xProcedureNode* node = frame->procedureNode;
     for (; node != nullptr && n > 0; --n)
@@ -172,7 +173,7 @@ bool XSetRestartPRD()
 
 bool XSetAddress()
 {
-    xProcedureInstance* frame = MonitorScope.procedure;
+    xProcedureInstance* frame = xMonitor.scope.procedure;
     if (frame == nullptr) {
         PrintText("Must be in a procedure\n");
         return false;

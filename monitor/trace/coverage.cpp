@@ -3,6 +3,7 @@
 
 #include "monitor/lookup/diagram_reference.h"
 #include "monitor/lookup/file_text.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/symbol_type_names.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/kernel/symbol_types.h"
@@ -158,7 +159,7 @@ __attribute__((format(printf, 1, 2))) void Write(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    WriteFileFormattedV(xCoverage.file, format, args);
+    WriteFileFormattedV(xMonitor.coverage.file, format, args);
     va_end(args);
 }
 
@@ -174,19 +175,20 @@ void WriteUnitFigures(xSymbolNode* unit)
     long symbols = 0;
     CountTransitionsAndSymbols(unit, &transitions, &symbols);
     Write("Transitions = %ld", transitions);
-    WritePercentage(transitions, xCoverage.totalTransitions);
+    WritePercentage(transitions, xMonitor.coverage.totalTransitions);
     Write(", Symbols = %ld", symbols);
-    WritePercentage(symbols, xCoverage.totalSymbols);
+    WritePercentage(symbols, xMonitor.coverage.totalSymbols);
 }
 
 void WriteSystemProfile(xSymbolNode* system, int depth)
 {
     Write("******************* PROFILING INFORMATION ******************\n");
-    xCoverage.totalTransitions = 0;
-    xCoverage.totalSymbols = 0;
-    CountTransitionsAndSymbols(&SymbolTableRoot.head, &xCoverage.totalTransitions, &xCoverage.totalSymbols);
-    Write("\n%d  System %s : Transitions = %ld", depth, system->name, xCoverage.totalTransitions);
-    Write(", Symbols = %ld\n", xCoverage.totalSymbols);
+    xMonitor.coverage.totalTransitions = 0;
+    xMonitor.coverage.totalSymbols = 0;
+    CountTransitionsAndSymbols(&SymbolTableRoot.head, &xMonitor.coverage.totalTransitions,
+                               &xMonitor.coverage.totalSymbols);
+    Write("\n%d  System %s : Transitions = %ld", depth, system->name, xMonitor.coverage.totalTransitions);
+    Write(", Symbols = %ld\n", xMonitor.coverage.totalSymbols);
 }
 
 void WriteProcessProfile(xSymbolNode* process, int depth)
@@ -327,10 +329,9 @@ void ClearStateCounters(xSymbolNode* unit, xSymbolNode* inputsOwner)
 
 }  // namespace
 
-xCoverageState xCoverage = {nullptr, 0, 0};
 xCoverageLinks CoverageLinks = {NoViewer};
 
-void ResetCoverageState() { xCoverage = {nullptr, 0, 0}; }
+void ResetCoverageState() { xMonitor.coverage = {nullptr, 0, 0}; }
 
 void ResetCoverageLinks() { CoverageLinks = {NoViewer}; }
 
@@ -368,10 +369,10 @@ void PrintCoverageTable(xSymbolNode* node, int depth, int pass)
 
 void WriteCoverageTable(std::FILE* file)
 {
-    xCoverage.file = file;
+    xMonitor.coverage.file = file;
     PrintCoverageTable(&SymbolTableRoot.head, 1, 1);
     PrintCoverageTable(&SymbolTableRoot.head, 1, 2);
-    xCoverage.file = nullptr;
+    xMonitor.coverage.file = nullptr;
 }
 
 void CountTransitionsAndSymbols(xSymbolNode* node, long* transitions, long* symbols)
@@ -405,7 +406,7 @@ void CountCoveredSymbols(xSymbolNode* node, long* covered, long* countable)
 
 void CmdClearCoverageTable(xSymbolNode* node)
 {
-    if (node->kind == xSystemEC) xCoverage.totalTransitions = xCoverage.totalSymbols = 0;
+    if (node->kind == xSystemEC) xMonitor.coverage.totalTransitions = xMonitor.coverage.totalSymbols = 0;
     if (IsProcessKind(node)) NodeAs<xProcessNode>(node)->startCount = 0;
     if (IsServiceKind(node)) NodeAs<xServiceNode>(node)->startCount = 0;
     if (IsProcessKind(node) || IsServiceKind(node)) {

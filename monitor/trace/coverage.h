@@ -1,18 +1,10 @@
 // Coverage and profiling: the counts of the symbol tree, their clearing and the coverage table.
 #pragma once
 
+#include "monitor/trace/coverage_links.h"
 #include "runtime/kernel/symbols.h"
 
 #include <cstdio>
-
-// The program-wide coverage state.
-struct xCoverageState {
-    std::FILE* file;        // the coverage output file while a table is written; the console is stdout
-    long totalTransitions;  // of the whole tree, computed by the profile pass: the base of the percentages
-    long totalSymbols;
-};
-
-extern xCoverageState xCoverage;
 
 void ResetCoverageState();
 
@@ -21,7 +13,7 @@ void ResetCoverageState();
 int IsCountableSymbol(int symbolType);
 
 // Writes one pass (1 the profile, 2 the details) for the node and its subtree, the node at the given depth,
-// to xCoverage.file. The root writes nothing; the environment's process and the package "Predefined" are
+// to xMonitor.coverage.file. The root writes nothing; the environment's process and the package "Predefined" are
 // never visited.
 void PrintCoverageTable(xSymbolNode* node, int depth, int pass);
 // Both passes from SymbolTableRoot into the file ("stdout" is the console, through the output sink).
@@ -36,13 +28,3 @@ void CountCoveredSymbols(xSymbolNode* node, long* covered, long* countable);
 // Zeroes the coverage counters of a subtree (called with the root); the largest input-port lengths and the
 // symbol counters of operators stay.
 void CmdClearCoverageTable(xSymbolNode* node);
-
-// What coverage asks of the tool-bus link; the stand-alone default starts no viewer.
-struct xCoverageLinks {
-    // Hands a coverage file to the coverage viewer; the viewer's client id, or 0 when none could be used.
-    int (*showCoverageInViewer)(const char* path);
-};
-
-extern xCoverageLinks CoverageLinks;
-
-void ResetCoverageLinks();

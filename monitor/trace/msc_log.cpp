@@ -1,7 +1,7 @@
 // The MSC log's state, line output, start with its instance heads, close, and its installation into the kernel.
 #include "monitor/trace/msc_log.h"
 
-#include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/trace/trace_text.h"
 #include "runtime/host/output_sink.h"
@@ -11,7 +11,6 @@
 
 #include <cstdarg>
 
-xMscLogState MscLog;
 xMscLogLinks MscLogLinks;
 
 namespace {
@@ -20,20 +19,21 @@ constexpr std::uint32_t kLineCapacity = 100;
 
 void ReportWriteError()
 {
-    if (MscLog.writeFailed) return;
-    MscLog.writeFailed = 1;
+    if (xMonitor.mscLog.writeFailed) return;
+    xMonitor.mscLog.writeFailed = 1;
     PrintText("Error writing MSC-Log file\n");
 }
 
 void WriteBatchLine(const char* text)
 {
-    if (MscLog.batchFile == nullptr) return;
-    if (std::fprintf(MscLog.batchFile, "%s\n", text) < 0 || std::ferror(MscLog.batchFile) != 0) ReportWriteError();
+    if (xMonitor.mscLog.batchFile == nullptr) return;
+    if (std::fprintf(xMonitor.mscLog.batchFile, "%s\n", text) < 0 || std::ferror(xMonitor.mscLog.batchFile) != 0)
+        ReportWriteError();
 }
 
 void DrawBlockHead(xBlockNode* block)
 {
-    block->mscSerial = ++MscLog.instanceSerial;
+    block->mscSerial = ++xMonitor.mscLog.instanceSerial;
     BeginMscLine();
     AppendMscFormatted("%s_%d : instancehead %s %s;", block->head.name, block->mscSerial, "Block", block->head.name);
     DrawMscLine();
@@ -57,37 +57,37 @@ void ResetMscLogLinks()
 
 void ResetMscLogState()
 {
-    if (MscLog.batchFile != nullptr) ClosePromptedFile(&MscLog.batchFile);
-    FreeTextBuffer(&MscLog.line);
-    MscLog = xMscLogState{};
-    MscLog.maxParamState = kMaxParamNotRead;
+    if (xMonitor.mscLog.batchFile != nullptr) ClosePromptedFile(&xMonitor.mscLog.batchFile);
+    FreeTextBuffer(&xMonitor.mscLog.line);
+    xMonitor.mscLog = xMscLogState{};
+    xMonitor.mscLog.maxParamState = kMaxParamNotRead;
 }
 
 void BeginMscLine()
 {
-    if (MscLog.line == nullptr) MscLog.line = NewTextBuffer(kLineCapacity);
-    ClearTextBuffer(MscLog.line);
+    if (xMonitor.mscLog.line == nullptr) xMonitor.mscLog.line = NewTextBuffer(kLineCapacity);
+    ClearTextBuffer(xMonitor.mscLog.line);
 }
 
-void AppendMscText(const char* text) { AppendText(MscLog.line, text, 0); }
+void AppendMscText(const char* text) { AppendText(xMonitor.mscLog.line, text, 0); }
 
 void AppendMscFormatted(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AppendFormattedTextV(MscLog.line, format, args);
+    AppendFormattedTextV(xMonitor.mscLog.line, format, args);
     va_end(args);
 }
 
 void DrawMscLine()
 {
-    TerminateTextBuffer(MscLog.line);
-    WriteMscLine(TextBufferText(MscLog.line));
+    TerminateTextBuffer(xMonitor.mscLog.line);
+    WriteMscLine(TextBufferText(xMonitor.mscLog.line));
 }
 
 void WriteMscLine(const char* text)
 {
-    if (MscLog.interactive) {
+    if (xMonitor.mscLog.interactive) {
         // An interactive log whose editor has gone drops the line.
         if (MscLogLinks.IsEditorAttached()) MscLogLinks.DrawMscEvent(text);
         return;
@@ -97,11 +97,11 @@ void WriteMscLine(const char* text)
 
 void StartMscLog()
 {
-    MscLog.startMark = MscLog.eventSerial;
-    MscLog.voidInstance = 0;
-    MscLog.writeFailed = 0;
+    xMonitor.mscLog.startMark = xMonitor.mscLog.eventSerial;
+    xMonitor.mscLog.voidInstance = 0;
+    xMonitor.mscLog.writeFailed = 0;
     xSymbolNode* system = FindSystemNode(nullptr);
-    if (!MscLog.interactive) {
+    if (!xMonitor.mscLog.interactive) {
         BeginMscLine();
         AppendMscFormatted("msc %sTrace; /* #ZYTMSCTRACE(2.0) */", system != nullptr ? system->name : "");
         DrawMscLine();
@@ -124,27 +124,27 @@ void WriteMscInstanceHeads(xSymbolNode* node)
 
 void CloseMscLog()
 {
-    if (!MscLog.active || MscLog.interactive || MscLog.batchFile == nullptr) return;
+    if (!xMonitor.mscLog.active || xMonitor.mscLog.interactive || xMonitor.mscLog.batchFile == nullptr) return;
     WriteMscLine("endmsc;");
-    if (std::ferror(MscLog.batchFile) != 0) ReportWriteError();
-    if (ClosePromptedFile(&MscLog.batchFile) != 0) PrintText("Error closing MSC-Log file\n");
+    if (std::ferror(xMonitor.mscLog.batchFile) != 0) ReportWriteError();
+    if (ClosePromptedFile(&xMonitor.mscLog.batchFile) != 0) PrintText("Error closing MSC-Log file\n");
 }
 
 void StopMscLogByEditor()
 {
-    if (MscLog.active != 1) return;
-    MscLog.active = 0;
-    MscLog.interactive = 0;
+    if (xMonitor.mscLog.active != 1) return;
+    xMonitor.mscLog.active = 0;
+    xMonitor.mscLog.interactive = 0;
     PrintText("\nMSC-Log stopped since the connected MSCE has stopped.\n");
 }
 
 void FlushMscLog()
 {
-    if (MscLog.batchFile != nullptr && std::fflush(MscLog.batchFile) != 0) ReportWriteError();
+    if (xMonitor.mscLog.batchFile != nullptr && std::fflush(xMonitor.mscLog.batchFile) != 0) ReportWriteError();
 }
 
-void SetMscTraceChannels(int on) { MscLog.traceChannels = on != 0 ? 1 : 0; }
-int GetMscTraceChannels() { return MscLog.traceChannels; }
+void SetMscTraceChannels(int on) { xMonitor.mscLog.traceChannels = on != 0 ? 1 : 0; }
+int GetMscTraceChannels() { return xMonitor.mscLog.traceChannels; }
 
 void InstallMscLog()
 {
@@ -165,8 +165,8 @@ void InstallMscLog()
     xHooks.MscLogCreateFailed = MscLogCreateFailed;
     xHooks.MscLogProcedureStart = MscLogProcedureStart;
     xHooks.MscLogProcedureReturn = MscLogProcedureReturn;
-    xHooks.IsMscTracingChannels = +[] { return MscLog.active && MscLog.traceChannels ? 1 : 0; };
+    xHooks.IsMscTracingChannels = +[] { return xMonitor.mscLog.active && xMonitor.mscLog.traceChannels ? 1 : 0; };
     xSystem.MscLogTaskAssignment = MscLogTaskAssignment;
     xHooks.MscLogInput = MscLogInput;
-    xHooks.IsMscLogStarted = +[] { return MscLog.active; };
+    xHooks.IsMscLogStarted = +[] { return xMonitor.mscLog.active; };
 }

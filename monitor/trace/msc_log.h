@@ -4,49 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "monitor/trace/msc_log_links.h"
+#include "monitor/trace/msc_log_state.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/text_buffer.h"
 #include "runtime/kernel/instances.h"
 #include "runtime/values/sort_descriptors.h"
 
-// The parameter-length limit has not been read from the environment yet.
-constexpr int kMaxParamNotRead = 737;
-constexpr int kMscSymbolsBasic = 0;
-constexpr int kMscSymbolsStates = 1;
-constexpr int kMscSymbolsActions = 2;
-constexpr int kMscBlockTrace = 3;
-
-struct xMscLogState {
-    int active;       // 1 while a log runs
-    int interactive;  // the log is drawn in an MSC editor, not written to batchFile
-    std::FILE* batchFile;
-    char batchFileName[kLogNameSize];
-    int symbolLevel;     // 0 basic MSC, 1 with conditions, 2 with actions
-    int traceChannels;   // environment ends are named after the channel the signal travels
-    int instanceSerial;  // last serial given to an MSC instance
-    int eventSerial;     // last serial given to a signal or timer event
-    int startMark;       // eventSerial when the current log started
-    int voidInstance;    // serial of the current log's Void instance, 0 while none was drawn
-    int explicitReset;   // the kernel performs an SDL RESET: no implicit-reset status
-    int maxParamState;   // kMaxParamNotRead, 0 no limit, 1 limit in maxParamLength
-    std::uint32_t maxParamLength;
-    xTextBuffer line;  // each line is built here
-    int writeFailed;   // the batch file reported a write error (said once per log)
-};
-
-extern xMscLogState MscLog;
-
 // Start values: log off, serials 0, limit not read; frees the line buffer. A log file still open is closed.
 void ResetMscLogState();
-
-// What the log asks of the tool bus; the defaults answer "no editor".
-struct xMscLogLinks {
-    // 1 while the tool bus is connected and an MSC editor is attached.
-    int (*IsEditorAttached)();
-    void (*DrawMscEvent)(const char* text);
-};
-extern xMscLogLinks MscLogLinks;
-void ResetMscLogLinks();
 
 // MSC trace levels. A NULL PId stands for the running instance, a PId of another program for the
 // environment.
@@ -58,7 +24,7 @@ int IsBlockLevelMscTrace(xBlockNode* block);
 xBlockNode* GetMscBlockInstance(xPId pid);
 int IsMscSignalShown(xSignalRecord* signal);
 
-// Instance names and comment pieces, appended to MscLog.line.
+// Instance names and comment pieces, appended to xMonitor.mscLog.line.
 void AppendMscInstanceName(xPId pid);
 void AppendMscSignalInstanceName(xPId pid, xSignalRecord* signal);
 void AppendMscOutputEndName(xPId pid, xSignalRecord* signal, int isSender, xSymbolNode** path, int count);
@@ -74,7 +40,7 @@ void DoubleQuotesInText(xTextBuffer buffer);
 void BeginMscLine();
 void AppendMscText(const char* text);
 void AppendMscFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Emits the finished line in MscLog.line.
+// Emits the finished line in xMonitor.mscLog.line.
 void DrawMscLine();
 // Emits a finished line: to the MSC editor when one is attached, else to the batch file.
 void WriteMscLine(const char* text);

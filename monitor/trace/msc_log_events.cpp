@@ -1,8 +1,8 @@
 // The MSC log's event lines: signal outputs and inputs, timers, conditions, instance heads, creates, stops, actions.
 #include "monitor/trace/msc_log.h"
 
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/trace/msc_truncation.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t kActionValueCapacity = 60;
 constexpr std::uint32_t kLongestActionText = 50;
 
-bool IsOff() { return MscLog.active == 0; }
+bool IsOff() { return xMonitor.mscLog.active == 0; }
 
 bool IsLocal(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 
@@ -28,7 +28,7 @@ const char* NameOf(const xSignalRecord* signal) { return signal->signalNode->hea
 
 bool IsTimer(const xSignalRecord* signal) { return signal->signalNode->head.kind == xTimerEC; }
 
-void NumberEvent(xSignalRecord* signal) { signal->mscEvent = ++MscLog.eventSerial; }
+void NumberEvent(xSignalRecord* signal) { signal->mscEvent = ++xMonitor.mscLog.eventSerial; }
 
 constexpr const char* kSentBeforeLog = "\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n";
 constexpr const char* kSetBeforeLog = "\nTimer %s is set before MSC trace started,\n  not displayed in MSCE.\n";
@@ -38,7 +38,7 @@ constexpr const char* kSetBeforeLog = "\nTimer %s is set before MSC trace starte
 // expired timer; a lost time-out or a reset speaks of a set timer.
 bool WasDrawnInThisLog(xSignalRecord* signal, const char* note)
 {
-    if (signal->mscEvent > MscLog.startMark) return true;
+    if (signal->mscEvent > xMonitor.mscLog.startMark) return true;
     PrintFormatted(note, NameOf(signal));
     return false;
 }
@@ -72,10 +72,10 @@ void DrawVoidHeadOnce(xSignalRecord* signal)
 {
     const std::int32_t s = GetMscTraceLevel(signal->sender);
     const std::int32_t r = GetMscTraceLevel(signal->receiver);
-    if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || MscLog.voidInstance != 0) return;
-    MscLog.voidInstance = ++MscLog.instanceSerial;
+    if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || xMonitor.mscLog.voidInstance != 0) return;
+    xMonitor.mscLog.voidInstance = ++xMonitor.mscLog.instanceSerial;
     BeginMscLine();
-    AppendMscFormatted("Void_%d : instancehead;", MscLog.voidInstance);
+    AppendMscFormatted("Void_%d : instancehead;", xMonitor.mscLog.voidInstance);
     DrawMscLine();
 }
 
@@ -152,7 +152,7 @@ void AppendConditionComment(xProcessInstance* instance, xProcedureInstance* fram
 void DrawEnvironmentHeads()
 {
     xSymbolNode** connections = xKernel.xEnvProcessNode != nullptr ? xKernel.xEnvProcessNode->connections : nullptr;
-    if (MscLog.traceChannels == 1 && connections != nullptr && connections[0] != nullptr) {
+    if (xMonitor.mscLog.traceChannels == 1 && connections != nullptr && connections[0] != nullptr) {
         for (; *connections != nullptr; ++connections) {
             if ((*connections)->kind != xChannelEC) continue;
             BeginMscLine();
@@ -166,14 +166,14 @@ void DrawEnvironmentHeads()
 
 void DrawProcessHead(xPId pid, xSignalRecord* startupSignal)
 {
-    pid.local->mscSerial = ++MscLog.instanceSerial;
+    pid.local->mscSerial = ++xMonitor.mscLog.instanceSerial;
     xProcessInstance* instance = pid.local->instance;
     xProcessNode* process = instance->processNode;
     BeginMscLine();
     AppendMscInstanceName(pid);
     if (IsNameNotUnique(&process->head) != 0) {
         AppendMscText(" : instancehead Process ");
-        AppendSymbolPath(MscLog.line, &process->head, instance->BlockInstNumber);
+        AppendSymbolPath(xMonitor.mscLog.line, &process->head, instance->BlockInstNumber);
         AppendMscFormatted(" %s;", process->head.name);
     } else {
         AppendMscFormatted(" : instancehead Process %s;", process->head.name);
@@ -214,7 +214,7 @@ void EndAction()
 
 bool AreActionsShown(xProcessInstance* instance)
 {
-    return MscLog.symbolLevel == kMscSymbolsActions && IsDrawnAsItself(instance->Self);
+    return xMonitor.mscLog.symbolLevel == kMscSymbolsActions && IsDrawnAsItself(instance->Self);
 }
 
 // A value or text in an action, with its single quotes doubled; "..." in place of a text too long to show.
@@ -225,7 +225,7 @@ void AppendActionText(xTextBuffer text, const char* longEnding)
         return;
     }
     DoubleQuotesInText(text);
-    AppendText(MscLog.line, TextBufferText(text), TextBufferLength(text));
+    AppendText(xMonitor.mscLog.line, TextBufferText(text), TextBufferLength(text));
     AppendMscText("'; /*");
 }
 
@@ -335,7 +335,7 @@ void MscLogSetTimer(xTime time, xSignalRecord* timer)
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
     AppendMscFormatted(" : set %s,%d (", NameOf(timer), timer->mscEvent);
-    WriteTimeText(MscLog.line, AddDuration(time, NegateDuration(now)));
+    WriteTimeText(xMonitor.mscLog.line, AddDuration(time, NegateDuration(now)));
     AppendMscText("); /*");
     AppendMscParamComment(timer);
     AppendMscNowAndRef();
@@ -349,7 +349,7 @@ void MscLogResetTimer(xSignalRecord* timer)
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
     AppendMscFormatted(" : reset %s,%d; /*", NameOf(timer), timer->mscEvent);
-    if (MscLog.explicitReset != 1) AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
+    if (xMonitor.mscLog.explicitReset != 1) AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
     AppendMscParamComment(timer);
     AppendMscNowAndRef();
     AppendMscText(" */\n");
@@ -358,14 +358,14 @@ void MscLogResetTimer(xSignalRecord* timer)
 
 void MscLogExplicitResetTimer(xSignalRecord* timer)
 {
-    MscLog.explicitReset = 1;
+    xMonitor.mscLog.explicitReset = 1;
     MscLogResetTimer(timer);
-    MscLog.explicitReset = 0;
+    xMonitor.mscLog.explicitReset = 0;
 }
 
 void MscLogNextState(xProcessInstance* instance, std::int32_t state)
 {
-    if (IsOff() || MscLog.symbolLevel < kMscSymbolsStates || !IsDrawnAsItself(instance->Self)) return;
+    if (IsOff() || xMonitor.mscLog.symbolLevel < kMscSymbolsStates || !IsDrawnAsItself(instance->Self)) return;
     xProcedureInstance* frame = ActiveFrame(instance);
     xStateNode* node = GetStateNode(instance, frame, StateTableOfRunningUnit(instance, frame), state);
     BeginMscLine();
@@ -506,7 +506,7 @@ void MscLogClassStop(xPId pid, const char* instanceName)
 void MscLogRemoteCall(xPId pid, const char* remoteName, const char* procedureName)
 {
     if (!IsClassEventShown(pid)) return;
-    const int n = ++MscLog.eventSerial;
+    const int n = ++xMonitor.mscLog.eventSerial;
     BeginMscLine();
     AppendMscInstanceName(pid);
     AppendMscFormatted(" : out %s,%d to %s;", procedureName, n, remoteName);

@@ -1,4 +1,5 @@
 // MSC trace levels: which level applies to an instance, block-level trace, and whether a signal is drawn.
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 
 #include "monitor/trace/trace_settings.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-std::int32_t DefaultMscLevel() { return xTrace.defaults.mscLevel; }
+std::int32_t DefaultMscLevel() { return xMonitor.trace.defaults.mscLevel; }
 
 // NULL stands for the running instance; a PId of another program for the environment's instance.
 xProcessInstance* InstanceOf(xPId pid)

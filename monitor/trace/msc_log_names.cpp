@@ -1,8 +1,7 @@
 // Pieces of MSC lines: instance names, the time and reference comments, timer and create parameters, quotes.
 #include "monitor/trace/msc_log.h"
 
-#include "monitor/control/symbol_hooks.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_truncation.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
@@ -32,7 +31,7 @@ bool AppendNonEnvironmentName(xPId pid)
         return true;
     }
     if (GetMscTraceLevel(pid) <= 0) {
-        AppendMscFormatted("Void_%d", MscLog.voidInstance);
+        AppendMscFormatted("Void_%d", xMonitor.mscLog.voidInstance);
         return true;
     }
     if (IsEnvironmentEnd(pid)) return false;
@@ -63,7 +62,8 @@ void AppendFormalParams(xProcessNode* process, xSignalRecord* startup, bool* fir
         auto* parameter = NodeAs<xVariableNode>(child);
         AppendMscText(*first ? " (" : ", ");
         *first = false;
-        WriteValue(MscLog.line, reinterpret_cast<char*>(startup) + parameter->exportOffset, parameter->sortDescriptor);
+        WriteValue(xMonitor.mscLog.line, reinterpret_cast<char*>(startup) + parameter->exportOffset,
+                   parameter->sortDescriptor);
     }
     if (depth == 1 && !*first) AppendMscText(")");
 }
@@ -78,7 +78,7 @@ void AppendMscInstanceName(xPId pid)
 void AppendMscSignalInstanceName(xPId pid, xSignalRecord* signal)
 {
     if (AppendNonEnvironmentName(pid)) return;
-    if (MscLog.traceChannels == 1 && signal->channel != nullptr)
+    if (xMonitor.mscLog.traceChannels == 1 && signal->channel != nullptr)
         AppendMscText(signal->channel->head.name);
     else
         AppendMscText("env_0");
@@ -86,7 +86,7 @@ void AppendMscSignalInstanceName(xPId pid, xSignalRecord* signal)
 
 void AppendMscOutputEndName(xPId pid, xSignalRecord* signal, int isSender, xSymbolNode** path, int count)
 {
-    if (MscLog.traceChannels == 1 && path != nullptr && count >= 0 && !IsWithoutInstance(pid) &&
+    if (xMonitor.mscLog.traceChannels == 1 && path != nullptr && count >= 0 && !IsWithoutInstance(pid) &&
         IsEnvironmentEnd(pid)) {
         xChannelNode* channel = isSender ? FirstChannel(path, 0, count - 1, 1) : FirstChannel(path, count, 0, -1);
         if (channel != nullptr) signal->channel = channel;
@@ -97,7 +97,7 @@ void AppendMscOutputEndName(xPId pid, xSignalRecord* signal, int isSender, xSymb
 void AppendMscNow()
 {
     AppendMscText(" #ZYTNOW(");
-    WriteTimeText(MscLog.line, MscNow());
+    WriteTimeText(xMonitor.mscLog.line, MscNow());
     AppendMscText(")");
 }
 

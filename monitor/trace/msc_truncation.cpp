@@ -1,6 +1,7 @@
 // Parameter lists of MSC lines, cut to the length "ZYTMSCMAXPARAMLENGTH" allows with their brackets and quotes closed.
 #include "monitor/trace/msc_truncation.h"
 
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"
@@ -19,19 +20,19 @@ enum class xScanMode { Outside, InBrackets, InDoubleQuotes, InSingleQuotes };
 
 void ReadLimitOnce()
 {
-    if (MscLog.maxParamState != kMaxParamNotRead) return;
+    if (xMonitor.mscLog.maxParamState != kMaxParamNotRead) return;
     const char* text = std::getenv(kVariableName);
     if (text == nullptr) {
-        MscLog.maxParamState = 0;
+        xMonitor.mscLog.maxParamState = 0;
         return;
     }
-    MscLog.maxParamState = 1;
+    xMonitor.mscLog.maxParamState = 1;
     const xParamLengthSetting setting = ParseMaxParamLength(text);
     if (!setting.legal) {
         PrintFormatted("Warning: Environment variable %s has illegal value '%s'\n", kVariableName, text);
         PrintText("         Value '0' is used instead as max MSC trace parameter length\n");
     }
-    MscLog.maxParamLength = setting.length;
+    xMonitor.mscLog.maxParamLength = setting.length;
 }
 
 xSignalParameterNode* NextParameter(xSymbolNode* node)
@@ -48,10 +49,10 @@ xSignalParameterNode* FirstParameter(xSignalRecord* record)
 
 void WriteParameter(xSignalRecord* record, xSignalParameterNode* parameter)
 {
-    WriteValue(MscLog.line, reinterpret_cast<char*>(record) + parameter->offset, parameter->sortDescriptor);
+    WriteValue(xMonitor.mscLog.line, reinterpret_cast<char*>(record) + parameter->offset, parameter->sortDescriptor);
 }
 
-std::uint32_t LengthAfter(std::uint32_t start) { return TextBufferLength(MscLog.line) - start; }
+std::uint32_t LengthAfter(std::uint32_t start) { return TextBufferLength(xMonitor.mscLog.line) - start; }
 
 void AppendAllValues(xSignalRecord* record)
 {
@@ -74,9 +75,9 @@ void AppendValuesUpTo(xSignalRecord* record, std::uint32_t start, std::uint32_t 
 void CutToLimit(std::uint32_t start, std::uint32_t limit)
 {
     const std::uint32_t dots = limit >= 3 ? 3 : limit;
-    (*MscLog.line)->length = start + limit - dots;
-    AppendText(MscLog.line, "...", dots);
-    if (limit > 3) CloseOpenedBrackets(MscLog.line, start, limit - 3);
+    (*xMonitor.mscLog.line)->length = start + limit - dots;
+    AppendText(xMonitor.mscLog.line, "...", dots);
+    if (limit > 3) CloseOpenedBrackets(xMonitor.mscLog.line, start, limit - 3);
 }
 
 void Pop(std::string& pending)
@@ -122,12 +123,12 @@ void MCATSignalParams(xSignalRecord* record)
     if (HasSignalParameters(record) == 0) return;
     AppendMscText("(");
     ReadLimitOnce();
-    if (MscLog.maxParamState == 0) {
+    if (xMonitor.mscLog.maxParamState == 0) {
         AppendAllValues(record);
-    } else if (MscLog.maxParamLength > 0) {
-        const std::uint32_t start = TextBufferLength(MscLog.line);
-        AppendValuesUpTo(record, start, MscLog.maxParamLength);
-        if (LengthAfter(start) > MscLog.maxParamLength) CutToLimit(start, MscLog.maxParamLength);
+    } else if (xMonitor.mscLog.maxParamLength > 0) {
+        const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
+        AppendValuesUpTo(record, start, xMonitor.mscLog.maxParamLength);
+        if (LengthAfter(start) > xMonitor.mscLog.maxParamLength) CutToLimit(start, xMonitor.mscLog.maxParamLength);
     }
     AppendMscText(")");
 }

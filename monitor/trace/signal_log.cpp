@@ -1,11 +1,11 @@
 // Signal logs: the defined logs, their unit and instance filters, and the entry each passing output writes.
 #include "monitor/trace/signal_log.h"
 
-#include "monitor/commands/log_commands.h"
+#include "monitor/commands/log_command_links.h"
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/file_text.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-xSignalLogState SignalLogs;
 
 namespace {
 
@@ -85,10 +83,11 @@ xTime EntryTime() { return StepState().inMonitor ? StepState().entryNow : GetNow
 
 const char* ValueText(xSignalRecord* signal, const xSignalParameterNode* parameter)
 {
-    if (SignalLogs.valueText == nullptr) SignalLogs.valueText = NewTextBuffer(kValueTextCapacity);
-    ClearTextBuffer(SignalLogs.valueText);
-    WriteValue(SignalLogs.valueText, reinterpret_cast<char*>(signal) + parameter->offset, parameter->sortDescriptor);
-    return TextBufferText(SignalLogs.valueText);
+    if (xMonitor.signalLogs.valueText == nullptr) xMonitor.signalLogs.valueText = NewTextBuffer(kValueTextCapacity);
+    ClearTextBuffer(xMonitor.signalLogs.valueText);
+    WriteValue(xMonitor.signalLogs.valueText, reinterpret_cast<char*>(signal) + parameter->offset,
+               parameter->sortDescriptor);
+    return TextBufferText(xMonitor.signalLogs.valueText);
 }
 
 void WriteParameters(std::FILE* file, xSignalRecord* signal)
@@ -119,7 +118,7 @@ void WriteEntry(std::FILE* file, xSignalRecord* signal)
 [[gnu::noinline]] void OfferToEveryLog(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
 {
     if (IsNullPId(signal->sender) || IsNullPId(signal->receiver)) return;
-    for (xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next)
+    for (xSignalLog* log = xMonitor.signalLogs.first; log != nullptr; log = log->next)
         WriteSignalLogEntry(signal, pathResult, path, pathCount, log);
 }
 
@@ -127,23 +126,23 @@ void WriteEntry(std::FILE* file, xSignalRecord* signal)
 
 void ResetSignalLogs()
 {
-    while (SignalLogs.first != nullptr)
-        RemoveSignalLog(SignalLogs.first);
-    FreeTextBuffer(&SignalLogs.valueText);
-    SignalLogs = xSignalLogState{};
+    while (xMonitor.signalLogs.first != nullptr)
+        RemoveSignalLog(xMonitor.signalLogs.first);
+    FreeTextBuffer(&xMonitor.signalLogs.valueText);
+    xMonitor.signalLogs = xSignalLogState{};
 }
 
 std::int32_t CountSignalLogs()
 {
     std::int32_t count = 0;
-    for (const xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next)
+    for (const xSignalLog* log = xMonitor.signalLogs.first; log != nullptr; log = log->next)
         ++count;
     return count;
 }
 
 xSignalLog* SignalLogAt(std::int32_t number)
 {
-    xSignalLog* log = SignalLogs.first;
+    xSignalLog* log = xMonitor.signalLogs.first;
     for (std::int32_t position = 1; log != nullptr && position < number; ++position)
         log = log->next;
     return number >= 1 ? log : nullptr;
@@ -158,7 +157,7 @@ xSignalLog* AppendSignalLog(xSymbolNode* unit, xProcessInstance* instance, const
     std::memcpy(log->fileName, fileName, length);
     log->fileName[length] = '\0';
     log->file = file;
-    xSignalLog** link = &SignalLogs.first;
+    xSignalLog** link = &xMonitor.signalLogs.first;
     while (*link != nullptr)
         link = &(*link)->next;
     *link = log;
@@ -168,7 +167,7 @@ xSignalLog* AppendSignalLog(xSymbolNode* unit, xProcessInstance* instance, const
 
 int RemoveSignalLog(xSignalLog* log)
 {
-    for (xSignalLog** link = &SignalLogs.first; *link != nullptr; link = &(*link)->next) {
+    for (xSignalLog** link = &xMonitor.signalLogs.first; *link != nullptr; link = &(*link)->next) {
         if (*link != log) continue;
         *link = log->next;
         break;
@@ -180,19 +179,19 @@ int RemoveSignalLog(xSignalLog* log)
 
 void CloseSignalLogs()
 {
-    while (SignalLogs.first != nullptr)
-        if (RemoveSignalLog(SignalLogs.first) != 0) PrintText("Error closing SignalLog file\n");
+    while (xMonitor.signalLogs.first != nullptr)
+        if (RemoveSignalLog(xMonitor.signalLogs.first) != 0) PrintText("Error closing SignalLog file\n");
 }
 
 void FlushSignalLogs()
 {
-    for (xSignalLog* log = SignalLogs.first; log != nullptr; log = log->next)
+    for (xSignalLog* log = xMonitor.signalLogs.first; log != nullptr; log = log->next)
         if (log->file != nullptr) std::fflush(log->file);
 }
 
 void LogSignalOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
 {
-    if (SignalLogs.first != nullptr) OfferToEveryLog(signal, pathResult, path, pathCount);
+    if (xMonitor.signalLogs.first != nullptr) OfferToEveryLog(signal, pathResult, path, pathCount);
 }
 
 void WriteSignalLogEntry(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount, xSignalLog* log)

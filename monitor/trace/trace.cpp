@@ -3,8 +3,8 @@
 
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/trace/trace_line.h"
 #include "monitor/trace/trace_settings.h"
 #include "monitor/trace/trace_texts.h"

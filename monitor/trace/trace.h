@@ -3,18 +3,9 @@
 
 #include <cstdint>
 
+#include "monitor/trace/trace_links.h"
 #include "runtime/kernel/instances.h"
 #include "runtime/values/sort_descriptors.h"
-
-// What the trace asks of the breakpoints; the default never matches.
-struct xTraceLinks {
-    // 1 when an output breakpoint matches the signal.
-    int (*MatchOutputBreakpoint)(xSignalRecord* signal);
-};
-
-extern xTraceLinks TraceLinks;
-
-void ResetTraceLinks();
 
 // Kernel events.
 void TraceOutput(xSignalRecord* signal);

@@ -1,12 +1,10 @@
 // Trace levels: the defaults, their inheritance from system to instance, the event thresholds and the level-1 rule.
 #include "monitor/trace/trace_settings.h"
 
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/trace_text.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbol_position.h"
-
-xTraceGlobals xTrace = {xStartTraceDefaults, 0, 0, 1};
 
 namespace {
 
@@ -71,7 +69,7 @@ bool IsSystemAtLevelOne(xProcessNode* process)
 
 void ResetTraceSettings()
 {
-    xTrace = xTraceGlobals{xStartTraceDefaults, 0, 0, 1};
+    xMonitor.trace = xTraceGlobals{xStartTraceDefaults, 0, 0, 1};
     // Trace is on again: every symbol and event goes to the monitor until the traps are worked out.
     SetTraps(xTrapSymbols | xTrapEvents);
 }
@@ -80,14 +78,14 @@ std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)
 {
     if (IsSet(instance->traceLevel)) return instance->traceLevel;
     const xProcessNode* process = instance->processNode;
-    if (process == nullptr) return xTrace.defaults.traceLevel;
+    if (process == nullptr) return xMonitor.trace.defaults.traceLevel;
     if (IsSet(process->traceLevel)) return process->traceLevel;
     // A system textual level of 0 ends the walk.
     const std::int32_t inherited =
         InheritedLevel<&xBlockNode::traceLevel, &xSystemNode::traceLevel>(process, [](std::int32_t level) {
             return IsSet(level);
         });
-    return IsSet(inherited) ? inherited : xTrace.defaults.traceLevel;
+    return IsSet(inherited) ? inherited : xMonitor.trace.defaults.traceLevel;
 }
 
 int IsTraceEventOn(int k, const xProcessInstance* instance)
@@ -100,7 +98,7 @@ int IsRunningTraceEventOn(int k) { return IsTraceEventOn(k, nullptr); }
 
 std::int32_t GetGrTraceLevel(const xProcessInstance* instance)
 {
-    if (xTrace.NoTraceAnywhere == 1 || xTrace.NoGrTraceAnywhere == 1) return 0;
+    if (xMonitor.trace.NoTraceAnywhere == 1 || xMonitor.trace.NoGrTraceAnywhere == 1) return 0;
     instance = RunningOr(instance);
     if (instance == nullptr) return 0;
     if (IsSet(instance->grTraceLevel)) return instance->grTraceLevel;
@@ -114,7 +112,7 @@ std::int32_t GetGrTraceLevel(const xProcessInstance* instance)
             });
         if (IsSet(inherited)) return inherited;
     }
-    return xTrace.defaults.grTraceLevel > 0 ? xTrace.defaults.grTraceLevel : 0;
+    return xMonitor.trace.defaults.grTraceLevel > 0 ? xMonitor.trace.defaults.grTraceLevel : 0;
 }
 
 namespace {
@@ -127,7 +125,8 @@ bool IsShownFromEndToEnd(xPId a, xPId b)
     xProcessNode* processB = ProcessNodeOf(b);
     if (processA == nullptr) return false;
     // The system node is looked for only for a signal of the environment.
-    if (processA == xKernel.xEnvProcessNode && (xTrace.defaults.traceLevel == 1 || IsSystemAtLevelOne(processB)))
+    if (processA == xKernel.xEnvProcessNode &&
+        (xMonitor.trace.defaults.traceLevel == 1 || IsSystemAtLevelOne(processB)))
         return true;
     if (instanceA->traceLevel == 1 && IsPIdEqual(a, b) == 0) return true;
     if (processA->traceLevel == 1 && processB != processA) return true;
@@ -138,12 +137,12 @@ bool IsShownFromEndToEnd(xPId a, xPId b)
 
 int IsEnvironmentTraceOn(xPId a, xPId b)
 {
-    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0) return 0;
+    if (IsTraceSilenced() || xMonitor.trace.levelOneSomewhere == 0) return 0;
     return IsShownFromEndToEnd(a, b) ? 1 : 0;
 }
 
 int IsShownByLevelOne(xPId a, xPId b)
 {
-    if (IsTraceSilenced() || xTrace.levelOneSomewhere == 0) return 0;
+    if (IsTraceSilenced() || xMonitor.trace.levelOneSomewhere == 0) return 0;
     return IsShownFromEndToEnd(a, b) || IsShownFromEndToEnd(b, a) ? 1 : 0;
 }

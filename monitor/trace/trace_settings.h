@@ -3,43 +3,16 @@
 
 #include <cstdint>
 
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/scheduler.h"
-
-// Textual (0-6, any number stored), GR (0-2) and MSC (0-3) levels; -1 in a holder means "not set here".
-// Holders are the system, block and process nodes and the process instances, whose fields of these
-// names the walks below read.
-struct xTraceSettings {
-    std::int32_t traceLevel;
-    std::int32_t grTraceLevel;
-    std::int32_t mscLevel;
-};
-
-constexpr std::int32_t xLevelNotSet = -1;
-constexpr xTraceSettings xStartTraceDefaults = {4, 0, 1};
-
-// The program-wide trace state; TraceSuppressCount lives with the kernel, which raises it.
-struct xTraceGlobals {
-    // DefaultTraceLevel, DefaultGrTraceLevel, DefaultMscLevel: where every walk ends.
-    xTraceSettings defaults;
-    // 1 when no default and no holder has a textual or GR level above 0: every event is off at once.
-    std::int32_t NoTraceAnywhere;
-    // 1 when no default and no holder has a GR level above 0: the GR trace shows no symbol. 0 when not known.
-    std::int32_t NoGrTraceAnywhere;
-    // 0 when no default and no holder has the textual level 1, so the level-1 rule shows no signal; 1 when
-    // one has, or when not known. Levels change only through the trace-level commands, which set it; a new
-    // instance starts unset.
-    std::int32_t levelOneSomewhere;
-};
-
-extern xTraceGlobals xTrace;
 
 // The start-up values: defaults 4, 0, 1, NoTraceAnywhere 0, NoGrTraceAnywhere 0, levelOneSomewhere 1.
 void ResetTraceSettings();
 
 // Every textual trace event is off: nothing is traced anywhere, or the kernel suppresses its trace. Inline,
 // so that the event tests made at every output and transition cost a load when all is off.
-inline bool IsTraceSilenced() { return xTrace.NoTraceAnywhere == 1 || xKernel.TraceSuppressCount > 0; }
+inline bool IsTraceSilenced() { return xMonitor.trace.NoTraceAnywhere == 1 || xKernel.TraceSuppressCount > 0; }
 
 // Trace events: event k is printed when the effective textual level reaches TraceEventThreshold[k].
 enum xTraceEvent : int {
@@ -97,7 +70,7 @@ inline std::int32_t TraceLevelOf(const xProcessInstance* instance)
 {
     if (IsTraceSilenced()) return xLevelNotSet;
     if (instance == nullptr) instance = FirstReadyInstance();
-    return instance != nullptr ? EffectiveTraceLevel(instance) : xTrace.defaults.traceLevel;
+    return instance != nullptr ? EffectiveTraceLevel(instance) : xMonitor.trace.defaults.traceLevel;
 }
 // Event k (a number of the table) at that level.
 inline bool IsEventAtLevel(int k, std::int32_t level) { return level >= TraceEventThreshold[k]; }

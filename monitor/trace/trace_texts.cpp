@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/control/symbol_hooks.h"
+#include "monitor/control/symbol_hook_links.h"
 #include "monitor/lookup/qualified_names.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"

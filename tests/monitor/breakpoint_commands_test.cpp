@@ -4,6 +4,7 @@
 #include "monitor/commands/breakpoint_commands.h"
 #include "monitor/control/breakpoints.h"
 #include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/host/host.h"
 
 #include <sstream>
@@ -65,8 +66,8 @@ TEST_F(BreakpointCommandsTest, BreakpointAtDescribesTheSymbolAndTellsTheEditor)
     EXPECT_EQ(At(std::string(kNextstateReference) + " List-Ready-Queue; Go"),
               std::string("\nNew breakpoint at : ") + kNextstateReference +
                   "\nObject            : Process P\nSymbol type       : NEXTSTATE\n");
-    ASSERT_NE(xBreakpoints.SymbolBreakpoints, nullptr);
-    const xSymbolBreakpoint* entry = xBreakpoints.SymbolBreakpoints;
+    ASSERT_NE(xMonitor.breakpoints.SymbolBreakpoints, nullptr);
+    const xSymbolBreakpoint* entry = xMonitor.breakpoints.SymbolBreakpoints;
     EXPECT_EQ(entry->unitNode, &process_.head);
     EXPECT_EQ(entry->symbolNumber, 6);
     EXPECT_STREQ(entry->command, "List-Ready-Queue; Go");
@@ -82,7 +83,7 @@ TEST_F(BreakpointCommandsTest, ALabelOrAnAbandonedCommandCreatesNothing)
 {
     EXPECT_EQ(At(std::string(kLabelReference) + " -"), "Cannot set breakpoint on a LABEL\n");
     EXPECT_EQ(At(std::string(kNextstateReference) + " ["), "");
-    EXPECT_EQ(xBreakpoints.SymbolBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.SymbolBreakpoints, nullptr);
     EXPECT_EQ(gListsSent, 0);
 }
 
@@ -120,7 +121,7 @@ TEST_F(BreakpointCommandsTest, TransitionAndOutputFieldsTakeDashForAny)
 {
     EXPECT_EQ(RunCommand(CmdBreakpointTransition, "P 2 - S1 sigA - - - Now\n"), "New breakpoint defined\n");
     EXPECT_EQ(RunCommand(CmdBreakpointOutput, "sigB - - P 1 3 -\n"), "New breakpoint defined\n");
-    const xTransitionBreakpoint* transition = xBreakpoints.TransitionBreakpoints;
+    const xTransitionBreakpoint* transition = xMonitor.breakpoints.TransitionBreakpoints;
     ASSERT_NE(transition, nullptr);
     EXPECT_EQ(transition->processNode, &process_);
     EXPECT_EQ(transition->instanceNumber, 2);
@@ -130,7 +131,7 @@ TEST_F(BreakpointCommandsTest, TransitionAndOutputFieldsTakeDashForAny)
     EXPECT_EQ(transition->senderNode, nullptr);
     EXPECT_EQ(transition->stopAt, 0);
     EXPECT_STREQ(transition->command, "Now");
-    const xOutputBreakpoint* output = xBreakpoints.OutputBreakpoints;
+    const xOutputBreakpoint* output = xMonitor.breakpoints.OutputBreakpoints;
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->signalNode, &signalB_);
     EXPECT_EQ(output->receiverNode, nullptr);
@@ -152,8 +153,8 @@ TEST_F(BreakpointCommandsTest, AFailedFieldAbandonsTheDefinition)
     for (const char* t : typed)
         RunCommand(CmdBreakpointTransition, t);
     RunCommand(CmdBreakpointOutput, "sigA - - - - 0\n");  // N must be at least 1
-    EXPECT_EQ(xBreakpoints.TransitionBreakpoints, nullptr);
-    EXPECT_EQ(xBreakpoints.OutputBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.TransitionBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.OutputBreakpoints, nullptr);
 }
 
 // One symbol and two output breakpoints: the numbering runs symbol first, then the outputs in order.
@@ -184,16 +185,16 @@ TEST_F(BreakpointNumberingTest, ListingNumbersSymbolBreakpointsFirst)
 TEST_F(BreakpointNumberingTest, RemoveBreakpointTakesTheEntryOfTheCommonNumbering)
 {
     EXPECT_EQ(RunCommand(CmdRemoveBreakpoint, "3\n"), "Breakpoint was removed\n");
-    ASSERT_NE(xBreakpoints.OutputBreakpoints, nullptr);
-    EXPECT_EQ(xBreakpoints.OutputBreakpoints->signalNode, &signalA_);
-    EXPECT_EQ(xBreakpoints.OutputBreakpoints->next, nullptr);
+    ASSERT_NE(xMonitor.breakpoints.OutputBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.OutputBreakpoints->signalNode, &signalA_);
+    EXPECT_EQ(xMonitor.breakpoints.OutputBreakpoints->next, nullptr);
     EXPECT_EQ(gListsSent, 0);
 
     EXPECT_EQ(RunCommand(CmdRemoveBreakpoint, "3\n"), "Entry number too large\n");
     EXPECT_EQ(CountBreakpoints(), 2);
 
     EXPECT_EQ(RunCommand(CmdRemoveBreakpoint, "1\n"), "Breakpoint was removed\n");
-    EXPECT_EQ(xBreakpoints.SymbolBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.SymbolBreakpoints, nullptr);
     EXPECT_EQ(gListsSent, 1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "monitor/commands/breakpoint_commands.h"
 #include "monitor/control/breakpoints.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
 
@@ -302,9 +303,9 @@ TEST_F(VariableBreakpointTest, AnInstanceNamedInParenthesesIsTheScopeOnlyForTheD
     ScopeTo(ping_);
     EXPECT_EQ(Run(CmdBreakpointVariable, "(Data) n -\n"),
               "New breakpoint on variable n (Integer) = 5\nn (exported value) (Integer) = 4\n");
-    EXPECT_EQ(MonitorScope.process, ping_);
-    ASSERT_NE(xBreakpoints.VariableBreakpoints, nullptr);
-    EXPECT_EQ(xBreakpoints.VariableBreakpoints->process, &record_.header);
+    EXPECT_EQ(xMonitor.scope.process, ping_);
+    ASSERT_NE(xMonitor.breakpoints.VariableBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.VariableBreakpoints->process, &record_.header);
 
     ScopeTo(nullptr);
     EXPECT_EQ(Run(CmdBreakpointVariable, "n -\n"), "No scope is set\n");
@@ -324,7 +325,7 @@ TEST_F(VariableBreakpointTest, AStoppedOwnerRemovesTheBreakpointAndItsCommandSti
     EXPECT_EQ(Check(), "\nBreakpoint variable " + owner +
                            "+ n no longer exists\nBreakpoint removed\nBreakpoint command: \"Now\"\n");
     EXPECT_EQ(lastCheck_, 1);
-    EXPECT_EQ(xBreakpoints.VariableBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.VariableBreakpoints, nullptr);
     EXPECT_EQ(QueuedLine(), "Now\n");
 }
 
@@ -341,14 +342,14 @@ TEST_F(VariableBreakpointTest, AReturnedProcedureRemovesTheBreakpointOnItsLocal)
     record_.header.activeProcedure = &frame.head;
     ScopeTo(&record_.header, &frame.head);
     EXPECT_EQ(Run(CmdBreakpointVariable, "x Now\n"), "New breakpoint on variable x (Integer) = 1\n");
-    ASSERT_NE(xBreakpoints.VariableBreakpoints, nullptr);
-    EXPECT_EQ(xBreakpoints.VariableBreakpoints->procedureInstanceNumber, 2);
+    ASSERT_NE(xMonitor.breakpoints.VariableBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.VariableBreakpoints->procedureInstanceNumber, 2);
 
     record_.header.activeProcedure = &outer_;
     EXPECT_EQ(Check(),
               "\nBreakpoint variable Data:1 x in procedure Proc:2 no longer exists\n"
               "Breakpoint removed\nBreakpoint command: \"Now\"\n");
-    EXPECT_EQ(xBreakpoints.VariableBreakpoints, nullptr);
+    EXPECT_EQ(xMonitor.breakpoints.VariableBreakpoints, nullptr);
     record_.header.activeProcedure = nullptr;
     ScopeTo(&record_.header);
 }

@@ -2,6 +2,7 @@
 #include "monitor_fixture.h"
 
 #include "monitor/control/user_interrupt.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/host/host.h"
 
 #include <stdlib.h>
@@ -182,7 +183,7 @@ TEST_F(CommandLoopTest, ReturnTypedOnTheTerminalStopsTheCommandFiles)
     ASSERT_EQ(write(terminal.keyboard(), "\n", 1), 1);
     // The terminal delivers the key a moment later: a bounded wait for it.
     ASSERT_EQ(WaitForKey(100000000), 1);
-    KeyboardKind = {};  // the next key test asks again whether standard input is a terminal
+    xMonitor.keyboardKind = {};  // the next key test asks again whether standard input is a terminal
     MakeInstanceReady();
     StepState().firstEntryState = 2;
     // The file's first line switches keyboard polling on; the key then stops the file before its second.

@@ -13,8 +13,8 @@
 
 #include "monitor/commands/bus_links.h"
 #include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/loop/monitor_install.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/trace_settings.h"

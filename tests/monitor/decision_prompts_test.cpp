@@ -6,6 +6,7 @@
 #include <string>
 
 #include "monitor/control/decision_prompts.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/output_sink.h"
 

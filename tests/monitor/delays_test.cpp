@@ -4,6 +4,7 @@
 #include "monitor/commands/delay_commands.h"
 #include "monitor/control/delays.h"
 #include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/trace_settings.h"
 
 #include <sstream>
@@ -32,7 +33,7 @@ protected:
     static std::vector<std::string> AtDelays()
     {
         std::vector<std::string> entries;
-        for (const xAtDelay* entry = xDelays.atDelays; entry != nullptr; entry = entry->next)
+        for (const xAtDelay* entry = xMonitor.delays.atDelays; entry != nullptr; entry = entry->next)
             entries.push_back(std::string(entry->owner->name) + ":" + std::to_string(entry->symbol) + ":" +
                               std::to_string(entry->delay));
         return entries;
@@ -84,8 +85,8 @@ TEST_F(DelaysTest, DefineDelayAsksForMissingValuesAndKeepsThoseBeforeABadOne)
         SCOPED_TRACE(c.input);
         ResetDelays();
         EXPECT_EQ(RunCommand(CmdDefineDelay, c.input), c.output);
-        EXPECT_EQ(std::vector<int>(xDelays.symbolDelays, xDelays.symbolDelays + 3), c.firstDelays);
-        EXPECT_EQ(xDelays.symbolDelays[xLabelSymbol], c.lastDelay);
+        EXPECT_EQ(std::vector<int>(xMonitor.delays.symbolDelays, xMonitor.delays.symbolDelays + 3), c.firstDelays);
+        EXPECT_EQ(xMonitor.delays.symbolDelays[xLabelSymbol], c.lastDelay);
     }
 }
 
@@ -95,7 +96,7 @@ TEST_F(DelaysTest, DefineDelayLeavesWhatFollowsTheLastValue)
     CmdDefineDelay(nullptr, "");
     char next[kTokenTextSize];
     EXPECT_EQ(ReadToken(next), xTokenSemicolon);
-    EXPECT_EQ(xDelays.symbolDelays[xLabelSymbol], 36);
+    EXPECT_EQ(xMonitor.delays.symbolDelays[xLabelSymbol], 36);
 }
 
 struct AtDelayCase {
@@ -150,7 +151,7 @@ TEST_F(DelaysTest, RemovingTheOnlyEntryOfASymbolSaysOneDelay)
 {
     RunCommand(CmdDefineAtDelay, "14 7\n");
     EXPECT_EQ(RunCommand(CmdRemoveDelay, "14\n"), "\n1 delay removed\n");
-    EXPECT_EQ(xDelays.atDelays, nullptr);
+    EXPECT_EQ(xMonitor.delays.atDelays, nullptr);
 }
 
 TEST_F(DelaysTest, SavedDelayFileRestoresTheTableAndAddsItsAtDelaysAfterTheExistingOnes)
@@ -172,7 +173,7 @@ TEST_F(DelaysTest, SavedDelayFileRestoresTheTableAndAddsItsAtDelaysAfterTheExist
         const std::string word = line.substr(0, blank);
         RunCommand(word == "Define-Delay" ? CmdDefineDelay : CmdDefineAtDelay, line.substr(blank + 1) + "\n");
     }
-    EXPECT_EQ(std::vector<int>(xDelays.symbolDelays, xDelays.symbolDelays + xSymbolTypeCount), [] {
+    EXPECT_EQ(std::vector<int>(xMonitor.delays.symbolDelays, xMonitor.delays.symbolDelays + xSymbolTypeCount), [] {
         std::vector<int> v;
         for (int i = 1; i <= 36; ++i)
             v.push_back(i);
@@ -218,7 +219,7 @@ TEST_F(DelayHookTest, AtDelaysAddToTheKindsDelayInListOrder)
     RunCommand(CmdDefineAtDelay, "12 5\n");
     RunCommand(CmdDefineAtDelay, "31 100\n");  // another unit's symbol
     RunCommand(CmdDefineAtDelay, "12 7\n");
-    xDelays.performanceSimulationOn = 1;
+    xMonitor.delays.performanceSimulationOn = 1;
     instance_.traceLevel = 10;
     const std::size_t before = Console().size();
     AddSymbolDelay(2, 1);
@@ -233,7 +234,7 @@ TEST_F(DelayHookTest, NothingIsAddedWhileOffOrForANumberWithoutASymbol)
     RunCommand(CmdDefineAtDelay, "12 5\n");
     AddSymbolDelay(2, 1);
     EXPECT_EQ(GetNow().seconds, 0);
-    xDelays.performanceSimulationOn = 1;
+    xMonitor.delays.performanceSimulationOn = 1;
     AddSymbolDelay(40, 1);
     EXPECT_EQ(GetNow().seconds, 0);
     AddSymbolDelay(6, 1);  // NEXTSTATE takes no time by default

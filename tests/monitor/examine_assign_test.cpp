@@ -3,6 +3,7 @@
 
 #include "monitor/commands/assign_commands.h"
 #include "monitor/commands/examine_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/scope_variables.h"
 
 #include <string>
@@ -107,7 +108,7 @@ TEST_F(ExamineTest, TheCommandLeavesTheScopeAsItWas)
     xProcessInstance* ping = kernel_test::SignalSystem::InState(&sys->ping, 1);
     ScopeTo(ping);
     EXPECT_EQ(Examine("(Data) n\n"), "n (Integer) = 5\nn (exported value) (Integer) = 4\n");
-    EXPECT_EQ(MonitorScope.process, ping);
+    EXPECT_EQ(xMonitor.scope.process, ping);
 }
 
 TEST_F(ExamineTest, WithoutAScopeNothingIsExamined)
@@ -199,7 +200,7 @@ TEST_F(ExamineTest, AProcessWithoutInstanceNumberShowsTheVariableOfEveryInstance
               "Illegal instance number\n"
               "Data:2 n (Integer) = 6\nn (exported value) (Integer) = 0\n"
               "Data:1 n (Integer) = 5\nn (exported value) (Integer) = 4\n");
-    EXPECT_EQ(MonitorScope.process, &record_.header);
+    EXPECT_EQ(xMonitor.scope.process, &record_.header);
 }
 
 // A procedure frame holds the address of the actual variable for an in/out parameter.

@@ -1,5 +1,6 @@
 // External synonyms: the file chosen by variable or dialogue, values from the file or the user, giving up.
 #include "monitor/lookup/external_synonyms.h"
+#include "monitor/lookup/monitor_globals.h"
 
 #include "monitor_fixture.h"
 
@@ -69,8 +70,8 @@ TEST_F(ExternalSynonymTest, DialogueAsksAgainForAFileThatIsMissing)
               "External synonym file :  Name of existing file (*.syn) : "
               "External synonym file : File missing.syn not found\n"
               "External synonym file : ");
-    EXPECT_EQ(ExternalSynonyms.fileName, "values.syn");
-    EXPECT_EQ(ExternalSynonyms.firstCall, 0);
+    EXPECT_EQ(xMonitor.externalSynonyms.fileName, "values.syn");
+    EXPECT_EQ(xMonitor.externalSynonyms.firstCall, 0);
 }
 
 struct NoFileCase {
@@ -97,7 +98,7 @@ TEST_P(NoFileTest, ValuesComeFromTheUserOrAreZero)
     TypeInput(c.typed);
     EXPECT_EQ(Read("X"), c.value) << c.title;
     EXPECT_EQ(Console(), c.output) << c.title;
-    EXPECT_TRUE(ExternalSynonyms.fileName.empty());
+    EXPECT_TRUE(xMonitor.externalSynonyms.fileName.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NoFileTest, ::testing::ValuesIn(kNoFileCases));

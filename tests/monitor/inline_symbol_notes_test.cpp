@@ -14,6 +14,7 @@
 #include "monitor/control/delays.h"
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/control/run_control.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/signal_log.h"
 #include "runtime/kernel/kernel_traps.h"
@@ -99,9 +100,9 @@ protected:
         InstallMscLog();
         InstallSignalLog();
         InstallBreakpoints();
-        RunControlLinks.lists = &xBreakpoints;
-        xTrace.defaults.traceLevel = 0;
-        xTrace.NoTraceAnywhere = 1;
+        RunControlLinks.lists = &xMonitor.breakpoints;
+        xMonitor.trace.defaults.traceLevel = 0;
+        xMonitor.trace.NoTraceAnywhere = 1;
         // The key test is not compared, and a terminal noticed during a run would work the bits out again.
         StepState().keyboardPolling = 0;
         SetSymbolPollInterval(kSymbolPollInterval);

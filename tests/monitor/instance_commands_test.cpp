@@ -3,6 +3,7 @@
 
 #include "monitor/commands/instance_commands.h"
 #include "monitor/commands/scope_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ TEST_F(InstanceCommandsTest, CreateWithParentNullStartsAnInstanceOfBlockOneAndTa
     xProcessInstance* created = *sys->ping.activeInstances;
     EXPECT_TRUE(IsNullPId(created->Parent));
     EXPECT_EQ(created->BlockInstNumber, 1);
-    EXPECT_EQ(MonitorScope.process, created);
+    EXPECT_EQ(xMonitor.scope.process, created);
     EXPECT_EQ(ReadyQueue(), std::vector<xProcessInstance*>{created});  // its start-up transition comes next
     EXPECT_EQ(xKernel.TraceSuppressCount, 0);
     EXPECT_EQ(xKernel.xMonitorCreateFlag, 0);
@@ -162,7 +163,7 @@ TEST_F(InstanceCommandsTest, StopOfTheScopeInstanceMovesTheScopeToTheDefault)
     ScopeTo(ping);
     EXPECT_EQ(Run(CmdStop, "Ping\n"), "Ping:1 stopped\nProcess scope : Pong:1\n");
     EXPECT_EQ(*sys->ping.activeInstances, nullptr);
-    EXPECT_EQ(MonitorScope.process, pong);
+    EXPECT_EQ(xMonitor.scope.process, pong);
     EXPECT_EQ(xKernel.TraceSuppressCount, 0);
     EXPECT_EQ(xKernel.MscSuppressCount, 0);
 }
@@ -269,7 +270,7 @@ TEST_F(InstanceCommandsTest, RearrangeReadyQueuePutsALowPriorityInstanceFirst)
     ASSERT_EQ(ReadyQueue(), (std::vector<xProcessInstance*>{pong, ping}));
     EXPECT_EQ(Run(CmdRearrangeReadyQueue, "2 1\n"), "Rearranged!\nProcess scope : Ping:1\n");
     EXPECT_EQ(ReadyQueue(), (std::vector<xProcessInstance*>{ping, pong}));
-    EXPECT_EQ(MonitorScope.process, ping);
+    EXPECT_EQ(xMonitor.scope.process, ping);
 }
 
 // ---- Examine-PId

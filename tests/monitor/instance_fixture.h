@@ -3,6 +3,7 @@
 #pragma once
 
 #include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/loop/command_table.h"
@@ -111,7 +112,7 @@ protected:
     static void ScopeTo(xProcessInstance* instance, xProcedureInstance* frame = nullptr,
                         xServiceInstance* service = nullptr)
     {
-        MonitorScope = {instance, frame, service};
+        xMonitor.scope = {instance, frame, service};
     }
 
     static int ProcFunction(xProcedureInstance*) { return 0; }

@@ -2,6 +2,7 @@
 #include "trace_fixture.h"
 
 #include "monitor/commands/interactive_msc_command.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 #include "runtime/kernel/kernel_hooks.h"
 
@@ -63,9 +64,9 @@ TEST_F(InteractiveMscTest, TheLogStartsInTheEditorWithTheChosenSymbols)
 {
     EXPECT_EQ(Run("1\n"), "Starting MSC...\n");
     EXPECT_EQ(gEditor.starts, 1);
-    EXPECT_EQ(MscLog.active, 1);
-    EXPECT_EQ(MscLog.interactive, 1);
-    EXPECT_EQ(MscLog.symbolLevel, 1);
+    EXPECT_EQ(xMonitor.mscLog.active, 1);
+    EXPECT_EQ(xMonitor.mscLog.interactive, 1);
+    EXPECT_EQ(xMonitor.mscLog.symbolLevel, 1);
     ASSERT_FALSE(gEditor.lines.empty());
     // The editor makes the chart's head itself: the first line is the chart's text, not "msc ...".
     EXPECT_EQ(gEditor.lines.front().rfind("text ", 0), 0u) << gEditor.lines.front();
@@ -101,7 +102,7 @@ TEST_F(InteractiveMscTest, RefusalsLeaveTheLogOff)
         const std::string printed = Run(c.typed);
         EXPECT_NE(printed.find(c.printed), std::string::npos) << c.typed << printed;
         EXPECT_EQ(gEditor.starts, c.starts) << c.typed;
-        EXPECT_EQ(MscLog.active, 0) << c.typed;
+        EXPECT_EQ(xMonitor.mscLog.active, 0) << c.typed;
         EXPECT_TRUE(gEditor.lines.empty()) << c.typed;
     }
 }

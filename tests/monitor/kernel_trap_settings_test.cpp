@@ -11,6 +11,7 @@
 #include "monitor/commands/run_commands.h"
 #include "monitor/control/breakpoints.h"
 #include "monitor/control/kernel_trap_settings.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/signal_log.h"
 #include "setting_toggle.h"
@@ -28,8 +29,8 @@ protected:
         InstallMscLog();
         InstallSignalLog();
         InstallBreakpoints();
-        xTrace.defaults.traceLevel = 0;
-        xTrace.NoTraceAnywhere = 1;
+        xMonitor.trace.defaults.traceLevel = 0;
+        xMonitor.trace.NoTraceAnywhere = 1;
         UpdateKernelTraps();
     }
     void TearDown() override
@@ -95,13 +96,13 @@ xOutputBreakpoint gOutputBreakpoint = {};
 xSignalLog gSignalLog = {};
 
 const xSettingToggle kBusySettings[] = {
-    {"a trace somewhere", [] { xTrace.NoTraceAnywhere = 0; }, [] { xTrace.NoTraceAnywhere = 1; }},
+    {"a trace somewhere", [] { xMonitor.trace.NoTraceAnywhere = 0; }, [] { xMonitor.trace.NoTraceAnywhere = 1; }},
     {"Next-Visible-Transition", [] { StepState().nextVisibleTransition = 1; },
      [] { StepState().nextVisibleTransition = 0; }},
-    {"an output breakpoint", [] { xBreakpoints.OutputBreakpoints = &gOutputBreakpoint; },
-     [] { xBreakpoints.OutputBreakpoints = nullptr; }},
-    {"an MSC log", [] { MscLog.active = 1; }, [] { MscLog.active = 0; }},
-    {"a signal log", [] { SignalLogs.first = &gSignalLog; }, [] { SignalLogs.first = nullptr; }},
+    {"an output breakpoint", [] { xMonitor.breakpoints.OutputBreakpoints = &gOutputBreakpoint; },
+     [] { xMonitor.breakpoints.OutputBreakpoints = nullptr; }},
+    {"an MSC log", [] { xMonitor.mscLog.active = 1; }, [] { xMonitor.mscLog.active = 0; }},
+    {"a signal log", [] { xMonitor.signalLogs.first = &gSignalLog; }, [] { xMonitor.signalLogs.first = nullptr; }},
 };
 
 TEST_F(KernelTrapSettingsTest, EverySettingThatGivesAnEventHookWorkTrapsEvents)
@@ -124,7 +125,7 @@ TEST_F(KernelTrapSettingsTest, SwitchingAHookOnTrapsEventsAtOnce)
 
     ResetTraceSettings();
     EXPECT_TRUE(IsTrapped(xTrapEvents)) << "the trace back at its start levels";
-    xTrace.NoTraceAnywhere = 1;
+    xMonitor.trace.NoTraceAnywhere = 1;
     UpdateKernelTraps();
 
     ResetKernelHooks();
@@ -209,8 +210,8 @@ TEST_F(KernelTrapSettingsTest, AQuietRunEndsTheSameWithEventsTrappedOrNot)
 // With a trace on, events are trapped and the timer's output is traced as before.
 TEST_F(KernelTrapSettingsTest, ATraceSwitchedOnIsPrintedAtTheNextTimer)
 {
-    xTrace.defaults.traceLevel = 2;
-    xTrace.NoTraceAnywhere = 0;
+    xMonitor.trace.defaults.traceLevel = 2;
+    xMonitor.trace.NoTraceAnywhere = 0;
     UpdateKernelTraps();
     ASSERT_TRUE(IsTrapped(xTrapEvents));
     RunThrough(1);

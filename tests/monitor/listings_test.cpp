@@ -1,6 +1,7 @@
 // Listings and trace levels over the kernel's fixture system: instance rows, level listings, the all-off flag.
 #include "monitor/commands/listings.h"
 #include "monitor/commands/trace_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/trace/trace_settings.h"
 #include "runtime/kernel_fixture_system.h"
@@ -70,7 +71,7 @@ TEST_F(ListingsTest, LevelsAreListedWithTheirDescriptions)
 
 TEST_F(ListingsTest, TraceIsOffOnlyWhenNoTextualOrGrLevelIsAboveZero)
 {
-    xTrace.defaults.traceLevel = 0;
+    xMonitor.trace.defaults.traceLevel = 0;
     EXPECT_EQ(IsAllTraceOff(&SymbolTableRoot.head), 1);
     sys->ping.mscLevel = 2;  // MSC levels never count
     EXPECT_EQ(IsAllTraceOff(&SymbolTableRoot.head), 1);
@@ -81,12 +82,12 @@ TEST_F(ListingsTest, TraceIsOffOnlyWhenNoTextualOrGrLevelIsAboveZero)
 
 TEST_F(ListingsTest, GrTraceIsOffWhenNoGrLevelIsAboveZeroWhateverTheTextualLevels)
 {
-    xTrace.defaults.traceLevel = 4;
+    xMonitor.trace.defaults.traceLevel = 4;
     sys->ping.traceLevel = 6;
     EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 1);
-    xTrace.defaults.grTraceLevel = 2;
+    xMonitor.trace.defaults.grTraceLevel = 2;
     EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 0);
-    xTrace.defaults.grTraceLevel = 0;
+    xMonitor.trace.defaults.grTraceLevel = 0;
     SignalSystem::InState(&sys->pong, 1)->grTraceLevel = 2;
     EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 0);
 }

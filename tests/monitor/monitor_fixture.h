@@ -2,7 +2,7 @@
 #pragma once
 
 #include "monitor/commands/bus_links.h"
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/loop/command_loop.h"
 #include "monitor/loop/command_table.h"
 #include "runtime/host/host.h"

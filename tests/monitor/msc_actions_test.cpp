@@ -1,13 +1,13 @@
 // MSC action lines: assignment values and informal texts with their quotes doubled, or "..." past fifty characters.
 #include "msc_fixture.h"
 
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 
 namespace {
 
 using msc_test::MscQuorvexTest;
 
-std::string LastLine() { return TextBufferText(MscLog.line); }
+std::string LastLine() { return TextBufferText(xMonitor.mscLog.line); }
 
 bool BeginsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -60,7 +60,7 @@ TEST_F(MscQuorvexTest, ActionsNeedSymbolLevelTwo)
     StartLog("no_actions.mpr", kMscSymbolsStates);
     BeginMscLine();
     MscLogInformalTask(Producer(1), "text");
-    EXPECT_EQ(TextBufferLength(MscLog.line), 0u);
+    EXPECT_EQ(TextBufferLength(xMonitor.mscLog.line), 0u);
     StopLog();
 }
 
@@ -81,12 +81,12 @@ TEST_F(MscQuorvexTest, LostOutputNamesTheSenderAtBothEnds)
     signal.header.receiver = Producer(1)->Self;
     signal.number = 5;
     MscLogOutput(&signal.header, 0, nullptr, -1);
-    EXPECT_STREQ(TextBufferText(MscLog.line),
+    EXPECT_STREQ(TextBufferText(xMonitor.mscLog.line),
                  "Io_1_11 : out approveRead,1 (5) to Io_1_11; /* #ZYTSTATUS(LOST) #ZYTNOW(0.0000) */");
     // Numbered once: a second report of the same record draws nothing more.
     BeginMscLine();
     MscLogOutput(&signal.header, 1, nullptr, -1);
-    EXPECT_EQ(TextBufferLength(MscLog.line), 0u);
+    EXPECT_EQ(TextBufferLength(xMonitor.mscLog.line), 0u);
     StepState().inMonitor = 0;
     StopLog();
 }

@@ -4,6 +4,7 @@
 #include "msc_checker.h"
 #include "trace_fixture.h"
 
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 
 #include <unistd.h>
@@ -20,14 +21,14 @@ protected:
     {
         TracedQuorvexTest::SetUp();
         InstallMscLog();
-        xTrace.defaults.traceLevel = 0;
+        xMonitor.trace.defaults.traceLevel = 0;
         char pattern[] = "/tmp/msc-test-XXXXXX";
         directory_ = mkdtemp(pattern);
     }
 
     void TearDown() override
     {
-        if (MscLog.active) StopLog();
+        if (xMonitor.mscLog.active) StopLog();
         ResetMscLogState();
         std::system(("rm -rf " + directory_).c_str());
         TracedQuorvexTest::TearDown();
@@ -37,10 +38,10 @@ protected:
     std::string StartLog(const std::string& name, int symbolLevel)
     {
         const std::string path = directory_ + "/" + name;
-        MscLog.batchFile = std::fopen(path.c_str(), "w");
-        std::snprintf(MscLog.batchFileName, sizeof MscLog.batchFileName, "%s", path.c_str());
-        MscLog.symbolLevel = symbolLevel;
-        MscLog.active = 1;
+        xMonitor.mscLog.batchFile = std::fopen(path.c_str(), "w");
+        std::snprintf(xMonitor.mscLog.batchFileName, sizeof xMonitor.mscLog.batchFileName, "%s", path.c_str());
+        xMonitor.mscLog.symbolLevel = symbolLevel;
+        xMonitor.mscLog.active = 1;
         StartMscLog();
         return path;
     }
@@ -48,9 +49,9 @@ protected:
     // Stops it as "Stop-MSC-Log" does, and answers its text; every chart written must pass the checker.
     std::string StopLog()
     {
-        const std::string path = MscLog.batchFileName;
+        const std::string path = xMonitor.mscLog.batchFileName;
         CloseMscLog();
-        MscLog.active = 0;
+        xMonitor.mscLog.active = 0;
         const std::string text = FileText(path);
         for (const std::string& fault : CheckMscText(text))
             ADD_FAILURE() << path << ": " << fault;

@@ -1,7 +1,7 @@
 // The MSC log of the real Quorvex: the golden chart, levels, the Void instance, block trace, several logs in one run.
 #include "msc_fixture.h"
 
-#include "monitor/lookup/step_state.h"
+#include "monitor/lookup/monitor_globals.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(MscQuorvexTest, SecondLogContinuesSerialsAndNotesSignalsSentBefore)
     StartLog("first.mpr", kMscSymbolsBasic);
     RunThrough(1000);
     const std::string first = StopLog();
-    const int serialsOfFirst = MscLog.eventSerial;
+    const int serialsOfFirst = xMonitor.mscLog.eventSerial;
     ASSERT_GT(serialsOfFirst, 0);
     TakeConsole();
     // The second log starts while a signal sent during the first is still waiting to be consumed.
@@ -72,7 +72,7 @@ TEST_F(MscQuorvexTest, SecondLogContinuesSerialsAndNotesSignalsSentBefore)
     RunThrough(2001);
     const std::string second = StopLog();
     EXPECT_EQ(second.find(" : out requestWrite,1 "), std::string::npos);
-    EXPECT_GT(MscLog.eventSerial, serialsOfFirst);
+    EXPECT_GT(xMonitor.mscLog.eventSerial, serialsOfFirst);
     // Surviving instances get new serials at their new heads.
     EXPECT_NE(second.find("Io_1_32 : instancehead Process Io;"), std::string::npos) << second;
     const std::string console = TakeConsole();
@@ -123,8 +123,8 @@ TEST_F(MscQuorvexTest, EventsFromBeforeTheLogGetTheNoteOfTheirKind)
 TEST_F(MscQuorvexTest, LogOffDrawsNothingAndNumbersNothing)
 {
     RunThrough(1001);
-    EXPECT_EQ(MscLog.eventSerial, 0);
-    EXPECT_EQ(MscLog.instanceSerial, 0);
+    EXPECT_EQ(xMonitor.mscLog.eventSerial, 0);
+    EXPECT_EQ(xMonitor.mscLog.instanceSerial, 0);
 }
 
 // Which signals are drawn, by the MSC levels of sender and receiver.
@@ -163,7 +163,7 @@ TEST_F(MscQuorvexTest, UntracedReceiverOfUnconditionalSenderIsVoidOnce)
 
 TEST_F(MscQuorvexTest, BlockTraceNamesBlocksAndHidesSignalsInsideOneBlock)
 {
-    xTrace.defaults.mscLevel = kMscBlockTrace;
+    xMonitor.trace.defaults.mscLevel = kMscBlockTrace;
     StartLog("blocks.mpr", kMscSymbolsStates);
     RunThrough(1001);
     const std::string chart = StopLog();
@@ -198,8 +198,8 @@ TEST_F(MscQuorvexTest, InMonitorTimeIsEntryNowAndNoReferenceIsWritten)
     StepState().entryNow = MakeTime(7, 0);
     BeginMscLine();
     AppendMscNowAndRef();
-    TerminateTextBuffer(MscLog.line);
-    EXPECT_STREQ(TextBufferText(MscLog.line), " #ZYTNOW(7.0000)");
+    TerminateTextBuffer(xMonitor.mscLog.line);
+    EXPECT_STREQ(TextBufferText(xMonitor.mscLog.line), " #ZYTNOW(7.0000)");
     StepState().inMonitor = 0;
     StopLog();
 }

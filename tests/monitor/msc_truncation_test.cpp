@@ -1,5 +1,6 @@
 // Parameter lists of MSC lines under "ZYTMSCMAXPARAMLENGTH": the limit's reading, the cut, the closed brackets.
 #include "monitor/trace/msc_truncation.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
@@ -53,14 +54,14 @@ protected:
             setenv("ZYTMSCMAXPARAMLENGTH", value, 1);
         else
             unsetenv("ZYTMSCMAXPARAMLENGTH");
-        MscLog.maxParamState = kMaxParamNotRead;
+        xMonitor.mscLog.maxParamState = kMaxParamNotRead;
         std::string stored = std::string("V") + text;
         signal_.text = stored.data();
         signal_.number = number;
         BeginMscLine();
         MCATSignalParams(&signal_.header);
-        TerminateTextBuffer(MscLog.line);
-        return TextBufferText(MscLog.line);
+        TerminateTextBuffer(xMonitor.mscLog.line);
+        return TextBufferText(xMonitor.mscLog.line);
     }
 
     std::string Console()
@@ -125,8 +126,8 @@ TEST_F(MscTruncationTest, LimitIsReadOnceForTheWholeRun)
     setenv("ZYTMSCMAXPARAMLENGTH", "1000", 1);
     BeginMscLine();
     MCATSignalParams(&signal_.header);
-    TerminateTextBuffer(MscLog.line);
-    EXPECT_STREQ(TextBufferText(MscLog.line), "()");
+    TerminateTextBuffer(xMonitor.mscLog.line);
+    EXPECT_STREQ(TextBufferText(xMonitor.mscLog.line), "()");
     EXPECT_EQ(Console(), WarningFor("abc"));
 }
 

@@ -13,6 +13,7 @@
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/control/symbol_hooks.h"
 #include "monitor/control/user_interrupt.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/host.h"
 #include "runtime/kernel/kernel_traps.h"
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         ResetDelays();
-        KeyboardKind = {0, 0};
+        xMonitor.keyboardKind = {0, 0};
         MonitorTest::TearDown();
     }
 
@@ -73,12 +74,12 @@ const xSettingToggle kNoisySettings[] = {
      [] { StepState().proceedMode = xProceedMode::None; }},
     {"Proceed-To-Timer", [] { StepState().proceedMode = xProceedMode::ToTimer; },
      [] { StepState().proceedMode = xProceedMode::None; }},
-    {"a transition breakpoint", [] { xBreakpoints.TransitionBreakpoints = &gTransitionBreakpoint; },
-     [] { xBreakpoints.TransitionBreakpoints = nullptr; }},
-    {"a symbol breakpoint", [] { xBreakpoints.SymbolBreakpoints = &gSymbolBreakpoint; },
-     [] { xBreakpoints.SymbolBreakpoints = nullptr; }},
-    {"performance simulation", [] { xDelays.performanceSimulationOn = 1; },
-     [] { xDelays.performanceSimulationOn = 0; }},
+    {"a transition breakpoint", [] { xMonitor.breakpoints.TransitionBreakpoints = &gTransitionBreakpoint; },
+     [] { xMonitor.breakpoints.TransitionBreakpoints = nullptr; }},
+    {"a symbol breakpoint", [] { xMonitor.breakpoints.SymbolBreakpoints = &gSymbolBreakpoint; },
+     [] { xMonitor.breakpoints.SymbolBreakpoints = nullptr; }},
+    {"performance simulation", [] { xMonitor.delays.performanceSimulationOn = 1; },
+     [] { xMonitor.delays.performanceSimulationOn = 0; }},
 };
 
 TEST_F(QuietPassesTest, EverySettingThatAsksSomethingOfAPassTrapsPasses)
@@ -165,26 +166,26 @@ TEST_F(QuietPassesTest, APipeIsTestedByTheHookEveryKeyboardKindIntervalPasses)
 {
     StdinFromNullDevice pipe;
     StepState().keyboardPolling = 1;
-    KeyboardKind = {0, 5};
+    xMonitor.keyboardKind = {0, 5};
     UpdateKernelTraps();
     EXPECT_FALSE(IsTrapped(xTrapPasses));
     EXPECT_EQ(xTraps.passInterval, kKeyboardKindInterval);
-    const int testsLeft = KeyboardKind.keyTestsLeft;
+    const int testsLeft = xMonitor.keyboardKind.keyTestsLeft;
     EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved);
-    EXPECT_EQ(KeyboardKind.keyTestsLeft, testsLeft) << "no key tested";
+    EXPECT_EQ(xMonitor.keyboardKind.keyTestsLeft, testsLeft) << "no key tested";
 
     MakeInstanceReady();
     xTraps.passCountdown = 1;
     EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved + kRemoved) << "the command typed was not read";
-    EXPECT_EQ(KeyboardKind.keyTestsLeft, kKeyboardKindInterval - 1);
+    EXPECT_EQ(xMonitor.keyboardKind.keyTestsLeft, kKeyboardKindInterval - 1);
     EXPECT_EQ(xTraps.passCountdown, kKeyboardKindInterval) << "the countdown starts again";
 
     MakeInstanceReady();
-    KeyboardKind = {0, 0};
+    xMonitor.keyboardKind = {0, 0};
     xTraps.passCountdown = 1;
     EXPECT_EQ(RunPassWithOneCommandReady(), kRemoved + kRemoved + kRemoved);
-    EXPECT_EQ(KeyboardKind.stdinIsTerminal, 0);
-    EXPECT_EQ(KeyboardKind.keyTestsLeft, kKeyboardKindInterval - 1);
+    EXPECT_EQ(xMonitor.keyboardKind.stdinIsTerminal, 0);
+    EXPECT_EQ(xMonitor.keyboardKind.keyTestsLeft, kKeyboardKindInterval - 1);
 }
 
 }  // namespace

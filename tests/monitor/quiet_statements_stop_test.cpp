@@ -6,6 +6,7 @@
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/control/run_control.h"
 #include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/trace_settings.h"
 
 namespace {
@@ -17,8 +18,8 @@ protected:
         MonitorTest::SetUp();
         InstallRunControl();
         InstallDelays();
-        RunControlLinks.lists = &xBreakpoints;
-        xTrace.NoTraceAnywhere = 1;
+        RunControlLinks.lists = &xMonitor.breakpoints;
+        xMonitor.trace.NoTraceAnywhere = 1;
         UpdateKernelTraps();
         MakeInstanceReady();
     }

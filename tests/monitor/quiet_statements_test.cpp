@@ -9,6 +9,7 @@
 #include "monitor/control/delays.h"
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/control/run_control.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "setting_toggle.h"
 
@@ -26,9 +27,9 @@ protected:
         TracedQuorvexTest::SetUp();
         InstallRunControl();
         InstallDelays();
-        RunControlLinks.lists = &xBreakpoints;
-        xTrace.defaults.traceLevel = 0;
-        xTrace.NoTraceAnywhere = 1;
+        RunControlLinks.lists = &xMonitor.breakpoints;
+        xMonitor.trace.defaults.traceLevel = 0;
+        xMonitor.trace.NoTraceAnywhere = 1;
         busPolls = 0;
         xHooks.PollToolBus = [] { ++busPolls; };
         UpdateKernelTraps();
@@ -54,20 +55,20 @@ xSymbolBreakpoint gSymbolBreakpoint = {};
 xVariableBreakpoint gVariableBreakpoint = {};
 
 const xSettingToggle kNoisySettings[] = {
-    {"a symbol breakpoint", [] { xBreakpoints.SymbolBreakpoints = &gSymbolBreakpoint; },
-     [] { xBreakpoints.SymbolBreakpoints = nullptr; }},
-    {"a variable breakpoint", [] { xBreakpoints.VariableBreakpoints = &gVariableBreakpoint; },
-     [] { xBreakpoints.VariableBreakpoints = nullptr; }},
+    {"a symbol breakpoint", [] { xMonitor.breakpoints.SymbolBreakpoints = &gSymbolBreakpoint; },
+     [] { xMonitor.breakpoints.SymbolBreakpoints = nullptr; }},
+    {"a variable breakpoint", [] { xMonitor.breakpoints.VariableBreakpoints = &gVariableBreakpoint; },
+     [] { xMonitor.breakpoints.VariableBreakpoints = nullptr; }},
     {"Step-Symbol", [] { StepState().stepSymbolCount = 2; }, [] { StepState().stepSymbolCount = 0; }},
     {"Step-Statement", [] { StepState().stepStatementCount = 2; }, [] { StepState().stepStatementCount = 0; }},
     {"Next-Symbol", [] { StepState().nextSymbolCount = 2; }, [] { StepState().nextSymbolCount = 0; }},
     {"Next-Statement", [] { StepState().nextStatementCount = 2; }, [] { StepState().nextStatementCount = 0; }},
     {"Finish", [] { StepState().finishRequested = 1; }, [] { StepState().finishRequested = 0; }},
-    {"performance simulation", [] { xDelays.performanceSimulationOn = 1; },
-     [] { xDelays.performanceSimulationOn = 0; }},
-    {"a trace somewhere", [] { xTrace.NoTraceAnywhere = 0; }, [] { xTrace.NoTraceAnywhere = 1; }},
+    {"performance simulation", [] { xMonitor.delays.performanceSimulationOn = 1; },
+     [] { xMonitor.delays.performanceSimulationOn = 0; }},
+    {"a trace somewhere", [] { xMonitor.trace.NoTraceAnywhere = 0; }, [] { xMonitor.trace.NoTraceAnywhere = 1; }},
     {"breakpoint lists not known", [] { RunControlLinks.lists = nullptr; },
-     [] { RunControlLinks.lists = &xBreakpoints; }},
+     [] { RunControlLinks.lists = &xMonitor.breakpoints; }},
 };
 
 TEST_F(QuietStatementsTest, EverySettingThatAsksSomethingOfAStatementTrapsSymbols)

@@ -9,6 +9,7 @@
 #include "monitor/control/run_control.h"
 #include "monitor/control/symbol_hooks.h"
 #include "monitor/lookup/choice_prompts.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor_fixture.h"
 #include "runtime/host/host.h"
@@ -170,7 +171,7 @@ TEST_F(RunControlTest, ToolBusIsPolledOnEvery101stCall)
 TEST_F(RunControlTest, KnownEmptyBreakpointListsSkipOnlyTheBreakpointTests)
 {
     ResetBreakpoints();
-    RunControlLinks.lists = &xBreakpoints;
+    RunControlLinks.lists = &xMonitor.breakpoints;
     RunControlLinks.matchSymbolBreakpoint = [](xProcessInstance*, int symbol) { return symbol == 5 ? 1 : 0; };
     StepState().enterMonitor = 0;
     SetSymbolPollInterval(kSymbolPollInterval);
@@ -219,22 +220,22 @@ TEST_F(RunControlTest, DefaultScopeIsWhatRunsNext)
     timed.activeProcedure = &frame;
 
     SetDefaultScope();
-    EXPECT_EQ(MonitorScope.process, nullptr) << "nothing scheduled";
+    EXPECT_EQ(xMonitor.scope.process, nullptr) << "nothing scheduled";
 
     xTimerRecord timer = {};
     SetTimer(timer, timed, 5);
     SetDefaultScope();
-    EXPECT_EQ(MonitorScope.process, &timed) << "only a timer";
-    EXPECT_EQ(MonitorScope.procedure, &frame);
+    EXPECT_EQ(xMonitor.scope.process, &timed) << "only a timer";
+    EXPECT_EQ(xMonitor.scope.procedure, &frame);
 
     MakeInstanceReady();
     SetDefaultScope();
-    EXPECT_EQ(MonitorScope.process, &instance_) << "the timer is not due yet";
-    EXPECT_EQ(MonitorScope.procedure, nullptr);
+    EXPECT_EQ(xMonitor.scope.process, &instance_) << "the timer is not due yet";
+    EXPECT_EQ(xMonitor.scope.procedure, nullptr);
 
     StepState().entryNow = MakeTime(5, 0);
     SetDefaultScope();
-    EXPECT_EQ(MonitorScope.process, &timed) << "a due timer wins over the ready queue";
+    EXPECT_EQ(xMonitor.scope.process, &timed) << "a due timer wins over the ready queue";
     UnlinkSignal(&timer.signal);
 }
 
@@ -248,9 +249,9 @@ TEST_F(RunControlTest, DefaultScopeTakesTheActiveService)
     instance_.ActiveSrv = &service;
     MakeInstanceReady();
     SetDefaultScope();
-    EXPECT_EQ(MonitorScope.process, &instance_);
-    EXPECT_EQ(MonitorScope.service, &service);
-    EXPECT_EQ(MonitorScope.procedure, &frame);
+    EXPECT_EQ(xMonitor.scope.process, &instance_);
+    EXPECT_EQ(xMonitor.scope.service, &service);
+    EXPECT_EQ(xMonitor.scope.procedure, &frame);
 }
 
 TEST_F(RunControlTest, CommandsThatRunNeedSomethingScheduled)

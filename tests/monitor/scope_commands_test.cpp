@@ -2,6 +2,7 @@
 #include "instance_fixture.h"
 
 #include "monitor/commands/scope_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/host/monitor_settings.h"
 
 #include <string>
@@ -41,8 +42,8 @@ TEST_F(ScopeCommandTest, UpAndDownWalkTheCallChainAndStopAtItsEnds)
     };
     for (const Step& step : steps) {
         EXPECT_EQ(Run(step.command), step.printed);
-        EXPECT_EQ(MonitorScope.procedure, step.frame);
-        EXPECT_EQ(MonitorScope.process, ping);
+        EXPECT_EQ(xMonitor.scope.procedure, step.frame);
+        EXPECT_EQ(xMonitor.scope.process, ping);
     }
 }
 
@@ -59,11 +60,11 @@ TEST_F(ScopeCommandTest, UpFromAServiceDropsToTheProcessAndDownChoosesAService)
     ScopeTo(svc, nullptr, reader);
     EXPECT_EQ(Run(CmdScope), "Process scope : Svc:1\nService scope : Reader\n");
     EXPECT_EQ(Run(CmdUp), "Process scope : Svc:1\n");
-    EXPECT_EQ(MonitorScope.service, nullptr);
+    EXPECT_EQ(xMonitor.scope.service, nullptr);
     EXPECT_EQ(Run(CmdUp), "At top of stack\n");
     EXPECT_EQ(Run(CmdDown, "Writer\n"), "Process scope : Svc:1\nService scope : Writer\n");
-    EXPECT_EQ(MonitorScope.service, reader->next);
-    MonitorScope.service = nullptr;
+    EXPECT_EQ(xMonitor.scope.service, reader->next);
+    xMonitor.scope.service = nullptr;
     EXPECT_EQ(Run(CmdDown, "-\n"), "Process scope : Svc:1\nService scope : Reader\n");  // the active one
 }
 
@@ -71,8 +72,8 @@ TEST_F(ScopeCommandTest, SetScopeTakesTheInstanceWithItsInnermostFrame)
 {
     xProcessInstance* ping = PingInCall();
     EXPECT_EQ(Run(CmdSetScope, "Ping\n"), "Process scope : Ping:1\nProcedure scope : Proc:2\n");
-    EXPECT_EQ(MonitorScope.process, ping);
-    EXPECT_EQ(MonitorScope.procedure, &inner_);
+    EXPECT_EQ(xMonitor.scope.process, ping);
+    EXPECT_EQ(xMonitor.scope.procedure, &inner_);
     EXPECT_EQ(Run(CmdSetScope, "Nothing\n"),
               "Name was not found: Nothing\nProcess scope : Ping:1\n"
               "Procedure scope : Proc:2\n");
@@ -86,7 +87,7 @@ TEST_F(ScopeCommandTest, AFailedSetScopeInAStateFileLeavesNoScope)
     MonitorSettings.stateRestoreActive = 1;
     Run(CmdSetScope, "Nothing\n");
     MonitorSettings.stateRestoreActive = 0;
-    EXPECT_EQ(MonitorScope.process, nullptr);
+    EXPECT_EQ(xMonitor.scope.process, nullptr);
 }
 
 TEST_F(ScopeCommandTest, SetScopeToAStoppedServiceKeepsTheProcessScope)
@@ -97,8 +98,8 @@ TEST_F(ScopeCommandTest, SetScopeToAStoppedServiceKeepsTheProcessScope)
     ReleaseServiceInstance(&writer);
     ScopeTo(ping);
     EXPECT_EQ(Run(CmdSetScope, "Svc Writer\n"), "Service is stopped\nProcess scope : Ping:1\n");
-    EXPECT_EQ(MonitorScope.process, ping);
-    EXPECT_EQ(MonitorScope.service, nullptr);
+    EXPECT_EQ(xMonitor.scope.process, ping);
+    EXPECT_EQ(xMonitor.scope.service, nullptr);
 }
 
 TEST_F(ScopeCommandTest, StackMarksLevelsInTransitionOrSuspendedInACall)
@@ -133,13 +134,13 @@ TEST_F(ScopeCommandTest, ANewlyReadyInstanceTakesAnEmptyScopeOnly)
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
     InsertInReadyQueue(ping, 0);
     ScopeToInstanceIfNext(pong);  // not at the head: nothing happens
-    EXPECT_EQ(MonitorScope.process, nullptr);
+    EXPECT_EQ(xMonitor.scope.process, nullptr);
     ScopeToInstanceIfNext(ping);
-    EXPECT_EQ(MonitorScope.process, ping);
+    EXPECT_EQ(xMonitor.scope.process, ping);
     EXPECT_EQ(Console(), "Process scope : Ping:1\n");
     ScopeTo(pong);
     ScopeToInstanceIfNext(ping);  // a scope the user chose stays
-    EXPECT_EQ(MonitorScope.process, pong);
+    EXPECT_EQ(xMonitor.scope.process, pong);
 }
 
 TEST_F(ScopeCommandTest, AScopeAtTheReceiverOfAFutureTimerMovesToTheReadyInstance)
@@ -150,7 +151,7 @@ TEST_F(ScopeCommandTest, AScopeAtTheReceiverOfAFutureTimerMovesToTheReadyInstanc
     ScopeTo(ping);
     InsertInReadyQueue(pong, 0);
     ScopeToInstanceIfNext(pong);
-    EXPECT_EQ(MonitorScope.process, pong);
+    EXPECT_EQ(xMonitor.scope.process, pong);
 }
 
 TEST_F(ScopeCommandTest, ProcedureFramesAreNamedByCallNumberFromTheOutermost)
@@ -189,9 +190,9 @@ TEST_F(ScopeCommandTest, TheEditorIsAskedOnlyFromGrTraceLevelOne)
     outer_.callSymbol = 4;
     ping->callSymbol = 3;
     ReportScope(0);  // the instance level: the call it is suspended in
-    MonitorScope.procedure = &outer_;
+    xMonitor.scope.procedure = &outer_;
     ReportScope(0);  // an outer frame: the call it made
-    MonitorScope.procedure = &inner_;
+    xMonitor.scope.procedure = &inner_;
     xSignalRecord* signal = sys->Signal(&sys->sigA, ping, nullptr);
     ping->signalToConsume = signal;
     ReportScope(1);  // the active frame with a signal to consume: its restart symbol

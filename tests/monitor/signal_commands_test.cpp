@@ -2,6 +2,7 @@
 #include "instance_fixture.h"
 
 #include "monitor/commands/signal_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/signal_parameters.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/timers.h"
@@ -48,7 +49,7 @@ TEST_F(SignalCommandTest, OutputToSendsFromTheEnvironmentAlongAPath)
     const std::string printed = Run(CmdOutputTo, "sigA Ping\n");
     EXPECT_EQ(printed.rfind("Signal sigA was sent to Ping:1 from env:1\n", 0), 0u) << printed;
     EXPECT_EQ(PortNames(ping), std::vector<std::string>{"sigA"});
-    EXPECT_EQ(MonitorScope.process, ping);
+    EXPECT_EQ(xMonitor.scope.process, ping);
     ExpectCountersBack();
 }
 
@@ -80,7 +81,7 @@ TEST_F(SignalCommandTest, ADiscardedSignalCausesANullTransition)
     xProcessInstance* busy = SignalSystem::InState(&sys->ping, 2);
     EXPECT_EQ(OutputInternal("sigA Ping:2 Ping:1\n"), "Signal sigA caused an immediate null-transition\n");
     EXPECT_TRUE(PortNames(busy).empty());
-    EXPECT_EQ(MonitorScope.process, ping);
+    EXPECT_EQ(xMonitor.scope.process, ping);
 }
 
 TEST_F(SignalCommandTest, ATimerSentToItsOwnInstanceReplacesTheActiveTimer)

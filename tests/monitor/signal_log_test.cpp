@@ -3,6 +3,7 @@
 
 #include "monitor/commands/log_commands.h"
 #include "monitor/commands/signal_log_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/signal_log.h"
 #include "runtime/kernel/create_stop.h"
 #include "runtime/kernel/signal_routing.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         TracedQuorvexTest::SetUp();
-        xTrace.defaults.traceLevel = 0;
+        xMonitor.trace.defaults.traceLevel = 0;
         InstallSignalLog();
         char pattern[] = "/tmp/signal-log-test-XXXXXX";
         directory_ = mkdtemp(pattern);
@@ -174,7 +175,7 @@ TEST_F(SignalLogTest, RefusalsDefineNoLog)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(CmdSignalLog, c.typed), c.printed) << c.typed;
-        EXPECT_EQ(SignalLogs.first, nullptr) << c.typed;
+        EXPECT_EQ(xMonitor.signalLogs.first, nullptr) << c.typed;
     }
 }
 
@@ -232,7 +233,7 @@ TEST_F(SignalLogTest, FailedWritesAreReportedWhenTheLogCloses)
     EXPECT_EQ(Run(CmdCloseSignalLog, "1\n"), "Error closing signal log file\nSignal log was closed\n");
     CloseMonitorLogs();
     EXPECT_EQ(TakeConsole(), "Error closing SignalLog file\n");
-    EXPECT_EQ(SignalLogs.first, nullptr);
+    EXPECT_EQ(xMonitor.signalLogs.first, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "instance_fixture.h"
 
 #include "monitor/commands/log_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/state/state_file.h"
 #include "monitor/state/state_restore.h"
 #include "monitor/state/xset_command.h"
@@ -35,10 +36,10 @@ protected:
     {
         char* text = nullptr;
         std::size_t size = 0;
-        StateFileWriter.file = open_memstream(&text, &size);
+        xMonitor.stateFileWriter.file = open_memstream(&text, &size);
         write();
-        std::fclose(StateFileWriter.file);
-        StateFileWriter.file = nullptr;
+        std::fclose(xMonitor.stateFileWriter.file);
+        xMonitor.stateFileWriter.file = nullptr;
         std::string result(text, size);
         std::free(text);
         return result;
@@ -65,9 +66,9 @@ protected:
     // Runs one xSet line as the state file would, and tells whether it was applied.
     bool XSet(const std::string& line)
     {
-        const int before = StateRestore.failedLines;
+        const int before = xMonitor.stateRestore.failedLines;
         Run(CmdXSet, line + "\n");
-        return StateRestore.failedLines == before;
+        return xMonitor.stateRestore.failedLines == before;
     }
 
     xVariableNode formal_{{xFormalParameterEC, nullptr, nullptr, nullptr, "count"}, nullptr, nullptr, 0, 0, 0};
@@ -150,7 +151,7 @@ TEST_F(StateFileTest, KeysAreMatchedExactlyLetterCaseAndAll)
     ScopeTo(instance);
     EXPECT_EQ(Run(CmdXSet, "nextstate 2\n"), "Illegal choice\n");
     EXPECT_EQ(instance->state, 1);
-    EXPECT_EQ(StateRestore.failedLines, 1);
+    EXPECT_EQ(xMonitor.stateRestore.failedLines, 1);
     EXPECT_TRUE(XSet("Nextstate 2"));
     EXPECT_EQ(instance->state, 2);
 }
@@ -191,7 +192,7 @@ TEST_F(StateFileTest, KeysThatWouldLeaveAnImpossibleStateAreRefused)
     EXPECT_FALSE(XSet("RestartPAD 1")) << "Ping inherits no type";
     EXPECT_FALSE(XSet("RestartPRD 0")) << "no scope frame";
     EXPECT_FALSE(XSet("Services")) << "Ping has no services to start";
-    MonitorScope = {};
+    xMonitor.scope = {};
     EXPECT_FALSE(XSet("BlockInstNumber 2")) << "no scope";
     EXPECT_EQ(instance->BlockInstNumber, 1);
     EXPECT_EQ(Run(CmdXSet, "Address count Process Ping:1 0\n"), "");

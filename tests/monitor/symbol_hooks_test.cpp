@@ -6,6 +6,8 @@
 
 #include "system/transition_steps.h"
 
+#include "monitor/lookup/monitor_globals.h"
+
 namespace {
 
 using trace_test::TracedQuorvexTest;
@@ -85,10 +87,10 @@ TEST_F(SymbolHooksTest, GrLevelTwoShowsEveryStatementAndBoundaryCallsTheMscLog)
     shown = mscInputs = 0;
     SymbolHookLinks.ShowReference = [](const char*) { ++shown; };
     xHooks.MscLogInput = [](xProcessInstance*) { ++mscInputs; };
-    xTrace.defaults.grTraceLevel = 1;
+    xMonitor.trace.defaults.grTraceLevel = 1;
     RunMainLoopPass();
     EXPECT_EQ(shown, 0);
-    xTrace.defaults.grTraceLevel = 2;
+    xMonitor.trace.defaults.grTraceLevel = 2;
     RunMainLoopPass();
     EXPECT_EQ(shown, 6) << "symbols 3 to 8 of the start transition";
     EXPECT_EQ(mscInputs, 2);
@@ -159,7 +161,7 @@ TEST_F(SymbolHooksTest, DelaysAddTheAtDelaysThenTheKindDelay)
         *name = type == 5 ? "AssignmentStatement" : "?";
         return 10;
     };
-    xTrace.defaults.traceLevel = 10;
+    xMonitor.trace.defaults.traceLevel = 10;
     xProcessInstance* producer = Producer(1);
     producer->RestartAddress = 3;  // resume point of the "-1" case
     for (const DelayCase& c : cases) {
@@ -183,7 +185,7 @@ TEST_F(SymbolHooksTest, DelayLinesNeedLevelTen)
         *name = "TASK";
         return 10;
     };
-    xTrace.defaults.traceLevel = 9;
+    xMonitor.trace.defaults.traceLevel = 9;
     AddSymbolDelay(3, 1);
     EXPECT_EQ(TakeConsole(), "");
     EXPECT_TRUE(IsTimeEqual(GetNow(), MakeTime(10, 0)));

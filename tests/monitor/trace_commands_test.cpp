@@ -1,5 +1,6 @@
 // The trace-level commands: defaults, units, the all-off flag and the MSC symbol level prompt.
 #include "monitor/commands/trace_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/trace_settings.h"
@@ -55,11 +56,11 @@ constexpr std::int32_t kResetMscTrace = 90;
 TEST_F(TraceCommandTest, TheDefaultIsSetByValueAloneAndResetToZero)
 {
     EXPECT_EQ(Run(kSetTrace, "9\n"), "Default trace set to 9\n");  // beyond the menu, still taken
-    EXPECT_EQ(xTrace.defaults.traceLevel, 9);
+    EXPECT_EQ(xMonitor.trace.defaults.traceLevel, 9);
     EXPECT_EQ(Run(kResetTrace, "-\n"), "Default trace set to 0\n");
-    EXPECT_EQ(xTrace.defaults.traceLevel, 0);
+    EXPECT_EQ(xMonitor.trace.defaults.traceLevel, 0);
     EXPECT_EQ(Run(kResetMscTrace, "-\n"), "Default trace set to 0\n");
-    EXPECT_EQ(xTrace.defaults.mscLevel, 0);
+    EXPECT_EQ(xMonitor.trace.defaults.mscLevel, 0);
 }
 
 TEST_F(TraceCommandTest, AUnitIsSetAndResetToNotSet)
@@ -102,9 +103,9 @@ TEST_F(TraceCommandTest, TraceWordsFollowEveryChange)
     };
     for (const auto& step : steps) {
         Run(step.command, step.typed);
-        EXPECT_EQ(xTrace.NoTraceAnywhere, step.noTrace) << "command " << step.command << " " << step.typed;
-        EXPECT_EQ(xTrace.NoGrTraceAnywhere, step.noGrTrace) << "command " << step.command << " " << step.typed;
-        EXPECT_EQ(xTrace.levelOneSomewhere, step.levelOne) << "command " << step.command << " " << step.typed;
+        EXPECT_EQ(xMonitor.trace.NoTraceAnywhere, step.noTrace) << "command " << step.command << " " << step.typed;
+        EXPECT_EQ(xMonitor.trace.NoGrTraceAnywhere, step.noGrTrace) << "command " << step.command << " " << step.typed;
+        EXPECT_EQ(xMonitor.trace.levelOneSomewhere, step.levelOne) << "command " << step.command << " " << step.typed;
     }
 }
 
@@ -125,7 +126,7 @@ TEST_F(TraceCommandTest, MscSymbolLevelAcceptsOnlyTheMenu)
         const std::size_t before = Console().size();
         Type(c.typed);
         EXPECT_EQ(AskMscSymbolLevel(), c.result) << c.typed;
-        EXPECT_EQ(MscLog.symbolLevel, c.stored) << c.typed;
+        EXPECT_EQ(xMonitor.mscLog.symbolLevel, c.stored) << c.typed;
         EXPECT_EQ(Console().substr(before), c.console) << c.typed;
     }
     ResetMscLogState();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/kernel/kernel_hooks.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         xHooks.IsUserInterfaceAttached = [] { return 1; };
         xHooks.SendOutputToUI = [](const char* text) {
             shown.emplace_back(text);
-            if (levelAfterShowing != xLevelNotSet) xTrace.defaults.traceLevel = levelAfterShowing;
+            if (levelAfterShowing != xLevelNotSet) xMonitor.trace.defaults.traceLevel = levelAfterShowing;
         };
     }
 
@@ -57,7 +58,7 @@ TEST_F(TraceEventLevelTest, ASettingChangedBetweenEventsIsSeenAtOnce)
         std::string expected;
     } cases[] = {{5, both}, {3, kSetLine}, {0, ""}, {5, both}};
     for (const auto& c : cases) {
-        xTrace.defaults.traceLevel = c.level;
+        xMonitor.trace.defaults.traceLevel = c.level;
         SetBeforeNow();
         EXPECT_EQ(TakeConsole(), c.expected) << "default " << c.level;
     }
@@ -91,7 +92,7 @@ TEST_F(TraceEventLevelTest, ALevelChangedWhileALineIsShownHoldsForTheEventsNextL
     };
     for (const auto& c : cases) {
         shown.clear();
-        xTrace.defaults.traceLevel = c.before;
+        xMonitor.trace.defaults.traceLevel = c.before;
         levelAfterShowing = c.after;
         SetBeforeNow();
         EXPECT_EQ(shown, c.expected) << c.before << " then " << c.after;

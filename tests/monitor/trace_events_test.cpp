@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/lookup/monitor_globals.h"
 #include "runtime/host/host.h"
 
 namespace {
@@ -49,7 +50,7 @@ struct EventCase {
 void ExpectEachCase(const std::function<std::string()>& take, const std::vector<EventCase>& cases)
 {
     for (const EventCase& c : cases) {
-        xTrace.defaults.traceLevel = c.level;
+        xMonitor.trace.defaults.traceLevel = c.level;
         c.event();
         EXPECT_EQ(take(), c.expected) << c.title << " at level " << c.level;
     }
@@ -264,7 +265,7 @@ TEST_F(TraceEventsTest, OutputFromAnotherNodePrintsBothBlocksWhenBothHold)
     const std::string line = "\n*** OUTPUT of requestRead to Io:1 from " + sender + "\n";
     const std::string parameters = "***    Parameter(s) : 4, Producer:1\n";
 
-    xTrace.defaults.traceLevel = 1;
+    xMonitor.trace.defaults.traceLevel = 1;
     TraceOutput(signal);
     EXPECT_EQ(TakeConsole(), line + parameters);
 
@@ -277,13 +278,13 @@ TEST_F(TraceEventsTest, OutputFromAnotherNodePrintsBothBlocksWhenBothHold)
 
 TEST_F(TraceEventsTest, NextVisibleTransitionStopsAtANextstate)
 {
-    xTrace.defaults.traceLevel = 1;
+    xMonitor.trace.defaults.traceLevel = 1;
     StepState().nextVisibleTransition = 1;
     StepState().enterMonitor = 0;
     TraceNextstate(Producer(1), 1);
     EXPECT_EQ(StepState().enterMonitor, 1);
     EXPECT_EQ(TakeConsole(), "");
-    xTrace.defaults.traceLevel = 0;
+    xMonitor.trace.defaults.traceLevel = 0;
     StepState().enterMonitor = 0;
     TraceNextstate(Producer(1), 1);
     EXPECT_EQ(StepState().enterMonitor, 0);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "monitor/control/symbol_hooks.h"
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
-#include "monitor/lookup/step_state.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/trace_settings.h"
 #include "monitor/trace/trace_texts.h"

@@ -1,6 +1,8 @@
 // The textual trace of the real Quorvex from start-up through Now = 1001 s, compared byte for byte per trace level.
 #include "trace_fixture.h"
 
+#include "monitor/lookup/monitor_globals.h"
+
 namespace {
 
 using trace_test::ReadTestData;
@@ -11,7 +13,7 @@ class TraceGoldenTest : public TracedQuorvexTest, public ::testing::WithParamInt
 TEST_P(TraceGoldenTest, StartUpThroughSecondProducerMatchesExpectedText)
 {
     const int level = GetParam();
-    xTrace.defaults.traceLevel = level;
+    xMonitor.trace.defaults.traceLevel = level;
     RunThrough(1001);
     const std::string expected = ReadTestData("monitor/golden/trace_level_" + std::to_string(level) + ".expected");
     EXPECT_EQ(TakeConsole(), expected);

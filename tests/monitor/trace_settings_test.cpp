@@ -2,6 +2,7 @@
 #include "trace_fixture.h"
 
 #include "monitor/commands/trace_commands.h"
+#include "monitor/lookup/monitor_globals.h"
 
 #include "runtime/host/host.h"
 #include "system/random_control.h"
@@ -40,7 +41,7 @@ TEST_F(TraceSettingsTest, EffectiveLevelIsTheInnermostSetLevel)
         ProducerNode().traceLevel = c.process;
         ProducersBlock().traceLevel = c.block;
         xQuorvex.system.traceLevel = c.system;
-        xTrace.defaults.traceLevel = c.defaults;
+        xMonitor.trace.defaults.traceLevel = c.defaults;
         EXPECT_EQ(EffectiveTraceLevel(Producer(1)), c.expected) << c.title;
     }
 }
@@ -48,13 +49,13 @@ TEST_F(TraceSettingsTest, EffectiveLevelIsTheInnermostSetLevel)
 TEST_F(TraceSettingsTest, EnvironmentProcessUnderTheRootTakesTheDefault)
 {
     xQuorvex.system.traceLevel = 6;
-    xTrace.defaults.traceLevel = 2;
+    xMonitor.trace.defaults.traceLevel = 2;
     EXPECT_EQ(EffectiveTraceLevel(xKernel.xEnvPId.local->instance), 2);
 }
 
 TEST_F(TraceSettingsTest, InstanceAtZeroUnderBlockAtSixPrintsNothingOfItsOwn)
 {
-    xTrace.defaults.traceLevel = 0;
+    xMonitor.trace.defaults.traceLevel = 0;
     ProducersBlock().traceLevel = 6;
     Producer(1)->traceLevel = 0;
     RunThrough(1001);
@@ -68,7 +69,7 @@ TEST_F(TraceSettingsTest, InstanceAtZeroUnderBlockAtSixPrintsNothingOfItsOwn)
 
 TEST_F(TraceSettingsTest, NothingPrintsWhileTraceIsSuppressed)
 {
-    xTrace.defaults.traceLevel = 6;
+    xMonitor.trace.defaults.traceLevel = 6;
     int breakpointTests = 0;
     static int* counter = nullptr;
     counter = &breakpointTests;
@@ -86,9 +87,9 @@ TEST_F(TraceSettingsTest, NothingPrintsWhileTraceIsSuppressed)
 
 TEST_F(TraceSettingsTest, NoTraceAnywhereTurnsEveryEventOff)
 {
-    xTrace.defaults.traceLevel = 6;
-    xTrace.defaults.grTraceLevel = 2;
-    xTrace.NoTraceAnywhere = 1;
+    xMonitor.trace.defaults.traceLevel = 6;
+    xMonitor.trace.defaults.grTraceLevel = 2;
+    xMonitor.trace.NoTraceAnywhere = 1;
     EXPECT_EQ(IsTraceEventOn(xEventTransitionStart, Producer(1)), 0);
     EXPECT_EQ(GetGrTraceLevel(Producer(1)), 0);
     EXPECT_EQ(IsEnvironmentTraceOn(xKernel.xEnvPId, Io()->Self), 0);
@@ -96,7 +97,7 @@ TEST_F(TraceSettingsTest, NoTraceAnywhereTurnsEveryEventOff)
 
 TEST_F(TraceSettingsTest, NullInstanceMeansRunningOneOrTheDefaultWhenNoneRuns)
 {
-    xTrace.defaults.traceLevel = 3;
+    xMonitor.trace.defaults.traceLevel = 3;
     Producer(1)->traceLevel = 6;  // the head of the ready queue after start-up
     EXPECT_EQ(IsTraceEventOn(xEventOutputParameters, nullptr), 1);
     RunThrough(999);
@@ -107,7 +108,7 @@ TEST_F(TraceSettingsTest, NullInstanceMeansRunningOneOrTheDefaultWhenNoneRuns)
 
 TEST_F(TraceSettingsTest, EventNumbersOutsideTheTableAreOff)
 {
-    xTrace.defaults.traceLevel = 100;
+    xMonitor.trace.defaults.traceLevel = 100;
     EXPECT_EQ(IsTraceEventOn(-1, nullptr), 0);
     EXPECT_EQ(IsTraceEventOn(xTraceEventCount, nullptr), 0);
 }
@@ -116,7 +117,7 @@ TEST_F(TraceSettingsTest, OperatorCallsOfTheSystemPrintOnlyFromLevelNine)
 {
     xRandomControl seed = DefineSeed(1);
     for (const std::int32_t level : {4, 6, 9, 10}) {
-        xTrace.defaults.traceLevel = level;
+        xMonitor.trace.defaults.traceLevel = level;
         Random(seed);
         const std::string text = TakeConsole();
         EXPECT_EQ(text.empty(), level < 9) << level << ": " << text;
@@ -145,12 +146,12 @@ TEST_F(TraceSettingsTest, GrLevelWalkLetsASystemZeroFallThrough)
         ProducerNode().grTraceLevel = c.process;
         ProducersBlock().grTraceLevel = c.block;
         xQuorvex.system.grTraceLevel = c.system;
-        xTrace.defaults.grTraceLevel = c.defaults;
+        xMonitor.trace.defaults.grTraceLevel = c.defaults;
         EXPECT_EQ(GetGrTraceLevel(Producer(1)), c.expected) << c.title;
         // The trace commands keep the word that says no GR level is above 0 anywhere: it never hides one.
-        xTrace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
+        xMonitor.trace.NoGrTraceAnywhere = IsAllGrTraceOff(&SymbolTableRoot.head);
         EXPECT_EQ(GetGrTraceLevel(Producer(1)), c.expected) << c.title << ", the word kept";
-        xTrace.NoGrTraceAnywhere = 0;
+        xMonitor.trace.NoGrTraceAnywhere = 0;
     }
     RunThrough(999);
     EXPECT_EQ(GetGrTraceLevel(nullptr), 0) << "no running instance";
@@ -168,19 +169,19 @@ TEST_F(TraceSettingsTest, LevelOneShowsSignalsThatCrossTheUnitsBorder)
 {
     const LevelOneCase cases[] = {
         {"default 1: the environment's signals",
-         [] { xTrace.defaults.traceLevel = 1; },
+         [] { xMonitor.trace.defaults.traceLevel = 1; },
          {"*   OUTPUT of consumerXReadItemY to env:1 from Io:1\n*      Parameter(s) : 1, 0\n"},
          {"requestWrite", "approveRead"}},
         {"system 1: the environment's signals",
          [] {
-             xTrace.defaults.traceLevel = 0;
+             xMonitor.trace.defaults.traceLevel = 0;
              xQuorvex.system.traceLevel = 1;
          },
          {"*   OUTPUT of producerXWroteItemY to env:1 from Io:1\n"},
          {"requestRead", "TRANSITION"}},
         {"block Consumers 1: signals in and out of the block",
          [] {
-             xTrace.defaults.traceLevel = 0;
+             xMonitor.trace.defaults.traceLevel = 0;
              xQuorvex.consumers.traceLevel = 1;
          },
          {"*   OUTPUT of requestRead to Io:1 from Consumer:1\n*      Parameter(s) : 1, Consumer:1\n",
@@ -188,7 +189,7 @@ TEST_F(TraceSettingsTest, LevelOneShowsSignalsThatCrossTheUnitsBorder)
          {"requestWrite", "env:1"}},
         {"process Io 1: everything it sends and receives",
          [] {
-             xTrace.defaults.traceLevel = 0;
+             xMonitor.trace.defaults.traceLevel = 0;
              xQuorvex.io.group.process.traceLevel = 1;
          },
          {"*   OUTPUT of requestWrite to Io:1 from Producer:1\n",
@@ -211,8 +212,8 @@ TEST_F(TraceSettingsTest, LevelOneShowsSignalsThatCrossTheUnitsBorder)
         TearDown();
         SetUp();
         c.arrange();
-        xTrace.levelOneSomewhere = HasTextualLevelOne();
-        EXPECT_EQ(xTrace.levelOneSomewhere, 1) << c.title;
+        xMonitor.trace.levelOneSomewhere = HasTextualLevelOne();
+        EXPECT_EQ(xMonitor.trace.levelOneSomewhere, 1) << c.title;
         RunThrough(1001);
         EXPECT_EQ(TakeConsole(), text) << c.title << ", the word kept";
     }
@@ -220,16 +221,16 @@ TEST_F(TraceSettingsTest, LevelOneShowsSignalsThatCrossTheUnitsBorder)
 
 TEST_F(TraceSettingsTest, TheLevelOneWordSeesEveryHolderAndIsNotKnownAfterAReset)
 {
-    EXPECT_EQ(xTrace.levelOneSomewhere, 1) << "not known after a reset";
+    EXPECT_EQ(xMonitor.trace.levelOneSomewhere, 1) << "not known after a reset";
     const struct {
         const char* title;
         std::int32_t* level;
     } holders[] = {
-        {"default", &xTrace.defaults.traceLevel}, {"system", &xQuorvex.system.traceLevel},
-        {"block", &ProducersBlock().traceLevel},  {"process", &ProducerNode().traceLevel},
+        {"default", &xMonitor.trace.defaults.traceLevel}, {"system", &xQuorvex.system.traceLevel},
+        {"block", &ProducersBlock().traceLevel},          {"process", &ProducerNode().traceLevel},
         {"instance", &Producer(2)->traceLevel},
     };
-    xTrace.defaults.traceLevel = 4;
+    xMonitor.trace.defaults.traceLevel = 4;
     EXPECT_EQ(HasTextualLevelOne(), 0);
     for (const auto& holder : holders) {
         const std::int32_t kept = *holder.level;
@@ -240,7 +241,7 @@ TEST_F(TraceSettingsTest, TheLevelOneWordSeesEveryHolderAndIsNotKnownAfterAReset
         *holder.level = kept;
     }
     // With the word 0 the rule shows nothing, as the rule itself would with no holder at 1.
-    xTrace.levelOneSomewhere = 0;
+    xMonitor.trace.levelOneSomewhere = 0;
     EXPECT_EQ(IsShownByLevelOne(xKernel.xEnvPId, Io()->Self), 0);
     EXPECT_EQ(IsEnvironmentTraceOn(Producer(1)->Self, Io()->Self), 0);
     // A stopped instance keeps its level on the free list, where its old PId still leads.
@@ -253,7 +254,7 @@ TEST_F(TraceSettingsTest, TheLevelOneWordSeesEveryHolderAndIsNotKnownAfterAReset
 
 TEST_F(TraceSettingsTest, InstanceAtOneShowsWhatItSendsToOthers)
 {
-    xTrace.defaults.traceLevel = 0;
+    xMonitor.trace.defaults.traceLevel = 0;
     Producer(1)->traceLevel = 1;
     EXPECT_EQ(IsEnvironmentTraceOn(Producer(1)->Self, Io()->Self), 1);
     EXPECT_EQ(IsEnvironmentTraceOn(Producer(1)->Self, Producer(1)->Self), 0);
