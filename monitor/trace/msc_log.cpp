@@ -10,6 +10,7 @@
 #include "system/system_state.h"
 
 #include <cstdarg>
+#include <cstring>
 
 xMscLogState MscLog;
 xMscLogLinks MscLogLinks;
@@ -25,17 +26,41 @@ void ReportWriteError()
     PrintText("Error writing MSC-Log file\n");
 }
 
-void WriteBatchLine(const char* text)
+// A batch log is written in large blocks, as the console is: a line costs a copy into the buffer.
+constexpr std::size_t kBatchBufferSize = 1 << 16;
+
+// Only one batch log is open at a time, and its file is closed before another one opens.
+void GiveBatchFileItsBuffer()
+{
+    static char buffer[kBatchBufferSize];
+    if (MscLog.batchFile != nullptr && MscLog.batchFile != stdout)
+        std::setvbuf(MscLog.batchFile, buffer, _IOFBF, sizeof buffer);
+}
+
+// Text of the file, its line ends included.
+void WriteBatchText(const char* text, std::size_t length)
 {
     if (MscLog.batchFile == nullptr) return;
-    if (std::fprintf(MscLog.batchFile, "%s\n", text) < 0 || std::ferror(MscLog.batchFile) != 0) ReportWriteError();
+    WriteToStream(MscLog.batchFile, text, length);
+    if (ferror_unlocked(MscLog.batchFile) != 0) ReportWriteError();
+}
+
+void WriteBatchLine(const char* text)
+{
+    WriteBatchText(text, std::strlen(text));
+    WriteBatchText("\n", 1);
 }
 
 void DrawBlockHead(xBlockNode* block)
 {
     block->mscSerial = ++MscLog.instanceSerial;
     BeginMscLine();
-    AppendMscFormatted("%s_%d : instancehead %s %s;", block->head.name, block->mscSerial, "Block", block->head.name);
+    AppendMscName(block->head.name);
+    AppendMscText("_");
+    AppendMscNumber(block->mscSerial);
+    AppendMscText(" : instancehead Block ");
+    AppendMscName(block->head.name);
+    AppendMscText(";");
     DrawMscLine();
 }
 
@@ -69,8 +94,6 @@ void BeginMscLine()
     ClearTextBuffer(MscLog.line);
 }
 
-void AppendMscText(const char* text) { AppendText(MscLog.line, text, 0); }
-
 void AppendMscFormatted(const char* format, ...)
 {
     va_list args;
@@ -82,7 +105,14 @@ void AppendMscFormatted(const char* format, ...)
 void DrawMscLine()
 {
     TerminateTextBuffer(MscLog.line);
-    WriteMscLine(TextBufferText(MscLog.line));
+    if (MscLog.interactive || AppendChar(MscLog.line, '\n') != 0) {
+        WriteMscLine(TextBufferText(MscLog.line));
+        return;
+    }
+    // The line and its line end go to the file in one piece; the buffer keeps the line as it was drawn.
+    WriteBatchText(TextBufferText(MscLog.line), TextBufferLength(MscLog.line));
+    --(*MscLog.line)->length;
+    TerminateTextBuffer(MscLog.line);
 }
 
 void WriteMscLine(const char* text)
@@ -100,6 +130,7 @@ void StartMscLog()
     MscLog.startMark = MscLog.eventSerial;
     MscLog.voidInstance = 0;
     MscLog.writeFailed = 0;
+    if (!MscLog.interactive) GiveBatchFileItsBuffer();
     xSymbolNode* system = FindSystemNode(nullptr);
     if (!MscLog.interactive) {
         BeginMscLine();

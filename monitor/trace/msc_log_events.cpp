@@ -10,6 +10,8 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr std::uint32_t kActionValueCapacity = 60;
@@ -29,6 +31,15 @@ const char* NameOf(const xSignalRecord* signal) { return signal->signalNode->hea
 bool IsTimer(const xSignalRecord* signal) { return signal->signalNode->head.kind == xTimerEC; }
 
 void NumberEvent(xSignalRecord* signal) { signal->mscEvent = ++MscLog.eventSerial; }
+
+// The event's kind (" : out "), then the signal's or timer's name and its event serial: "requestWrite,21".
+void AppendEvent(std::string_view kind, const xSignalRecord* signal)
+{
+    AppendMscText(kind);
+    AppendMscName(NameOf(signal));
+    AppendMscText(",");
+    AppendMscNumber(signal->mscEvent);
+}
 
 constexpr const char* kSentBeforeLog = "\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n";
 constexpr const char* kSetBeforeLog = "\nTimer %s is set before MSC trace started,\n  not displayed in MSCE.\n";
@@ -57,7 +68,8 @@ void DrawLostOutput(xSignalRecord* signal, xSymbolNode** path, int count)
     NumberEvent(signal);
     BeginMscLine();
     AppendMscOutputEndName(signal->sender, signal, 1, path, count);
-    AppendMscFormatted(" : out %s,%d ", NameOf(signal), signal->mscEvent);
+    AppendEvent(" : out ", signal);
+    AppendMscText(" ");
     MCATSignalParams(signal);
     AppendMscText(" to ");
     AppendMscOutputEndName(signal->sender, signal, 1, path, count);
@@ -85,7 +97,8 @@ void DrawDeliveredOutput(xSignalRecord* signal, xSymbolNode** path, int count)
     NumberEvent(signal);
     BeginMscLine();
     AppendMscOutputEndName(signal->sender, signal, 1, path, count);
-    AppendMscFormatted(" : out %s,%d ", NameOf(signal), signal->mscEvent);
+    AppendEvent(" : out ", signal);
+    AppendMscText(" ");
     MCATSignalParams(signal);
     AppendMscText(" to ");
     AppendMscOutputEndName(signal->receiver, signal, 0, path, count);
@@ -108,14 +121,15 @@ bool IsOtherEnvironmentInstance(xPId receiver)
 
 void AppendInFrom(xSignalRecord* signal)
 {
-    AppendMscFormatted(" : in %s,%d", NameOf(signal), signal->mscEvent);
+    AppendEvent(" : in ", signal);
     MCATSignalParams(signal);
     AppendMscText(" from ");
 }
 
-void AppendTimeout(xSignalRecord* timer, const char* between)
+void AppendTimeout(xSignalRecord* timer, std::string_view between)
 {
-    AppendMscFormatted(" : timeout %s,%d%s", NameOf(timer), timer->mscEvent, between);
+    AppendEvent(" : timeout ", timer);
+    AppendMscText(between);
 }
 
 xProcedureInstance* ActiveFrame(xProcessInstance* instance)
@@ -143,10 +157,18 @@ xStateNode** StateTableOfRunningUnit(xProcessInstance* instance, xProcedureInsta
 
 void AppendConditionComment(xProcessInstance* instance, xProcedureInstance* frame)
 {
-    if (frame != nullptr)
-        AppendMscFormatted(" comment 'in procedure %s'", frame->procedureNode->head.name);
-    else if (instance->ActiveSrv != nullptr)
-        AppendMscFormatted(" comment 'in service %s'", instance->ActiveSrv->serviceNode->head.name);
+    const char* unit = nullptr;
+    if (frame != nullptr) {
+        AppendMscText(" comment 'in procedure ");
+        unit = frame->procedureNode->head.name;
+    } else if (instance->ActiveSrv != nullptr) {
+        AppendMscText(" comment 'in service ");
+        unit = instance->ActiveSrv->serviceNode->head.name;
+    } else {
+        return;
+    }
+    AppendMscName(unit);
+    AppendMscText("'");
 }
 
 void DrawEnvironmentHeads()
@@ -334,7 +356,8 @@ void MscLogSetTimer(xTime time, xSignalRecord* timer)
     const xTime now = StepState().inMonitor ? StepState().entryNow : GetNow();
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
-    AppendMscFormatted(" : set %s,%d (", NameOf(timer), timer->mscEvent);
+    AppendEvent(" : set ", timer);
+    AppendMscText(" (");
     WriteTimeText(MscLog.line, AddDuration(time, NegateDuration(now)));
     AppendMscText("); /*");
     AppendMscParamComment(timer);
@@ -348,7 +371,8 @@ void MscLogResetTimer(xSignalRecord* timer)
     if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
-    AppendMscFormatted(" : reset %s,%d; /*", NameOf(timer), timer->mscEvent);
+    AppendEvent(" : reset ", timer);
+    AppendMscText("; /*");
     if (MscLog.explicitReset != 1) AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
     AppendMscParamComment(timer);
     AppendMscNowAndRef();
@@ -370,7 +394,8 @@ void MscLogNextState(xProcessInstance* instance, std::int32_t state)
     xStateNode* node = GetStateNode(instance, frame, StateTableOfRunningUnit(instance, frame), state);
     BeginMscLine();
     AppendMscInstanceName(instance->Self);
-    AppendMscFormatted(" : condition %s", node != nullptr ? node->head.name : "-");
+    AppendMscText(" : condition ");
+    AppendMscName(node != nullptr ? node->head.name : "-");
     AppendConditionComment(instance, frame);
     AppendMscText("; /*");
     AppendMscNowAndPreviousRef();
@@ -438,7 +463,9 @@ void MscLogProcedureStart(xProcessInstance* instance, xProcedureInstance* frame)
 {
     if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
-    AppendMscFormatted(" : action 'procedure start %s'; /*", frame->procedureNode->head.name);
+    AppendMscText(" : action 'procedure start ");
+    AppendMscName(frame->procedureNode->head.name);
+    AppendMscText("'; /*");
     EndAction();
 }
 
@@ -446,7 +473,9 @@ void MscLogProcedureReturn(xProcessInstance* instance, xProcedureInstance* frame
 {
     if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
-    AppendMscFormatted(" : action 'return from %s'; /*", frame->procedureNode->head.name);
+    AppendMscText(" : action 'return from ");
+    AppendMscName(frame->procedureNode->head.name);
+    AppendMscText("'; /*");
     EndAction();
 }
 
@@ -454,7 +483,8 @@ void MscLogTaskAssignment(xProcessInstance* instance, const char* text, void* va
 {
     if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
-    AppendMscFormatted(" : action 'task\n%s", text);
+    AppendMscText(" : action 'task\n");
+    AppendMscName(text);
     AppendActionValue(value, sort, " ...'; /*");
     EndAction();
 }
