@@ -24,7 +24,11 @@ bool IsLocal(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 bool AtBlockLevel(xPId pid) { return GetMscBlockInstance(pid) != nullptr; }
 
 // The instance is traced and drawn as itself, not as its block.
-bool IsDrawnAsItself(xPId pid) { return IsMscTraced(pid) && !AtBlockLevel(pid); }
+bool IsDrawnAsItself(xPId pid)
+{
+    const xMscEnd end = GetMscEnd(pid);
+    return end.level > 0 && end.block == nullptr;
+}
 
 const char* NameOf(const xSignalRecord* signal) { return signal->signalNode->head.name; }
 
@@ -82,8 +86,8 @@ void DrawLostOutput(xSignalRecord* signal, xSymbolNode** path, int count)
 // The Void instance stands for every untraced end of an unconditionally traced signal.
 void DrawVoidHeadOnce(xSignalRecord* signal)
 {
-    const std::int32_t s = GetMscTraceLevel(signal->sender);
-    const std::int32_t r = GetMscTraceLevel(signal->receiver);
+    const std::int32_t s = GetMscEnd(signal->sender).level;
+    const std::int32_t r = GetMscEnd(signal->receiver).level;
     if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || MscLog.voidInstance != 0) return;
     MscLog.voidInstance = ++MscLog.instanceSerial;
     BeginMscLine();
@@ -270,7 +274,7 @@ void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int
 {
     if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0) return;
     if (IsLostOutput(signal, pathResult)) {
-        if (IsMscTraced(signal->sender)) DrawLostOutput(signal, path, pathCount);
+        if (GetMscEnd(signal->sender).level > 0) DrawLostOutput(signal, path, pathCount);
         return;
     }
     if (!IsMscSignalShown(signal)) return;

@@ -50,6 +50,15 @@ xBlockNode* BlockInstanceAbove(xProcessNode* node)
     return nullptr;
 }
 
+// Both ends at block level: shown between different blocks. Otherwise shown between two traced ends, or
+// from or to an unconditionally traced end whose other end is not traced.
+bool IsShownBetween(const xMscEnd& s, const xMscEnd& r)
+{
+    if (s.level == kMscBlockTrace && r.level == kMscBlockTrace) return s.block != r.block;
+    if (s.level >= 1 && r.level >= 1) return true;
+    return (s.level == 2 && r.level <= 0) || (s.level <= 0 && r.level == 2);
+}
+
 }  // namespace
 
 std::int32_t GetMscTraceLevel(xPId pid)
@@ -109,10 +118,5 @@ xMscEnd GetMscEnd(xPId pid)
 
 int IsMscSignalShown(xSignalRecord* signal)
 {
-    const std::int32_t s = GetMscTraceLevel(signal->sender);
-    const std::int32_t r = GetMscTraceLevel(signal->receiver);
-    if (s == kMscBlockTrace && r == kMscBlockTrace)
-        return GetMscBlockInstance(signal->sender) != GetMscBlockInstance(signal->receiver) ? 1 : 0;
-    if (s >= 1 && r >= 1) return 1;
-    return (s == 2 && r <= 0) || (s <= 0 && r == 2) ? 1 : 0;
+    return IsShownBetween(GetMscEnd(signal->sender), GetMscEnd(signal->receiver)) ? 1 : 0;
 }

@@ -124,7 +124,11 @@ int AppendDecimal(xTextBuffer buffer, std::int64_t number)
     // Written in place while the block has room, as the pieces of a line are.
     if (std::uint64_t{block->length} + kLongest + 1 < block->capacity) {
         char* at = TextOf(block) + block->length;
-        block->length += static_cast<std::uint32_t>(std::to_chars(at, at + kLongest, number).ptr - at);
+        // Serials and most values fit 32 bits, whose digits come cheaper.
+        const char* end = number >= 0 && number <= UINT32_MAX
+                              ? std::to_chars(at, at + kLongest, static_cast<std::uint32_t>(number)).ptr
+                              : std::to_chars(at, at + kLongest, number).ptr;
+        block->length += static_cast<std::uint32_t>(end - at);
         return 0;
     }
     char digits[kLongest];
