@@ -219,6 +219,10 @@ void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options,
         const double ratio = NanosecondsPerTransition(*traced) / NanosecondsPerTransition(*off);
         std::printf("  trace 4 to a file: within 10 times trace 0: %.1f times, %s\n", ratio, Verdict(ratio <= 10));
     }
+    if (const xMeasurement* msc = Find(all, xBenchCase::MscLog, large); msc != nullptr && traced != nullptr) {
+        const double ratio = NanosecondsPerTransition(*msc) / NanosecondsPerTransition(*traced);
+        std::printf("  MSC log level 1: at most trace 4: %.2f times, %s\n", ratio, Verdict(ratio <= 1));
+    }
     PrintConnectedRatio(off, Find(all, xBenchCase::Connected, large));
 }
 

@@ -10,6 +10,7 @@
 #include "system/system_state.h"
 
 #include <cstdarg>
+#include <cstring>
 
 xMscLogLinks MscLogLinks;
 
@@ -24,18 +25,41 @@ void ReportWriteError()
     PrintText("Error writing MSC-Log file\n");
 }
 
-void WriteBatchLine(const char* text)
+// A batch log is written in large blocks, as the console is: a line costs a copy into the buffer.
+constexpr std::size_t kBatchBufferSize = 1 << 16;
+
+// Only one batch log is open at a time, and its file is closed before another one opens.
+void GiveBatchFileItsBuffer()
+{
+    static char buffer[kBatchBufferSize];
+    if (xMonitor.mscLog.batchFile != nullptr && xMonitor.mscLog.batchFile != stdout)
+        std::setvbuf(xMonitor.mscLog.batchFile, buffer, _IOFBF, sizeof buffer);
+}
+
+// Text of the file, its line ends included.
+void WriteBatchText(const char* text, std::size_t length)
 {
     if (xMonitor.mscLog.batchFile == nullptr) return;
-    if (std::fprintf(xMonitor.mscLog.batchFile, "%s\n", text) < 0 || std::ferror(xMonitor.mscLog.batchFile) != 0)
-        ReportWriteError();
+    WriteToStream(xMonitor.mscLog.batchFile, text, length);
+    if (ferror_unlocked(xMonitor.mscLog.batchFile) != 0) ReportWriteError();
+}
+
+void WriteBatchLine(const char* text)
+{
+    WriteBatchText(text, std::strlen(text));
+    WriteBatchText("\n", 1);
 }
 
 void DrawBlockHead(xBlockNode* block)
 {
     block->mscSerial = ++xMonitor.mscLog.instanceSerial;
     BeginMscLine();
-    AppendMscFormatted("%s_%d : instancehead %s %s;", block->head.name, block->mscSerial, "Block", block->head.name);
+    AppendMscName(block->head.name);
+    AppendMscText("_");
+    AppendMscNumber(block->mscSerial);
+    AppendMscText(" : instancehead Block ");
+    AppendMscName(block->head.name);
+    AppendMscText(";");
     DrawMscLine();
 }
 
@@ -69,8 +93,6 @@ void BeginMscLine()
     ClearTextBuffer(xMonitor.mscLog.line);
 }
 
-void AppendMscText(const char* text) { AppendText(xMonitor.mscLog.line, text, 0); }
-
 void AppendMscFormatted(const char* format, ...)
 {
     va_list args;
@@ -82,7 +104,14 @@ void AppendMscFormatted(const char* format, ...)
 void DrawMscLine()
 {
     TerminateTextBuffer(xMonitor.mscLog.line);
-    WriteMscLine(TextBufferText(xMonitor.mscLog.line));
+    if (xMonitor.mscLog.interactive || AppendChar(xMonitor.mscLog.line, '\n') != 0) {
+        WriteMscLine(TextBufferText(xMonitor.mscLog.line));
+        return;
+    }
+    // The line and its line end go to the file in one piece; the buffer keeps the line as it was drawn.
+    WriteBatchText(TextBufferText(xMonitor.mscLog.line), TextBufferLength(xMonitor.mscLog.line));
+    --(*xMonitor.mscLog.line)->length;
+    TerminateTextBuffer(xMonitor.mscLog.line);
 }
 
 void WriteMscLine(const char* text)
@@ -100,6 +129,7 @@ void StartMscLog()
     xMonitor.mscLog.startMark = xMonitor.mscLog.eventSerial;
     xMonitor.mscLog.voidInstance = 0;
     xMonitor.mscLog.writeFailed = 0;
+    if (!xMonitor.mscLog.interactive) GiveBatchFileItsBuffer();
     xSymbolNode* system = FindSystemNode(nullptr);
     if (!xMonitor.mscLog.interactive) {
         BeginMscLine();

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
+#include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log_links.h"
 #include "monitor/trace/msc_log_state.h"
 #include "runtime/host/monitor_settings.h"
@@ -23,6 +25,12 @@ int IsBlockLevelMscTrace(xBlockNode* block);
 // The block that stands for the instance at block level, or null.
 xBlockNode* GetMscBlockInstance(xPId pid);
 int IsMscSignalShown(xSignalRecord* signal);
+// The level and the block instance of one end together, as GetMscTraceLevel and GetMscBlockInstance give them.
+struct xMscEnd {
+    std::int32_t level;
+    xBlockNode* block;
+};
+xMscEnd GetMscEnd(xPId pid);
 
 // Instance names and comment pieces, appended to xMonitor.mscLog.line.
 void AppendMscInstanceName(xPId pid);
@@ -38,7 +46,14 @@ void DoubleQuotesInText(xTextBuffer buffer);
 
 // The line buffer emptied for the next line (created on first use).
 void BeginMscLine();
-void AppendMscText(const char* text);
+// Pieces of a line, inline: the length of a literal is known where it is written, and a line is made of many.
+inline void AppendMscText(std::string_view text)
+{
+    if (!text.empty()) AppendText(xMonitor.mscLog.line, text.data(), static_cast<std::uint32_t>(text.size()));
+}
+// A node's name; a null name is written "(null)", as the formatted print writes it.
+inline void AppendMscName(const char* name) { AppendMscText(name != nullptr ? name : "(null)"); }
+inline void AppendMscNumber(std::int64_t number) { AppendDecimal(xMonitor.mscLog.line, number); }
 void AppendMscFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Emits the finished line in xMonitor.mscLog.line.
 void DrawMscLine();

@@ -3,12 +3,15 @@
 
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/step_state.h"
 #include "monitor/trace/msc_truncation.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
+
+#include <string_view>
 
 namespace {
 
@@ -22,13 +25,26 @@ bool IsLocal(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 bool AtBlockLevel(xPId pid) { return GetMscBlockInstance(pid) != nullptr; }
 
 // The instance is traced and drawn as itself, not as its block.
-bool IsDrawnAsItself(xPId pid) { return IsMscTraced(pid) && !AtBlockLevel(pid); }
+bool IsDrawnAsItself(xPId pid)
+{
+    const xMscEnd end = GetMscEnd(pid);
+    return end.level > 0 && end.block == nullptr;
+}
 
 const char* NameOf(const xSignalRecord* signal) { return signal->signalNode->head.name; }
 
 bool IsTimer(const xSignalRecord* signal) { return signal->signalNode->head.kind == xTimerEC; }
 
 void NumberEvent(xSignalRecord* signal) { signal->mscEvent = ++xMonitor.mscLog.eventSerial; }
+
+// The event's kind (" : out "), then the signal's or timer's name and its event serial: "requestWrite,21".
+void AppendEvent(std::string_view kind, const xSignalRecord* signal)
+{
+    AppendMscText(kind);
+    AppendMscName(NameOf(signal));
+    AppendMscText(",");
+    AppendMscNumber(signal->mscEvent);
+}
 
 constexpr const char* kSentBeforeLog = "\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n";
 constexpr const char* kSetBeforeLog = "\nTimer %s is set before MSC trace started,\n  not displayed in MSCE.\n";
@@ -57,7 +73,8 @@ void DrawLostOutput(xSignalRecord* signal, xSymbolNode** path, int count)
     NumberEvent(signal);
     BeginMscLine();
     AppendMscOutputEndName(signal->sender, signal, 1, path, count);
-    AppendMscFormatted(" : out %s,%d ", NameOf(signal), signal->mscEvent);
+    AppendEvent(" : out ", signal);
+    AppendMscText(" ");
     MCATSignalParams(signal);
     AppendMscText(" to ");
     AppendMscOutputEndName(signal->sender, signal, 1, path, count);
@@ -70,8 +87,8 @@ void DrawLostOutput(xSignalRecord* signal, xSymbolNode** path, int count)
 // The Void instance stands for every untraced end of an unconditionally traced signal.
 void DrawVoidHeadOnce(xSignalRecord* signal)
 {
-    const std::int32_t s = GetMscTraceLevel(signal->sender);
-    const std::int32_t r = GetMscTraceLevel(signal->receiver);
+    const std::int32_t s = GetMscEnd(signal->sender).level;
+    const std::int32_t r = GetMscEnd(signal->receiver).level;
     if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || xMonitor.mscLog.voidInstance != 0) return;
     xMonitor.mscLog.voidInstance = ++xMonitor.mscLog.instanceSerial;
     BeginMscLine();
@@ -85,7 +102,8 @@ void DrawDeliveredOutput(xSignalRecord* signal, xSymbolNode** path, int count)
     NumberEvent(signal);
     BeginMscLine();
     AppendMscOutputEndName(signal->sender, signal, 1, path, count);
-    AppendMscFormatted(" : out %s,%d ", NameOf(signal), signal->mscEvent);
+    AppendEvent(" : out ", signal);
+    AppendMscText(" ");
     MCATSignalParams(signal);
     AppendMscText(" to ");
     AppendMscOutputEndName(signal->receiver, signal, 0, path, count);
@@ -108,14 +126,15 @@ bool IsOtherEnvironmentInstance(xPId receiver)
 
 void AppendInFrom(xSignalRecord* signal)
 {
-    AppendMscFormatted(" : in %s,%d", NameOf(signal), signal->mscEvent);
+    AppendEvent(" : in ", signal);
     MCATSignalParams(signal);
     AppendMscText(" from ");
 }
 
-void AppendTimeout(xSignalRecord* timer, const char* between)
+void AppendTimeout(xSignalRecord* timer, std::string_view between)
 {
-    AppendMscFormatted(" : timeout %s,%d%s", NameOf(timer), timer->mscEvent, between);
+    AppendEvent(" : timeout ", timer);
+    AppendMscText(between);
 }
 
 xProcedureInstance* ActiveFrame(xProcessInstance* instance)
@@ -143,10 +162,18 @@ xStateNode** StateTableOfRunningUnit(xProcessInstance* instance, xProcedureInsta
 
 void AppendConditionComment(xProcessInstance* instance, xProcedureInstance* frame)
 {
-    if (frame != nullptr)
-        AppendMscFormatted(" comment 'in procedure %s'", frame->procedureNode->head.name);
-    else if (instance->ActiveSrv != nullptr)
-        AppendMscFormatted(" comment 'in service %s'", instance->ActiveSrv->serviceNode->head.name);
+    const char* unit = nullptr;
+    if (frame != nullptr) {
+        AppendMscText(" comment 'in procedure ");
+        unit = frame->procedureNode->head.name;
+    } else if (instance->ActiveSrv != nullptr) {
+        AppendMscText(" comment 'in service ");
+        unit = instance->ActiveSrv->serviceNode->head.name;
+    } else {
+        return;
+    }
+    AppendMscName(unit);
+    AppendMscText("'");
 }
 
 void DrawEnvironmentHeads()
@@ -248,7 +275,7 @@ void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int
 {
     if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0) return;
     if (IsLostOutput(signal, pathResult)) {
-        if (IsMscTraced(signal->sender)) DrawLostOutput(signal, path, pathCount);
+        if (GetMscEnd(signal->sender).level > 0) DrawLostOutput(signal, path, pathCount);
         return;
     }
     if (!IsMscSignalShown(signal)) return;
@@ -334,7 +361,8 @@ void MscLogSetTimer(xTime time, xSignalRecord* timer)
     const xTime now = StepState().inMonitor ? StepState().entryNow : GetNow();
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
-    AppendMscFormatted(" : set %s,%d (", NameOf(timer), timer->mscEvent);
+    AppendEvent(" : set ", timer);
+    AppendMscText(" (");
     WriteTimeText(xMonitor.mscLog.line, AddDuration(time, NegateDuration(now)));
     AppendMscText("); /*");
     AppendMscParamComment(timer);
@@ -348,7 +376,8 @@ void MscLogResetTimer(xSignalRecord* timer)
     if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
     BeginMscLine();
     AppendMscInstanceName(timer->receiver);
-    AppendMscFormatted(" : reset %s,%d; /*", NameOf(timer), timer->mscEvent);
+    AppendEvent(" : reset ", timer);
+    AppendMscText("; /*");
     if (xMonitor.mscLog.explicitReset != 1) AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
     AppendMscParamComment(timer);
     AppendMscNowAndRef();
@@ -370,7 +399,8 @@ void MscLogNextState(xProcessInstance* instance, std::int32_t state)
     xStateNode* node = GetStateNode(instance, frame, StateTableOfRunningUnit(instance, frame), state);
     BeginMscLine();
     AppendMscInstanceName(instance->Self);
-    AppendMscFormatted(" : condition %s", node != nullptr ? node->head.name : "-");
+    AppendMscText(" : condition ");
+    AppendMscName(node != nullptr ? node->head.name : "-");
     AppendConditionComment(instance, frame);
     AppendMscText("; /*");
     AppendMscNowAndPreviousRef();
@@ -438,7 +468,9 @@ void MscLogProcedureStart(xProcessInstance* instance, xProcedureInstance* frame)
 {
     if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
-    AppendMscFormatted(" : action 'procedure start %s'; /*", frame->procedureNode->head.name);
+    AppendMscText(" : action 'procedure start ");
+    AppendMscName(frame->procedureNode->head.name);
+    AppendMscText("'; /*");
     EndAction();
 }
 
@@ -446,7 +478,9 @@ void MscLogProcedureReturn(xProcessInstance* instance, xProcedureInstance* frame
 {
     if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
-    AppendMscFormatted(" : action 'return from %s'; /*", frame->procedureNode->head.name);
+    AppendMscText(" : action 'return from ");
+    AppendMscName(frame->procedureNode->head.name);
+    AppendMscText("'; /*");
     EndAction();
 }
 
@@ -454,7 +488,8 @@ void MscLogTaskAssignment(xProcessInstance* instance, const char* text, void* va
 {
     if (IsOff() || !AreActionsShown(instance)) return;
     BeginAction(instance);
-    AppendMscFormatted(" : action 'task\n%s", text);
+    AppendMscText(" : action 'task\n");
+    AppendMscName(text);
     AppendActionValue(value, sort, " ...'; /*");
     EndAction();
 }

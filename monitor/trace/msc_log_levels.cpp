@@ -43,6 +43,23 @@ std::int32_t ProcessNodeLevel(xProcessNode* node)
     return InheritedLevel(&node->head);
 }
 
+// The innermost enclosing block traced at block level, or null.
+xBlockNode* BlockInstanceAbove(xProcessNode* node)
+{
+    for (xSymbolNode* at = node->head.parent; at != nullptr && at->kind != xSystemEC; at = at->parent)
+        if (at->kind == xBlockEC && IsBlockLevelMscTrace(NodeAs<xBlockNode>(at))) return NodeAs<xBlockNode>(at);
+    return nullptr;
+}
+
+// Both ends at block level: shown between different blocks. Otherwise shown between two traced ends, or
+// from or to an unconditionally traced end whose other end is not traced.
+bool IsShownBetween(const xMscEnd& s, const xMscEnd& r)
+{
+    if (s.level == kMscBlockTrace && r.level == kMscBlockTrace) return s.block != r.block;
+    if (s.level >= 1 && r.level >= 1) return true;
+    return (s.level == 2 && r.level <= 0) || (s.level <= 0 && r.level == 2);
+}
+
 }  // namespace
 
 std::int32_t GetMscTraceLevel(xPId pid)
@@ -70,17 +87,37 @@ xBlockNode* GetMscBlockInstance(xPId pid)
 {
     xProcessInstance* instance = InstanceOf(pid);
     if (instance == nullptr || instance->mscLevel >= 0 || instance->processNode->mscLevel >= 0) return nullptr;
-    for (xSymbolNode* at = instance->processNode->head.parent; at != nullptr && at->kind != xSystemEC; at = at->parent)
-        if (at->kind == xBlockEC && IsBlockLevelMscTrace(NodeAs<xBlockNode>(at))) return NodeAs<xBlockNode>(at);
-    return nullptr;
+    return BlockInstanceAbove(instance->processNode);
+}
+
+xMscEnd GetMscEnd(xPId pid)
+{
+    xProcessInstance* instance = InstanceOf(pid);
+    if (instance == nullptr) return {DefaultMscLevel(), nullptr};
+    if (instance->mscLevel >= 0) return {instance->mscLevel, nullptr};
+    xProcessNode* node = instance->processNode;
+    if (node->mscLevel >= 0) return {node->mscLevel, nullptr};
+    // One walk up to the system gives both: the first block with a level, and the innermost block at
+    // block level (its own level 3, or any block when the system or the default has level 3).
+    std::int32_t level = xLevelNotSet;
+    xBlockNode* innermost = nullptr;
+    xBlockNode* ownBlockTrace = nullptr;
+    xSymbolNode* at = node->head.parent;
+    for (; at != nullptr && at->kind != xSystemEC; at = at->parent) {
+        if (at->kind != xBlockEC) continue;
+        xBlockNode* block = NodeAs<xBlockNode>(at);
+        if (innermost == nullptr) innermost = block;
+        if (ownBlockTrace == nullptr && block->mscLevel == kMscBlockTrace) ownBlockTrace = block;
+        if (level < 0 && block->mscLevel >= 0) level = block->mscLevel;
+    }
+    const std::int32_t systemLevel =
+        at != nullptr && at != &SymbolTableRoot.head ? NodeAs<xSystemNode>(at)->mscLevel : xLevelNotSet;
+    if (level < 0) level = systemLevel >= 0 ? systemLevel : DefaultMscLevel();
+    const bool blockTraceEverywhere = systemLevel == kMscBlockTrace || DefaultMscLevel() == kMscBlockTrace;
+    return {level, blockTraceEverywhere ? innermost : ownBlockTrace};
 }
 
 int IsMscSignalShown(xSignalRecord* signal)
 {
-    const std::int32_t s = GetMscTraceLevel(signal->sender);
-    const std::int32_t r = GetMscTraceLevel(signal->receiver);
-    if (s == kMscBlockTrace && r == kMscBlockTrace)
-        return GetMscBlockInstance(signal->sender) != GetMscBlockInstance(signal->receiver) ? 1 : 0;
-    if (s >= 1 && r >= 1) return 1;
-    return (s == 2 && r <= 0) || (s <= 0 && r == 2) ? 1 : 0;
+    return IsShownBetween(GetMscEnd(signal->sender), GetMscEnd(signal->receiver)) ? 1 : 0;
 }

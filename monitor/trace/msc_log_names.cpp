@@ -2,6 +2,7 @@
 #include "monitor/trace/msc_log.h"
 
 #include "monitor/lookup/monitor_globals.h"
+#include "monitor/lookup/step_state.h"
 #include "monitor/trace/msc_truncation.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
@@ -19,6 +20,80 @@ bool IsEnvironmentEnd(xPId pid)
 
 bool IsWithoutInstance(xPId pid) { return IsNullPId(pid) || IsPIdEqual(pid, xNotDefinedPId); }
 
+// The time comment is the same on every line until time moves on: it is made once per time.
+struct xNowComment {
+    xTime time;
+    std::uint32_t length;  // 0: nothing kept
+    char text[56];
+};
+
+xNowComment nowComment;
+
+bool IsCommentOf(const xNowComment& comment, xTime time)
+{
+    return comment.length != 0 && comment.time.seconds == time.seconds && comment.time.nanoseconds == time.nanoseconds;
+}
+
+// Keeps the line's text from start on, when it fits the text array.
+template <typename Kept>
+void KeepLastPiece(Kept& kept, std::uint32_t start)
+{
+    const std::uint32_t length = TextBufferLength(xMonitor.mscLog.line) - start;
+    kept.length = 0;
+    if (length >= sizeof kept.text) return;
+    std::memcpy(kept.text, TextBufferText(xMonitor.mscLog.line) + start, length);
+    kept.length = length;
+}
+
+// The name "%s_%d_%d" of a process instance is made at its first line and then copied: it stays valid while
+// the identity record, its process, instance number and serial are those it was made of (a stopped
+// instance's record may serve another identity, and a new log gives a new serial).
+struct xInstanceName {
+    const xLocalPId* local;
+    const char* process;
+    std::int32_t instanceNumber;
+    std::int32_t mscSerial;
+    std::uint32_t length;  // 0: nothing kept
+    char text[44];
+};
+
+constexpr std::size_t kKeptNames = 64;
+xInstanceName keptNames[kKeptNames];
+
+xInstanceName& KeptNameSlot(const xLocalPId* local)
+{
+    // Identity records are allocated apart: the bits above the record's alignment spread them.
+    return keptNames[(reinterpret_cast<std::uintptr_t>(local) >> 4) % kKeptNames];
+}
+
+bool IsNameOf(const xInstanceName& name, const xLocalPId* local, const char* process)
+{
+    return name.length != 0 && name.local == local && name.process == process &&
+           name.instanceNumber == local->instanceNumber && name.mscSerial == local->mscSerial;
+}
+
+void AppendProcessInstanceName(const xLocalPId* local)
+{
+    const xProcessInstance* instance = local->instance;
+    const char* process = instance != nullptr ? instance->processNode->head.name : "";
+    xInstanceName& kept = KeptNameSlot(local);
+    if (IsNameOf(kept, local, process)) {
+        AppendText(xMonitor.mscLog.line, kept.text, kept.length);
+        return;
+    }
+    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
+    AppendMscName(process);
+    AppendMscText("_");
+    AppendMscNumber(local->instanceNumber);
+    AppendMscText("_");
+    AppendMscNumber(local->mscSerial);
+    KeepLastPiece(kept, start);
+    kept.local = local;
+    kept.process = process;
+    kept.instanceNumber = local->instanceNumber;
+    kept.mscSerial = local->mscSerial;
+}
+
 // The name of every end that is not the environment; false when the end is the environment.
 bool AppendNonEnvironmentName(xPId pid)
 {
@@ -26,18 +101,20 @@ bool AppendNonEnvironmentName(xPId pid)
         AppendMscText("NULL");
         return true;
     }
-    if (xBlockNode* block = GetMscBlockInstance(pid)) {
-        AppendMscFormatted("%s_%d", block->head.name, block->mscSerial);
+    const xMscEnd end = GetMscEnd(pid);
+    if (end.block != nullptr) {
+        AppendMscName(end.block->head.name);
+        AppendMscText("_");
+        AppendMscNumber(end.block->mscSerial);
         return true;
     }
-    if (GetMscTraceLevel(pid) <= 0) {
-        AppendMscFormatted("Void_%d", xMonitor.mscLog.voidInstance);
+    if (end.level <= 0) {
+        AppendMscText("Void_");
+        AppendMscNumber(xMonitor.mscLog.voidInstance);
         return true;
     }
     if (IsEnvironmentEnd(pid)) return false;
-    const xProcessInstance* instance = pid.local->instance;
-    const char* process = instance != nullptr ? instance->processNode->head.name : "";
-    AppendMscFormatted("%s_%d_%d", process, pid.local->instanceNumber, pid.local->mscSerial);
+    AppendProcessInstanceName(pid.local);
     return true;
 }
 
@@ -62,10 +139,16 @@ void AppendFormalParams(xProcessNode* process, xSignalRecord* startup, bool* fir
         auto* parameter = NodeAs<xVariableNode>(child);
         AppendMscText(*first ? " (" : ", ");
         *first = false;
-        WriteValue(xMonitor.mscLog.line, reinterpret_cast<char*>(startup) + parameter->exportOffset,
-                   parameter->sortDescriptor);
+        WriteValue(xMonitor.mscLog.line, reinterpret_cast<char*>(startup) + parameter->exportOffset, parameter->sortDescriptor);
     }
     if (depth == 1 && !*first) AppendMscText(")");
+}
+
+void AppendReferenceComment(xSymbolRef& symbol)
+{
+    const char* reference = SymbolReferenceText(symbol);
+    AppendMscText(" ");
+    if (reference != nullptr) AppendMscText(reference);
 }
 
 }  // namespace
@@ -79,7 +162,7 @@ void AppendMscSignalInstanceName(xPId pid, xSignalRecord* signal)
 {
     if (AppendNonEnvironmentName(pid)) return;
     if (xMonitor.mscLog.traceChannels == 1 && signal->channel != nullptr)
-        AppendMscText(signal->channel->head.name);
+        AppendMscName(signal->channel->head.name);
     else
         AppendMscText("env_0");
 }
@@ -96,25 +179,29 @@ void AppendMscOutputEndName(xPId pid, xSignalRecord* signal, int isSender, xSymb
 
 void AppendMscNow()
 {
+    const xTime now = MscNow();
+    if (IsCommentOf(nowComment, now)) {
+        AppendText(xMonitor.mscLog.line, nowComment.text, nowComment.length);
+        return;
+    }
+    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscText(" #ZYTNOW(");
-    WriteTimeText(xMonitor.mscLog.line, MscNow());
+    WriteTimeText(xMonitor.mscLog.line, now);
     AppendMscText(")");
+    KeepLastPiece(nowComment, start);
+    nowComment.time = now;
 }
 
 void AppendMscNowAndRef()
 {
     AppendMscNow();
-    if (StepState().inMonitor) return;
-    const char* reference = SymbolReferenceText(RunPosition.CurrentSymbolRef);
-    AppendMscFormatted(" %s", reference != nullptr ? reference : "");
+    if (!StepState().inMonitor) AppendReferenceComment(RunPosition.CurrentSymbolRef);
 }
 
 void AppendMscNowAndPreviousRef()
 {
     AppendMscNow();
-    if (StepState().inMonitor) return;
-    const char* reference = SymbolReferenceText(RunPosition.PreviousSymbolRef);
-    AppendMscFormatted(" %s", reference != nullptr ? reference : "");
+    if (!StepState().inMonitor) AppendReferenceComment(RunPosition.PreviousSymbolRef);
 }
 
 void AppendMscParamComment(xSignalRecord* timer)

@@ -14,16 +14,8 @@ xTextBuffer xTraceLine::NewLineBuffer() { return NewTextBuffer(kLineCapacity); }
 
 xTraceLine& xTraceLine::AppendNumber(std::int64_t number)
 {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* first = end;
-    std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
-    do {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (number < 0) *--first = '-';
-    return Append(std::string_view(first, static_cast<std::size_t>(end - first)));
+    AppendDecimal(buffer_, number);
+    return *this;
 }
 
 xTraceLine& xTraceLine::AppendPId(xPId pid)

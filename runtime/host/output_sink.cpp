@@ -81,25 +81,6 @@ bool IsConsoleEchoOff()
     return log.on && std::strcmp(log.name, kNoEchoLogName) == 0;
 }
 
-// Writes the text into the stream's buffer in place when it fits there, the test that putc_unlocked makes
-// for one character (the C library keeps no room there for a line-buffered or unbuffered stream, whose
-// write position may even lie past that end, nor while the stream reads); else through the library's
-// write, which empties the buffer first. A trace line costs a copy instead of the library's layers of
-// calls. The program has one thread: the stream's lock guards nothing.
-void WriteToStream(std::FILE* stream, const char* text, std::size_t length)
-{
-#if defined(__GLIBC__)
-    char* at = stream->_IO_write_ptr;
-    char* end = stream->_IO_write_end;
-    if (at < end && static_cast<std::size_t>(end - at) >= length) {
-        std::memcpy(at, text, length);
-        stream->_IO_write_ptr = at + length;
-        return;
-    }
-#endif
-    fwrite_unlocked(text, 1, length, stream);
-}
-
 void ShowText(const char* text, std::size_t length)
 {
     if (IsConsoleEchoOff() && std::strcmp(text, kPrompt) != 0) return;
@@ -174,6 +155,24 @@ int AppendPlainFormattedText(xTextBuffer buffer, const char* format, va_list arg
 }
 
 }  // namespace
+
+// The text goes into the stream's buffer in place when it fits there, the test that putc_unlocked makes for
+// one character (the C library keeps no room there for a line-buffered or unbuffered stream, whose write
+// position may even lie past that end, nor while the stream reads); else through the library's write, which
+// empties the buffer first. The program has one thread: the stream's lock guards nothing.
+void WriteToStream(std::FILE* stream, const char* text, std::size_t length)
+{
+#if defined(__GLIBC__)
+    char* at = stream->_IO_write_ptr;
+    char* end = stream->_IO_write_end;
+    if (at < end && static_cast<std::size_t>(end - at) >= length) {
+        std::memcpy(at, text, length);
+        stream->_IO_write_ptr = at + length;
+        return;
+    }
+#endif
+    fwrite_unlocked(text, 1, length, stream);
+}
 
 void SetSilencedTextListener(xSilencedTextListener listener) { silencedTextListener = listener; }
 

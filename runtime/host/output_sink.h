@@ -26,6 +26,10 @@ void PrintTextOfLength(const char* text, std::size_t length);
 // handles other messages while it waits for its answer): what was worked out before it may not hold after.
 std::uint32_t TextsShownInUserInterface();
 
+// Writes text of a known length to a stream of the program's own (the console, a log file): a trace or log
+// line costs a copy into the stream's buffer instead of the library's layers of calls.
+void WriteToStream(std::FILE* stream, const char* text, std::size_t length);
+
 // Formats as the standard formatted print does and prints the whole text through PrintText.
 void PrintFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void PrintFormattedV(const char* format, va_list args);

@@ -4,6 +4,7 @@
 #include "runtime/host/host.h"
 #include "runtime/host/plain_format.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,25 @@ int AppendTextBuffer(xTextBuffer buffer, xTextBuffer other)
     std::memmove(TextOf(block) + block->length, TextOf(*other), count);
     block->length += count;
     return 0;
+}
+
+int AppendDecimal(xTextBuffer buffer, std::int64_t number)
+{
+    constexpr std::uint32_t kLongest = 20;  // "-9223372036854775808"
+    xTextBlock* block = *buffer;
+    // Written in place while the block has room, as the pieces of a line are.
+    if (std::uint64_t{block->length} + kLongest + 1 < block->capacity) {
+        char* at = TextOf(block) + block->length;
+        // Serials and most values fit 32 bits, whose digits come cheaper.
+        const char* end = number >= 0 && number <= UINT32_MAX
+                              ? std::to_chars(at, at + kLongest, static_cast<std::uint32_t>(number)).ptr
+                              : std::to_chars(at, at + kLongest, number).ptr;
+        block->length += static_cast<std::uint32_t>(end - at);
+        return 0;
+    }
+    char digits[kLongest];
+    const std::to_chars_result written = std::to_chars(digits, digits + kLongest, number);
+    return AppendText(buffer, digits, static_cast<std::uint32_t>(written.ptr - digits));
 }
 
 int AppendFormattedWithLimitV(xTextBuffer buffer, std::uint32_t maxLength, const char* format, va_list args)

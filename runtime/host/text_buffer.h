@@ -65,6 +65,8 @@ inline int AppendText(xTextBuffer buffer, const char* text, std::uint32_t count)
     return 0;
 }
 int AppendTextBuffer(xTextBuffer buffer, xTextBuffer other);
+// Appends the number in decimal, as "%lld" writes it.
+int AppendDecimal(xTextBuffer buffer, std::int64_t number);
 int AppendFormattedWithLimit(xTextBuffer buffer, std::uint32_t maxLength, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 int AppendFormattedWithLimitV(xTextBuffer buffer, std::uint32_t maxLength, const char* format, va_list args);

@@ -24,10 +24,17 @@ constexpr std::uint32_t kTimeLimit = 32;
 constexpr std::uint32_t kShortLimit = 6;
 constexpr std::uint32_t kObjectIdentifierLimit = 16;
 
+bool IsPlainDecimalFormat(const char* format) { return format[0] == '%' && format[1] == 'd' && format[2] == '\0'; }
+
 void WriteInteger(xTextBuffer buffer, const void* value)
 {
-    AppendFormattedWithLimit(buffer, kIntegerLimit, MonitorSettings.notation.integerOutputFormat,
-                             Load<std::int32_t>(value));
+    const char* format = MonitorSettings.notation.integerOutputFormat;
+    // The default format, plain decimal, needs no formatter: signal parameters are written at every event.
+    if (IsPlainDecimalFormat(format)) {
+        AppendDecimal(buffer, Load<std::int32_t>(value));
+        return;
+    }
+    AppendFormattedWithLimit(buffer, kIntegerLimit, format, Load<std::int32_t>(value));
 }
 
 // Infinities and NaN in the words the Real reader's number scan accepts.

@@ -146,6 +146,41 @@ TEST_F(MscQuorvexTest, SignalShownFollowsLevelsOfBothEnds)
     }
 }
 
+// The one walk that gives an end's level and block agrees with the two walks it stands for, for every mix of
+// levels on the instance, its process, its block, the system and the default.
+TEST_F(MscQuorvexTest, EndOfAPIdAgreesWithItsLevelAndBlockInstance)
+{
+    xProcessInstance* producer = Producer(1);
+    xProcessNode* process = producer->processNode;
+    ASSERT_EQ(process->head.parent->kind, xBlockEC);
+    auto* block = NodeAs<xBlockNode>(process->head.parent);
+    xSymbolNode* at = block->head.parent;
+    while (at->kind != xSystemEC)
+        at = at->parent;
+    auto* system = NodeAs<xSystemNode>(at);
+    const std::int32_t defaultLevel = xMonitor.trace.defaults.mscLevel;
+    const std::int32_t levels[] = {xLevelNotSet, 0, 1, 2, 3};
+    const xPId ends[] = {producer->Self, Io()->Self, xNullPId, xKernel.xEnvPId};
+    for (const std::int32_t d : {0, 1, 2, 3})
+        for (const std::int32_t s : levels)
+            for (const std::int32_t b : levels)
+                for (const std::int32_t p : levels)
+                    for (const std::int32_t i : levels) {
+                        xMonitor.trace.defaults.mscLevel = d;
+                        system->mscLevel = s;
+                        block->mscLevel = b;
+                        process->mscLevel = p;
+                        producer->mscLevel = i;
+                        for (const xPId pid : ends) {
+                            const xMscEnd end = GetMscEnd(pid);
+                            EXPECT_EQ(end.level, GetMscTraceLevel(pid)) << d << s << b << p << i;
+                            EXPECT_EQ(end.block, GetMscBlockInstance(pid)) << d << s << b << p << i;
+                        }
+                    }
+    xMonitor.trace.defaults.mscLevel = defaultLevel;
+    system->mscLevel = block->mscLevel = process->mscLevel = producer->mscLevel = xLevelNotSet;
+}
+
 TEST_F(MscQuorvexTest, UntracedReceiverOfUnconditionalSenderIsVoidOnce)
 {
     Io()->mscLevel = 0;

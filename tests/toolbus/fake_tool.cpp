@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -100,7 +101,13 @@ struct FakeTool::Impl {
         char chunk[4096];
         while (!TakeFrame(&reply) || reply.messageId != 1211) {
             pollfd p{fd, POLLIN, 0};
-            if (std::chrono::steady_clock::now() > end || ::poll(&p, 1, 100) < 0) return false;
+            if (std::chrono::steady_clock::now() > end) return false;
+            // The simulator's link in this thread may take its readiness signal here: an interrupted poll is
+            // asked again.
+            if (::poll(&p, 1, 100) < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
             if ((p.revents & POLLIN) == 0) continue;
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0) return false;
