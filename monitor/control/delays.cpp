@@ -107,7 +107,7 @@ int AtDelaySymbolType(const xAtDelay* entry)
     return type;
 }
 
-int IsPerformanceSimulationOn() { return xDelays.performanceSimulationOn; }
+bool IsPerformanceSimulationOn() { return xDelays.performanceSimulationOn; }
 
 int NextAtDelay(const void** cursor, const xSymbolNode* unit, int symbolNumber, const char** reference,
                 std::int32_t* delay)

@@ -81,11 +81,11 @@ xInstancePrefix ReadInstancePrefix(bool allInstances)
     return result;
 }
 
-int HasScopeOrSaysSo()
+bool HasScopeOrSaysSo()
 {
     if (MonitorScope.process != nullptr) return 1;
     PrintText("No scope is set\n");
-    return 0;
+    return false;
 }
 
 xToken ReadVariableName(const char* prompt, char* text, int* all, int defaultAllowed)

@@ -51,7 +51,7 @@ void DrawProcessHeads(xProcessNode* process)
 
 void ResetMscLogLinks()
 {
-    MscLogLinks.IsEditorAttached = +[] { return 0; };
+    MscLogLinks.IsEditorAttached = +[] { return false; };
     MscLogLinks.DrawMscEvent = +[](const char*) {};
 }
 
@@ -165,8 +165,8 @@ void InstallMscLog()
     xHooks.MscLogCreateFailed = MscLogCreateFailed;
     xHooks.MscLogProcedureStart = MscLogProcedureStart;
     xHooks.MscLogProcedureReturn = MscLogProcedureReturn;
-    xHooks.IsMscTracingChannels = +[] { return MscLog.active && MscLog.traceChannels ? 1 : 0; };
+    xHooks.IsMscTracingChannels = +[] { return MscLog.active && MscLog.traceChannels; };
     xSystem.MscLogTaskAssignment = MscLogTaskAssignment;
     xHooks.MscLogInput = MscLogInput;
-    xHooks.IsMscLogStarted = +[] { return MscLog.active; };
+    xHooks.IsMscLogStarted = +[] { return MscLog.active != 0; };
 }

@@ -41,8 +41,8 @@ void ResetMscLogState();
 
 // What the log asks of the tool bus; the defaults answer "no editor".
 struct xMscLogLinks {
-    // 1 while the tool bus is connected and an MSC editor is attached.
-    int (*IsEditorAttached)();
+    // True while the tool bus is connected and an MSC editor is attached.
+    bool (*IsEditorAttached)();
     void (*DrawMscEvent)(const char* text);
 };
 extern xMscLogLinks MscLogLinks;
@@ -51,12 +51,12 @@ void ResetMscLogLinks();
 // MSC trace levels. A NULL PId stands for the running instance, a PId of another program for the
 // environment.
 std::int32_t GetMscTraceLevel(xPId pid);
-int IsMscTraced(xPId pid);
-int IsProcessNodeInMsc(xProcessNode* node);
-int IsBlockLevelMscTrace(xBlockNode* block);
+bool IsMscTraced(xPId pid);
+bool IsProcessNodeInMsc(xProcessNode* node);
+bool IsBlockLevelMscTrace(xBlockNode* block);
 // The block that stands for the instance at block level, or null.
 xBlockNode* GetMscBlockInstance(xPId pid);
-int IsMscSignalShown(xSignalRecord* signal);
+bool IsMscSignalShown(xSignalRecord* signal);
 
 // Instance names and comment pieces, appended to MscLog.line.
 void AppendMscInstanceName(xPId pid);

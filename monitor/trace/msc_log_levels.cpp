@@ -52,17 +52,17 @@ std::int32_t GetMscTraceLevel(xPId pid)
     return ProcessNodeLevel(instance->processNode);
 }
 
-int IsMscTraced(xPId pid) { return GetMscTraceLevel(pid) > 0 ? 1 : 0; }
+bool IsMscTraced(xPId pid) { return GetMscTraceLevel(pid) > 0; }
 
-int IsProcessNodeInMsc(xProcessNode* node) { return ProcessNodeLevel(node) > 0 ? 1 : 0; }
+bool IsProcessNodeInMsc(xProcessNode* node) { return ProcessNodeLevel(node) > 0; }
 
-int IsBlockLevelMscTrace(xBlockNode* block)
+bool IsBlockLevelMscTrace(xBlockNode* block)
 {
-    if (block->mscLevel == kMscBlockTrace) return 1;
+    if (block->mscLevel == kMscBlockTrace) return true;
     xSymbolNode* system = EnclosingSystem(block->head.parent);
     if (system != nullptr && system != &SymbolTableRoot.head && NodeAs<xSystemNode>(system)->mscLevel == kMscBlockTrace)
-        return 1;
-    return DefaultMscLevel() == kMscBlockTrace ? 1 : 0;
+        return true;
+    return DefaultMscLevel() == kMscBlockTrace;
 }
 
 xBlockNode* GetMscBlockInstance(xPId pid)
@@ -74,12 +74,12 @@ xBlockNode* GetMscBlockInstance(xPId pid)
     return nullptr;
 }
 
-int IsMscSignalShown(xSignalRecord* signal)
+bool IsMscSignalShown(xSignalRecord* signal)
 {
     const std::int32_t s = GetMscTraceLevel(signal->sender);
     const std::int32_t r = GetMscTraceLevel(signal->receiver);
     if (s == kMscBlockTrace && r == kMscBlockTrace)
-        return GetMscBlockInstance(signal->sender) != GetMscBlockInstance(signal->receiver) ? 1 : 0;
-    if (s >= 1 && r >= 1) return 1;
-    return (s == 2 && r <= 0) || (s <= 0 && r == 2) ? 1 : 0;
+        return GetMscBlockInstance(signal->sender) != GetMscBlockInstance(signal->receiver);
+    if (s >= 1 && r >= 1) return true;
+    return (s == 2 && r <= 0) || (s <= 0 && r == 2);
 }

@@ -384,7 +384,7 @@ void QueueRemoteCommand(int source, const char* text, int length)
     SetRemoteCommandPending(true);
 }
 
-int IsFromRemote() { return CommandSources.remote.fromRemote; }
+bool IsFromRemote() { return CommandSources.remote.fromRemote != 0; }
 
 void WaitForInput()
 {

@@ -84,7 +84,7 @@ xProcedureInstance* StaticFatherAt(xProcedureInstance* caller, int levels)
 
 }  // namespace
 
-int IsPIdAlive(xPId pid)
+bool IsPIdAlive(xPId pid)
 {
     const xLocalPId* local = pid.local;
     return local != nullptr && local->instance != nullptr && local->instance->Self.local == local;

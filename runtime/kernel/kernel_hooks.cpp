@@ -78,11 +78,11 @@ xKernelHooks DefaultHooks()
         .MscLogCreateFailed = +[](xProcessNode*, xPId, xSignalRecord*) {},
         .MscLogProcedureStart = +[](xProcessInstance*, xProcedureInstance*) {},
         .MscLogProcedureReturn = +[](xProcessInstance*, xProcedureInstance*) {},
-        .IsMscTracingChannels = +[] { return 0; },
+        .IsMscTracingChannels = +[] { return false; },
 
         .LogSignalOutput = +[](xSignalRecord*, int, xSymbolNode**, int) {},
 
-        .IsEnvironmentOnBus = +[] { return 0; },
+        .IsEnvironmentOnBus = +[] { return false; },
         // Nobody takes the record over when no bus is there: it goes back to its pool.
         .SendSignalToEnvironment = +[](xSignalRecord* signal, xSymbolNode*) { FreeSignal(&signal); },
 
@@ -98,9 +98,9 @@ xKernelHooks DefaultHooks()
                 return 1;
             },
 
-        .IsBusConnected = +[] { return 0; },
-        .IsUserInterfaceAttached = +[] { return 0; },
-        .IsUserInterfaceClient = +[](int) { return 0; },
+        .IsBusConnected = +[] { return false; },
+        .IsUserInterfaceAttached = +[] { return false; },
+        .IsUserInterfaceClient = +[](int) { return false; },
         .SendOutputToUI = +[](const char*) {},
         .WaitForRemoteCommand = +[] {},
 
@@ -116,7 +116,7 @@ xKernelHooks DefaultHooks()
 
         .AppendProcessQualifier = +[](xTextBuffer, xProcessInstance*) {},
         .WriteRefAddress = +[](xTextBuffer, void*) { return 0; },
-        .IsMscLogStarted = +[] { return 0; },
+        .IsMscLogStarted = +[] { return false; },
     };
 }
 

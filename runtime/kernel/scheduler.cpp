@@ -40,7 +40,7 @@ void ForgetEnvConnections()
     xKernel.envConnectionsStep = kFirstEnvConnectionStep;
 }
 
-int IsListEmpty(const xProcessInstance* sentinel) { return IsInstanceListEmpty(sentinel); }
+bool IsListEmpty(const xProcessInstance* sentinel) { return IsInstanceListEmpty(sentinel); }
 
 // With an empty ready queue, Now moves to the first timer or to the Proceed-Until time, whichever comes
 // first, but never to the maximum time itself.

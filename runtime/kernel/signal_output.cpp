@@ -115,7 +115,7 @@ void DecideRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
     if (IsPIdEqual(signal->receiver, xNotDefinedPId)) {
         signal->receiver = FindReceiver(node, signal->sender, via, &route.found, route.path, &route.depth);
     } else if (xKernel.xMonitorOutputFlag != 0) {
-        if (xHooks.IsMscTracingChannels() != 0 && IsPIdEqual(signal->sender, xKernel.xEnvPId))
+        if (xHooks.IsMscTracingChannels() && IsPIdEqual(signal->sender, xKernel.xEnvPId))
             FindPathToReceiver(node, HeadOf(xKernel.xEnvProcessNode), ReceiverProcessNode(signal->receiver), via,
                                route.path, &route.depth);
         route.found = 1;
@@ -179,8 +179,7 @@ xOutputFate Lose(xSignalRecord* signal)
 template <typename Path>
 [[gnu::always_inline]] inline xOutputFate HandToEnvironment(xSignalRecord* signal, const Path& path)
 {
-    if (IsTrapped(xTrapBus) && xHooks.IsEnvironmentOnBus() != 0)
-        return SendToEnvironmentTool(signal, path.path, path.depth);
+    if (IsTrapped(xTrapBus) && xHooks.IsEnvironmentOnBus()) return SendToEnvironmentTool(signal, path.path, path.depth);
     return AppendToEnvironmentPort(signal);
 }
 

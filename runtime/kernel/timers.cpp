@@ -102,7 +102,7 @@ inline void LinkIntoTimerQueue(xTimerRecord* timer)
 
 }  // namespace
 
-int HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
+bool HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
 
 void InsertInTimerQueue(xTimerRecord* timer) { LinkIntoTimerQueue(timer); }
 
