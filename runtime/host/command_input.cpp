@@ -7,7 +7,7 @@
 #include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/simulator_exit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,9 @@
 #include "runtime/host/text_buffer.h"
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/time_values.h"
-#include "runtime/notation/lexer.h"
+
+// A token of the command lexer (runtime/notation/lexer.h); the hooks only pass it on.
+enum xToken : std::int32_t;
 
 // The kernel and the generated system call only through xHooks. The system, the monitor and the tool bus
 // install their functions at start-up; tests install recording fakes. A hook never needs a null test:

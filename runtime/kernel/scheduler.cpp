@@ -240,13 +240,6 @@ void StartServices(xProcessInstance* instance)
     ComputeNextSymbolReference();
 }
 
-void ExitSimulator()
-{
-    xHooks.CloseMonitorLogs();
-    xHooks.StopToolBus();
-    ExitImmediately();
-}
-
 int AddEnvConnection(xSymbolNode* node)
 {
     xProcessNode* env = &xEnvNode;

@@ -2,8 +2,8 @@
 #include "runtime/kernel/signal_routing.h"
 
 #include "runtime/host/host.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/path_cache.h"
-#include "runtime/kernel/scheduler.h"
 
 namespace {
 

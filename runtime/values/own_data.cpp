@@ -5,8 +5,8 @@
 
 #include "runtime/host/heap_stack.h"
 #include "runtime/host/host.h"
+#include "runtime/kernel/error_flag.h"
 #include "runtime/kernel/error_reports.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/values/sort_descriptors.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// Default outward calls of the kernel: the run-time's own services where they exist, else nothing.
+// The kernel's outward calls and their defaults: the run-time's own services where they exist, else nothing.
 #include "runtime/kernel/kernel_hooks.h"
 
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/kernel_traps.h"
 
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/notation/stand_alone_reads.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/own_data.h"
