@@ -1,7 +1,7 @@
 // The unit whose code an instance runs, and the walks along super types and super procedures that find it.
 #include "runtime/kernel/running_unit.h"
-#include "runtime/kernel/kernel_state.h"
 
+#include "runtime/kernel/kernel_state.h"
 
 namespace {
 
