@@ -13,7 +13,6 @@
 #include "monitor/state/state_restore.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/signal_log.h"
-#include "runtime/host/monitor_settings.h"
 #include "runtime/kernel/kernel_hooks.h"
 
 void InstallMonitor()
@@ -30,5 +29,5 @@ void InstallMonitor()
     InstallStateRestore();
     InstallSignalLog();
     InstallDecisionPrompts();
-    ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
+    xHooks.ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
 }

@@ -33,6 +33,7 @@ xKernelHooks DefaultHooks()
         .ResetValueNotationModes = ResetValueNotationModes,
         .InitPredefinedSymbols = InitPredefinedSymbols,
         .InitMonitorSettings = InitMonitorSettings,
+        .ResetOwnedMonitorSettings = +[] {},
         .InitSystemSymbolTable = +[] {},
         .InitMonitor = +[] {},
         .CloseMonitorLogs = +[] {},

@@ -23,6 +23,9 @@ struct xKernelHooks {
     void (*ResetValueNotationModes)();
     void (*InitPredefinedSymbols)();
     void (*InitMonitorSettings)();
+    // The settings that the kernel and the monitor keep themselves (trace defaults, MSC log state, keyboard
+    // polling, suppress counts ...) back to their start values; InitMonitorSettings asks it last.
+    void (*ResetOwnedMonitorSettings)();
     void (*InitSystemSymbolTable)();
     void (*InitMonitor)();
     void (*CloseMonitorLogs)();
