@@ -44,10 +44,10 @@ const char* NextSymbolBreakpointReference(const void** cursor)
 void ConnectToolLinks()
 {
     ToolLinkPartners.nextSymbolBreakpointReference = NextSymbolBreakpointReference;
-    ToolLinkPartners.isMscLogActive = +[] { return xMonitor.mscLog.active; };
+    ToolLinkPartners.isMscLogActive = +[] { return xMonitor.mscLog.active != 0; };
     BreakpointLinks.sendBreakpointList = SendBreakpointList;
     SymbolHookLinks.ShowReference = ShowReference;
-    SymbolHookLinks.IsEditorConnected = +[] { return ToolBus.connected; };
+    SymbolHookLinks.IsEditorConnected = +[] { return ToolBus.connected != 0; };
     MscLogLinks.IsEditorAttached = IsMscEditorAttached;
     MscLogLinks.DrawMscEvent = DrawMscEvent;
     InteractiveMscLinks.startMscEditorTrace = StartMscEditorTrace;
@@ -61,10 +61,10 @@ void ConnectToolLinks()
 // The monitor's tool commands: environment and QUIM handling, user interfaces, the editor, the conversion.
 void ConnectToolCommands()
 {
-    ToolCommandLinks.isConnected = +[] { return ToolBus.connected; };
-    ToolCommandLinks.isEnvironmentHandlingOn = +[] { return ToolBus.environmentHandling; };
+    ToolCommandLinks.isConnected = +[] { return ToolBus.connected != 0; };
+    ToolCommandLinks.isEnvironmentHandlingOn = +[] { return ToolBus.environmentHandling != 0; };
     ToolCommandLinks.setEnvironmentHandling = +[](int on) { ToolBus.environmentHandling = on; };
-    ToolCommandLinks.isTestToolHandlingOn = +[] { return ToolBus.testToolHandling; };
+    ToolCommandLinks.isTestToolHandlingOn = +[] { return ToolBus.testToolHandling != 0; };
     ToolCommandLinks.setTestToolHandling = SetTestToolHandling;
     ToolCommandLinks.addQuimChannel = +[](xSymbolNode* channel) {
         return channel != nullptr && channel->kind == xChannelEC ? AddQuimChannel(NodeAs<xChannelNode>(channel)) : 0;

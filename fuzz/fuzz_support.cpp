@@ -169,7 +169,7 @@ void KeepBlocksHeldByFrames()
 // input may take. The run ends there, as by Exit.
 constexpr long kMaxTextsShown = 20000;
 long textsShown = 0;
-int (*installedUserInterfaceCheck)() = nullptr;
+bool (*installedUserInterfaceCheck)() = nullptr;
 
 void StopCountingTexts()
 {
@@ -178,7 +178,7 @@ void StopCountingTexts()
 }
 
 // Every text shown, and every command, asks whether the user interface is attached: counted there.
-int CountTextShown()
+bool CountTextShown()
 {
     if (++textsShown > kMaxTextsShown) {
         StopCountingTexts();

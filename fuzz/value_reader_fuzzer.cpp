@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string rewritten = Written(again, sort);
         if (rewritten != written) Differ("value read back written otherwise", sort, written, rewritten);
         if (fuzzed.roundTrip != xRoundTrip::Written && fuzzed.roundTrip != xRoundTrip::RefText &&
-            IsValueEqualKeeping(value, again, sort) != 1)
+            !IsValueEqualKeeping(value, again, sort))
             Differ("value read back differs", sort, written, rewritten);
     }
     FreeValue(value, sort);

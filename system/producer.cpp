@@ -105,16 +105,15 @@ int RunProducer(xProcessInstance* instance, xProducerNodes& nodes)
     }
 }
 
-int IsNumberToWrite(void* value)
+bool IsNumberToWrite(void* value)
 {
     const std::int32_t number = *static_cast<const std::int32_t*>(value);
-    return number >= 0 && number <= 100 ? 1 : 0;
+    return number >= 0 && number <= 100;
 }
 
 std::int32_t CheckNumberToWrite(std::int32_t value, int k)
 {
-    if (IsNumberToWrite(&value) == 0)
-        ReportAssignmentRangeError(&xQuorvex.producer[k - 1].iLikeToWriteSort.head, &value);
+    if (!IsNumberToWrite(&value)) ReportAssignmentRangeError(&xQuorvex.producer[k - 1].iLikeToWriteSort.head, &value);
     return value;
 }
 

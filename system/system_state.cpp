@@ -14,7 +14,7 @@ void ResetSystemState()
         .randomControlText = nullptr,
         .TraceAssign = +[](const char*, void*, const xSortDescriptor*) {},
         .MscLogTaskAssignment = +[](xProcessInstance*, const char*, void*, const xSortDescriptor*) {},
-        .IsTraceEventOn = +[](int) { return 0; },
+        .IsTraceEventOn = +[](int) { return false; },
     };
 }
 

@@ -22,8 +22,8 @@ struct xSystemState {
     void (*TraceAssign)(const char* text, void* variable, const xSortDescriptor* sort);
     void (*MscLogTaskAssignment)(xProcessInstance* instance, const char* text, void* variable,
                                  const xSortDescriptor* sort);
-    // 1 when trace event `event` is printed for the running instance.
-    int (*IsTraceEventOn)(int event);
+    // True when trace event `event` is printed for the running instance.
+    bool (*IsTraceEventOn)(int event);
 };
 
 extern xSystemState xSystem;

@@ -178,7 +178,7 @@ bool IsCommandSource(std::int32_t sender)
     return sender != 0 && (sender == ToolBus.uiClient || sender == ToolBus.sdlEditorClient);
 }
 
-int IsUserInterfaceClient(std::int32_t sender) { return sender != 0 && sender == ToolBus.uiClient; }
+bool IsUserInterfaceClient(std::int32_t sender) { return sender != 0 && sender == ToolBus.uiClient; }
 
 void HandleBusMessage(std::int32_t sender, std::int32_t messageId, const char* text, std::int32_t length)
 {

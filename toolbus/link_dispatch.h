@@ -26,4 +26,4 @@ void SendCapturedOutputToSource(const char* text);
 
 // The senders whose command lines run: the user interface and the connected SDL editor.
 bool IsCommandSource(std::int32_t sender);
-int IsUserInterfaceClient(std::int32_t sender);
+bool IsUserInterfaceClient(std::int32_t sender);

@@ -11,7 +11,7 @@ void InstallSimulatorLink()
     xHooks.StartToolBus = StartToolBus;
     xHooks.StopToolBus = StopToolBus;
     xHooks.PollToolBus = PollToolBus;
-    xHooks.IsBusConnected = +[] { return ToolBus.connected; };
+    xHooks.IsBusConnected = +[] { return ToolBus.connected != 0; };
     xHooks.IsUserInterfaceAttached = IsUserInterfaceAttached;
     xHooks.IsUserInterfaceClient = +[](int source) { return IsUserInterfaceClient(source); };
     xHooks.SendOutputToUI = SendOutputToUI;

@@ -113,4 +113,4 @@ void DrawMscEvent(const char* event)
     if (RequestStatus(editor, kMscShowObjectRequest, show) != 0) PrintText("Error while showing MSC event\n");
 }
 
-int IsMscEditorAttached() { return ToolBus.connected && ToolBus.mscEditorClient != 0; }
+bool IsMscEditorAttached() { return ToolBus.connected && ToolBus.mscEditorClient != 0; }

@@ -6,5 +6,5 @@
 int StartMscEditorTrace();
 // Draws one MSC event line in the diagram and shows it; failures are reported, the run goes on.
 void DrawMscEvent(const char* event);
-// 1 while connected to the bus with an MSC editor.
-int IsMscEditorAttached();
+// True while connected to the bus with an MSC editor.
+bool IsMscEditorAttached();

@@ -151,6 +151,6 @@ void StopToolBus()
     SetBusConnected(0);
 }
 
-int IsEnvironmentOnBus() { return ToolBus.connected && (ToolBus.environmentHandling || ToolBus.testToolHandling); }
+bool IsEnvironmentOnBus() { return ToolBus.connected && (ToolBus.environmentHandling || ToolBus.testToolHandling); }
 
-int IsUserInterfaceAttached() { return ToolBus.connected && ToolBus.uiClient != 0; }
+bool IsUserInterfaceAttached() { return ToolBus.connected && ToolBus.uiClient != 0; }

@@ -72,5 +72,5 @@ void StartToolBus(int argc, char** argv);
 void StopToolBus();
 
 // The environment is handled over the bus: its signals go to the environment tool or to QUIM.
-int IsEnvironmentOnBus();
-int IsUserInterfaceAttached();
+bool IsEnvironmentOnBus();
+bool IsUserInterfaceAttached();

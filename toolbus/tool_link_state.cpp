@@ -9,7 +9,7 @@ namespace {
 
 constexpr xToolLinkPartners kStandAlone = {
     +[](const void**) -> const char* { return nullptr; },
-    +[] { return 0; },
+    +[] { return false; },
 };
 
 template <typename Entry>

@@ -47,8 +47,8 @@ struct xToolLinkPartners {
     // The references of the symbol breakpoints in list order: each call moves *cursor (null at first) and
     // answers the next reference, or null when none is left. Default: none.
     const char* (*nextSymbolBreakpointReference)(const void** cursor);
-    // 1 while an MSC log runs. Default: 0.
-    int (*isMscLogActive)();
+    // True while an MSC log runs. Default: false.
+    bool (*isMscLogActive)();
 };
 
 extern xToolLinkPartners ToolLinkPartners;

@@ -297,11 +297,11 @@ xSymbolNode* ListNodeAndChildren(xSymbolNode* node, int depth)
 
 }  // namespace
 
-int IsSecondOfPair(const xSymbolNode* node)
+bool IsSecondOfPair(const xSymbolNode* node)
 {
-    if (node == nullptr || !IsConnectionKind(node)) return 0;
+    if (node == nullptr || !IsConnectionKind(node)) return false;
     const xChannelNode* twin = NodeAs<xChannelNode>(const_cast<xSymbolNode*>(node))->twin;
-    return twin != nullptr && node->nextSibling != &twin->head ? 1 : 0;
+    return twin != nullptr && node->nextSibling != &twin->head;
 }
 
 void ListSymbolTable(xSymbolNode* node, int depth)

@@ -9,9 +9,9 @@
 // The offset a component node of a struct, choice or union sort carries when it is a bit field.
 constexpr std::int32_t xBitFieldComponentOffset = 0xFFFF;
 
-// 1 for the second node of a channel, signal route or gate pair: the direction stored after its twin.
+// True for the second node of a channel, signal route or gate pair: the direction stored after its twin.
 // A node without a twin is the only one of its kind, never a second.
-int IsSecondOfPair(const xSymbolNode* node);
+bool IsSecondOfPair(const xSymbolNode* node);
 
 // Lists the node with its subtree at depth (two blanks per level), then its following siblings at the
 // same depth; nothing for no node. The root writes no line itself, so depth -1 lists its children at 0.

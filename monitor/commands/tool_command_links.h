@@ -9,12 +9,12 @@
 // The defaults are those of a simulator without the tool links: never connected, nothing started, no
 // editor; the directory conversion pair is kept here until the link takes it over.
 struct xToolCommandLinks {
-    int (*isConnected)();
+    bool (*isConnected)();
     // Signals to and from the environment go over the bus.
-    int (*isEnvironmentHandlingOn)();
+    bool (*isEnvironmentHandlingOn)();
     void (*setEnvironmentHandling)(int on);
     // Signals and time are exchanged with the QUIM test tool.
-    int (*isTestToolHandlingOn)();
+    bool (*isTestToolHandlingOn)();
     void (*setTestToolHandling)(int on);
     // 1 when the channel was added to QUIM's channels; 0 (after the link's message) when it or its twin
     // is listed already.

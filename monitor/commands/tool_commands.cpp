@@ -39,10 +39,10 @@ void KeepConversion(int set, const char* from, const char* to)
 }
 
 constexpr xToolCommandLinks kWithoutToolLinks = {
-    +[] { return 0; },
-    +[] { return 0; },
+    +[] { return false; },
+    +[] { return false; },
     +[](int) {},
-    +[] { return 0; },
+    +[] { return false; },
     +[](int) {},
     +[](xSymbolNode*) { return 0; },
     +[]() -> std::int32_t { return 0; },

@@ -163,15 +163,15 @@ bool IsUnitTraced(xSymbolNode* node, xCountedLevels counted)
     return false;
 }
 
-int IsAllOff(xSymbolNode* node, xCountedLevels counted)
+bool IsAllOff(xSymbolNode* node, xCountedLevels counted)
 {
     if (IsRoot(node) && HasTraceAboveZero(DefaultLevelOf(xLevelKind::Textual), DefaultLevelOf(xLevelKind::Gr), counted))
-        return 0;
+        return false;
     for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
-        if (IsUnitTraced(child, counted)) return 0;
+        if (IsUnitTraced(child, counted)) return false;
     for (xSymbolNode* child = node->firstChild; child != nullptr; child = child->nextSibling)
-        if (!IsAllOff(child, counted)) return 0;
-    return 1;
+        if (!IsAllOff(child, counted)) return false;
+    return true;
 }
 
 bool HasInstanceAtLevelOne(const xProcessInstance* first)
@@ -222,11 +222,11 @@ std::int32_t* UnitLevelOf(xSymbolNode* node, xLevelKind kind)
 
 std::int32_t* InstanceLevelOf(xProcessInstance* instance, xLevelKind kind) { return LevelField(instance, kind); }
 
-int IsAllTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::TextualAndGr); }
+bool IsAllTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::TextualAndGr); }
 
-int IsAllGrTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::GrOnly); }
+bool IsAllGrTraceOff(xSymbolNode* node) { return IsAllOff(node, xCountedLevels::GrOnly); }
 
-int HasTextualLevelOne()
+bool HasTextualLevelOne()
 {
     return xMonitor.trace.defaults.traceLevel == 1 || SymbolTableRoot.traceLevel == 1 ||
                    HasLevelOneBelow(&SymbolTableRoot.head)

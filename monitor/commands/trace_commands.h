@@ -20,12 +20,12 @@ std::int32_t* DefaultLevelOf(xLevelKind kind);
 std::int32_t* UnitLevelOf(xSymbolNode* node, xLevelKind kind);
 std::int32_t* InstanceLevelOf(xProcessInstance* instance, xLevelKind kind);
 
-// 1 when no textual or GR level above 0 is set at or below the node (the root: the defaults too).
-int IsAllTraceOff(xSymbolNode* node);
-// 1 when no GR level above 0 is set at or below the node (the root: the default too).
-int IsAllGrTraceOff(xSymbolNode* node);
-// 1 when the textual default or a system, block, process or instance holds the textual level 1.
-int HasTextualLevelOne();
+// True when no textual or GR level above 0 is set at or below the node (the root: the defaults too).
+bool IsAllTraceOff(xSymbolNode* node);
+// True when no GR level above 0 is set at or below the node (the root: the default too).
+bool IsAllGrTraceOff(xSymbolNode* node);
+// True when the textual default or a system, block, process or instance holds the textual level 1.
+bool HasTextualLevelOne();
 
 // "Set-Trace", "Reset-Trace", "Set-GR-Trace", "Reset-GR-Trace", "Set-MSC-Trace", "Reset-MSC-Trace": the
 // command's code says which. Syntax: command [unit] [value], the value for the Set commands only.

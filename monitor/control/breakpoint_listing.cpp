@@ -72,7 +72,7 @@ void WriteName(std::FILE* file, xSymbolNode* node)
 void WriteNameInSystem(std::FILE* file, xSymbolNode* node)
 {
     const bool namedByPath = node != nullptr && (node->kind == xTimerEC || node->kind == xStateEC);
-    if (!namedByPath || IsNameNotUnique(node) == 0) {
+    if (!namedByPath || !IsNameNotUnique(node)) {
         WriteName(file, node);
         return;
     }

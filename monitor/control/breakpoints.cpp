@@ -72,7 +72,7 @@ bool CountdownFires(std::int32_t& remaining, std::int32_t stopAt)
 // A PId of another simulator stands for the environment.
 xPId LocalOrEnvironment(xPId pid)
 {
-    if (IsNullPId(pid) == 0 && pid.globalNode != GetGlobalNodeNumber()) return xKernel.xEnvPId;
+    if (!IsNullPId(pid) && pid.globalNode != GetGlobalNodeNumber()) return xKernel.xEnvPId;
     return pid;
 }
 
@@ -96,7 +96,7 @@ bool Agrees(std::int32_t wanted, std::int32_t actual) { return wanted == 0 || wa
 template <typename Entry>
 bool SenderAgrees(const Entry* entry, xPId sender)
 {
-    if (IsNullPId(sender) != 0) return true;
+    if (IsNullPId(sender)) return true;
     return Agrees(entry->senderNode, ProcessNodeOf(sender)) && Agrees(entry->senderInstance, InstanceNumberOf(sender));
 }
 

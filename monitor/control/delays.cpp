@@ -91,7 +91,7 @@ int AtDelaySymbolType(const xAtDelay* entry)
     return type;
 }
 
-int IsPerformanceSimulationOn() { return xMonitor.delays.performanceSimulationOn; }
+bool IsPerformanceSimulationOn() { return xMonitor.delays.performanceSimulationOn; }
 
 int NextAtDelay(const void** cursor, const xSymbolNode* unit, int symbolNumber, const char** reference,
                 std::int32_t* delay)

@@ -22,7 +22,7 @@ int AtDelaySymbolType(const xAtDelay* entry);
 
 // The per-symbol hook's questions. NextAtDelay moves *cursor (null at first) to the next entry of symbol n
 // of unit, in list order, and answers 1 with its reference and delay; 0 when none is left.
-int IsPerformanceSimulationOn();
+bool IsPerformanceSimulationOn();
 int NextAtDelay(const void** cursor, const xSymbolNode* unit, int symbolNumber, const char** reference,
                 std::int32_t* delay);
 // The per-kind delay of a type (0..35) and the type's name; 0 and "" for any other number.

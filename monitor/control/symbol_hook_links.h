@@ -14,8 +14,8 @@ struct xSymbolHookLinks {
     // Shows the reference's symbol in the SDL editor.
     void (*ShowReference)(const char* reference);
     // 1 while the tool bus is connected, so that a reference is shown in the editor rather than printed.
-    int (*IsEditorConnected)();
-    int (*IsPerformanceSimulationOn)();
+    bool (*IsEditorConnected)();
+    bool (*IsPerformanceSimulationOn)();
     // The at-delays of symbol n of unit, in list order: each call moves *cursor (null at first) to the
     // next matching entry and answers 1 with its reference text and delay, or answers 0 when none is left.
     int (*NextAtDelay)(const void** cursor, const xSymbolNode* unit, int symbolNumber, const char** reference,

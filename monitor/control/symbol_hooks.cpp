@@ -35,7 +35,7 @@ void AddAtDelays(const xRunningUnit& unit, int symbolNumber)
     const char* reference = nullptr;
     std::int32_t delay = 0;
     while (SymbolHookLinks.NextAtDelay(&cursor, unit.node, symbolNumber, &reference, &delay) != 0) {
-        if (IsTraceEventOn(xEventOwnDataAndDelays, nullptr) != 0)
+        if (IsTraceEventOn(xEventOwnDataAndDelays, nullptr))
             PrintFormatted("Executing at %s. Adding %d\n", reference, static_cast<int>(delay));
         AddSeconds(delay);
     }
@@ -45,7 +45,7 @@ void AddTypeDelay(int symbolType)
 {
     const char* name = "";
     const std::int32_t delay = SymbolHookLinks.SymbolTypeDelay(symbolType, &name);
-    if (IsTraceEventOn(xEventOwnDataAndDelays, nullptr) != 0)
+    if (IsTraceEventOn(xEventOwnDataAndDelays, nullptr))
         PrintFormatted("Executing a %s symbol. Adding %d\n", name, static_cast<int>(delay));
     AddSeconds(delay);
 }
@@ -103,8 +103,8 @@ void ResetSymbolHookLinks()
     SymbolHookLinks = xSymbolHookLinks{
         .CheckSymbolStop = +[](int, int) { return 0; },
         .ShowReference = +[](const char*) {},
-        .IsEditorConnected = +[] { return 0; },
-        .IsPerformanceSimulationOn = +[] { return 0; },
+        .IsEditorConnected = +[] { return false; },
+        .IsPerformanceSimulationOn = +[] { return false; },
         .NextAtDelay = +[](const void**, const xSymbolNode*, int, const char**, std::int32_t*) { return 0; },
         .SymbolTypeDelay = +[](int, const char** name) -> std::int32_t {
             *name = "";
@@ -115,7 +115,7 @@ void ResetSymbolHookLinks()
 
 void AddSymbolDelay(int symbolNumber, int)
 {
-    if (SymbolHookLinks.IsPerformanceSimulationOn() != 0) AddDelaysOfRunningSymbol(symbolNumber);
+    if (SymbolHookLinks.IsPerformanceSimulationOn()) AddDelaysOfRunningSymbol(symbolNumber);
 }
 
 namespace {

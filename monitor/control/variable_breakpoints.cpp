@@ -36,7 +36,7 @@ const char* VariableName(const xVariableBreakpoint* entry) { return entry->varia
 bool IsVariableBreakpointStale(const xVariableBreakpoint* entry)
 {
     // The identity is followed first: it is never freed, while the record may have a new Self.
-    if (IsPIdAlive(entry->owner) == 0 || entry->owner.local->instance != entry->process) {
+    if (!IsPIdAlive(entry->owner) || entry->owner.local->instance != entry->process) {
         PrintFormatted("\nBreakpoint variable %s %s no longer exists\n", PIdToText(entry->owner), VariableName(entry));
         return true;
     }

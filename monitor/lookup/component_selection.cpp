@@ -533,9 +533,9 @@ bool IsInRange(const xSortDescriptor* sort, void* value)
 
 }  // namespace
 
-int IsStructuredSort(const xSortDescriptor* sort)
+bool IsStructuredSort(const xSortDescriptor* sort)
 {
-    if (sort == nullptr) return 0;
+    if (sort == nullptr) return false;
     switch (SkipSyntypeLayers(sort)->kind) {
     case xArray:
     case xGeneralArray:
@@ -550,13 +550,13 @@ int IsStructuredSort(const xSortDescriptor* sort)
     case xUnionC:
     case xString:
     case xLString:
-        return 1;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 
-int IsGeneralArrayIndexSort(const xSortDescriptor* sort)
+bool IsGeneralArrayIndexSort(const xSortDescriptor* sort)
 {
     switch (SkipSyntypeLayers(sort)->kind) {
     case xPredefInteger:
@@ -573,9 +573,9 @@ int IsGeneralArrayIndexSort(const xSortDescriptor* sort)
     case xPredefUnsignedShortInt:
     case xPredefUnsignedInt:
     case xPredefUnsignedLongInt:
-        return 1;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 

@@ -10,13 +10,13 @@ enum class xSelectMode {
     Examine,
 };
 
-// 1 when the sort, below its syntype and inherits layers, offers component selection: arrays, general
+// True when the sort, below its syntype and inherits layers, offers component selection: arrays, general
 // arrays, communication buffers, references, structs, choices, unions and strings.
-int IsStructuredSort(const xSortDescriptor* sort);
+bool IsStructuredSort(const xSortDescriptor* sort);
 
-// 1 for the index sorts a general array's entries can be selected by: Integer, Character, Natural, the
+// True for the index sorts a general array's entries can be selected by: Integer, Character, Natural, the
 // Charstring family, PId and the machine-level integers (and syntypes of them).
-int IsGeneralArrayIndexSort(const xSortDescriptor* sort);
+bool IsGeneralArrayIndexSort(const xSortDescriptor* sort);
 
 // Follows the component path typed after the variable (name) whose value of the sort lies at value, then
 // shows what it reached or assigns it. Every step shows in the result line ("a(3)!b*>"). 1 done, 0 after

@@ -197,21 +197,21 @@ bool IsListed(xSymbolNode* node, xLookupMask mask, xSymbolNode* context)
 
 }  // namespace
 
-int IsNameVisible(xSymbolNode* candidate, xLookupMask mask, xSymbolNode* context)
+bool IsNameVisible(xSymbolNode* candidate, xLookupMask mask, xSymbolNode* context)
 {
-    if (context == nullptr) return 1;
+    if (context == nullptr) return true;
     xSymbolNode* environment = &EnvironmentNode()->head;
     if (IsConnection(candidate) && (mask & kConnectionMask) != 0) {
         xChannelNode* connection = EnvConnectionOf(candidate);
-        if (connection == nullptr) return 0;
-        if (context == environment) return 1;
+        if (connection == nullptr) return false;
+        if (context == environment) return true;
         return IsSignalInSet(NodeAs<xSignalDefNode>(context), connection->signalSet);
     }
     if (context == environment && candidate->kind == xSignalEC)
-        return DoesEnvironmentConvey(NodeAs<xSignalDefNode>(candidate)) ? 1 : 0;
+        return DoesEnvironmentConvey(NodeAs<xSignalDefNode>(candidate));
     if (candidate->kind == xProcessEC)
         return IsSignalInSet(NodeAs<xSignalDefNode>(context), NodeAs<xProcessNode>(candidate)->validInputs);
-    return 1;
+    return true;
 }
 
 xLookupResult SearchScopeLevel(const char* text, xSymbolNode* scope, xLookupMask mask, xSymbolNode* context)

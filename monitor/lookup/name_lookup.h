@@ -24,10 +24,10 @@ struct xLookupResult {
     xLookupStatus status = xLookupStatus::NotFound;
 };
 
-// 1 when the candidate may be found with the mask in the context: the environment process as context
+// True when the candidate may be found with the mask in the context: the environment process as context
 // admits only the channels, routes and signals that meet the environment; a signal as context admits
 // the connections that carry it from the environment and the processes that can receive it.
-int IsNameVisible(xSymbolNode* candidate, xLookupMask mask, xSymbolNode* context);
+bool IsNameVisible(xSymbolNode* candidate, xLookupMask mask, xSymbolNode* context);
 
 // The direct children of the scope only. A full match ends the search; a second abbreviation makes it
 // ambiguous. Implicit states are never found.

@@ -222,15 +222,15 @@ void AppendSymbolPath(xTextBuffer buffer, xSymbolNode* node, int key)
     AppendText(buffer, ">>", 2);
 }
 
-int HasNamesake(xSymbolNode* node, xSymbolNode* R)
+bool HasNamesake(xSymbolNode* node, xSymbolNode* R)
 {
     if (R != node && R->kind == node->kind && !IsTwinOf(node, R) && IsSameNameIgnoringCase(R->name, node->name))
-        return 1;
+        return true;
     for (xSymbolNode* child = R->firstChild; child != nullptr; child = child->nextSibling) {
-        if (HasNamesake(node, child) != 0) return 1;
+        if (HasNamesake(node, child)) return true;
         if (xSymbolNode* twin = TwinAfter(child)) child = twin;
     }
-    return 0;
+    return false;
 }
 
 namespace {
@@ -241,28 +241,28 @@ bool IsProcessOfBlockInstances(xSymbolNode* node)
 }
 
 // IsNameNotUnique for a node whose entry was looked up.
-[[gnu::always_inline]] inline int IsNotUniqueByEntry(xSymbolNode* node, const xNameEntry* entry)
+[[gnu::always_inline]] inline bool IsNotUniqueByEntry(xSymbolNode* node, const xNameEntry* entry)
 {
-    if (IsProcessOfBlockInstances(node)) return 1;
-    if (entry != nullptr) return entry->notUnique ? 1 : 0;
+    if (IsProcessOfBlockInstances(node)) return true;
+    if (entry != nullptr) return entry->notUnique;
     // A node outside the tree the index was built from.
     return HasNamesake(node, &SymbolTableRoot.head);
 }
 
-[[gnu::always_inline]] inline int IsNotUnique(xSymbolNode* node)
+[[gnu::always_inline]] inline bool IsNotUnique(xSymbolNode* node)
 {
-    if (IsProcessOfBlockInstances(node)) return 1;
+    if (IsProcessOfBlockInstances(node)) return true;
     return IsNotUniqueByEntry(node, IndexEntry(node));
 }
 
 }  // namespace
 
-int IsNameNotUnique(xSymbolNode* node) { return IsNotUnique(node); }
+bool IsNameNotUnique(xSymbolNode* node) { return IsNotUnique(node); }
 
 const char* QualifiedSymbolName(xSymbolNode* node)
 {
     xTextBuffer buffer = EmptyBuffer(Names.qualifiedName);
-    if (NeedsPath(node) && IsNameNotUnique(node) != 0) {
+    if (NeedsPath(node) && IsNameNotUnique(node)) {
         AppendSymbolPath(buffer, node, 0);
         AppendChar(buffer, ' ');
     }
@@ -276,7 +276,7 @@ std::string_view QualifiedSymbolNameView(xSymbolNode* node)
     const xNameEntry* entry = nullptr;
     if (NeedsPath(node)) {
         entry = IndexEntry(node);
-        if (IsNotUniqueByEntry(node, entry) != 0) {
+        if (IsNotUniqueByEntry(node, entry)) {
             const char* text = QualifiedSymbolName(node);
             return std::string_view(text, TextBufferLength(Names.qualifiedName));
         }
@@ -302,7 +302,7 @@ const char* StackedEntryName(xProcedureInstance* frame)
 void AppendProcessQualifier(xTextBuffer buffer, xProcessInstance* instance)
 {
     xSymbolNode* process = HeadOf(instance->processNode);
-    if (process == nullptr || IsNotUnique(process) == 0) return;
+    if (process == nullptr || !IsNotUnique(process)) return;
     AppendSymbolPath(buffer, process, instance->BlockInstNumber);
     AppendChar(buffer, ' ');
 }

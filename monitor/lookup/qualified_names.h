@@ -22,14 +22,14 @@ void AppendSymbolPath(xTextBuffer buffer, xSymbolNode* node, int key);
 // every level but the last.
 void AppendPathLevel(xTextBuffer buffer, xSymbolNode* node, int last, int key);
 
-// 1 when the node's name needs a path: another node of its kind has the same name, letter case ignored
+// True when the node's name needs a path: another node of its kind has the same name, letter case ignored
 // (typed names ignore case, so such names are ambiguous), or it is a process of a multi-instance block.
 // Answered from an index of the whole tree, built on the first question and kept until
 // ForgetNameUniqueness.
-int IsNameNotUnique(xSymbolNode* node);
-// 1 when R or a node below it is another node of the node's kind with its name (letter case ignored); the
+bool IsNameNotUnique(xSymbolNode* node);
+// True when R or a node below it is another node of the node's kind with its name (letter case ignored); the
 // twin direction of a channel, signal route or gate is no namesake. Walks the subtree.
-int HasNamesake(xSymbolNode* node, xSymbolNode* R);
+bool HasNamesake(xSymbolNode* node, xSymbolNode* R);
 
 // The frame's procedure as "name:depth", depth counting the frames of the same procedure below it on the
 // call chain, the frame itself included. Reused buffer, as QualifiedSymbolName.

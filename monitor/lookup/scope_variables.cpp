@@ -82,11 +82,11 @@ xInstancePrefix ReadInstancePrefix(bool allInstances)
     return result;
 }
 
-int HasScopeOrSaysSo()
+bool HasScopeOrSaysSo()
 {
     if (xMonitor.scope.process != nullptr) return 1;
     PrintText("No scope is set\n");
-    return 0;
+    return false;
 }
 
 xToken ReadVariableName(const char* prompt, char* text, int* all, int defaultAllowed)

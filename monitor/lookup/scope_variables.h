@@ -30,8 +30,8 @@ enum class xInstancePrefix {
 // are printed.
 xInstancePrefix ReadInstancePrefix(bool allInstances);
 
-// Prints "No scope is set\n" and answers 0 when there is no scope process instance.
-int HasScopeOrSaysSo();
+// Prints "No scope is set\n" and answers false when there is no scope process instance.
+bool HasScopeOrSaysSo();
 
 // The variable name (or PId keyword) after the prompt. An empty answer or "-" asks for all variables
 // (*all := 1) where the default is allowed; "?" lists the candidates of the scope unit.

@@ -128,11 +128,11 @@ int ReadStartupParameters(xSignalRecord* record, bool afterParen, char* text)
 
 }  // namespace
 
-int HasParameterNodes(const xSignalDefNode* node)
+bool HasParameterNodes(const xSignalDefNode* node)
 {
     for (const xSymbolNode* child = node->head.firstChild; child != nullptr; child = child->nextSibling)
-        if (child->kind == xSignalParameterEC) return 1;
-    return 0;
+        if (child->kind == xSignalParameterEC) return true;
+    return false;
 }
 
 int ReadFormalParameters(xProcessNode* process, xSignalRecord* record)

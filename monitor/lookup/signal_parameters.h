@@ -20,5 +20,5 @@ int ReadFormalParameters(xProcessNode* process, xSignalRecord* record);
 // Null when no signal was named or a parameter could not be read.
 xSignalRecord* ReadSignalWithParameters(bool environmentSignalsOnly);
 
-// 1 when the signal or timer node carries parameters.
-int HasParameterNodes(const xSignalDefNode* node);
+// True when the signal or timer node carries parameters.
+bool HasParameterNodes(const xSignalDefNode* node);

@@ -201,7 +201,7 @@ void AnnounceReadiness(xMonitorCall& call)
 {
     if (TopIncludeFile() != nullptr) return;
     xStepState& step = StepState();
-    const bool userInterface = xHooks.IsUserInterfaceAttached() != 0;
+    const bool userInterface = xHooks.IsUserInterfaceAttached();
     if (step.firstEntryState == 1) {
         if (userInterface) MonitorBusLinks.sendReadyToUI();
         step.firstEntryState = 2;
@@ -333,7 +333,7 @@ private:
 void AddDelayOfComingTransition()
 {
     // Asked first: in the usual run there is no delay to add, whatever instance comes next.
-    if (SymbolHookLinks.IsPerformanceSimulationOn() == 0) return;
+    if (!SymbolHookLinks.IsPerformanceSimulationOn()) return;
     const xProcessInstance* head = FirstReadyInstance();
     if (head == nullptr || head->InTransition != 0) return;
     if (head->ActiveSrv != nullptr && head->ActiveSrv->InTransition != 0) return;

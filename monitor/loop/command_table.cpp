@@ -169,7 +169,7 @@ void BuildCommandTable()
 {
     ReleaseCommandNodes();
     StepState().commandTable = &CommandTable;
-    const bool busConnected = xHooks.IsBusConnected() != 0;
+    const bool busConnected = xHooks.IsBusConnected();
     for (const xCommandRow& row : kCommandRows)
         if (!row.busOnly || busConnected) AddCommand(row.name, row.code);
 }

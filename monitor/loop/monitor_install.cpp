@@ -14,7 +14,6 @@
 #include "monitor/state/xset_command.h"
 #include "monitor/trace/msc_log.h"
 #include "monitor/trace/signal_log.h"
-#include "runtime/host/monitor_settings.h"
 #include "runtime/kernel/kernel_hooks.h"
 
 void InstallMonitor()
@@ -31,5 +30,5 @@ void InstallMonitor()
     InstallStateRestore();
     InstallSignalLog();
     InstallDecisionPrompts();
-    ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
+    xHooks.ResetOwnedMonitorSettings = ResetMonitorOwnedSettings;
 }

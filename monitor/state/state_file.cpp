@@ -162,7 +162,7 @@ void WriteSignalName(xSymbolNode* signal)
 {
     // Timers are not qualified in listings, but a timer name that several processes declare must carry its
     // path here, or the restore could not tell which timer the line means.
-    if (signal->kind == xTimerEC && IsNameNotUnique(signal) != 0) {
+    if (signal->kind == xTimerEC && IsNameNotUnique(signal)) {
         if (xMonitor.stateFileWriter.valueText == nullptr)
             xMonitor.stateFileWriter.valueText = NewTextBuffer(kValueTextSize);
         ClearTextBuffer(xMonitor.stateFileWriter.valueText);
@@ -179,18 +179,18 @@ void WriteReceiverAndSender(const xSignalRecord* signal)
     WriteStateFormatted(" %s\n", PIdToText(signal->sender));
 }
 
-int HasFormalParameters(const xProcessNode* process)
+bool HasFormalParameters(const xProcessNode* process)
 {
     for (; process != nullptr; process = process->superType)
         for (const xSymbolNode* child = process->head.firstChild; child != nullptr; child = child->nextSibling)
-            if (child->kind == xFormalParameterEC) return 1;
-    return 0;
+            if (child->kind == xFormalParameterEC) return true;
+    return false;
 }
 
 void WriteCreateCommands(xSymbolNode* node)
 {
     ForEachProcessBelow(node, [](xProcessNode* process) {
-        const int parameters = HasFormalParameters(process);
+        const bool parameters = HasFormalParameters(process);
         for (std::int32_t i = 1; i < process->nextInstanceNumber; ++i) {
             WriteStateFormatted("Create %s null", QualifiedSymbolName(&process->head));
             // "Create" asks about the instance limit before it reads the actual parameters.

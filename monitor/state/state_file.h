@@ -19,11 +19,11 @@ void WriteCreateCommands(xSymbolNode* node);
 void WriteInstanceStates(xSymbolNode* node);
 void WriteStopCommands(xSymbolNode* node);
 
-// 1 when the process or a type in its superType chain has a formal parameter.
-int HasFormalParameters(const xProcessNode* process);
+// True when the process or a type in its superType chain has a formal parameter.
+bool HasFormalParameters(const xProcessNode* process);
 
-// 1 for a formal parameter passed as Own: it keeps the address of its data right after its value.
-int IsOwnParameter(const xVariableNode* variable);
+// True for a formal parameter passed as Own: it keeps the address of its data right after its value.
+bool IsOwnParameter(const xVariableNode* variable);
 
 // Visits the processes below node in file order: the node's own process children, then each child's subtree.
 template <typename Visit>

@@ -371,9 +371,9 @@ void WriteInstanceBlock(xProcessInstance* instance)
 
 }  // namespace
 
-int IsOwnParameter(const xVariableNode* variable)
+bool IsOwnParameter(const xVariableNode* variable)
 {
-    if ((variable->parameterFlags & xOwnParameter) == 0 || variable->sortDescriptor == nullptr) return 0;
+    if ((variable->parameterFlags & xOwnParameter) == 0 || variable->sortDescriptor == nullptr) return false;
     const xSortDescriptor* sort = SkipSyntypeLayers(variable->sortDescriptor);
     return sort != nullptr && sort->kind == xOwn;
 }

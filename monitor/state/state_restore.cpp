@@ -272,7 +272,7 @@ int StopAllInstances(xSymbolNode* node)
     return 1;
 }
 
-int AreAllInstancesStopped(xSymbolNode* node)
+bool AreAllInstancesStopped(xSymbolNode* node)
 {
     int stopped = 1;
     ForEachProcessBelow(node, [&stopped](xProcessNode* process) {

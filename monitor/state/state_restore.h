@@ -28,8 +28,8 @@ xCommandOutcome CmdRestoreState(const xCommandNode* command, const char* word);
 // resets their numbering to 1. Nothing is stopped when any of them is inside a transition or a procedure
 // call: the state could not be restored into a mixed system, so it is left whole. 1 when they stopped.
 int StopAllInstances(xSymbolNode* node);
-// 1 when no process node at or below node has a live instance.
-int AreAllInstancesStopped(xSymbolNode* node);
+// True when no process node at or below node has a live instance.
+bool AreAllInstancesStopped(xSymbolNode* node);
 
 // 1 when the last line of the file that is not blank is "xSet RestoreDone": a file cut short would
 // leave the system half restored. The file is read from its start and left at its start.

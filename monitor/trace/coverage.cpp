@@ -195,7 +195,7 @@ void WriteProcessProfile(xSymbolNode* process, int depth)
 {
     Write(process->kind == xProcessEC ? "\n%d  Process %s : " : "\n%d  Process type %s : ", depth, process->name);
     // A process made of services counts in its services' lines.
-    if (HasServiceNodes(NodeAs<xProcessNode>(process)) == 0) {
+    if (!HasServiceNodes(NodeAs<xProcessNode>(process))) {
         WriteUnitFigures(process);
         Write(", ");
     }
@@ -301,7 +301,7 @@ void WriteDetailLine(xSymbolNode* node, int depth)
         return;
     } else if (IsListedUnit(node) && IsProcessKind(node)) {
         Write(node->kind == xProcessEC ? "\n%d  Process %s\n" : "\n%d  Process type %s\n", depth, node->name);
-        if (HasServiceNodes(NodeAs<xProcessNode>(node)) == 0) WriteUnitBlock(node);
+        if (!HasServiceNodes(NodeAs<xProcessNode>(node))) WriteUnitBlock(node);
     } else if (IsListedUnit(node) && IsServiceKind(node)) {
         Write(node->kind == xServiceEC ? "\n%d  Service %s\n" : "\n%d  Service type %s\n", depth, node->name);
         WriteUnitBlock(node);
@@ -335,7 +335,7 @@ void ResetCoverageState() { xMonitor.coverage = {nullptr, 0, 0}; }
 
 void ResetCoverageLinks() { CoverageLinks = {NoViewer}; }
 
-int IsCountableSymbol(int symbolType)
+bool IsCountableSymbol(int symbolType)
 {
     switch (symbolType) {
     case xAssignment2Symbol:
@@ -349,7 +349,7 @@ int IsCountableSymbol(int symbolType)
     case xCallNextstateSymbol:
     case xReplyInputSymbol:
     case xLabelSymbol:
-        return 0;
+        return false;
     default:
         return symbolType >= 0 && symbolType < xSymbolTypeCount;
     }

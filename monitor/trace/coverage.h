@@ -8,9 +8,9 @@
 
 void ResetCoverageState();
 
-// 1 for a symbol type that coverage counts: not the second statement kinds of a task, the value-returning
+// True for a symbol type that coverage counts: not the second statement kinds of a task, the value-returning
 // calls, the loop parts, the remote procedure call parts, labels and 36 (no symbol).
-int IsCountableSymbol(int symbolType);
+bool IsCountableSymbol(int symbolType);
 
 // Writes one pass (1 the profile, 2 the details) for the node and its subtree, the node at the given depth,
 // to xMonitor.coverage.file. The root writes nothing; the environment's process and the package "Predefined" are

@@ -75,7 +75,7 @@ void DrawProcessHeads(xProcessNode* process)
 
 void ResetMscLogLinks()
 {
-    MscLogLinks.IsEditorAttached = +[] { return 0; };
+    MscLogLinks.IsEditorAttached = +[] { return false; };
     MscLogLinks.DrawMscEvent = +[](const char*) {};
 }
 
@@ -195,8 +195,8 @@ void InstallMscLog()
     xHooks.MscLogCreateFailed = MscLogCreateFailed;
     xHooks.MscLogProcedureStart = MscLogProcedureStart;
     xHooks.MscLogProcedureReturn = MscLogProcedureReturn;
-    xHooks.IsMscTracingChannels = +[] { return xMonitor.mscLog.active && xMonitor.mscLog.traceChannels ? 1 : 0; };
+    xHooks.IsMscTracingChannels = +[] { return xMonitor.mscLog.active && xMonitor.mscLog.traceChannels; };
     xSystem.MscLogTaskAssignment = MscLogTaskAssignment;
     xHooks.MscLogInput = MscLogInput;
-    xHooks.IsMscLogStarted = +[] { return xMonitor.mscLog.active; };
+    xHooks.IsMscLogStarted = +[] { return xMonitor.mscLog.active != 0; };
 }

@@ -19,12 +19,12 @@ void ResetMscLogState();
 // MSC trace levels. A NULL PId stands for the running instance, a PId of another program for the
 // environment.
 std::int32_t GetMscTraceLevel(xPId pid);
-int IsMscTraced(xPId pid);
-int IsProcessNodeInMsc(xProcessNode* node);
-int IsBlockLevelMscTrace(xBlockNode* block);
+bool IsMscTraced(xPId pid);
+bool IsProcessNodeInMsc(xProcessNode* node);
+bool IsBlockLevelMscTrace(xBlockNode* block);
 // The block that stands for the instance at block level, or null.
 xBlockNode* GetMscBlockInstance(xPId pid);
-int IsMscSignalShown(xSignalRecord* signal);
+bool IsMscSignalShown(xSignalRecord* signal);
 // The level and the block instance of one end together, as GetMscTraceLevel and GetMscBlockInstance give them.
 struct xMscEnd {
     std::int32_t level;

@@ -198,7 +198,7 @@ void DrawProcessHead(xPId pid, xSignalRecord* startupSignal)
     xProcessNode* process = instance->processNode;
     BeginMscLine();
     AppendMscInstanceName(pid);
-    if (IsNameNotUnique(&process->head) != 0) {
+    if (IsNameNotUnique(&process->head)) {
         AppendMscText(" : instancehead Process ");
         AppendSymbolPath(xMonitor.mscLog.line, &process->head, instance->BlockInstNumber);
         AppendMscFormatted(" %s;", process->head.name);

@@ -70,17 +70,17 @@ std::int32_t GetMscTraceLevel(xPId pid)
     return ProcessNodeLevel(instance->processNode);
 }
 
-int IsMscTraced(xPId pid) { return GetMscTraceLevel(pid) > 0 ? 1 : 0; }
+bool IsMscTraced(xPId pid) { return GetMscTraceLevel(pid) > 0; }
 
-int IsProcessNodeInMsc(xProcessNode* node) { return ProcessNodeLevel(node) > 0 ? 1 : 0; }
+bool IsProcessNodeInMsc(xProcessNode* node) { return ProcessNodeLevel(node) > 0; }
 
-int IsBlockLevelMscTrace(xBlockNode* block)
+bool IsBlockLevelMscTrace(xBlockNode* block)
 {
-    if (block->mscLevel == kMscBlockTrace) return 1;
+    if (block->mscLevel == kMscBlockTrace) return true;
     xSymbolNode* system = EnclosingSystem(block->head.parent);
     if (system != nullptr && system != &SymbolTableRoot.head && NodeAs<xSystemNode>(system)->mscLevel == kMscBlockTrace)
-        return 1;
-    return DefaultMscLevel() == kMscBlockTrace ? 1 : 0;
+        return true;
+    return DefaultMscLevel() == kMscBlockTrace;
 }
 
 xBlockNode* GetMscBlockInstance(xPId pid)
@@ -117,7 +117,7 @@ xMscEnd GetMscEnd(xPId pid)
     return {level, blockTraceEverywhere ? innermost : ownBlockTrace};
 }
 
-int IsMscSignalShown(xSignalRecord* signal)
+bool IsMscSignalShown(xSignalRecord* signal)
 {
-    return IsShownBetween(GetMscEnd(signal->sender), GetMscEnd(signal->receiver)) ? 1 : 0;
+    return IsShownBetween(GetMscEnd(signal->sender), GetMscEnd(signal->receiver));
 }

@@ -4,7 +4,7 @@
 // What the log asks of the tool bus; the defaults answer "no editor".
 struct xMscLogLinks {
     // 1 while the tool bus is connected and an MSC editor is attached.
-    int (*IsEditorAttached)();
+    bool (*IsEditorAttached)();
     void (*DrawMscEvent)(const char* text);
 };
 extern xMscLogLinks MscLogLinks;

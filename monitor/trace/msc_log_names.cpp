@@ -206,7 +206,7 @@ void AppendMscNowAndPreviousRef()
 
 void AppendMscParamComment(xSignalRecord* timer)
 {
-    if (HasSignalParameters(timer) == 0) return;
+    if (!HasSignalParameters(timer)) return;
     AppendMscText(" #ZYTMSCPAR");
     MCATSignalParams(timer);
 }

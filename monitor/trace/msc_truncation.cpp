@@ -120,7 +120,7 @@ xParamLengthSetting ParseMaxParamLength(const char* text)
 
 void MCATSignalParams(xSignalRecord* record)
 {
-    if (HasSignalParameters(record) == 0) return;
+    if (!HasSignalParameters(record)) return;
     AppendMscText("(");
     ReadLimitOnce();
     if (xMonitor.mscLog.maxParamState == 0) {

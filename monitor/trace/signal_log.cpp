@@ -92,7 +92,7 @@ const char* ValueText(xSignalRecord* signal, const xSignalParameterNode* paramet
 
 void WriteParameters(std::FILE* file, xSignalRecord* signal)
 {
-    if (HasSignalParameters(signal) == 0) return;
+    if (!HasSignalParameters(signal)) return;
     WriteFileText(file, "Parameter(s) : ");
     const char* separator = "";
     for (xSymbolNode* child = signal->signalNode->head.firstChild; child != nullptr; child = child->nextSibling) {

@@ -180,7 +180,7 @@ void TraceRemovedTimers(xProcessInstance* instance)
     if (!names && !parameters) return;
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
     for (xSignalRecord* timer = sentinel->next; timer != sentinel; timer = timer->next) {
-        if (IsPIdEqual(timer->receiver, instance->Self) == 0) continue;
+        if (!IsPIdEqual(timer->receiver, instance->Self)) continue;
         if (names) PrintSignalName("*   Timer of type %s was removed\n", timer);
         if (parameters) PrintSignalParameters(timer, kLinePrefix);
     }
@@ -244,7 +244,7 @@ namespace {
 
 void TraceOutput(xSignalRecord* signal)
 {
-    if (IsNullPId(signal->sender) != 0) return;
+    if (IsNullPId(signal->sender)) return;
     // With every event off no line can be printed; the output breakpoints are tested all the same.
     if (!IsTraceSilenced()) TraceOutputLines(signal);
     TestOutputBreakpoint(signal);
@@ -303,7 +303,7 @@ void TraceSet(xTime time, xSignalRecord* timer)
         line.Append(" at ").AppendTime(time).Append('\n').Print();
     }
     if (running.IsOn(xEventSetParameters)) PrintSignalParameters(timer, kLinePrefix);
-    if (running.IsOn(xEventSetBeforeNow) && IsTimeLess(time, GetNow()) != 0)
+    if (running.IsOn(xEventSetBeforeNow) && IsTimeLess(time, GetNow()))
         PrintText("*     Time value given in SET less than Now. Replaced by Now\n");
 }
 

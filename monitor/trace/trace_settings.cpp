@@ -88,13 +88,13 @@ std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)
     return IsSet(inherited) ? inherited : xMonitor.trace.defaults.traceLevel;
 }
 
-int IsTraceEventOn(int k, const xProcessInstance* instance)
+bool IsTraceEventOn(int k, const xProcessInstance* instance)
 {
-    if (k < 0 || k >= xTraceEventCount) return 0;
-    return IsEventAtLevel(k, TraceLevelOf(instance)) ? 1 : 0;
+    if (k < 0 || k >= xTraceEventCount) return false;
+    return IsEventAtLevel(k, TraceLevelOf(instance));
 }
 
-int IsRunningTraceEventOn(int k) { return IsTraceEventOn(k, nullptr); }
+bool IsRunningTraceEventOn(int k) { return IsTraceEventOn(k, nullptr); }
 
 std::int32_t GetGrTraceLevel(const xProcessInstance* instance)
 {
@@ -128,21 +128,21 @@ bool IsShownFromEndToEnd(xPId a, xPId b)
     if (processA == xKernel.xEnvProcessNode &&
         (xMonitor.trace.defaults.traceLevel == 1 || IsSystemAtLevelOne(processB)))
         return true;
-    if (instanceA->traceLevel == 1 && IsPIdEqual(a, b) == 0) return true;
+    if (instanceA->traceLevel == 1 && !IsPIdEqual(a, b)) return true;
     if (processA->traceLevel == 1 && processB != processA) return true;
     return LeavesLevelOneBlock(processA, processB);
 }
 
 }  // namespace
 
-int IsEnvironmentTraceOn(xPId a, xPId b)
+bool IsEnvironmentTraceOn(xPId a, xPId b)
 {
     if (IsTraceSilenced() || xMonitor.trace.levelOneSomewhere == 0) return 0;
-    return IsShownFromEndToEnd(a, b) ? 1 : 0;
+    return IsShownFromEndToEnd(a, b);
 }
 
-int IsShownByLevelOne(xPId a, xPId b)
+bool IsShownByLevelOne(xPId a, xPId b)
 {
     if (IsTraceSilenced() || xMonitor.trace.levelOneSomewhere == 0) return 0;
-    return IsShownFromEndToEnd(a, b) || IsShownFromEndToEnd(b, a) ? 1 : 0;
+    return IsShownFromEndToEnd(a, b) || IsShownFromEndToEnd(b, a);
 }

@@ -75,19 +75,19 @@ inline std::int32_t TraceLevelOf(const xProcessInstance* instance)
 // Event k (a number of the table) at that level.
 inline bool IsEventAtLevel(int k, std::int32_t level) { return level >= TraceEventThreshold[k]; }
 
-// 1 when event k is printed for the instance; a null instance means the running one (the first of the
+// True when event k is printed for the instance; a null instance means the running one (the first of the
 // ready queue), or the default level when none runs. 0 while NoTraceAnywhere is 1 or TraceSuppressCount
 // is above 0, and for an event number outside the table. Allocates nothing and prints nothing.
-int IsTraceEventOn(int k, const xProcessInstance* instance);
+bool IsTraceEventOn(int k, const xProcessInstance* instance);
 // The same for the running instance: the form the generated code asks through.
-int IsRunningTraceEventOn(int k);
+bool IsRunningTraceEventOn(int k);
 
 // The effective GR level (0 to 2) of the instance, or of the running one when null.
 std::int32_t GetGrTraceLevel(const xProcessInstance* instance);
 
 // The level-1 rule: 1 when a signal from end a to end b is shown because it enters or leaves a unit at
 // level 1, or touches the environment under a default or system level of 1. Ask in both directions.
-int IsEnvironmentTraceOn(xPId a, xPId b);
+bool IsEnvironmentTraceOn(xPId a, xPId b);
 // The level-1 rule asked in both directions, as every caller asks it: 1 when a signal between a and b is
 // shown by it.
-int IsShownByLevelOne(xPId a, xPId b);
+bool IsShownByLevelOne(xPId a, xPId b);

@@ -164,7 +164,7 @@ void AppendStatusLines(xTraceLine& line, xProcessInstance* instance, const Label
 {
     line.Append(labels.pid).AppendPId(instance->Self).Append('\n');
     xProcessNode* process = instance->processNode;
-    if (IsTypeOfType(process) && HasServiceNodes(process) == 0)
+    if (IsTypeOfType(process) && !HasServiceNodes(process))
         AppendTypeLine(line, labels,
                        HeadOf(instance->state == xStartStateNumber ? StartTypeOf(process)
                                                                    : TypeRunning(process, instance->RestartPAD)));
@@ -196,13 +196,13 @@ const char* PIdToQueueText(xPId pid)
 {
     char* text = Texts.queueText;
     const xProcessInstance* instance = pid.local != nullptr ? pid.local->instance : nullptr;
-    if (IsNullPId(pid) != 0) {
+    if (IsNullPId(pid)) {
         std::snprintf(text, kQueueTextSize, "null");
     } else if (pid.globalNode != GetGlobalNodeNumber() || instance == nullptr || instance->processNode == nullptr) {
         std::snprintf(text, kQueueTextSize, "%d 0x%" PRIxPTR, static_cast<int>(pid.globalNode),
                       reinterpret_cast<std::uintptr_t>(pid.local));
     } else {
-        std::snprintf(text, kQueueTextSize, IsPIdAlive(pid) != 0 ? "%s:%d" : "%s:%d+", instance->processNode->head.name,
+        std::snprintf(text, kQueueTextSize, IsPIdAlive(pid) ? "%s:%d" : "%s:%d+", instance->processNode->head.name,
                       static_cast<int>(pid.local->instanceNumber));
     }
     return text;
@@ -216,18 +216,18 @@ void PrintTraceValue(void* value, const xSortDescriptor* sort)
     if (TextBufferLength(buffer) > kValueTextKept) FreeTextBuffer(&Texts.valueText);
 }
 
-int HasSignalParameters(const xSignalRecord* record)
+bool HasSignalParameters(const xSignalRecord* record)
 {
     const xSignalDefNode* node = record->signalNode;
-    if (node == nullptr || node == &xContSignalNode) return 0;
+    if (node == nullptr || node == &xContSignalNode) return false;
     for (const xSymbolNode* child = node->head.firstChild; child != nullptr; child = child->nextSibling)
-        if (child->kind == xSignalParameterEC) return 1;
-    return 0;
+        if (child->kind == xSignalParameterEC) return true;
+    return false;
 }
 
 void PrintSignalParameters(xSignalRecord* record, const char* prefix)
 {
-    if (HasSignalParameters(record) == 0) return;
+    if (!HasSignalParameters(record)) return;
     PrintFormatted("%sParameter(s) : ", prefix);
     const char* separator = "";
     for (xSymbolNode* child = record->signalNode->head.firstChild; child != nullptr; child = child->nextSibling) {
@@ -262,7 +262,7 @@ void ShowSymbolReference(int symbolNumber)
     xProcessInstance* running = FirstReadyInstance();
     if (running == nullptr) return;
     const char* reference = UnitReference(FindRunningUnit(running), symbolNumber);
-    if (SymbolHookLinks.IsEditorConnected() == 0)
+    if (!SymbolHookLinks.IsEditorConnected())
         PrintFormatted("ZYT reference: %s\n", reference);
     else
         SymbolHookLinks.ShowReference(reference);

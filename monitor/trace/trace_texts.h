@@ -27,9 +27,9 @@ constexpr int kQueueTextSize = 256;
 // One value in the current notation, straight to the output sink.
 void PrintTraceValue(void* value, const xSortDescriptor* sort);
 
-// 1 when the record's signal or timer node has parameter children (the continuous-signal pseudo signal
+// True when the record's signal or timer node has parameter children (the continuous-signal pseudo signal
 // has none).
-int HasSignalParameters(const xSignalRecord* record);
+bool HasSignalParameters(const xSignalRecord* record);
 // "<prefix>Parameter(s) : 1, 42\n"; nothing for a record without parameters.
 void PrintSignalParameters(xSignalRecord* record, const char* prefix);
 

@@ -7,7 +7,7 @@
 #include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/simulator_exit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -384,7 +384,7 @@ void QueueRemoteCommand(int source, const char* text, int length)
     SetRemoteCommandPending(true);
 }
 
-int IsFromRemote() { return CommandSources.remote.fromRemote; }
+bool IsFromRemote() { return CommandSources.remote.fromRemote != 0; }
 
 void WaitForInput()
 {

@@ -87,11 +87,11 @@ int EndRestoreAfterItsFile();
 // command arriving before the first was read replaces it, with a message.
 void QueueRemoteCommand(int source, const char* text, int length);
 // Asked in every main-loop pass: inline, a load.
-inline int IsRemoteCommandPending() { return CommandSources.remote.pending; }
+inline bool IsRemoteCommandPending() { return CommandSources.remote.pending != 0; }
 // A whole remote command line waits, or none does; a waiting one stops the quiet passes of a run.
 void SetRemoteCommandPending(bool pending);
 // The last command line came from the tool bus.
-int IsFromRemote();
+bool IsFromRemote();
 
 // Waits for the keyboard or a remote command when connected to the tool bus; returns at
 // once when stand-alone. The console is flushed first.

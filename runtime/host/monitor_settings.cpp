@@ -2,11 +2,11 @@
 #include "runtime/host/monitor_settings.h"
 
 #include "runtime/host/command_input.h"
+#include "runtime/kernel/kernel_hooks.h"
 
 #include <cstring>
 
 xMonitorSettings MonitorSettings = {};
-void (*ResetOwnedMonitorSettings)() = nullptr;
 
 namespace {
 
@@ -31,5 +31,5 @@ void InitMonitorSettings()
     MonitorSettings.waitForBusInput = 1;
     ResetNotation(MonitorSettings.notation);
     ResetCommandInput();
-    if (ResetOwnedMonitorSettings != nullptr) ResetOwnedMonitorSettings();
+    xHooks.ResetOwnedMonitorSettings();
 }

@@ -40,11 +40,7 @@ struct xMonitorSettings {
 
 extern xMonitorSettings MonitorSettings;
 
-// Settings kept by the kernel and the monitor themselves (trace defaults, MSC log state,
-// keyboard polling, suppress counts ...) get their start values through this call when
-// it is installed before start-up.
-extern void (*ResetOwnedMonitorSettings)();
-
 // Start values of the monitor settings: logs off, no command files, an empty command
-// line, SDL notation with "%d" integers, an empty remote command queue.
+// line, SDL notation with "%d" integers, an empty remote command queue; then the settings
+// that the kernel and the monitor keep themselves, through xHooks.ResetOwnedMonitorSettings.
 void InitMonitorSettings();

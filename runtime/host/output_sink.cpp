@@ -58,7 +58,7 @@ std::FILE* ConsoleStream()
     return stdout;
 }
 
-int IsLineLeftOpen(const char* text, std::size_t length) { return length > 0 && text[length - 1] != '\n'; }
+bool IsLineLeftOpen(const char* text, std::size_t length) { return length > 0 && text[length - 1] != '\n'; }
 
 void AddToCapture(const char* text, std::size_t count)
 {
@@ -269,7 +269,7 @@ void StartCapture()
     AddToCapture("0 ", 2);
 }
 
-int IsCapturing() { return sink.capture.on; }
+bool IsCapturing() { return sink.capture.on; }
 
 const char* CapturedText() { return sink.capture.text; }
 

@@ -53,7 +53,7 @@ void EndOpenConsoleLine();
 
 // The capture collects the answer to a tool's request, starting with the status "0 ".
 void StartCapture();
-int IsCapturing();
+bool IsCapturing();
 const char* CapturedText();  // terminated; valid until the next capture starts
 void EndCapture();
 

@@ -4,8 +4,8 @@
 
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/nextstate.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/symbol_position.h"
 #include "runtime/kernel/timer_queue_index.h"

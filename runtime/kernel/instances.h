@@ -34,10 +34,10 @@ constexpr xPId xNullPId{0, nullptr};
 constexpr xPId xNotDefinedPId{-1, nullptr};
 
 // Inline: both are asked several times on every output.
-inline int IsPIdEqual(xPId a, xPId b) { return a.globalNode == b.globalNode && a.local == b.local; }
-inline int IsNullPId(xPId pid) { return pid.globalNode == 0 && pid.local == nullptr; }
+inline bool IsPIdEqual(xPId a, xPId b) { return a.globalNode == b.globalNode && a.local == b.local; }
+inline bool IsNullPId(xPId pid) { return pid.globalNode == 0 && pid.local == nullptr; }
 // True when the PId's identity is still the Self of the record it points to (the instance has not stopped).
-int IsPIdAlive(xPId pid);
+bool IsPIdAlive(xPId pid);
 // The serial of a PId's identity, 0 for a PId without one.
 std::int32_t PIdSerial(xPId pid);
 // The identity a serial names, or null when the serial is unknown or its instance has stopped since.
@@ -138,7 +138,7 @@ inline void MakeEmptySignalList(xSignalRecord* sentinel)
     sentinel->prev = sentinel;
     sentinel->next = sentinel;
 }
-inline int IsSignalListEmpty(const xSignalRecord* sentinel) { return sentinel->next == sentinel; }
+inline bool IsSignalListEmpty(const xSignalRecord* sentinel) { return sentinel->next == sentinel; }
 // Links signal just before position (before the sentinel: at the end).
 inline void LinkSignalBefore(xSignalRecord* signal, xSignalRecord* position)
 {
@@ -156,7 +156,7 @@ inline void UnlinkSignal(xSignalRecord* signal)
     signal->prev = nullptr;
     signal->next = nullptr;
 }
-inline int IsSignalLinked(const xSignalRecord* signal) { return signal->next != nullptr; }
+inline bool IsSignalLinked(const xSignalRecord* signal) { return signal->next != nullptr; }
 
 // Circular instance lists (ready queue, check list), with an instance header as sentinel; inline as above.
 inline void MakeEmptyInstanceList(xProcessInstance* sentinel)
@@ -164,7 +164,7 @@ inline void MakeEmptyInstanceList(xProcessInstance* sentinel)
     sentinel->prev = sentinel;
     sentinel->next = sentinel;
 }
-inline int IsInstanceListEmpty(const xProcessInstance* sentinel) { return sentinel->next == sentinel; }
+inline bool IsInstanceListEmpty(const xProcessInstance* sentinel) { return sentinel->next == sentinel; }
 inline void LinkInstanceBefore(xProcessInstance* instance, xProcessInstance* position)
 {
     instance->next = position;

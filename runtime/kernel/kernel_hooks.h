@@ -7,7 +7,9 @@
 #include "runtime/host/text_buffer.h"
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/time_values.h"
-#include "runtime/notation/lexer.h"
+
+// A token of the command lexer (runtime/notation/lexer.h); the hooks only pass it on.
+enum xToken : std::int32_t;
 
 // The kernel and the generated system call only through xHooks. The system, the monitor and the tool bus
 // install their functions at start-up; tests install recording fakes. A hook never needs a null test:
@@ -21,6 +23,9 @@ struct xKernelHooks {
     void (*ResetValueNotationModes)();
     void (*InitPredefinedSymbols)();
     void (*InitMonitorSettings)();
+    // The settings that the kernel and the monitor keep themselves (trace defaults, MSC log state, keyboard
+    // polling, suppress counts ...) back to their start values; InitMonitorSettings asks it last.
+    void (*ResetOwnedMonitorSettings)();
     void (*InitSystemSymbolTable)();
     void (*InitMonitor)();
     void (*CloseMonitorLogs)();
@@ -75,15 +80,15 @@ struct xKernelHooks {
     void (*MscLogCreateFailed)(xProcessNode* node, xPId creator, xSignalRecord* startupSignal);
     void (*MscLogProcedureStart)(xProcessInstance* instance, xProcedureInstance* frame);
     void (*MscLogProcedureReturn)(xProcessInstance* instance, xProcedureInstance* frame);
-    // 1 when the MSC log names environment ends after channels: outputs then compute their path.
-    int (*IsMscTracingChannels)();
+    // True when the MSC log names environment ends after channels: outputs then compute their path.
+    bool (*IsMscTracingChannels)();
 
     // Signal logs.
     void (*LogSignalOutput)(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount);
 
-    // The environment over the tool bus: while the bus is trapped and IsEnvironmentOnBus answers 1, signals to
+    // The environment over the tool bus: while the bus is trapped and IsEnvironmentOnBus answers true, signals to
     // the environment are handed to SendSignalToEnvironment, which takes the record over.
-    int (*IsEnvironmentOnBus)();
+    bool (*IsEnvironmentOnBus)();
     void (*SendSignalToEnvironment)(xSignalRecord* signal, xSymbolNode* channel);
 
     // Kernel conditions that are reported, not fatal: an instance at the head of the ready queue without a
@@ -106,10 +111,10 @@ struct xKernelHooks {
     // The terminal interface's calls to the tool bus, answered by the bus link; the waiting bus messages are
     // handled through PollToolBus. Stand-alone there is no bus and no user interface: every question answers
     // 0 and the text shown goes nowhere, so the sink and the command reader work (and are tested) with no bus.
-    int (*IsBusConnected)();
-    int (*IsUserInterfaceAttached)();
+    bool (*IsBusConnected)();
+    bool (*IsUserInterfaceAttached)();
     // Whether this bus client is the user interface.
-    int (*IsUserInterfaceClient)(int source);
+    bool (*IsUserInterfaceClient)(int source);
     // Shows the text in the user interface, waiting for its reply.
     void (*SendOutputToUI)(const char* text);
     // Handles bus messages until a command line is queued.
@@ -153,8 +158,8 @@ struct xKernelHooks {
     // During "Save-State": appends the "Ref ..." text of an address inside instance data and answers 1,
     // or answers 0 for any other address. Default: 0.
     int (*WriteRefAddress)(xTextBuffer buffer, void* address);
-    // 1 while an MSC log is started: communication buffers then show only their first elements. Default: 0.
-    int (*IsMscLogStarted)();
+    // True while an MSC log is started: communication buffers then show only their first elements. Default: false.
+    bool (*IsMscLogStarted)();
 };
 
 extern xKernelHooks xHooks;

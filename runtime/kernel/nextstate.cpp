@@ -6,7 +6,7 @@
 #include "runtime/kernel/input_actions.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/port_index.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/symbol_position.h"

@@ -2,8 +2,8 @@
 #include "runtime/kernel/output_warnings.h"
 
 #include "runtime/host/host.h"
+#include "runtime/kernel/error_flag.h"
 #include "runtime/kernel/error_reports.h"
-#include "runtime/kernel/scheduler.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/path_cache.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_routing.h"
 
 static_assert(kCachedPathLength <= xMaxPathLength, "a remembered path is copied whole");

@@ -3,8 +3,8 @@
 #include "runtime/kernel/remote_variable_reports.h"
 
 #include "runtime/host/text_buffer.h"
+#include "runtime/kernel/error_flag.h"
 #include "runtime/kernel/error_reports.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
 
 namespace {

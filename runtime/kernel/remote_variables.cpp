@@ -187,12 +187,12 @@ xPId FindExporter(xRemoteProcedureNode* node, xProcessInstance* caller)
     return xNullPId;
 }
 
-int IsSameTypeInstance(xSymbolNode* scope, xProcessNode* a, xProcessNode* b)
+bool IsSameTypeInstance(xSymbolNode* scope, xProcessNode* a, xProcessNode* b)
 {
-    if (scope == nullptr) return 1;
+    if (scope == nullptr) return true;
     if (scope->kind == xProcessTypeEC) return a == b;
     if (scope->kind == xBlockTypeEC) return BlockOfType(a, scope) == BlockOfType(b, scope);
-    return 1;
+    return true;
 }
 
 std::int32_t LookupNamedValue(xProcessInstance* instance, const char* name)

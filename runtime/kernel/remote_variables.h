@@ -32,7 +32,7 @@ xPId FindExporter(xRemoteProcedureNode* node, xProcessInstance* caller);
 // Whether processes a and b belong to the same instance of the type scope: in a process type they must be the
 // same node; in a block type both must lie in the same block that is (or inherits) the type, or both in none.
 // No restriction (1) in any other scope.
-int IsSameTypeInstance(xSymbolNode* scope, xProcessNode* a, xProcessNode* b);
+bool IsSameTypeInstance(xSymbolNode* scope, xProcessNode* a, xProcessNode* b);
 
 // The value named name in the block that encloses the instance's process; 0 when the block has no such value
 // (or the process does not lie in a block).

@@ -1,7 +1,7 @@
 // The unit whose code an instance runs, and the walks along super types and super procedures that find it.
 #include "runtime/kernel/running_unit.h"
 
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/kernel_state.h"
 
 namespace {
 
@@ -74,12 +74,10 @@ xProcedureNode* ProcedureRunning(const xProcedureInstance* frame, xStateNode** s
     return frame->procedureNode;
 }
 
-int HasServiceNodes(const xProcessNode* process)
+bool HasServiceNodes(const xProcessNode* process)
 {
     return process->serviceNodes != nullptr && process->serviceNodes[0] != nullptr &&
-                   process->serviceNodes[0]->head.kind == xServiceEC
-               ? 1
-               : 0;
+           process->serviceNodes[0]->head.kind == xServiceEC;
 }
 
 xRunningUnit FindRunningUnitOfTypes(xProcessInstance* instance)

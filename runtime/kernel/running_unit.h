@@ -66,8 +66,8 @@ xServiceNode* SuperTypeRunning(xServiceNode* service, xPADFunction pad, xStateNo
 // The procedure along the super procedures, from the frame's own, whose function is the frame's; a given
 // state follows the super states at each step. The frame's own procedure when none matches.
 xProcedureNode* ProcedureRunning(const xProcedureInstance* frame, xStateNode** state = nullptr);
-// 1 when the process node's service list begins with a service node.
-int HasServiceNodes(const xProcessNode* process);
+// True when the process node's service list begins with a service node.
+bool HasServiceNodes(const xProcessNode* process);
 
 // The state node of state number s of a unit: the RPC-wait node while the unit waits for a reply, the
 // decision error state for -2, the shared start state for 0, else entry s of the table. Null when the

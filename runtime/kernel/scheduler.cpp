@@ -41,7 +41,7 @@ void ForgetEnvConnections()
     xKernel.envConnectionsStep = kFirstEnvConnectionStep;
 }
 
-int IsListEmpty(const xProcessInstance* sentinel) { return IsInstanceListEmpty(sentinel); }
+bool IsListEmpty(const xProcessInstance* sentinel) { return IsInstanceListEmpty(sentinel); }
 
 // With an empty ready queue, Now moves to the first timer or to the Proceed-Until time, whichever comes
 // first, but never to the maximum time itself.
@@ -242,13 +242,6 @@ void StartServices(xProcessInstance* instance)
     if (instance->signalToConsume != nullptr && !IsSignalLinked(instance->signalToConsume))
         AppendToInputPort(instance, instance->signalToConsume);
     ComputeNextSymbolReference();
-}
-
-void ExitSimulator()
-{
-    xHooks.CloseMonitorLogs();
-    xHooks.StopToolBus();
-    ExitImmediately();
 }
 
 int AddEnvConnection(xSymbolNode* node)

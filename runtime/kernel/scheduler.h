@@ -1,129 +1,17 @@
-// The scheduler record, the kernel's global values, start-up of the simulator and the main loop.
+// Start-up of the simulator and the main loop.
 #pragma once
 
-#include <cstdint>
-#include <limits>
-
+#include "runtime/kernel/error_flag.h"
 #include "runtime/kernel/instances.h"
-#include "runtime/kernel/kernel_traps.h"
-#include "runtime/kernel/path_cache.h"
+#include "runtime/kernel/kernel_state.h"
+#include "runtime/kernel/simulator_exit.h"
 #include "runtime/kernel/symbols.h"
-#include "runtime/kernel/time_values.h"
-
-struct xTimerQueueIndex;
-
-// Largest Integer value; the Integer operators test against it.
-constexpr std::int32_t xLargestInteger = std::numeric_limits<std::int32_t>::max();
-
-// Ready queue (its first element is the running instance, or the next to run), timer queue ordered by
-// expiry (first in, first out among equal times), check list and Now. The sentinels live in the record.
-struct xSchedulerState {
-    xProcessInstance* ReadyQ;
-    xTimerRecord* timerQueue;
-    xProcessInstance* checkList;
-    xTime Now;
-    xStateNode* decisionErrorState;
-    xProcessInstance readyQueueSentinel;
-    xTimerRecord timerQueueSentinel;
-    xProcessInstance checkListSentinel;
-};
-
-// Every local identity ever made, indexed by serial - 1; identities are never freed, so the table only grows.
-struct xPIdTable {
-    xLocalPId** entries;
-    std::int32_t count;
-    std::int32_t capacity;
-};
-
-// All of the kernel's global state.
-struct xKernelGlobals {
-    xSchedulerState scheduler;
-    xProcessNode* xEnvProcessNode;
-    xPId xEnvPId;
-    xSignalRecord* xSignalPool;
-    xSignalRecord* xTimerPool;
-    std::int32_t xErrorFlag;
-    // While above 0: no textual trace, no breakpoint test (TraceSuppressCount) and no MSC entry
-    // (MscSuppressCount); raised around kernel work done on behalf of another operation.
-    std::int32_t TraceSuppressCount;
-    std::int32_t MscSuppressCount;
-    xPIdTable pids;
-    // Growth of the environment's connection array (AddEnvConnection).
-    std::int32_t envConnectionsSpare;
-    std::int32_t envConnectionsStep;
-    // Set by the monitor around its signal-sending commands: their outputs skip the path check.
-    std::int32_t xMonitorOutputFlag;
-    // Set by the monitor's "Create" command around its create: the instance limit is not applied.
-    std::int32_t xMonitorCreateFlag;
-    xPathCache pathCache;
-    // The index of a long timer queue by expiry (timer_queue_index.h); null while the queue is walked.
-    xTimerQueueIndex* timerQueueIndex;
-};
-
-extern xKernelGlobals xKernel;
-
-// Kernel work done on behalf of another operation or of a monitor command: while one lives, nothing is
-// traced, drawn in the MSC log or tested for breakpoints.
-class xSuppressedEvents {
-public:
-    xSuppressedEvents()
-    {
-        ++xKernel.TraceSuppressCount;
-        ++xKernel.MscSuppressCount;
-    }
-    ~xSuppressedEvents()
-    {
-        --xKernel.TraceSuppressCount;
-        --xKernel.MscSuppressCount;
-    }
-    xSuppressedEvents(const xSuppressedEvents&) = delete;
-    xSuppressedEvents& operator=(const xSuppressedEvents&) = delete;
-};
-
-// Kernel work that a monitor command asks for (create, stop, nextstate, its signals): neither traced nor
-// tested for breakpoints, but drawn in the MSC log like the system's own events, so that every instance in
-// the chart has its head and every input its output.
-class xSuppressedTrace {
-public:
-    xSuppressedTrace() { ++xKernel.TraceSuppressCount; }
-    ~xSuppressedTrace() { --xKernel.TraceSuppressCount; }
-    xSuppressedTrace(const xSuppressedTrace&) = delete;
-    xSuppressedTrace& operator=(const xSuppressedTrace&) = delete;
-};
 
 // Back to the state before start-up: empty queues and pools, Now 0, counters 0. Records handed out before
 // stay where they are (identities are never freed, so old PIds stay safe to follow).
 void ResetKernelGlobals();
 
 void InitSchedulerState(xSchedulerState* state);
-
-// A run-time error was reported: the monitor stops the run at the next symbol or pass.
-inline void RaiseErrorFlag()
-{
-    xKernel.xErrorFlag = 1;
-    SetTraps(xTrapError);
-}
-// The monitor has taken the error.
-inline void ClearErrorFlag()
-{
-    xKernel.xErrorFlag = 0;
-    ClearTraps(xTrapError);
-}
-inline xSchedulerState& Scheduler() { return xKernel.scheduler; }
-inline xTime GetNow() { return Scheduler().Now; }
-// The head of the ready queue, null when it is empty. Inline: the monitor asks it several times a transition.
-inline xProcessInstance* FirstReadyInstance()
-{
-    xProcessInstance* sentinel = Scheduler().ReadyQ;
-    return sentinel->next == sentinel ? nullptr : sentinel->next;
-}
-// The first timer of the timer queue, null when it is empty. Inline, as FirstReadyInstance.
-inline xTimerRecord* FirstTimer()
-{
-    xTimerRecord* sentinel = Scheduler().timerQueue;
-    xSignalRecord* first = sentinel->signal.next;
-    return first == &sentinel->signal ? nullptr : AsTimer(first);
-}
 
 void InitSimulator(int argc, char** argv);
 
@@ -142,5 +30,4 @@ void BeginMainLoop();
 void RecheckCheckList(xProcessInstance* sentinel);
 void OutputExpiredTimer(xTimerRecord* timer);
 void StartServices(xProcessInstance* instance);
-[[noreturn]] void ExitSimulator();
 int AddEnvConnection(xSymbolNode* node);

@@ -7,9 +7,9 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/input_actions.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/output_warnings.h"
 #include "runtime/kernel/path_lookup.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/signal_routing.h"
 #include "runtime/kernel/symbol_position.h"
@@ -116,7 +116,7 @@ void DecideRoute(xSignalRecord* signal, xSymbolNode** via, xRoute& route)
     if (IsPIdEqual(signal->receiver, xNotDefinedPId)) {
         signal->receiver = FindReceiver(node, signal->sender, via, &route.found, route.path, &route.depth);
     } else if (xKernel.xMonitorOutputFlag != 0) {
-        if (xHooks.IsMscTracingChannels() != 0 && IsPIdEqual(signal->sender, xKernel.xEnvPId))
+        if (xHooks.IsMscTracingChannels() && IsPIdEqual(signal->sender, xKernel.xEnvPId))
             FindPathToReceiver(node, HeadOf(xKernel.xEnvProcessNode), ReceiverProcessNode(signal->receiver), via,
                                route.path, &route.depth);
         route.found = 1;
@@ -184,8 +184,7 @@ static_assert(xEnvironmentPortSize + 1 < xLongPortLength, "the environment's por
 template <typename Path>
 [[gnu::always_inline]] inline xOutputFate HandToEnvironment(xSignalRecord* signal, const Path& path)
 {
-    if (IsTrapped(xTrapBus) && xHooks.IsEnvironmentOnBus() != 0)
-        return SendToEnvironmentTool(signal, path.path, path.depth);
+    if (IsTrapped(xTrapBus) && xHooks.IsEnvironmentOnBus()) return SendToEnvironmentTool(signal, path.path, path.depth);
     return AppendToEnvironmentPort(signal);
 }
 

@@ -5,7 +5,7 @@
 
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/port_index.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/symbols.h"
 
 // What became of a signal handed to OutputSignal.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/kernel/instances.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/symbols.h"
 
 // The free list a signal record of this node, of the node's record length size, returns to: the shared pools take

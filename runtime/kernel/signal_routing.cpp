@@ -2,8 +2,8 @@
 #include "runtime/kernel/signal_routing.h"
 
 #include "runtime/host/host.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/path_cache.h"
-#include "runtime/kernel/scheduler.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ xSymbolNode** ConnectionsOf(xSymbolNode* node)
 // The unit's valid input set holds the signal (processes and services only).
 bool Accepts(xSymbolNode* unit, const xSignalDefNode* signal)
 {
-    if (IsProcessKind(unit)) return IsSignalInSet(signal, NodeAs<xProcessNode>(unit)->validInputs) != 0;
-    if (IsServiceKind(unit)) return IsSignalInSet(signal, NodeAs<xServiceNode>(unit)->validInputs) != 0;
+    if (IsProcessKind(unit)) return IsSignalInSet(signal, NodeAs<xProcessNode>(unit)->validInputs);
+    if (IsServiceKind(unit)) return IsSignalInSet(signal, NodeAs<xServiceNode>(unit)->validInputs);
     return false;
 }
 
 bool Conveys(xSymbolNode* channel, const xSignalDefNode* signal)
 {
-    return IsChannelKind(channel) && IsSignalInSet(signal, NodeAs<xChannelNode>(channel)->signalSet) != 0;
+    return IsChannelKind(channel) && IsSignalInSet(signal, NodeAs<xChannelNode>(channel)->signalSet);
 }
 
 // A process reached this way takes whatever its route delivers.

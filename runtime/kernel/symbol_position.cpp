@@ -55,7 +55,7 @@ xNextSymbol NextSymbolOf(xProcessInstance* instance)
                                 [] { return true; });
     xProcessNode* process = instance->processNode;
     return NextSymbolOfUnit(process, instance->state, instance->RestartAddress, instance->RestartPAD,
-                            [process] { return HasServiceNodes(process) == 0; });
+                            [process] { return !HasServiceNodes(process); });
 }
 
 // The restart symbol of the input that the instance will consume in its state, or none.

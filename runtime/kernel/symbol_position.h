@@ -5,9 +5,9 @@
 
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/running_unit.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbols.h"
 
 // A symbol reference as the position keeps it: at every symbol only the unit's reference function and the

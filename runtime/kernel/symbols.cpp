@@ -192,12 +192,12 @@ void InsertSymbolNode(xSymbolNode* node)
     if (node->kind == xProcessEC) NodeAs<xProcessNode>(node)->nextInstanceNumber = 1;
 }
 
-int IsSignalInSet(const xSignalDefNode* signal, xSignalDefNode* const* set)
+bool IsSignalInSet(const xSignalDefNode* signal, xSignalDefNode* const* set)
 {
-    if (set == nullptr) return 0;
+    if (set == nullptr) return false;
     for (; *set != nullptr; ++set)
-        if (*set == signal) return 1;
-    return 0;
+        if (*set == signal) return true;
+    return false;
 }
 
 void AddRemoteVariableExporter(xRemoteExporter* entry, xRemoteVariableNode* node)

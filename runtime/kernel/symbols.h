@@ -324,7 +324,7 @@ inline xSymbolNode* HeadOf(Node* node)
 void InsertSymbolNode(xSymbolNode* node);
 
 // True when signal is an entry of the null-terminated set; false for a null set.
-int IsSignalInSet(const xSignalDefNode* signal, xSignalDefNode* const* set);
+bool IsSignalInSet(const xSignalDefNode* signal, xSignalDefNode* const* set);
 
 void AddRemoteVariableExporter(xRemoteExporter* entry, xRemoteVariableNode* node);
 void AddRemoteProcedureExporter(xRemoteExporter* entry, xRemoteProcedureNode* node);

@@ -27,4 +27,4 @@ xTime MultiplyDuration(xTime d, double r) { return FromSeconds(ToSeconds(d) * r)
 
 xTime DivideDuration(xTime d, double r) { return FromSeconds(ToSeconds(d) / r); }
 
-int IsTimeEqual(xTime a, xTime b) { return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds; }
+bool IsTimeEqual(xTime a, xTime b) { return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds; }

@@ -38,12 +38,12 @@ xTime NegateDuration(xTime a);
 xTime MultiplyDuration(xTime d, double r);
 xTime DivideDuration(xTime d, double r);
 // Inline: the scheduler compares the first timer with Now on every pass.
-inline int IsTimeLess(xTime a, xTime b)
+inline bool IsTimeLess(xTime a, xTime b)
 {
     return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
 }
-inline int IsTimeLessOrEqual(xTime a, xTime b)
+inline bool IsTimeLessOrEqual(xTime a, xTime b)
 {
     return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds <= b.nanoseconds);
 }
-int IsTimeEqual(xTime a, xTime b);
+bool IsTimeEqual(xTime a, xTime b);

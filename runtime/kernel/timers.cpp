@@ -2,8 +2,9 @@
 #include "runtime/kernel/timers.h"
 
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_state.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/nextstate.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/timer_queue_index.h"
@@ -119,7 +120,7 @@ inline void LinkIntoTimerQueue(xTimerRecord* timer)
 
 }  // namespace
 
-int HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
+bool HasTimerParameters(const xSignalDefNode* node) { return node->recordSize > xTimerRecordSize; }
 
 void InsertInTimerQueue(xTimerRecord* timer) { LinkIntoTimerQueue(timer); }
 

@@ -31,4 +31,4 @@ xSignalRecord** TimerWordOf(xSignalRecord* timer);
 // Puts the timer into the timer queue after every timer with the same or an earlier expiry.
 void InsertInTimerQueue(xTimerRecord* timer);
 // True when the node's records carry parameters (the record is larger than a plain timer).
-int HasTimerParameters(const xSignalDefNode* node);
+bool HasTimerParameters(const xSignalDefNode* node);

@@ -8,7 +8,7 @@ namespace {
 void CountStartTransition(xProcessInstance* instance)
 {
     xServiceInstance* service = instance->ActiveSrv;
-    if (instance->activeProcedure == nullptr && HasServiceNodes(instance->processNode) == 0)
+    if (instance->activeProcedure == nullptr && !HasServiceNodes(instance->processNode))
         ++StartTypeOf(instance->processNode)->startCount;
     if (service != nullptr && service->activeProcedure == nullptr) ++StartTypeOf(service->serviceNode)->startCount;
 }

@@ -310,4 +310,4 @@ void SkipRestOfLine()
         c = ReadInputChar();
 }
 
-int IsCommandLineUsedUp() { return IsPastEndOfText() || *CommandLine.cursor == '\0'; }
+bool IsCommandLineUsedUp() { return IsPastEndOfText() || *CommandLine.cursor == '\0'; }

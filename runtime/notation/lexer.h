@@ -87,4 +87,4 @@ void UnreadToken(xToken token, const char* text);
 void SkipRestOfLine();
 
 // The command line is used up: the next read fetches a new line.
-int IsCommandLineUsedUp();
+bool IsCommandLineUsedUp();

@@ -243,10 +243,10 @@ int WriteRefAddressInSystem(xTextBuffer buffer, void* address)
     return WriteRefAddress(buffer, address, &SymbolTableRoot.head);
 }
 
-int IsInInstanceRecords(const void* address)
+bool IsInInstanceRecords(const void* address)
 {
     xRefPlace place{};
-    return address != nullptr && FindRefPlace(address, &SymbolTableRoot.head, &place) ? 1 : 0;
+    return address != nullptr && FindRefPlace(address, &SymbolTableRoot.head, &place);
 }
 
 void* ReadRefAddress()

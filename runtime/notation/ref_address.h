@@ -14,9 +14,9 @@ int WriteRefAddress(xTextBuffer buffer, void* address, xSymbolNode* node);
 // The same over the whole symbol tree, in the form of the value writer's link.
 int WriteRefAddressInSystem(xTextBuffer buffer, void* address);
 
-// 1 when the address lies inside a record of an active instance (instance data, procedure frames,
+// True when the address lies inside a record of an active instance (instance data, procedure frames,
 // services, kept reply signals).
-int IsInInstanceRecords(const void* address);
+bool IsInInstanceRecords(const void* address);
 
 // Reads the text after the word "Ref": entity, owner and offset. The address, or null when the text names
 // no place (an offset at or beyond the record's size is refused with a message).

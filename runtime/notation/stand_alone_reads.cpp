@@ -4,7 +4,7 @@
 #include "runtime/host/command_input.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/kernel_state.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/notation/lexer.h"
 
 namespace {

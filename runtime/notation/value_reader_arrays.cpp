@@ -212,7 +212,7 @@ void StoreGeneralArrayComponent(void* value, GeneralArrayScratch& scratch, bool 
     void* index = scratch.index.get();
     const std::uint64_t hash = HashValue(index, sort->indexSort);
     auto* entry = static_cast<xGeneralArrayEntry*>(scratch.entries.Find(hash, [&](void* e) {
-        return IsValueEqualKeeping(ByteAt(e, sort->keyOffset), index, sort->indexSort) != 0;
+        return IsValueEqualKeeping(ByteAt(e, sort->keyOffset), index, sort->indexSort);
     }));
     if (entry == nullptr) {
         entry = AddGeneralArrayEntry(value, index, &sort->head);

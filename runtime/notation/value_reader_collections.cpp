@@ -73,8 +73,7 @@ public:
         if (bag && list->length + count > INT32_MAX) return Fail("Too many items in bag\n");
         const std::uint64_t hash = HashValue(element, sort_->elementSort);
         auto* existing = static_cast<xListNode*>(index_.Find(hash, [&](void* node) {
-            return IsValueEqualKeeping(ListElement(static_cast<xListNode*>(node), sort_), element,
-                                       sort_->elementSort) != 0;
+            return IsValueEqualKeeping(ListElement(static_cast<xListNode*>(node), sort_), element, sort_->elementSort);
         }));
         if (existing == nullptr) {
             existing = AppendElementNode(list, element, xAssignHeldElement, sort_);

@@ -86,7 +86,7 @@ int StoreTypedAddress(void* value, void* address, const xRefSortDescriptor* sort
 {
     if (address != nullptr && sort->head.kind == xOwn) return RefuseSharedOwnData();
     if (address != nullptr && !IsOwnData(address) && FindPointer(&ValueReader.ReadRefs, address) < 0 &&
-        FindPointer(&ValueReader.RefBlocks, address) < 0 && IsInInstanceRecords(address) == 0)
+        FindPointer(&ValueReader.RefBlocks, address) < 0 && !IsInInstanceRecords(address))
         return Fail("Address does not refer to data of the simulation\n");
     Store(value, address);
     return 1;

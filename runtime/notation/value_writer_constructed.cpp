@@ -197,7 +197,7 @@ void WriteComBuf(xTextBuffer buffer, const void* value, const xArrayDescriptor* 
         return;
     }
     std::int32_t count = sort->count;
-    if (count > kMscBufferElements && xHooks.IsMscLogStarted() != 0) count = kMscBufferElements;
+    if (count > kMscBufferElements && xHooks.IsMscLogStarted()) count = kMscBufferElements;
     WriteArrayElements(buffer, block + kComBufElementOffset, count, sort, mode);
 }
 

@@ -140,12 +140,12 @@ void AssignCharstring(xCharstringValue* variable, xCharstringValue value, xAssig
         AssignByValue(variable, value, flags, &xCharstringDescriptor);
 }
 
-int IsCharstringEqual(xCharstringValue a, xCharstringValue b)
+bool IsCharstringEqual(xCharstringValue a, xCharstringValue b)
 {
     // One temporary passed as both operands is freed once.
     if (a == b && IsTemporary(a)) {
         FreeAndClear(a);
-        return 1;
+        return true;
     }
     return IsValueEqual(&a, &b, &xCharstringDescriptor);
 }

@@ -23,5 +23,5 @@ xCharstringValue SubString(xCharstringValue s, std::int32_t start, std::int32_t 
 // Assigns value to *variable with the generic assignment; the variable's own pointer with xAssignFreeOld
 // only re-marks it.
 void AssignCharstring(xCharstringValue* variable, xCharstringValue value, xAssignFlags flags);
-// 1 when the texts are equal; temporaries are freed.
-int IsCharstringEqual(xCharstringValue a, xCharstringValue b);
+// True when the texts are equal; temporaries are freed.
+bool IsCharstringEqual(xCharstringValue a, xCharstringValue b);

@@ -5,13 +5,13 @@
 
 #include "runtime/host/heap_stack.h"
 #include "runtime/host/host.h"
+#include "runtime/kernel/error_flag.h"
 #include "runtime/kernel/error_reports.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/values/sort_descriptors.h"
 
 namespace {
 
-int OwnDataTraceOff() { return 0; }
+bool OwnDataTraceOff() { return false; }
 
 // A value location still to be walked, with its sort.
 struct xOwnWalkItem {
@@ -266,7 +266,7 @@ xOwnListEntry* FindOwnListEntry(const void* address)
     return nullptr;
 }
 
-int IsOwnData(const void* address) { return FindOwnListEntry(address) != nullptr; }
+bool IsOwnData(const void* address) { return FindOwnListEntry(address) != nullptr; }
 
 std::uint32_t NewOwnDataWalk()
 {
@@ -312,13 +312,13 @@ int CheckRefTarget(const void* address)
     return 0;
 }
 
-int IsInCurrentProcessData(const void* address)
+bool IsInCurrentProcessData(const void* address)
 {
     xProcessInstance* p = RunningInstance();
-    if (p == nullptr || p->processNode == nullptr) return 0;
-    if (LiesWithin(address, p, GetDataAreaSize(HeadOf(p->processNode)))) return 1;
+    if (p == nullptr || p->processNode == nullptr) return false;
+    if (LiesWithin(address, p, GetDataAreaSize(HeadOf(p->processNode)))) return true;
     xServiceInstance* service = p->ActiveSrv;
-    if (service != nullptr && LiesWithin(address, service, GetDataAreaSize(HeadOf(service->serviceNode)))) return 1;
+    if (service != nullptr && LiesWithin(address, service, GetDataAreaSize(HeadOf(service->serviceNode)))) return true;
     return IsInProcedureFrames(address, service != nullptr ? service->activeProcedure : p->activeProcedure);
 }
 

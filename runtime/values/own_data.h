@@ -41,7 +41,7 @@ struct xOwnDataState {
     std::size_t entryCount;
     std::uint32_t lastWalk;
     // Whether own-data ALLOC and FREE lines are traced for the running instance; the trace fills it in.
-    int (*isOwnDataTraceOn)();
+    bool (*isOwnDataTraceOn)();
 };
 
 extern xOwnDataState xOwnData;
@@ -54,7 +54,7 @@ void AddOwnList(void* data, const xSortDescriptor* sort);
 // Unlinks and frees the entry of data; an internal-error line when there is none.
 void RemoveOwnList(void* data);
 xOwnListEntry* FindOwnListEntry(const void* address);
-int IsOwnData(const void* address);
+bool IsOwnData(const void* address);
 
 // A fresh walk number, and whether a walk meets an entry for the first time (marking it met).
 std::uint32_t NewOwnDataWalk();
@@ -67,7 +67,7 @@ void SetOwnerRecursively(void* location, const xSortDescriptor* sort, int toSign
 
 // 1 when a Ref dereference of address is allowed; else reports the Ref error and answers 0.
 int CheckRefTarget(const void* address);
-int IsInCurrentProcessData(const void* address);
+bool IsInCurrentProcessData(const void* address);
 // Largest offset + size of the unit's variables and formal parameters, through its super types.
 std::int32_t GetDataAreaSize(const xSymbolNode* node);
 

@@ -6,7 +6,7 @@
 
 #include "runtime/kernel/error_reports.h"
 
-int IsOwnValueEqual(void* a, void* b, const xSortDescriptor* ownSort)
+bool IsOwnValueEqual(void* a, void* b, const xSortDescriptor* ownSort)
 {
     if (a == nullptr || b == nullptr) return a == b;
     const xSortDescriptor* element = DescriptorAs<xRefSortDescriptor>(SkipSyntypeLayers(ownSort))->elementSort;

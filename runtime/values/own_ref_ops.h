@@ -9,7 +9,7 @@
 
 // Both null: 1; both set: the referenced data compared under the element sort (the data is left whole);
 // else 0.
-int IsOwnValueEqual(void* a, void* b, const xSortDescriptor* ownSort);
+bool IsOwnValueEqual(void* a, void* b, const xSortDescriptor* ownSort);
 // The Own variable's pointer; the variable becomes null, as ownership moves to the caller.
 void* TakeOwnValue(xRefValue* ownVariable);
 // The value that the Ref or Own variable points at, assigned into destination (copied when held, taken

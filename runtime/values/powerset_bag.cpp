@@ -125,7 +125,7 @@ void* MakeListSetSingleton(void* member, void* result, const xSortDescriptor* se
     return result;
 }
 
-int IsListSetMember(void* member, void* set, const xSortDescriptor* setSort)
+bool IsListSetMember(void* member, void* set, const xSortDescriptor* setSort)
 {
     const int found = FindListMember(member, set, setSort) != nullptr;
     ReleaseIfTemporary(set, setSort);
@@ -146,7 +146,7 @@ void* DelListSet(void* member, void* set, void* result, const xSortDescriptor* s
     return result;
 }
 
-int IsListSetProperSubset(void* a, void* b, const xSortDescriptor* setSort)
+bool IsListSetProperSubset(void* a, void* b, const xSortDescriptor* setSort)
 {
     const xListValue* la = AsList(a);
     const xListValue* lb = AsList(b);
@@ -154,7 +154,7 @@ int IsListSetProperSubset(void* a, void* b, const xSortDescriptor* setSort)
     return ReleaseComparedSets(answer, a, b, setSort);
 }
 
-int IsListSetSubset(void* a, void* b, const xSortDescriptor* setSort)
+bool IsListSetSubset(void* a, void* b, const xSortDescriptor* setSort)
 {
     const xListValue* la = AsList(a);
     const xListValue* lb = AsList(b);

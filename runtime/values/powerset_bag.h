@@ -24,14 +24,14 @@ void AddListSetMember(void* member, void* set, const xSortDescriptor* setSort);
 void RemoveListSetMember(void* member, void* set, const xSortDescriptor* setSort);
 
 void* MakeListSetSingleton(void* member, void* result, const xSortDescriptor* setSort);
-int IsListSetMember(void* member, void* set, const xSortDescriptor* setSort);
+bool IsListSetMember(void* member, void* set, const xSortDescriptor* setSort);
 // The set (taken over when temporary, else copied) with the member added or removed.
 void* InclListSet(void* member, void* set, void* result, const xSortDescriptor* setSort);
 void* DelListSet(void* member, void* set, void* result, const xSortDescriptor* setSort);
 
 // a < b and a <= b; for bags a member's count in b must be at least its count in a.
-int IsListSetProperSubset(void* a, void* b, const xSortDescriptor* setSort);
-int IsListSetSubset(void* a, void* b, const xSortDescriptor* setSort);
+bool IsListSetProperSubset(void* a, void* b, const xSortDescriptor* setSort);
+bool IsListSetSubset(void* a, void* b, const xSortDescriptor* setSort);
 // The members of a that are in b, in a's order; a bag member gets the smaller count.
 void* IntersectListSets(void* a, void* b, void* result, const xSortDescriptor* setSort);
 // b (taken over when temporary) followed by the members of a it lacks; a bag adds a's counts.

@@ -60,7 +60,7 @@ bool FindNthMember(const void* set, std::int32_t n, const xSortDescriptor* setSo
 
 }  // namespace
 
-int IsPowerSetMember(std::int32_t member, const void* set, const xSortDescriptor* setSort)
+bool IsPowerSetMember(std::int32_t member, const void* set, const xSortDescriptor* setSort)
 {
     const std::int64_t bit = BitPosition(member, BitSetSortOf(setSort));
     return bit >= 0 && (Words(set)[bit / 32] & BitMask(bit)) != 0;
@@ -92,16 +92,16 @@ void RemovePowerSetMember(std::int32_t member, void* set, const xSortDescriptor*
     if (bit >= 0) Words(set)[bit / 32] &= ~BitMask(bit);
 }
 
-int IsPowerSetSubset(const void* a, const void* b, const xSortDescriptor* setSort)
+bool IsPowerSetSubset(const void* a, const void* b, const xSortDescriptor* setSort)
 {
     const std::int32_t words = WordCountOf(setSort);
     for (std::int32_t w = 0; w < words; ++w) {
-        if ((Words(a)[w] & ~Words(b)[w]) != 0) return 0;
+        if ((Words(a)[w] & ~Words(b)[w]) != 0) return false;
     }
-    return 1;
+    return true;
 }
 
-int IsPowerSetProperSubset(const void* a, const void* b, const xSortDescriptor* setSort)
+bool IsPowerSetProperSubset(const void* a, const void* b, const xSortDescriptor* setSort)
 {
     const std::size_t bytes = static_cast<std::size_t>(WordCountOf(setSort)) * sizeof(xPowerSetWord);
     return IsPowerSetSubset(a, b, setSort) && std::memcmp(a, b, bytes) != 0;

@@ -8,7 +8,7 @@
 // A set is PowerSetWordCount(cardinality) words; member v is bit (v - lowValue). Results are written
 // to result (which may be an operand) and returned. Members outside the range are never in a set.
 
-int IsPowerSetMember(std::int32_t member, const void* set, const xSortDescriptor* setSort);
+bool IsPowerSetMember(std::int32_t member, const void* set, const xSortDescriptor* setSort);
 // Incl and Del: a copy of the set with the member's bit set or cleared; outside the range ignored.
 void* InclPowerSet(std::int32_t member, const void* set, void* result, const xSortDescriptor* setSort);
 void* DelPowerSet(std::int32_t member, const void* set, void* result, const xSortDescriptor* setSort);
@@ -17,8 +17,8 @@ void AddPowerSetMember(std::int32_t member, void* set, const xSortDescriptor* se
 void RemovePowerSetMember(std::int32_t member, void* set, const xSortDescriptor* setSort);
 
 // a < b: a proper subset of b; a <= b: a subset of b.
-int IsPowerSetProperSubset(const void* a, const void* b, const xSortDescriptor* setSort);
-int IsPowerSetSubset(const void* a, const void* b, const xSortDescriptor* setSort);
+bool IsPowerSetProperSubset(const void* a, const void* b, const xSortDescriptor* setSort);
+bool IsPowerSetSubset(const void* a, const void* b, const xSortDescriptor* setSort);
 void* IntersectPowerSets(const void* a, const void* b, void* result, const xSortDescriptor* setSort);
 void* UnitePowerSets(const void* a, const void* b, void* result, const xSortDescriptor* setSort);
 

@@ -91,34 +91,34 @@ namespace {
 
 bool HasDynamicParts(const xSortDescriptor* d) { return SortHasFlag(d, xSortHasDynamicParts); }
 
-int IsStructHeld(const void* value, const xStructDescriptor* s)
+bool IsStructHeld(const void* value, const xStructDescriptor* s)
 {
     for (int i = 0; i < s->count; ++i) {
         const xStructComponent& c = s->components[i];
         if (!IsBitField(c) && HasDynamicParts(c.sort))
             return IsValueHeld(ByteAt(const_cast<void*>(value), c.offset), c.sort);
     }
-    return 1;
+    return true;
 }
 
-int IsChoiceHeld(const void* value, const xChoiceDescriptor* c)
+bool IsChoiceHeld(const void* value, const xChoiceDescriptor* c)
 {
     const int tag = GetTagValue(c->tagWidth, value);
-    if (tag < 0 || tag >= c->count) return 1;
+    if (tag < 0 || tag >= c->count) return true;
     const xSortDescriptor* alternative = c->alternatives[tag].sort;
-    if (!HasDynamicParts(alternative)) return 1;
+    if (!HasDynamicParts(alternative)) return true;
     return IsValueHeld(ByteAt(const_cast<void*>(value), c->alternativeOffset), alternative);
 }
 
-int IsLStringHeld(const void* value, const xLStringDescriptor* l)
+bool IsLStringHeld(const void* value, const xLStringDescriptor* l)
 {
-    if (static_cast<const xLStringValue*>(value)->length <= 0) return 0;
+    if (static_cast<const xLStringValue*>(value)->length <= 0) return false;
     return IsValueHeld(ByteAt(const_cast<void*>(value), l->elementOffset), l->elementSort);
 }
 
 }  // namespace
 
-int IsValueHeld(const void* value, const xSortDescriptor* d)
+bool IsValueHeld(const void* value, const xSortDescriptor* d)
 {
     d = SkipSyntypeLayers(d);
     if (IsCharstringKind(d->kind)) {
@@ -140,14 +140,14 @@ int IsValueHeld(const void* value, const xSortDescriptor* d)
     case xArray:
     case xCarray: {
         const xArrayDescriptor* a = DescriptorAs<xArrayDescriptor>(d);
-        return a->count <= 0 ? 1 : IsValueHeld(value, a->elementSort);
+        return a->count <= 0 || IsValueHeld(value, a->elementSort);
     }
     default:
-        return 1;
+        return true;
     }
 }
 
-int IsPassedByPointer(const xSortDescriptor* d)
+bool IsPassedByPointer(const xSortDescriptor* d)
 {
     d = SkipSyntypeLayers(d);
     return IsCharstringKind(d->kind) || d->kind == xOwn || d->kind == xOref || d->kind == xRef;

@@ -339,10 +339,10 @@ bool IsBitStringKind(xSortKind kind);
 // Object_identifier, xListPowerSet, xBag, xString.
 bool IsListKind(xSortKind kind);
 
-// 1 held, 0 temporary, read from the value itself by kind.
-int IsValueHeld(const void* value, const xSortDescriptor* d);
-// 1 for the sorts whose value is itself one pointer (the Charstring family, Own, Oref, Ref).
-int IsPassedByPointer(const xSortDescriptor* d);
+// True when held, false when temporary, read from the value itself by kind.
+bool IsValueHeld(const void* value, const xSortDescriptor* d);
+// True for the sorts whose value is itself one pointer (the Charstring family, Own, Oref, Ref).
+bool IsPassedByPointer(const xSortDescriptor* d);
 
 // Width 1: unsigned byte; width 2: signed 16-bit; any other width: 32-bit.
 int GetTagValue(int width, const void* address);

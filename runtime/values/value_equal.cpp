@@ -368,6 +368,6 @@ int Equal(void* a, void* b, const xSortDescriptor* d, bool freeTemporaries)
 
 }  // namespace
 
-int IsValueEqual(void* a, void* b, const xSortDescriptor* d) { return Equal(a, b, d, true); }
+bool IsValueEqual(void* a, void* b, const xSortDescriptor* d) { return Equal(a, b, d, true); }
 
-int IsValueEqualKeeping(void* a, void* b, const xSortDescriptor* d) { return Equal(a, b, d, false); }
+bool IsValueEqualKeeping(void* a, void* b, const xSortDescriptor* d) { return Equal(a, b, d, false); }

@@ -10,10 +10,10 @@
 // bit strings, lists and general arrays without nodes.
 void FreeValue(void* value, const xSortDescriptor* d);
 
-// 1 equal, 0 different; frees the temporary operands.
-int IsValueEqual(void* a, void* b, const xSortDescriptor* d);
+// True when equal; frees the temporary operands.
+bool IsValueEqual(void* a, void* b, const xSortDescriptor* d);
 // The same comparison leaving every operand as it is (searches over held data, internal comparisons).
-int IsValueEqualKeeping(void* a, void* b, const xSortDescriptor* d);
+bool IsValueEqualKeeping(void* a, void* b, const xSortDescriptor* d);
 
 // Same destination and source only together with xAssignFreeOld. Returns the destination.
 void* AssignValueWithFlags(void* destination, void* source, xAssignFlags flags, const xSortDescriptor* d);

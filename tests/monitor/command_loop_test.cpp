@@ -276,8 +276,8 @@ UiRecord gUi;
 TEST_F(CommandLoopTest, UserInterfaceGetsPromptPiecesReadinessAndTheCapturedAnswer)
 {
     gUi = {};
-    xHooks.IsBusConnected = [] { return 1; };
-    xHooks.IsUserInterfaceAttached = [] { return 1; };
+    xHooks.IsBusConnected = [] { return true; };
+    xHooks.IsUserInterfaceAttached = [] { return true; };
     xHooks.SendOutputToUI = [](const char* text) { gUi.pieces.emplace_back(text); };
     // The command arrives as a request whose answer is what it prints.
     xHooks.WaitForRemoteCommand = [] {

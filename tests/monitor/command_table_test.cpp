@@ -62,7 +62,7 @@ TEST_F(CommandTableTest, StandAloneRegistersTheHundredCommonCommandsInRowOrder)
 
 TEST_F(CommandTableTest, ConnectedToTheBusRegistersAll118OnceEvenWhenBuiltAgain)
 {
-    xHooks.IsBusConnected = [] { return 1; };
+    xHooks.IsBusConnected = [] { return true; };
     BuildCommandTable();
     BuildCommandTable();
     const std::vector<const xCommandNode*> commands = RegisteredCommands();
@@ -108,7 +108,7 @@ class FindCommandTest : public MonitorTest, public ::testing::WithParamInterface
 TEST_P(FindCommandTest, FindsTheCommandOrSaysWhyNot)
 {
     const LookupCase& c = GetParam();
-    if (c.bus) xHooks.IsBusConnected = [] { return 1; };
+    if (c.bus) xHooks.IsBusConnected = [] { return true; };
     BuildCommandTable();
     const xCommandNode* command = FindCommand(c.text, c.token, &CommandTable);
     if (c.found == nullptr) {

@@ -26,12 +26,12 @@ protected:
         TracedQuorvexTest::SetUp();
         InstallMscLog();
         gEditor = FakeMscEditor{};
-        xHooks.IsBusConnected = [] { return gEditor.connected; };
+        xHooks.IsBusConnected = [] { return gEditor.connected != 0; };
         InteractiveMscLinks.startMscEditorTrace = [] {
             ++gEditor.starts;
             return gEditor.startResult;
         };
-        MscLogLinks.IsEditorAttached = [] { return gEditor.startResult; };
+        MscLogLinks.IsEditorAttached = [] { return gEditor.startResult != 0; };
         MscLogLinks.DrawMscEvent = [](const char* line) { gEditor.lines.push_back(line); };
         TakeConsole();
     }

@@ -72,24 +72,24 @@ TEST_F(ListingsTest, LevelsAreListedWithTheirDescriptions)
 TEST_F(ListingsTest, TraceIsOffOnlyWhenNoTextualOrGrLevelIsAboveZero)
 {
     xMonitor.trace.defaults.traceLevel = 0;
-    EXPECT_EQ(IsAllTraceOff(&SymbolTableRoot.head), 1);
+    EXPECT_TRUE(IsAllTraceOff(&SymbolTableRoot.head));
     sys->ping.mscLevel = 2;  // MSC levels never count
-    EXPECT_EQ(IsAllTraceOff(&SymbolTableRoot.head), 1);
+    EXPECT_TRUE(IsAllTraceOff(&SymbolTableRoot.head));
     xProcessInstance* instance = SignalSystem::InState(&sys->pong, 1);
     instance->grTraceLevel = 1;
-    EXPECT_EQ(IsAllTraceOff(&SymbolTableRoot.head), 0);
+    EXPECT_FALSE(IsAllTraceOff(&SymbolTableRoot.head));
 }
 
 TEST_F(ListingsTest, GrTraceIsOffWhenNoGrLevelIsAboveZeroWhateverTheTextualLevels)
 {
     xMonitor.trace.defaults.traceLevel = 4;
     sys->ping.traceLevel = 6;
-    EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 1);
+    EXPECT_TRUE(IsAllGrTraceOff(&SymbolTableRoot.head));
     xMonitor.trace.defaults.grTraceLevel = 2;
-    EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 0);
+    EXPECT_FALSE(IsAllGrTraceOff(&SymbolTableRoot.head));
     xMonitor.trace.defaults.grTraceLevel = 0;
     SignalSystem::InState(&sys->pong, 1)->grTraceLevel = 2;
-    EXPECT_EQ(IsAllGrTraceOff(&SymbolTableRoot.head), 0);
+    EXPECT_FALSE(IsAllGrTraceOff(&SymbolTableRoot.head));
 }
 
 TEST_F(ListingsTest, OnlySystemsBlocksAndProcessesHoldLevels)

@@ -164,9 +164,9 @@ TEST_F(NameLookupTest, KeywordsNameTheSpecialProcesses)
 
 TEST_F(NameLookupTest, ASignalContextAdmitsOnlyTheProcessesThatReceiveIt)
 {
-    EXPECT_EQ(IsNameVisible(&sys->ping.head, kProcesses, &sys->sigPrio.head), 1);
-    EXPECT_EQ(IsNameVisible(&sys->pong.head, kProcesses, &sys->sigPrio.head), 0);
-    EXPECT_EQ(IsNameVisible(&sys->pong.head, kProcesses, nullptr), 1);
+    EXPECT_TRUE(IsNameVisible(&sys->ping.head, kProcesses, &sys->sigPrio.head));
+    EXPECT_FALSE(IsNameVisible(&sys->pong.head, kProcesses, &sys->sigPrio.head));
+    EXPECT_TRUE(IsNameVisible(&sys->pong.head, kProcesses, nullptr));
     EXPECT_EQ(Resolve("P", kProcesses, &sys->sigPrio.head), &sys->ping.head);
 }
 

@@ -96,11 +96,11 @@ TEST_F(QualifiedNamesTest, MeasuredNameReadsAsTheQualifiedName)
 
 TEST_F(QualifiedNamesTest, NamesakeTestIgnoresCaseAndTheChannelTwin)
 {
-    EXPECT_EQ(HasNamesake(&alpha_.head, &SymbolTableRoot.head), 1);
-    EXPECT_EQ(HasNamesake(&solo_.head, &SymbolTableRoot.head), 0);
-    EXPECT_EQ(HasNamesake(&channel_[0].head, &SymbolTableRoot.head), 0);
-    EXPECT_EQ(HasNamesake(&channel_[1].head, &SymbolTableRoot.head), 0);
-    EXPECT_EQ(IsNameNotUnique(&idle1_.head), 1) << "states share names; they are only never qualified";
+    EXPECT_TRUE(HasNamesake(&alpha_.head, &SymbolTableRoot.head));
+    EXPECT_FALSE(HasNamesake(&solo_.head, &SymbolTableRoot.head));
+    EXPECT_FALSE(HasNamesake(&channel_[0].head, &SymbolTableRoot.head));
+    EXPECT_FALSE(HasNamesake(&channel_[1].head, &SymbolTableRoot.head));
+    EXPECT_TRUE(IsNameNotUnique(&idle1_.head)) << "states share names; they are only never qualified";
 }
 
 TEST_F(QualifiedNamesTest, PathLevelsNameTheBlockInstanceFromTheKey)
@@ -117,19 +117,19 @@ TEST_F(QualifiedNamesTest, PathLevelsNameTheBlockInstanceFromTheKey)
 TEST_F(QualifiedNamesTest, ProcessOfABlockInstanceGroupAlwaysNeedsItsPath)
 {
     solo_.blockInstanceGroup = 1;
-    EXPECT_EQ(IsNameNotUnique(&solo_.head), 1);
+    EXPECT_TRUE(IsNameNotUnique(&solo_.head));
     EXPECT_STREQ(QualifiedSymbolName(&solo_.head), "<<Block B1>> Solo");
 }
 
 TEST_F(QualifiedNamesTest, StartUpRebuildsTheIndexForANewTree)
 {
-    EXPECT_EQ(IsNameNotUnique(&solo_.head), 0);
+    EXPECT_FALSE(IsNameNotUnique(&solo_.head));
     xProcessNode other = {};
     other.head = Head(xProcessEC, &b2_.head, "solo");
     InsertSymbolNode(&other.head);
     ForgetNameUniqueness();
-    EXPECT_EQ(IsNameNotUnique(&solo_.head), 1);
-    EXPECT_EQ(IsNameNotUnique(&other.head), 1);
+    EXPECT_TRUE(IsNameNotUnique(&solo_.head));
+    EXPECT_TRUE(IsNameNotUnique(&other.head));
 }
 
 TEST_F(QualifiedNamesTest, StackedEntryCountsTheRecursionDepth)

@@ -111,7 +111,7 @@ const ForeignSymbolLink kForeignSymbolLinks[] = {
      [] {
          SymbolHookLinks.IsPerformanceSimulationOn = [] {
              ++gForeignCalls;
-             return 0;
+             return false;
          };
      }},
 };

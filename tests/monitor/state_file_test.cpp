@@ -327,7 +327,7 @@ TEST_F(StateFileTest, StopAllInstancesResetsTheNumbering)
     LinkInstanceBefore(pong, Scheduler().ReadyQ);
     SignalSystem::InState(&sys->ping, 1);
     EXPECT_EQ(StopAllInstances(&SymbolTableRoot.head), 1);
-    EXPECT_EQ(AreAllInstancesStopped(&SymbolTableRoot.head), 1);
+    EXPECT_TRUE(AreAllInstancesStopped(&SymbolTableRoot.head));
     EXPECT_TRUE(ReadyQueue().empty());
     EXPECT_EQ(sys->pong.nextInstanceNumber, 1);
     EXPECT_EQ(sys->ping.nextInstanceNumber, 1);

@@ -155,7 +155,7 @@ TEST_F(SymbolHooksTest, DelaysAddTheAtDelaysThenTheKindDelay)
         {"the resume point", 1, -1, {}, 10, "Executing a AssignmentStatement symbol. Adding 10\n"},
     };
     static int performanceOn = 0;
-    SymbolHookLinks.IsPerformanceSimulationOn = [] { return performanceOn; };
+    SymbolHookLinks.IsPerformanceSimulationOn = [] { return performanceOn != 0; };
     SymbolHookLinks.NextAtDelay = NextFakeAtDelay;
     SymbolHookLinks.SymbolTypeDelay = [](int type, const char** name) -> std::int32_t {
         *name = type == 5 ? "AssignmentStatement" : "?";
@@ -180,7 +180,7 @@ TEST_F(SymbolHooksTest, DelaysAddTheAtDelaysThenTheKindDelay)
 
 TEST_F(SymbolHooksTest, DelayLinesNeedLevelTen)
 {
-    SymbolHookLinks.IsPerformanceSimulationOn = [] { return 1; };
+    SymbolHookLinks.IsPerformanceSimulationOn = [] { return true; };
     SymbolHookLinks.SymbolTypeDelay = [](int, const char** name) -> std::int32_t {
         *name = "TASK";
         return 10;

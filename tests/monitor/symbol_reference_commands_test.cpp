@@ -52,7 +52,7 @@ TEST_P(SymbolReferenceTest, ShowsTheReferenceWhereTheUserLooks)
     RunPosition.CurrentSymbolRef = FixedSymbolReference(c.current);
     RunPosition.PreviousSymbolRef = FixedSymbolReference(c.previous);
     SymbolHookLinks.ShowReference = [](const char* reference) { gShown = reference; };
-    xHooks.IsBusConnected = c.connected ? +[] { return 1; } : +[] { return 0; };
+    xHooks.IsBusConnected = c.connected ? +[] { return true; } : +[] { return false; };
     EXPECT_EQ(c.handler(nullptr, ""), xCommandOutcome::Stay);
     EXPECT_EQ(Console(), c.output) << c.title;
     EXPECT_EQ(gShown, c.shown) << c.title;

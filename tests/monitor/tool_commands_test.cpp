@@ -27,10 +27,10 @@ FakeLink gLink;
 void InstallFakeLink()
 {
     gLink = FakeLink{};
-    ToolCommandLinks.isConnected = [] { return gLink.connected; };
-    ToolCommandLinks.isEnvironmentHandlingOn = [] { return gLink.environment; };
+    ToolCommandLinks.isConnected = [] { return gLink.connected != 0; };
+    ToolCommandLinks.isEnvironmentHandlingOn = [] { return gLink.environment != 0; };
     ToolCommandLinks.setEnvironmentHandling = [](int on) { gLink.environment = on; };
-    ToolCommandLinks.isTestToolHandlingOn = [] { return gLink.testTool; };
+    ToolCommandLinks.isTestToolHandlingOn = [] { return gLink.testTool != 0; };
     ToolCommandLinks.setTestToolHandling = [](int on) { gLink.testTool = on; };
     ToolCommandLinks.addQuimChannel = [](xSymbolNode* channel) {
         gLink.calls.push_back(std::string("add ") + channel->name);
@@ -42,7 +42,7 @@ void InstallFakeLink()
         return gLink.simUIClient;
     };
     xHooks.PollToolBus = [] { gLink.calls.push_back("poll"); };
-    xHooks.IsUserInterfaceAttached = [] { return gLink.uiAttached; };
+    xHooks.IsUserInterfaceAttached = [] { return gLink.uiAttached != 0; };
     xHooks.SendOutputToUI = [](const char* text) { gLink.uiText += text; };
     MonitorBusLinks.sendReadyToUI = [] { gLink.calls.push_back("ready"); };
     SymbolHookLinks.ShowReference = [](const char* reference) { gLink.calls.push_back(reference); };

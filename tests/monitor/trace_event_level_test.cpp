@@ -36,7 +36,7 @@ protected:
     // A user interface that, while it shows a text, runs a command setting the default level.
     static void AttachUserInterface()
     {
-        xHooks.IsUserInterfaceAttached = [] { return 1; };
+        xHooks.IsUserInterfaceAttached = [] { return true; };
         xHooks.SendOutputToUI = [](const char* text) {
             shown.emplace_back(text);
             if (levelAfterShowing != xLevelNotSet) xMonitor.trace.defaults.traceLevel = levelAfterShowing;
@@ -67,11 +67,11 @@ TEST_F(TraceEventLevelTest, ASettingChangedBetweenEventsIsSeenAtOnce)
     xBlockNode* block = NodeAs<xBlockNode>(producer->processNode->head.parent);
     ASSERT_EQ(block->head.kind, xBlockEC);
     block->traceLevel = 2;
-    EXPECT_EQ(IsTraceEventOn(xEventOutput, producer), 0);
+    EXPECT_FALSE(IsTraceEventOn(xEventOutput, producer));
     block->traceLevel = 3;
-    EXPECT_EQ(IsTraceEventOn(xEventOutput, producer), 1);
+    EXPECT_TRUE(IsTraceEventOn(xEventOutput, producer));
     producer->traceLevel = 0;
-    EXPECT_EQ(IsTraceEventOn(xEventOutput, producer), 0);
+    EXPECT_FALSE(IsTraceEventOn(xEventOutput, producer));
     producer->traceLevel = xLevelNotSet;
     block->traceLevel = xLevelNotSet;
 }

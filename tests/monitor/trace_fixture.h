@@ -75,7 +75,7 @@ protected:
         for (int pass = 0; pass < 1000000; ++pass) {
             const xTimerRecord* timer = FirstTimer();
             if (FirstReadyInstance() == nullptr &&
-                (timer == nullptr || IsTimeLess(MakeTime(seconds, 0), timer->expiry) != 0))
+                (timer == nullptr || IsTimeLess(MakeTime(seconds, 0), timer->expiry)))
                 return;
             RunMainLoopPass();
         }

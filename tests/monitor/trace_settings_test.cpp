@@ -90,27 +90,27 @@ TEST_F(TraceSettingsTest, NoTraceAnywhereTurnsEveryEventOff)
     xMonitor.trace.defaults.traceLevel = 6;
     xMonitor.trace.defaults.grTraceLevel = 2;
     xMonitor.trace.NoTraceAnywhere = 1;
-    EXPECT_EQ(IsTraceEventOn(xEventTransitionStart, Producer(1)), 0);
+    EXPECT_FALSE(IsTraceEventOn(xEventTransitionStart, Producer(1)));
     EXPECT_EQ(GetGrTraceLevel(Producer(1)), 0);
-    EXPECT_EQ(IsEnvironmentTraceOn(xKernel.xEnvPId, Io()->Self), 0);
+    EXPECT_FALSE(IsEnvironmentTraceOn(xKernel.xEnvPId, Io()->Self));
 }
 
 TEST_F(TraceSettingsTest, NullInstanceMeansRunningOneOrTheDefaultWhenNoneRuns)
 {
     xMonitor.trace.defaults.traceLevel = 3;
     Producer(1)->traceLevel = 6;  // the head of the ready queue after start-up
-    EXPECT_EQ(IsTraceEventOn(xEventOutputParameters, nullptr), 1);
+    EXPECT_TRUE(IsTraceEventOn(xEventOutputParameters, nullptr));
     RunThrough(999);
     ASSERT_EQ(FirstReadyInstance(), nullptr);
-    EXPECT_EQ(IsTraceEventOn(xEventOutput, nullptr), 1);
-    EXPECT_EQ(IsTraceEventOn(xEventTask, nullptr), 0);
+    EXPECT_TRUE(IsTraceEventOn(xEventOutput, nullptr));
+    EXPECT_FALSE(IsTraceEventOn(xEventTask, nullptr));
 }
 
 TEST_F(TraceSettingsTest, EventNumbersOutsideTheTableAreOff)
 {
     xMonitor.trace.defaults.traceLevel = 100;
-    EXPECT_EQ(IsTraceEventOn(-1, nullptr), 0);
-    EXPECT_EQ(IsTraceEventOn(xTraceEventCount, nullptr), 0);
+    EXPECT_FALSE(IsTraceEventOn(-1, nullptr));
+    EXPECT_FALSE(IsTraceEventOn(xTraceEventCount, nullptr));
 }
 
 TEST_F(TraceSettingsTest, OperatorCallsOfTheSystemPrintOnlyFromLevelNine)
@@ -231,24 +231,24 @@ TEST_F(TraceSettingsTest, TheLevelOneWordSeesEveryHolderAndIsNotKnownAfterAReset
         {"instance", &Producer(2)->traceLevel},
     };
     xMonitor.trace.defaults.traceLevel = 4;
-    EXPECT_EQ(HasTextualLevelOne(), 0);
+    EXPECT_FALSE(HasTextualLevelOne());
     for (const auto& holder : holders) {
         const std::int32_t kept = *holder.level;
         *holder.level = 1;
-        EXPECT_EQ(HasTextualLevelOne(), 1) << holder.title;
+        EXPECT_TRUE(HasTextualLevelOne()) << holder.title;
         *holder.level = 2;
-        EXPECT_EQ(HasTextualLevelOne(), 0) << holder.title << " at 2";
+        EXPECT_FALSE(HasTextualLevelOne()) << holder.title << " at 2";
         *holder.level = kept;
     }
     // With the word 0 the rule shows nothing, as the rule itself would with no holder at 1.
     xMonitor.trace.levelOneSomewhere = 0;
-    EXPECT_EQ(IsShownByLevelOne(xKernel.xEnvPId, Io()->Self), 0);
-    EXPECT_EQ(IsEnvironmentTraceOn(Producer(1)->Self, Io()->Self), 0);
+    EXPECT_FALSE(IsShownByLevelOne(xKernel.xEnvPId, Io()->Self));
+    EXPECT_FALSE(IsEnvironmentTraceOn(Producer(1)->Self, Io()->Self));
     // A stopped instance keeps its level on the free list, where its old PId still leads.
     xProcessInstance* stopped = Producer(2);
     stopped->traceLevel = 1;
     ReleaseProcessInstance(stopped->Self);
-    EXPECT_EQ(HasTextualLevelOne(), 1) << "a stopped instance";
+    EXPECT_TRUE(HasTextualLevelOne()) << "a stopped instance";
     stopped->traceLevel = xLevelNotSet;
 }
 
@@ -256,9 +256,9 @@ TEST_F(TraceSettingsTest, InstanceAtOneShowsWhatItSendsToOthers)
 {
     xMonitor.trace.defaults.traceLevel = 0;
     Producer(1)->traceLevel = 1;
-    EXPECT_EQ(IsEnvironmentTraceOn(Producer(1)->Self, Io()->Self), 1);
-    EXPECT_EQ(IsEnvironmentTraceOn(Producer(1)->Self, Producer(1)->Self), 0);
-    EXPECT_EQ(IsEnvironmentTraceOn(Io()->Self, Producer(1)->Self), 0);
+    EXPECT_TRUE(IsEnvironmentTraceOn(Producer(1)->Self, Io()->Self));
+    EXPECT_FALSE(IsEnvironmentTraceOn(Producer(1)->Self, Producer(1)->Self));
+    EXPECT_FALSE(IsEnvironmentTraceOn(Io()->Self, Producer(1)->Self));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(TraceTextsTest, SymbolReferenceIsPrintedWithoutTheBusAndShownWithIt)
     EXPECT_EQ(TakeConsole(), "ZYT reference: " + reference + "\n");
 
     static std::string shown;
-    SymbolHookLinks.IsEditorConnected = [] { return 1; };
+    SymbolHookLinks.IsEditorConnected = [] { return true; };
     SymbolHookLinks.ShowReference = [](const char* text) { shown = text; };
     ShowSymbolReference(3);
     EXPECT_EQ(TakeConsole(), "");

@@ -135,10 +135,10 @@ TEST_F(CharstringOps, AssignmentAndEquality)
     EXPECT_EQ(TextOf(variable), "abc");
     AssignCharstring(&variable, variable, xAssignFreeOld | xAssignMarkHeld);
     EXPECT_EQ(TextOf(variable), "abc") << "assigning the variable's own string keeps it";
-    EXPECT_EQ(IsCharstringEqual(variable, TemporaryText("abc")), 1);
-    EXPECT_EQ(IsCharstringEqual(variable, nullptr), 0);
+    EXPECT_TRUE(IsCharstringEqual(variable, TemporaryText("abc")));
+    EXPECT_FALSE(IsCharstringEqual(variable, nullptr));
     xCharstringValue same = TemporaryText("t");
-    EXPECT_EQ(IsCharstringEqual(same, same), 1) << "one temporary in both places is freed once";
+    EXPECT_TRUE(IsCharstringEqual(same, same)) << "one temporary in both places is freed once";
     FreeAndClear(variable);
 }
 

@@ -175,8 +175,8 @@ TEST_F(CommandInputTest, EndOfStandardInputTerminatesWithExitCodeZero)
 
 // --- remote commands --------------------------------------------------------
 
-int source7IsTheUI(int source) { return source == 7; }
-int Connected() { return 1; }
+bool source7IsTheUI(int source) { return source == 7; }
+bool Connected() { return true; }
 void QueueGo() { QueueRemoteCommand(3, "Go", 3); }
 
 TEST_F(CommandInputTest, RemoteCommandIsReadAsAWholeLine)

@@ -311,7 +311,7 @@ TEST_F(RememberedPathShown, GivesTheBusTheChannelTheSearchFound)
 {
     static std::vector<xSymbolNode*> channels;
     channels.clear();
-    xHooks.IsEnvironmentOnBus = [] { return 1; };
+    xHooks.IsEnvironmentOnBus = [] { return true; };
     xHooks.SendSignalToEnvironment = [](xSignalRecord* s, xSymbolNode* channel) {
         channels.push_back(channel);
         FreeSignal(&s);
@@ -332,7 +332,7 @@ TEST_F(RememberedPathShown, AnUntrappedEnvironmentTestIsLeftUncalled)
 {
     static int asked;
     asked = 0;
-    xHooks.IsEnvironmentOnBus = [] { return ++asked, 0; };
+    xHooks.IsEnvironmentOnBus = [] { return ++asked, false; };
     xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
     for (bool busTrapped : {false, true}) {
         SetTrap(xTrapBus, busTrapped);

@@ -7,7 +7,7 @@
 namespace {
 
 std::vector<std::string> uiTexts;
-int AlwaysAttached() { return 1; }
+bool AlwaysAttached() { return true; }
 void RecordForUI(const char* text) { uiTexts.emplace_back(text); }
 
 struct RoutingCase {

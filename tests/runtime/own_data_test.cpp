@@ -198,7 +198,7 @@ TEST_F(OwnData, CopyKeepsTheCopiedStringsHeld)
     // An equality must not consume the copy's string.
     xRefValue a = original;
     xRefValue b = copy;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxOwnLinkSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxOwnLinkSort.head));
     EXPECT_EQ(TextOf(copy->label), "keep");
     EXPECT_EQ(CopyOwnValue(nullptr, &fxOwnLinkSort.head), nullptr);
     FreeValue(&a, &fxOwnLinkSort.head);
@@ -207,7 +207,7 @@ TEST_F(OwnData, CopyKeepsTheCopiedStringsHeld)
 
 TEST_F(OwnData, AllocAndFreeAreTracedWhenAsked)
 {
-    xOwnData.isOwnDataTraceOn = [] { return 1; };
+    xOwnData.isOwnDataTraceOn = [] { return true; };
     xCharstringValue text = HeldText("t");
     xRefValue own = AllocOwnValue(&fxOwnTextSort.head, &text);
     char expected[160];

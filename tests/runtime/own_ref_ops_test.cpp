@@ -47,9 +47,9 @@ TEST_F(OwnRefOps, EqualityLeavesTemporaryMarkedDataWhole)
     xRefValue b = AllocateOwnData(ownText);
     *static_cast<xCharstringValue*>(a) = TemporaryText("t");
     *static_cast<xCharstringValue*>(b) = TemporaryText("t");
-    EXPECT_EQ(IsOwnValueEqual(a, b, ownText), 1);
+    EXPECT_TRUE(IsOwnValueEqual(a, b, ownText));
     EXPECT_EQ(TextOf(*static_cast<xCharstringValue*>(a)), "t");
-    EXPECT_EQ(IsOwnValueEqual(a, b, ownText), 1);
+    EXPECT_TRUE(IsOwnValueEqual(a, b, ownText));
     FreeValue(&a, ownText);
     FreeValue(&b, ownText);
 }

@@ -288,11 +288,11 @@ TEST_F(ListSets, MembersAreConsumedAndSetsTakenOverOrCopied)
 
     // in: a temporary member and a temporary set are both given up.
     xCharstringValue probe = TemporaryText("h");
-    EXPECT_EQ(IsListSetMember(&probe, &value, bag), 1);
+    EXPECT_TRUE(IsListSetMember(&probe, &value, bag));
     probe = TemporaryText("nope");
     xListValue copy{};
     AssignValueWithFlags(&copy, &value, xAssignCopy, bag);
-    EXPECT_EQ(IsListSetMember(&probe, &copy, bag), 0);
+    EXPECT_FALSE(IsListSetMember(&probe, &copy, bag));
     EXPECT_EQ(copy.first, nullptr);
     EXPECT_EQ(ListSetLength(&value, bag), 2);
 

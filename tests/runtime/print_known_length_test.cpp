@@ -7,7 +7,7 @@
 namespace {
 
 std::vector<std::string> shown;
-int Attached() { return 1; }
+bool Attached() { return true; }
 void Show(const char* text) { shown.emplace_back(text); }
 
 using KnownLength = TerminalTest;

@@ -157,7 +157,7 @@ TEST_F(SignalKernelTest, EnvironmentPortKeepsTheLastTwenty)
 TEST_F(SignalKernelTest, EnvironmentOnTheBusTakesTheRecordWithItsChannel)
 {
     static xSymbolNode* channel = nullptr;
-    xHooks.IsEnvironmentOnBus = [] { return 1; };
+    xHooks.IsEnvironmentOnBus = [] { return true; };
     xHooks.SendSignalToEnvironment = [](xSignalRecord* s, xSymbolNode* c) {
         channel = c;
         FreeSignal(&s);

@@ -89,13 +89,13 @@ TEST(TimeArithmetic, OpenCasesDoNotStopTheProgram)
 
 TEST(TimeComparison, LessAndLessOrEqual)
 {
-    EXPECT_EQ(IsTimeLessOrEqual({5, 0}, {5, 0}), 1);
-    EXPECT_EQ(IsTimeLess({5, 0}, {5, 0}), 0);
-    EXPECT_EQ(IsTimeLess(xMaxTime, xMaxTime), 0);
-    EXPECT_EQ(IsTimeLess({5, 1}, {6, 0}), 1);
-    EXPECT_EQ(IsTimeLess({5, 1}, {5, 2}), 1);
-    EXPECT_EQ(IsTimeEqual({5, 1}, {5, 1}), 1);
-    EXPECT_EQ(IsTimeEqual({5, 1}, {5, 2}), 0);
+    EXPECT_TRUE(IsTimeLessOrEqual({5, 0}, {5, 0}));
+    EXPECT_FALSE(IsTimeLess({5, 0}, {5, 0}));
+    EXPECT_FALSE(IsTimeLess(xMaxTime, xMaxTime));
+    EXPECT_TRUE(IsTimeLess({5, 1}, {6, 0}));
+    EXPECT_TRUE(IsTimeLess({5, 1}, {5, 2}));
+    EXPECT_TRUE(IsTimeEqual({5, 1}, {5, 1}));
+    EXPECT_FALSE(IsTimeEqual({5, 1}, {5, 2}));
 }
 
 }  // namespace

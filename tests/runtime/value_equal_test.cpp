@@ -49,7 +49,7 @@ TEST_F(CharstringEquality, ComparesCharactersAndFreesTemporaries)
 TEST_F(CharstringEquality, HeldStringComparedWithItselfStays)
 {
     xCharstringValue held = HeldText("same");
-    EXPECT_EQ(IsValueEqual(&held, &held, &xCharstringDescriptor), 1);
+    EXPECT_TRUE(IsValueEqual(&held, &held, &xCharstringDescriptor));
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(TextOf(held), "same");
     FreeAndClear(held);
@@ -65,7 +65,7 @@ TEST_F(StructEquality, OptionalPresentInOneOperandOnlyDiffersAndStillFreesItsTem
     b.name = HeldText("n");
     a.notePresent = 1;
     a.note = TemporaryText("only in a");
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxRecordSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxRecordSort.head));
     EXPECT_EQ(a.note, nullptr);
     EXPECT_EQ(TextOf(a.name), "n");
     FreeValue(&a, &fxRecordSort.head);
@@ -81,7 +81,7 @@ TEST_F(StructEquality, TemporariesAfterTheFirstDifferenceAreFreedToo)
     a.notePresent = b.notePresent = 1;
     a.note = TemporaryText("t");
     b.note = TemporaryText("t");
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxRecordSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxRecordSort.head));
     EXPECT_EQ(a.note, nullptr);
     EXPECT_EQ(b.note, nullptr);
     FreeValue(&a, &fxRecordSort.head);
@@ -94,9 +94,9 @@ TEST_F(StructEquality, AbsentOptionalsAreNotCompared)
     FxRecord b{};
     a.count = 1;
     b.count = 2;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxRecordSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxRecordSort.head));
     a.countPresent = b.countPresent = 1;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxRecordSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxRecordSort.head));
 }
 
 TEST_F(StructEquality, BitFieldRunsCompareTheirBytes)
@@ -108,9 +108,9 @@ TEST_F(StructEquality, BitFieldRunsCompareTheirBytes)
     a.first = b.first = 1;
     a.last = b.last = 2;
     a.bits = b.bits = 0x2B;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxBitsSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxBitsSort.head));
     b.bits = 0x2C;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxBitsSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxBitsSort.head));
 }
 
 class ChoiceEquality : public ValueTest {};
@@ -123,7 +123,7 @@ TEST_F(ChoiceEquality, DifferentTagsFreeTemporaryAlternatives)
     a.alternative.text = TemporaryText("t");
     b.tag = 0;
     b.alternative.number = 5;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxUnionSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxUnionSort.head));
     EXPECT_EQ(a.alternative.text, nullptr);
 }
 
@@ -134,7 +134,7 @@ TEST_F(ChoiceEquality, SameTagComparesTheAlternative)
     a.tag = b.tag = 1;
     a.alternative.text = HeldText("same");
     b.alternative.text = HeldText("same");
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxChoiceSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxChoiceSort.head));
     FreeValue(&a, &fxChoiceSort.head);
     FreeValue(&b, &fxChoiceSort.head);
 }
@@ -145,7 +145,7 @@ TEST_F(CollectionEquality, ArraysCompareEveryPairToReleaseAllTemporaries)
 {
     FxTextArray a{{HeldText("x"), TemporaryText("1"), TemporaryText("2")}};
     FxTextArray b{{HeldText("y"), TemporaryText("1"), TemporaryText("2")}};
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxTextArraySort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxTextArraySort.head));
     for (int i = 1; i < 3; ++i) {
         EXPECT_EQ(a.elements[i], nullptr);
         EXPECT_EQ(b.elements[i], nullptr);
@@ -165,7 +165,7 @@ TEST_F(CollectionEquality, TemporaryStringsAreFreedAfterComparison)
         AppendStringComponent(&b, &two, &fxTextStringSort.head);
     }
     b.isHeld = 8;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxTextStringSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxTextStringSort.head));
     EXPECT_EQ(a.first, nullptr);
     EXPECT_EQ(a.last, nullptr);
     EXPECT_EQ(a.length, 0);
@@ -182,9 +182,9 @@ TEST_F(CollectionEquality, BagsCompareCounts)
     AddListSetMember(&x, &a, &fxTextBagSort.head);
     AddListSetMember(&x, &b, &fxTextBagSort.head);
     a.isHeld = b.isHeld = 8;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxTextBagSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxTextBagSort.head));
     AddListSetMember(&x, &b, &fxTextBagSort.head);
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxTextBagSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxTextBagSort.head));
     FreeValue(&a, &fxTextBagSort.head);
     FreeValue(&b, &fxTextBagSort.head);
     FreeAndClear(x);
@@ -209,7 +209,7 @@ TEST_F(CollectionEquality, GeneralArrayEntryEqualToTheOtherDefaultStaysEqual)
     a.first = a.last = reinterpret_cast<xGeneralArrayEntry*>(entry);
     FxGeneralArray b{};
     b.defaultValue = TemporaryText("x");
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxGeneralArraySort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxGeneralArraySort.head));
     EXPECT_EQ(b.defaultValue, nullptr) << "the temporary operand is released afterwards";
     EXPECT_EQ(TextOf(a.defaultValue), "x");
     FreeValue(&a, &fxGeneralArraySort.head);
@@ -224,7 +224,7 @@ TEST_F(CollectionEquality, GeneralArraysDifferInAnEntry)
     b.defaultValue = HeldText("d");
     a.first = a.last = reinterpret_cast<xGeneralArrayEntry*>(NewEntry(3, HeldText("p")));
     b.first = b.last = reinterpret_cast<xGeneralArrayEntry*>(NewEntry(3, HeldText("q")));
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxGeneralArraySort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxGeneralArraySort.head));
     FreeValue(&a, &fxGeneralArraySort.head);
     FreeValue(&b, &fxGeneralArraySort.head);
 }
@@ -233,9 +233,9 @@ TEST_F(CollectionEquality, LStringsCompareLengthThenElements)
 {
     FxLString a{2, {HeldText("a"), HeldText("b")}};
     FxLString b{2, {HeldText("a"), HeldText("b")}};
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxTextLStringSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxTextLStringSort.head));
     b.length = 1;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxTextLStringSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &fxTextLStringSort.head));
     b.length = 2;
     FreeValue(&a, &fxTextLStringSort.head);
     FreeValue(&b, &fxTextLStringSort.head);
@@ -249,23 +249,23 @@ TEST_F(FlatEquality, BitStringsCompareLengthAndBytes)
     unsigned char other[] = {1, 0, 0};
     xBitStringValue a{3, 8, one};
     xBitStringValue b{3, 8, other};
-    EXPECT_EQ(IsValueEqual(&a, &b, &xBitStringDescriptor), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &xBitStringDescriptor));
     b.data = one;
-    EXPECT_EQ(IsValueEqual(&a, &b, &xBitStringDescriptor), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &xBitStringDescriptor));
     b.length = 2;
-    EXPECT_EQ(IsValueEqual(&a, &b, &xBitStringDescriptor), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &xBitStringDescriptor));
 }
 
 TEST_F(FlatEquality, FlatSortsCompareBytes)
 {
     std::int32_t a = 5;
     std::int32_t b = 5;
-    EXPECT_EQ(IsValueEqual(&a, &b, &fxSmallIntSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&a, &b, &fxSmallIntSort.head));
     b = 6;
-    EXPECT_EQ(IsValueEqual(&a, &b, &xIntegerDescriptor), 0);
+    EXPECT_FALSE(IsValueEqual(&a, &b, &xIntegerDescriptor));
     FxPowerSet s{{1, 0}};
     FxPowerSet t{{1, 0}};
-    EXPECT_EQ(IsValueEqual(&s, &t, &fxPowerSetSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&s, &t, &fxPowerSetSort.head));
 }
 
 }  // namespace

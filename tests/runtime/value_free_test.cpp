@@ -99,7 +99,7 @@ TEST_F(FreeValues, OwnChainOfAnyLengthIsFreedWithoutRecursion)
 
 TEST_F(FreeValues, OwnBlocksAreReleasedInnermostFirst)
 {
-    xOwnData.isOwnDataTraceOn = [] { return 1; };
+    xOwnData.isOwnDataTraceOn = [] { return true; };
     xRefValue chain = MakeChain(2);
     void* outer = chain;
     void* inner = static_cast<FxLink*>(chain)->next;
@@ -137,13 +137,13 @@ TEST_F(FreeValues, OwnChainOfAMillionLinksIsCopiedComparedAndFreed)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, chain);
     EXPECT_EQ(OwnListLength(), 2 * kLinks);
-    EXPECT_EQ(IsValueEqual(&chain, &copy, &fxOwnLinkSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&chain, &copy, &fxOwnLinkSort.head));
     FxLink* last = LinkOf(copy);
     while (last->next != nullptr)
         last = LinkOf(last->next);
     EXPECT_EQ(last->payload, 0);
     last->payload = -1;
-    EXPECT_EQ(IsValueEqual(&chain, &copy, &fxOwnLinkSort.head), 0) << "the links differ at the far end";
+    EXPECT_FALSE(IsValueEqual(&chain, &copy, &fxOwnLinkSort.head)) << "the links differ at the far end";
     FreeValue(&copy, &fxOwnLinkSort.head);
     FreeValue(&chain, &fxOwnLinkSort.head);
     EXPECT_EQ(xOwnData.list, nullptr);
@@ -160,9 +160,9 @@ TEST_F(FreeValues, OwnCyclesAreCopiedAndComparedToAnEnd)
     AssignValueWithFlags(&copy, &three, xAssignCopy | xAssignMarkHeld, &fxOwnLinkSort.head);
     EXPECT_EQ(OwnListLength(), 6);
     EXPECT_EQ(LinkOf(LinkOf(LinkOf(copy)->next)->next)->next, copy) << "the copy closes its own cycle";
-    EXPECT_EQ(IsValueEqual(&three, &copy, &fxOwnLinkSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&three, &copy, &fxOwnLinkSort.head));
     LinkOf(LinkOf(copy)->next)->payload = 7;
-    EXPECT_EQ(IsValueEqual(&three, &copy, &fxOwnLinkSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&three, &copy, &fxOwnLinkSort.head));
 
     // One link pointing at itself and two links pointing at each other, all alike: no walk tells them apart.
     xRefValue one = MakeChain(1);
@@ -170,9 +170,9 @@ TEST_F(FreeValues, OwnCyclesAreCopiedAndComparedToAnEnd)
     xRefValue two = MakeChain(2);
     LinkOf(LinkOf(two)->next)->next = two;
     LinkOf(two)->payload = 0;
-    EXPECT_EQ(IsValueEqual(&one, &two, &fxOwnLinkSort.head), 1);
+    EXPECT_TRUE(IsValueEqual(&one, &two, &fxOwnLinkSort.head));
     LinkOf(LinkOf(two)->next)->payload = 1;
-    EXPECT_EQ(IsValueEqual(&one, &two, &fxOwnLinkSort.head), 0);
+    EXPECT_FALSE(IsValueEqual(&one, &two, &fxOwnLinkSort.head));
     for (xRefValue* value : {&three, &copy, &one, &two})
         FreeValue(value, &fxOwnLinkSort.head);
     EXPECT_EQ(xOwnData.list, nullptr);

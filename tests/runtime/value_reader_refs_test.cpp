@@ -457,8 +457,8 @@ TEST_F(RefAddressTest, RefIsAnAddressOnlyDuringARestore)
 {
     xRefValue ref = nullptr;
     EXPECT_EQ(Read("Ref Process P:2 4", &ref, &fxRefIntegerSort.head), 0);
-    EXPECT_EQ(IsInInstanceRecords(&instance_.variables[0]), 1);
-    EXPECT_EQ(IsInInstanceRecords(&ref), 0);
+    EXPECT_TRUE(IsInInstanceRecords(&instance_.variables[0]));
+    EXPECT_FALSE(IsInInstanceRecords(&ref));
 }
 
 TEST_F(RefAddressTest, AddressesInsideInstancesMayBeTyped)

@@ -269,7 +269,7 @@ TEST_P(RoundTrip, WrittenTextReadsBackToAnEqualValue)
             EXPECT_EQ(rest_, "") << where << ": " << written;
             EXPECT_EQ(WriterTest::Text(back.data(), c.sort), written) << where;
             if (c.exact) {
-                EXPECT_EQ(IsValueEqualKeeping(original.data(), back.data(), c.sort), 1) << where << ": " << written;
+                EXPECT_TRUE(IsValueEqualKeeping(original.data(), back.data(), c.sort)) << where << ": " << written;
             }
             EXPECT_TRUE(GuardIntact(back, c.sort)) << where;
             FreeValue(original.data(), c.sort);

@@ -205,7 +205,7 @@ TEST_F(Notations, MultiByteCharactersOfTheLocaleStayWhole)
 TEST_F(Notations, CommunicationBuffers)
 {
     static int mscStarted = 0;
-    xHooks.IsMscLogStarted = [] { return mscStarted; };
+    xHooks.IsMscLogStarted = [] { return mscStarted != 0; };
     const xArrayDescriptor bufferSort = {{xComBuf, 0, sizeof(void*), nullptr, "Buffer", nullptr, nullptr},
                                          &xIntegerDescriptor,
                                          5,

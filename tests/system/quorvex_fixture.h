@@ -101,7 +101,7 @@ inline void InstallSystemFakes()
     // A transition's start shows as its MSC input line (at its START or INPUT symbol), its end as its nextstate.
     xHooks.MscLogInput = [](xProcessInstance*) { Events().boundaries.push_back(RunPosition.CurrentSymbolNumber); };
     xHooks.MscLogNextState = [](xProcessInstance*, std::int32_t) { Events().boundaries.push_back(-1); };
-    xHooks.IsEnvironmentOnBus = [] { return 1; };
+    xHooks.IsEnvironmentOnBus = [] { return true; };
     xHooks.SendSignalToEnvironment = RecordEnvironment;
     xHooks.TraceSet = [](xTime expiry, xSignalRecord* timer) {
         const xLocalPId* owner = timer->receiver.local;

@@ -200,7 +200,7 @@ TEST_F(RandomControlTest, EdgeValuesOfTheOperators)
 
 TEST_F(RandomControlTest, CallsAreTracedAtTheOperatorEvent)
 {
-    xSystem.IsTraceEventOn = [](int event) { return event == xOperatorCallTraceEvent ? 1 : 0; };
+    xSystem.IsTraceEventOn = [](int event) { return event == xOperatorCallTraceEvent; };
     Erlang(1, 2, &seed_);
     xRandomControl defined = DefineSeed(1);
     FreeAndClear(defined);

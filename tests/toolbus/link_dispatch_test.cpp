@@ -262,7 +262,7 @@ TEST_F(LinkOnBus, CommandLinesRunOnlyForTheUserInterfaceAndTheEditor)
     EXPECT_FALSE(IsRemoteCommandPending());
 
     editor.Send(ToolBus.ownClientId, 18103, "Now\n");
-    PollUntil([] { return IsRemoteCommandPending() != 0; });
+    PollUntil([] { return IsRemoteCommandPending(); });
     EXPECT_TRUE(IsRemoteCommandPending());
     BusFrame accepted;
     ASSERT_TRUE(editor.WaitForMessage(18203, kPatienceMs, &accepted));

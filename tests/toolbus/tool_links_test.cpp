@@ -294,7 +294,7 @@ TEST_F(ToolLinksOnBus, TheMscTraceGetsADiagramAndEachEventIsDrawnAndShown)
     msc.AnswerRequests({4105, 4111, 3160});
     mark = Console().size();
     EXPECT_EQ(StartMscEditorTrace(), 1);
-    EXPECT_EQ(IsMscEditorAttached(), 1);
+    EXPECT_TRUE(IsMscEditorAttached());
     EXPECT_EQ(ToolBus.mscDiagramId, 5);
     DrawMscEvent("Io_1 : out 'a\"b' to Void;");
     ASSERT_TRUE(msc.WaitForMessage(4111, kPatienceMs));
@@ -303,7 +303,7 @@ TEST_F(ToolLinksOnBus, TheMscTraceGetsADiagramAndEachEventIsDrawnAndShown)
     EXPECT_EQ(Texts(msc, 4106), std::vector<std::string>{"5 0 \"Io_1 : out 'a\\\"b' to Void;\""});
     EXPECT_EQ(Texts(msc, 4111), std::vector<std::string>{"5 9 0 0"});
     // With a log running, a second start only brings the editor forward.
-    ToolLinkPartners.isMscLogActive = [] { return 1; };
+    ToolLinkPartners.isMscLogActive = [] { return true; };
     EXPECT_EQ(StartMscEditorTrace(), 1);
     ASSERT_TRUE(msc.WaitForMessage(3160, kPatienceMs));
     EXPECT_EQ(Texts(msc, 7103).size(), 1u);

@@ -7,7 +7,7 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/port_index.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/symbol_position.h"
 
@@ -85,7 +85,7 @@ xProcedureInstance* StaticFatherAt(xProcedureInstance* caller, int levels)
 
 }  // namespace
 
-int IsPIdAlive(xPId pid)
+bool IsPIdAlive(xPId pid)
 {
     const xLocalPId* local = pid.local;
     return local != nullptr && local->instance != nullptr && local->instance->Self.local == local;

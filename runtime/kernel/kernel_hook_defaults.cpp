@@ -1,11 +1,11 @@
-// Default outward calls of the kernel: the run-time's own services where they exist, else nothing.
+// The kernel's outward calls and their defaults: the run-time's own services where they exist, else nothing.
 #include "runtime/kernel/kernel_hooks.h"
 
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/kernel_traps.h"
 
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/kernel/scheduler.h"
 #include "runtime/notation/stand_alone_reads.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/own_data.h"
@@ -33,6 +33,7 @@ xKernelHooks DefaultHooks()
         .ResetValueNotationModes = ResetValueNotationModes,
         .InitPredefinedSymbols = InitPredefinedSymbols,
         .InitMonitorSettings = InitMonitorSettings,
+        .ResetOwnedMonitorSettings = +[] {},
         .InitSystemSymbolTable = +[] {},
         .InitMonitor = +[] {},
         .CloseMonitorLogs = +[] {},
@@ -78,11 +79,11 @@ xKernelHooks DefaultHooks()
         .MscLogCreateFailed = +[](xProcessNode*, xPId, xSignalRecord*) {},
         .MscLogProcedureStart = +[](xProcessInstance*, xProcedureInstance*) {},
         .MscLogProcedureReturn = +[](xProcessInstance*, xProcedureInstance*) {},
-        .IsMscTracingChannels = +[] { return 0; },
+        .IsMscTracingChannels = +[] { return false; },
 
         .LogSignalOutput = +[](xSignalRecord*, int, xSymbolNode**, int) {},
 
-        .IsEnvironmentOnBus = +[] { return 0; },
+        .IsEnvironmentOnBus = +[] { return false; },
         // Nobody takes the record over when no bus is there: it goes back to its pool.
         .SendSignalToEnvironment = +[](xSignalRecord* signal, xSymbolNode*) { FreeSignal(&signal); },
 
@@ -98,9 +99,9 @@ xKernelHooks DefaultHooks()
                 return 1;
             },
 
-        .IsBusConnected = +[] { return 0; },
-        .IsUserInterfaceAttached = +[] { return 0; },
-        .IsUserInterfaceClient = +[](int) { return 0; },
+        .IsBusConnected = +[] { return false; },
+        .IsUserInterfaceAttached = +[] { return false; },
+        .IsUserInterfaceClient = +[](int) { return false; },
         .SendOutputToUI = +[](const char*) {},
         .WaitForRemoteCommand = +[] {},
 
@@ -116,7 +117,7 @@ xKernelHooks DefaultHooks()
 
         .AppendProcessQualifier = +[](xTextBuffer, xProcessInstance*) {},
         .WriteRefAddress = +[](xTextBuffer, void*) { return 0; },
-        .IsMscLogStarted = +[] { return 0; },
+        .IsMscLogStarted = +[] { return false; },
     };
 }
 
