@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "runtime/kernel/instances.h"
-#include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/kernel_state.h"
 
 // A SET whose walk from the end of the queue passes this many timers makes the index; an index that holds
 // fewer than xShortTimerQueue timers is dropped again.
