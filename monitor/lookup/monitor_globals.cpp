@@ -4,8 +4,8 @@
 #include "runtime/kernel/symbol_position.h"
 
 // The start values: trace defaults 4, 0, 1, the default delays, the synonym file still to be chosen; no scope, no
-// logs, no breakpoints, no at-delays. Constant, so that they hold before any code runs.
-constinit xMonitorGlobals xMonitor = {
+// logs, no breakpoints, no at-delays.
+xMonitorGlobals xMonitor = {
     .stepState = {},
     .interruptRequested = 0,
     .continueMode = 0,
