@@ -5,7 +5,7 @@
 #include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
-#include "system/quorvex_init.h"
+#include "system/structure/quorvex_init.h"
 
 int main(int argc, char** argv)
 {

@@ -19,8 +19,8 @@
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
 #include "scale_cases.h"
-#include "system/quorvex_init.h"
-#include "toolbus/simulator_link.h"
+#include "system/structure/quorvex_init.h"
+#include "toolbus/link/simulator_link.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
-#include "toolbus/bus_memory.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/socket_transport.h"
-#include "toolbus/velo_connection.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/support/bus_memory.h"
+#include "toolbus/transport/socket_transport.h"
+#include "toolbus/transport/velo_connection.h"
 
 namespace {
 

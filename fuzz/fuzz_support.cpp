@@ -49,14 +49,14 @@
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/own_data.h"
-#include "system/quorvex_init.h"
-#include "system/system_state.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/local_windows.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_state.h"
-#include "toolbus/velo_connection.h"
-#include "toolbus/window_transport.h"
+#include "system/structure/quorvex_init.h"
+#include "system/support/system_state.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_state.h"
+#include "toolbus/transport/local_windows.h"
+#include "toolbus/transport/velo_connection.h"
+#include "toolbus/transport/window_transport.h"
 
 namespace {
 

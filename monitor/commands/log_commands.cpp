@@ -12,7 +12,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/notation/lexer.h"
-#include "system/system_state.h"
+#include "system/support/system_state.h"
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/notation/value_writer.h"
-#include "system/system_state.h"
+#include "system/support/system_state.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
-#include "system/system_state.h"
+#include "system/support/system_state.h"
 
 xTraceLinks TraceLinks;
 

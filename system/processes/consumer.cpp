@@ -1,10 +1,10 @@
 // Consumer k: every T seconds it asks Io for the last written number and stores the answer.
-#include "system/consumer.h"
+#include "system/processes/consumer.h"
 
 #include "runtime/kernel/signal_output.h"
-#include "system/family_steps.h"
-#include "system/quorvex_nodes.h"
-#include "system/transition_steps.h"
+#include "system/processes/family_steps.h"
+#include "system/structure/quorvex_nodes.h"
+#include "system/support/transition_steps.h"
 
 namespace {
 

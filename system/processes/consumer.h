@@ -3,7 +3,7 @@
 
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/symbols.h"
-#include "system/quorvex_nodes.h"
+#include "system/structure/quorvex_nodes.h"
 
 // The node's shared transition function of every consumer: runs what the member's own function runs.
 int RunTransitionOfAnyConsumer(xProcessInstance* instance);

@@ -9,8 +9,8 @@
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/signal_pools.h"
-#include "system/quorvex_nodes.h"
-#include "system/transition_steps.h"
+#include "system/structure/quorvex_nodes.h"
+#include "system/support/transition_steps.h"
 
 // A new signal of node from instance to the first active Io instance (the NULL PId when none lives, which
 // the output reports); the caller stores the parameters and outputs it.

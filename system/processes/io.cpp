@@ -1,11 +1,11 @@
 // Io: serves one write and then one read request in turn, reports each to the environment, answers it.
-#include "system/io.h"
+#include "system/processes/io.h"
 
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
-#include "system/quorvex_nodes.h"
-#include "system/transition_steps.h"
+#include "system/structure/quorvex_nodes.h"
+#include "system/support/transition_steps.h"
 
 namespace {
 

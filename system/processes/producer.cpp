@@ -1,12 +1,12 @@
 // Producer k: after a delay it asks Io to write a random number and, once approved, draws the next one.
-#include "system/producer.h"
+#include "system/processes/producer.h"
 
 #include "runtime/host/random_source.h"
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/signal_output.h"
-#include "system/family_steps.h"
-#include "system/quorvex_nodes.h"
-#include "system/transition_steps.h"
+#include "system/processes/family_steps.h"
+#include "system/structure/quorvex_nodes.h"
+#include "system/support/transition_steps.h"
 
 namespace {
 

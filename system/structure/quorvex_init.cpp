@@ -1,9 +1,9 @@
 // Start-up of the system: the nodes inserted in tree order and the 21 static instances created.
-#include "system/quorvex_init.h"
+#include "system/structure/quorvex_init.h"
 
 #include "runtime/kernel/create_stop.h"
-#include "system/quorvex_nodes.h"
-#include "system/system_state.h"
+#include "system/structure/quorvex_nodes.h"
+#include "system/support/system_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The constant content of the system's nodes: names, kinds, parents, layouts, states, signal sets, routes.
-#include "system/quorvex_nodes.h"
+#include "system/structure/quorvex_nodes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,11 +9,11 @@
 
 #include "runtime/host/host.h"
 
-#include "system/consumer.h"
-#include "system/io.h"
-#include "system/producer.h"
-#include "system/random_control.h"
-#include "system/symbol_references.h"
+#include "system/processes/consumer.h"
+#include "system/processes/io.h"
+#include "system/processes/producer.h"
+#include "system/structure/symbol_references.h"
+#include "system/support/random_control.h"
 
 xQuorvexNodes xQuorvex;
 

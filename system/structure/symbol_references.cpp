@@ -1,11 +1,11 @@
 // Reference tables of the system's diagrams, built while compiling, and the lookups over them.
-#include "system/symbol_references.h"
+#include "system/structure/symbol_references.h"
 
 #include <array>
 #include <cstddef>
 
 #include "runtime/kernel/symbol_types.h"
-#include "system/reference_text.h"
+#include "system/structure/reference_text.h"
 
 namespace {
 

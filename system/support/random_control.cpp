@@ -1,5 +1,5 @@
 // RandomControl: seed arithmetic, the distribution operators, their refusals and the sort's write and read.
-#include "system/random_control.h"
+#include "system/support/random_control.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
-#include "system/system_state.h"
+#include "system/support/system_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The simulated system's global state and its defaults.
-#include "system/system_state.h"
+#include "system/support/system_state.h"
 
-#include "system/transition_steps.h"
+#include "system/support/transition_steps.h"
 
 xSystemState xSystem;
 

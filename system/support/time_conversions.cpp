@@ -1,5 +1,5 @@
 // Real, Integer and Time conversions.
-#include "system/time_conversions.h"
+#include "system/support/time_conversions.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // The shared steps of the generated transition functions.
-#include "system/transition_steps.h"
+#include "system/support/transition_steps.h"
 
 #include <cstdio>
 

@@ -12,7 +12,7 @@
 #include "runtime/kernel/time_values.h"
 #include "runtime/kernel/timers.h"
 #include "runtime/values/sort_descriptors.h"
-#include "system/system_state.h"
+#include "system/support/system_state.h"
 
 // The generated source file that every hook call names.
 constexpr const char* xGeneratedSourceFile = "C:\\temp\\TRIALBOXKELMOR7\\FinalQuorvex";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "system/transition_steps.h"
+#include "system/support/transition_steps.h"
 
 #include "monitor/lookup/monitor_globals.h"
 

@@ -5,7 +5,7 @@
 #include "monitor/lookup/monitor_globals.h"
 
 #include "runtime/host/host.h"
-#include "system/random_control.h"
+#include "system/support/random_control.h"
 
 #include <vector>
 

@@ -13,9 +13,9 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbol_position.h"
 #include "runtime/terminal_fixture.h"
-#include "system/quorvex_init.h"
-#include "system/quorvex_nodes.h"
-#include "system/system_state.h"
+#include "system/structure/quorvex_init.h"
+#include "system/structure/quorvex_nodes.h"
+#include "system/support/system_state.h"
 
 namespace quorvex_test {
 

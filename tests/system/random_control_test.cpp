@@ -13,8 +13,8 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/terminal_fixture.h"
-#include "system/random_control.h"
-#include "system/system_state.h"
+#include "system/support/random_control.h"
+#include "system/support/system_state.h"
 
 namespace {
 

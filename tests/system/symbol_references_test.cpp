@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/kernel/symbol_types.h"
-#include "system/symbol_references.h"
+#include "system/structure/symbol_references.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "quorvex_fixture.h"
 #include "runtime/kernel/signal_routing.h"
-#include "system/producer.h"
-#include "system/random_control.h"
-#include "system/symbol_references.h"
+#include "system/processes/producer.h"
+#include "system/structure/symbol_references.h"
+#include "system/support/random_control.h"
 
 namespace quorvex_test {
 namespace {

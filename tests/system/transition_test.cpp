@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "quorvex_fixture.h"
-#include "system/consumer.h"
-#include "system/producer.h"
+#include "system/processes/consumer.h"
+#include "system/processes/producer.h"
 
 namespace quorvex_test {
 namespace {

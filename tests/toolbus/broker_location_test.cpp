@@ -1,5 +1,5 @@
 // Finding the broker from the environment.
-#include "toolbus/broker_location.h"
+#include "toolbus/support/broker_location.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Allocation and sized buffers of the bus client.
-#include "toolbus/bus_memory.h"
+#include "toolbus/support/bus_memory.h"
 
 #include <gtest/gtest.h>
 

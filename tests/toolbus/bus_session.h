@@ -7,12 +7,12 @@
 #include <string>
 
 #include "runtime/kernel/kernel_hooks.h"
-#include "toolbus/link_install.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/simulator_link.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_state.h"
 #include "toolbus/test_broker.h"
-#include "toolbus/tool_link_state.h"
-#include "toolbus/velo_client.h"
+#include "toolbus/tools/link_install.h"
+#include "toolbus/transport/velo_client.h"
 
 namespace testbus {
 

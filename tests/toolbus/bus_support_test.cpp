@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "toolbus/bus_errors.h"
-#include "toolbus/message_stamp.h"
-#include "toolbus/string_vector.h"
+#include "toolbus/support/bus_errors.h"
+#include "toolbus/support/message_stamp.h"
+#include "toolbus/support/string_vector.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolbus/velo_client.h"
+#include "toolbus/transport/velo_client.h"
 
 namespace testbus {
 

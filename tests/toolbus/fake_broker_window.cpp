@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "toolbus/local_windows.h"
+#include "toolbus/transport/local_windows.h"
 
 namespace testbus {
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "toolbus/frame_waits.h"
-#include "toolbus/socket_frame.h"
+#include "toolbus/transport/socket_frame.h"
 
 namespace testbus {
 

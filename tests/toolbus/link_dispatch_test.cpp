@@ -14,17 +14,17 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
-#include "toolbus/bus_readiness.h"
 #include "toolbus/fake_tool.h"
-#include "toolbus/link_dispatch.h"
-#include "toolbus/link_install.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/link_requests.h"
-#include "toolbus/remote_requests.h"
-#include "toolbus/simulator_link.h"
+#include "toolbus/link/bus_readiness.h"
+#include "toolbus/link/link_dispatch.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/link_requests.h"
+#include "toolbus/link/remote_requests.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_requests.h"
 #include "toolbus/test_broker.h"
-#include "toolbus/tool_requests.h"
-#include "toolbus/velo_client.h"
+#include "toolbus/tools/link_install.h"
+#include "toolbus/transport/velo_client.h"
 
 namespace {
 
@@ -363,13 +363,13 @@ int ScriptedReceive(xVelomuxMessage* message, int)
     return 0;
 }
 
-const xVeloTransport scriptedTransport = {
-    [](const xBrokerAddress*) { return 0; }, [] {},
-    [](std::int32_t messageId, const char*, std::int32_t, std::int32_t, std::int32_t) {
-        scripted.sent.push_back(messageId);
-        return 0;
-    },
-    ScriptedReceive, [] { return -1; }};
+const xVeloTransport scriptedTransport = {[](const xBrokerAddress*) { return 0; }, [] {},
+                                          [](std::int32_t messageId, const char*, std::int32_t, std::int32_t,
+                                             std::int32_t) {
+                                              scripted.sent.push_back(messageId);
+                                              return 0;
+                                          },
+                                          ScriptedReceive, [] { return -1; }};
 
 // Connected over the scripted channel in place of the broker's.
 class LinkOnScriptedChannel : public LinkOnBus {

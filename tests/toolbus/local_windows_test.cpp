@@ -1,5 +1,5 @@
 // Our own top-level windows: entry names, the private directory, blocks between windows, queue and timers.
-#include "toolbus/local_windows.h"
+#include "toolbus/transport/local_windows.h"
 
 #include <gtest/gtest.h>
 

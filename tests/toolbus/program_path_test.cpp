@@ -1,5 +1,5 @@
 // Splitting and joining of program paths.
-#include "toolbus/program_path.h"
+#include "toolbus/support/program_path.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolbus/bus_memory.h"
+#include "toolbus/support/bus_memory.h"
 
 namespace {
 

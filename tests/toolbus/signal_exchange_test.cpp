@@ -18,10 +18,10 @@
 #include "runtime/notation/lexer.h"
 #include "runtime/notation/value_writer.h"
 #include "toolbus/fake_tool.h"
-#include "toolbus/link_dispatch.h"
-#include "toolbus/signal_exchange.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_state.h"
+#include "toolbus/link/link_dispatch.h"
+#include "toolbus/link/signal_exchange.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The frame header in network byte order.
-#include "toolbus/socket_frame.h"
+#include "toolbus/transport/socket_frame.h"
 
 #include <gtest/gtest.h>
 

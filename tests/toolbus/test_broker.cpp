@@ -24,8 +24,8 @@
 
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/frame_waits.h"
-#include "toolbus/socket_frame.h"
-#include "toolbus/socket_handle.h"
+#include "toolbus/transport/socket_frame.h"
+#include "toolbus/transport/socket_handle.h"
 
 namespace testbus {
 

@@ -8,14 +8,14 @@
 #include "../runtime/terminal_fixture.h"
 #include "bus_session.h"
 #include "runtime/host/output_sink.h"
-#include "toolbus/bus_quoting.h"
-#include "toolbus/coverage_viewer_link.h"
-#include "toolbus/editor_link.h"
-#include "toolbus/environment_ui.h"
 #include "toolbus/fake_tool.h"
-#include "toolbus/msc_editor_link.h"
-#include "toolbus/organizer_link.h"
-#include "toolbus/reference_conversion.h"
+#include "toolbus/link/environment_ui.h"
+#include "toolbus/support/bus_quoting.h"
+#include "toolbus/tools/coverage_viewer_link.h"
+#include "toolbus/tools/editor_link.h"
+#include "toolbus/tools/msc_editor_link.h"
+#include "toolbus/tools/organizer_link.h"
+#include "toolbus/tools/reference_conversion.h"
 
 namespace {
 

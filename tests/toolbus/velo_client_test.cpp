@@ -1,5 +1,5 @@
 // The bus client against the test broker: handshake, send, broadcast, receive, errors and hostile peers.
-#include "toolbus/velo_client.h"
+#include "toolbus/transport/velo_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The connect handshake's request text and the parse of the broker's reply.
-#include "toolbus/velo_handshake.h"
+#include "toolbus/transport/velo_handshake.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "toolbus/bus_memory.h"
-#include "toolbus/program_path.h"
+#include "toolbus/support/bus_memory.h"
+#include "toolbus/support/program_path.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "toolbus/fake_broker_window.h"
-#include "toolbus/local_windows.h"
+#include "toolbus/transport/local_windows.h"
 
 namespace {
 

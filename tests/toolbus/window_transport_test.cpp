@@ -1,6 +1,6 @@
 // The bus client over window messages, against a broker window of another process: search, handshake,
 // send, receive with time-outs, and blocks from a hostile peer.
-#include "toolbus/window_transport.h"
+#include "toolbus/transport/window_transport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "runtime/host/host.h"
 #include "toolbus/client_receive.h"
 #include "toolbus/fake_broker_window.h"
-#include "toolbus/velo_client.h"
+#include "toolbus/transport/velo_client.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The bus's readable flag, raised by the signal that the channel's readiness notice sends.
-#include "toolbus/bus_readiness.h"
+#include "toolbus/link/bus_readiness.h"
 
 #include <fcntl.h>
 #include <signal.h>

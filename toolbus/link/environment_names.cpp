@@ -1,5 +1,5 @@
 // Looking up incoming signal and channel names among the environment's channels into the system.
-#include "toolbus/signal_exchange.h"
+#include "toolbus/link/signal_exchange.h"
 
 #include "runtime/kernel/scheduler.h"
 

@@ -1,9 +1,9 @@
 // Starting the environment user interface, the tool that plays the system's environment.
-#include "toolbus/environment_ui.h"
+#include "toolbus/link/environment_ui.h"
 
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_ids.h"
-#include "toolbus/tool_requests.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_ids.h"
+#include "toolbus/link/tool_requests.h"
 
 std::int32_t StartEnvironmentUI()
 {

@@ -1,5 +1,5 @@
 // Incoming bus messages, the poll between transitions with QUIM's time synchronisation, and the user interface.
-#include "toolbus/link_dispatch.h"
+#include "toolbus/link/link_dispatch.h"
 
 #include <cstring>
 
@@ -12,14 +12,14 @@
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/predefined_sorts.h"
-#include "toolbus/bus_readiness.h"
-#include "toolbus/link_message_ids.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/link_requests.h"
-#include "toolbus/remote_requests.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_requests.h"
-#include "toolbus/velo_client.h"
+#include "toolbus/link/bus_readiness.h"
+#include "toolbus/link/link_message_ids.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/link_requests.h"
+#include "toolbus/link/remote_requests.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_requests.h"
+#include "toolbus/transport/velo_client.h"
 
 namespace {
 

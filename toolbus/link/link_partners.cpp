@@ -1,7 +1,7 @@
 // Stand-alone defaults of the bus link's calls to the monitor and the signal exchange.
-#include "toolbus/link_partners.h"
+#include "toolbus/link/link_partners.h"
 
-#include "toolbus/simulator_link.h"
+#include "toolbus/link/simulator_link.h"
 
 namespace {
 

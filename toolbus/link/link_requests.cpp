@@ -1,5 +1,5 @@
 // The simulator's messages on the bus: receive and send, requests with their bounded wait, the deferred queue.
-#include "toolbus/link_requests.h"
+#include "toolbus/link/link_requests.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -9,11 +9,11 @@
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
-#include "toolbus/bus_readiness.h"
-#include "toolbus/link_dispatch.h"
-#include "toolbus/link_message_ids.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/velo_client.h"
+#include "toolbus/link/bus_readiness.h"
+#include "toolbus/link/link_dispatch.h"
+#include "toolbus/link/link_message_ids.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/transport/velo_client.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The list of channels whose signals go to the QUIM test tool.
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
-#include "toolbus/signal_exchange.h"
-#include "toolbus/tool_link_state.h"
+#include "toolbus/link/signal_exchange.h"
+#include "toolbus/link/tool_link_state.h"
 
 bool IsQuimChannel(const xChannelNode* channel)
 {

@@ -1,10 +1,10 @@
 // A tool's information request: a command line run with its output captured, or a "[n" question about a signal or sort.
-#include "toolbus/remote_requests.h"
+#include "toolbus/link/remote_requests.h"
 
 #include "runtime/host/command_input.h"
 #include "runtime/host/output_sink.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/simulator_link.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/simulator_link.h"
 
 const char* HandleRemoteRequest(std::int32_t source, const char* text, std::int32_t length)
 {

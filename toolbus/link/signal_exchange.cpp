@@ -1,5 +1,5 @@
 // Signals leaving the system for the environment tool or QUIM, and signal texts from them entering the system.
-#include "toolbus/signal_exchange.h"
+#include "toolbus/link/signal_exchange.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,12 +15,12 @@
 #include "runtime/notation/lexer.h"
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
-#include "toolbus/link_message_ids.h"
-#include "toolbus/link_requests.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_ids.h"
-#include "toolbus/tool_link_state.h"
-#include "toolbus/tool_requests.h"
+#include "toolbus/link/link_message_ids.h"
+#include "toolbus/link/link_requests.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_ids.h"
+#include "toolbus/link/tool_link_state.h"
+#include "toolbus/link/tool_requests.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The simulator's bus link state, its start-up from the command line and its leave from the bus.
-#include "toolbus/simulator_link.h"
+#include "toolbus/link/simulator_link.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,13 +9,13 @@
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
-#include "toolbus/bus_readiness.h"
-#include "toolbus/link_dispatch.h"
-#include "toolbus/link_message_ids.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/link_requests.h"
-#include "toolbus/tool_requests.h"
-#include "toolbus/velo_client.h"
+#include "toolbus/link/bus_readiness.h"
+#include "toolbus/link/link_dispatch.h"
+#include "toolbus/link/link_message_ids.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/link_requests.h"
+#include "toolbus/link/tool_requests.h"
+#include "toolbus/transport/velo_client.h"
 
 xToolBusState ToolBus = [] {
     xToolBusState initial{};

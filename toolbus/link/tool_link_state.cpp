@@ -1,5 +1,5 @@
 // The state of the signal exchange and the tool links, and the stand-alone defaults of their partners.
-#include "toolbus/tool_link_state.h"
+#include "toolbus/link/tool_link_state.h"
 
 #include "runtime/host/host.h"
 

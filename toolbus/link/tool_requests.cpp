@@ -1,5 +1,5 @@
 // Requests to the broker and to other tools: start, find, probe and stop tools, and their directories.
-#include "toolbus/tool_requests.h"
+#include "toolbus/link/tool_requests.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,10 +7,10 @@
 
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
-#include "toolbus/link_message_ids.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/link_requests.h"
-#include "toolbus/simulator_link.h"
+#include "toolbus/link/link_message_ids.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/link_requests.h"
+#include "toolbus/link/simulator_link.h"
 
 namespace {
 

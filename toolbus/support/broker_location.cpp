@@ -1,5 +1,5 @@
 // Where the broker is, from the environment.
-#include "toolbus/broker_location.h"
+#include "toolbus/support/broker_location.h"
 
 #include <cstdint>
 #include <cstdlib>

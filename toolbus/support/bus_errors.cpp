@@ -1,5 +1,5 @@
 // Error texts of the bus client.
-#include "toolbus/bus_errors.h"
+#include "toolbus/support/bus_errors.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Allocation of the bus client: out of memory ends the program, zero-byte requests share one block.
-#include "toolbus/bus_memory.h"
+#include "toolbus/support/bus_memory.h"
 
 #include <errno.h>
 

@@ -1,5 +1,5 @@
 // Quoting texts that travel inside double quotes in bus requests.
-#include "toolbus/bus_quoting.h"
+#include "toolbus/support/bus_quoting.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Time stamps of bus messages.
-#include "toolbus/message_stamp.h"
+#include "toolbus/support/message_stamp.h"
 
 #include <sys/time.h>
 

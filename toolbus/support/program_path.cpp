@@ -1,11 +1,11 @@
 // Splitting and joining of program paths.
-#include "toolbus/program_path.h"
+#include "toolbus/support/program_path.h"
 
 #include <cstring>
 #include <string>
 
 #include "runtime/host/host.h"
-#include "toolbus/bus_memory.h"
+#include "toolbus/support/bus_memory.h"
 
 namespace {
 

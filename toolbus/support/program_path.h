@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "toolbus/string_vector.h"
+#include "toolbus/support/string_vector.h"
 
 // Both '\\' and '/' separate directories when a path is read; joined paths are written
 // with this host's separator.

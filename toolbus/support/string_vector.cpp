@@ -1,9 +1,9 @@
 // A growable vector of owned texts.
-#include "toolbus/string_vector.h"
+#include "toolbus/support/string_vector.h"
 
 #include <cstring>
 
-#include "toolbus/bus_memory.h"
+#include "toolbus/support/bus_memory.h"
 
 namespace {
 

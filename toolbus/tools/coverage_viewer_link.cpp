@@ -1,10 +1,10 @@
 // Showing a coverage file in the coverage viewer.
-#include "toolbus/coverage_viewer_link.h"
+#include "toolbus/tools/coverage_viewer_link.h"
 
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_ids.h"
-#include "toolbus/tool_link_requests.h"
-#include "toolbus/tool_requests.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_ids.h"
+#include "toolbus/link/tool_requests.h"
+#include "toolbus/tools/tool_link_requests.h"
 
 std::int32_t ShowCoverageInViewer(const char* path)
 {

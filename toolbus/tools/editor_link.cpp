@@ -1,17 +1,17 @@
 // The SDL editor's link: its "&Breakpoints" menu, the mirrored list of symbol breakpoints, and letting it go.
-#include "toolbus/editor_link.h"
+#include "toolbus/tools/editor_link.h"
 
 #include <string>
 
 #include "runtime/host/output_sink.h"
-#include "toolbus/bus_quoting.h"
-#include "toolbus/link_message_ids.h"
-#include "toolbus/reference_conversion.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_ids.h"
-#include "toolbus/tool_link_requests.h"
-#include "toolbus/tool_link_state.h"
-#include "toolbus/tool_requests.h"
+#include "toolbus/link/link_message_ids.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_ids.h"
+#include "toolbus/link/tool_link_state.h"
+#include "toolbus/link/tool_requests.h"
+#include "toolbus/support/bus_quoting.h"
+#include "toolbus/tools/reference_conversion.h"
+#include "toolbus/tools/tool_link_requests.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Installing the simulator's bus link into the kernel's outward calls, the terminal interface's among them.
-#include "toolbus/link_install.h"
+#include "toolbus/tools/link_install.h"
 
 #include "runtime/kernel/kernel_hooks.h"
-#include "toolbus/link_dispatch.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_install.h"
+#include "toolbus/link/link_dispatch.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/tools/tool_link_install.h"
 
 void InstallSimulatorLink()
 {

@@ -1,5 +1,5 @@
 // Drawing the MSC trace in an MSC editor: finding or starting the editor, its diagram, and each event.
-#include "toolbus/msc_editor_link.h"
+#include "toolbus/tools/msc_editor_link.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +8,13 @@
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/host/text_buffer.h"
-#include "toolbus/bus_quoting.h"
-#include "toolbus/link_requests.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_ids.h"
-#include "toolbus/tool_link_requests.h"
-#include "toolbus/tool_link_state.h"
-#include "toolbus/tool_requests.h"
+#include "toolbus/link/link_requests.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_ids.h"
+#include "toolbus/link/tool_link_state.h"
+#include "toolbus/link/tool_requests.h"
+#include "toolbus/support/bus_quoting.h"
+#include "toolbus/tools/tool_link_requests.h"
 
 namespace {
 

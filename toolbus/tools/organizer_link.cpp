@@ -1,18 +1,18 @@
 // Showing diagram symbols and generated source lines in the organizer.
-#include "toolbus/organizer_link.h"
+#include "toolbus/tools/organizer_link.h"
 
 #include <cstring>
 #include <string>
 
 #include "runtime/host/output_sink.h"
-#include "toolbus/bus_quoting.h"
-#include "toolbus/link_message_ids.h"
-#include "toolbus/reference_conversion.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_ids.h"
-#include "toolbus/tool_link_requests.h"
-#include "toolbus/tool_link_state.h"
-#include "toolbus/tool_requests.h"
+#include "toolbus/link/link_message_ids.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_ids.h"
+#include "toolbus/link/tool_link_state.h"
+#include "toolbus/link/tool_requests.h"
+#include "toolbus/support/bus_quoting.h"
+#include "toolbus/tools/reference_conversion.h"
+#include "toolbus/tools/tool_link_requests.h"
 
 void ShowReference(const char* reference)
 {

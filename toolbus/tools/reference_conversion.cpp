@@ -1,12 +1,12 @@
 // The directory conversion of diagram references between the directory they name and the one the tools show.
-#include "toolbus/reference_conversion.h"
+#include "toolbus/tools/reference_conversion.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
-#include "toolbus/tool_link_state.h"
+#include "toolbus/link/tool_link_state.h"
 
 namespace {
 

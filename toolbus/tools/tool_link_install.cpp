@@ -1,12 +1,12 @@
 // Installing the signal exchange into the kernel and the bus link.
-#include "toolbus/tool_link_install.h"
+#include "toolbus/tools/tool_link_install.h"
 
 #include "runtime/kernel/kernel_hooks.h"
-#include "toolbus/editor_link.h"
-#include "toolbus/link_partners.h"
-#include "toolbus/signal_exchange.h"
-#include "toolbus/simulator_link.h"
-#include "toolbus/tool_link_state.h"
+#include "toolbus/link/link_partners.h"
+#include "toolbus/link/signal_exchange.h"
+#include "toolbus/link/simulator_link.h"
+#include "toolbus/link/tool_link_state.h"
+#include "toolbus/tools/editor_link.h"
 
 void InstallToolLinks()
 {

@@ -1,10 +1,10 @@
 // The request forms the tool links use: a request whose reply is only a status, and one that answers a number.
-#include "toolbus/tool_link_requests.h"
+#include "toolbus/tools/tool_link_requests.h"
 
 #include <cstdio>
 
 #include "runtime/host/host.h"
-#include "toolbus/link_requests.h"
+#include "toolbus/link/link_requests.h"
 
 int RequestStatus(std::int32_t receiver, std::int32_t requestId, const char* text)
 {

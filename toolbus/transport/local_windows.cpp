@@ -1,5 +1,5 @@
 // Top-level windows of our own: datagram sockets in a private directory, the message queue and window timers.
-#include "toolbus/local_windows.h"
+#include "toolbus/transport/local_windows.h"
 
 #include <dirent.h>
 #include <poll.h>
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "toolbus/socket_handle.h"
+#include "toolbus/transport/socket_handle.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Packing and unpacking of the frame header in network byte order.
-#include "toolbus/socket_frame.h"
+#include "toolbus/transport/socket_frame.h"
 
 namespace {
 

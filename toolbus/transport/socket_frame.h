@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolbus/velo_transport.h"
+#include "toolbus/transport/velo_transport.h"
 
 constexpr std::size_t kSocketHeaderSize = 20;
 

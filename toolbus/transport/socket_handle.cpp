@@ -1,5 +1,5 @@
 // Ownership of a POSIX socket and bounded waits on it.
-#include "toolbus/socket_handle.h"
+#include "toolbus/transport/socket_handle.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
 // The TCP transport to the broker.
-#include "toolbus/socket_transport.h"
+#include "toolbus/transport/socket_transport.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "toolbus/socket_frame.h"
-#include "toolbus/velo_connection.h"
+#include "toolbus/transport/socket_frame.h"
+#include "toolbus/transport/velo_connection.h"
 
 const xVeloTransport socketTransport = {OpenSocketChannel, CloseSocketChannel, SendBySocket, ReceiveBySocket,
                                         SocketChannelDescriptor};

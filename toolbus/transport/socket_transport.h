@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "toolbus/broker_location.h"
-#include "toolbus/velo_transport.h"
+#include "toolbus/support/broker_location.h"
+#include "toolbus/transport/velo_transport.h"
 
 extern const xVeloTransport socketTransport;
 

@@ -1,11 +1,11 @@
 // The bus client's interface over the connection and its transports.
-#include "toolbus/velo_client.h"
+#include "toolbus/transport/velo_client.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "toolbus/bus_memory.h"
-#include "toolbus/velo_transport.h"
+#include "toolbus/support/bus_memory.h"
+#include "toolbus/transport/velo_transport.h"
 
 namespace {
 

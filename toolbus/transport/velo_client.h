@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "toolbus/bus_errors.h"
-#include "toolbus/velo_connection.h"
+#include "toolbus/support/bus_errors.h"
+#include "toolbus/transport/velo_connection.h"
 
 // Tool types are multiples of 1000; a message id TTHNN belongs to tool type TT * 1000,
 // H is 1 for a request, 2 for its reply and 0 for a notification.

@@ -1,12 +1,12 @@
 // Opening the bus connection with its handshake, closing it, and the client's state record.
-#include "toolbus/velo_connection.h"
+#include "toolbus/transport/velo_connection.h"
 
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "runtime/host/host.h"
-#include "toolbus/velo_handshake.h"
+#include "toolbus/transport/velo_handshake.h"
 
 xVeloLimits DefaultVeloLimits()
 {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <deque>
 
-#include "toolbus/bus_errors.h"
-#include "toolbus/bus_memory.h"
-#include "toolbus/socket_handle.h"
-#include "toolbus/velo_transport.h"
+#include "toolbus/support/bus_errors.h"
+#include "toolbus/support/bus_memory.h"
+#include "toolbus/transport/socket_handle.h"
+#include "toolbus/transport/velo_transport.h"
 
 // One entry of the caller's table of allowed messages; the table ends at messageId 0.
 struct xVeloMessageEntry {

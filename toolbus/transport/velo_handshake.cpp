@@ -1,14 +1,14 @@
 // The connect handshake with the broker.
-#include "toolbus/velo_handshake.h"
+#include "toolbus/transport/velo_handshake.h"
 
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string_view>
 
-#include "toolbus/bus_memory.h"
-#include "toolbus/program_path.h"
-#include "toolbus/velo_connection.h"
+#include "toolbus/support/bus_memory.h"
+#include "toolbus/support/program_path.h"
+#include "toolbus/transport/velo_connection.h"
 
 namespace {
 

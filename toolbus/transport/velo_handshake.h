@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolbus/velo_transport.h"
+#include "toolbus/transport/velo_transport.h"
 
 constexpr std::int32_t xVeloConnectRequest = 1111;
 constexpr std::int32_t xVeloConnectReply = 1211;

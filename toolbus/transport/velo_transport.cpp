@@ -1,10 +1,10 @@
 // The transport table and the checks, stamps and held frames common to every transport.
-#include "toolbus/velo_transport.h"
+#include "toolbus/transport/velo_transport.h"
 
-#include "toolbus/message_stamp.h"
-#include "toolbus/socket_transport.h"
-#include "toolbus/velo_connection.h"
-#include "toolbus/window_transport.h"
+#include "toolbus/support/message_stamp.h"
+#include "toolbus/transport/socket_transport.h"
+#include "toolbus/transport/velo_connection.h"
+#include "toolbus/transport/window_transport.h"
 
 namespace {
 

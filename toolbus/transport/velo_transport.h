@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "toolbus/broker_location.h"
-#include "toolbus/bus_memory.h"
+#include "toolbus/support/broker_location.h"
+#include "toolbus/support/bus_memory.h"
 
 // One received frame. On receipt data->size is length + 1 and the byte after the data is zero.
 struct xVelomuxMessage {

@@ -1,12 +1,12 @@
 // The window-message transport to the broker.
-#include "toolbus/window_transport.h"
+#include "toolbus/transport/window_transport.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "toolbus/bus_memory.h"
-#include "toolbus/velo_connection.h"
+#include "toolbus/support/bus_memory.h"
+#include "toolbus/transport/velo_connection.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "toolbus/broker_location.h"
-#include "toolbus/local_windows.h"
-#include "toolbus/velo_transport.h"
+#include "toolbus/support/broker_location.h"
+#include "toolbus/transport/local_windows.h"
+#include "toolbus/transport/velo_transport.h"
 
 constexpr const char* kBrokerWindowClass = "ZYT3-ZYT3";
 constexpr const char* kOldBrokerWindowTitle = "ZYT Velomux";
