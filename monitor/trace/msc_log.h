@@ -31,11 +31,21 @@ struct xMscEnd {
     xBlockNode* block;
 };
 xMscEnd GetMscEnd(xPId pid);
+// Both ends of a signal, looked up once for all the tests and names of one event.
+struct xMscEnds {
+    xMscEnd sender;
+    xMscEnd receiver;
+};
+xMscEnds GetMscEnds(const xSignalRecord* signal);
+bool IsMscShownBetween(const xMscEnds& ends);
 
 // Instance names and comment pieces, appended to xMonitor.mscLog.line.
+// The end is GetMscEnd(pid), given where the caller has it already.
 void AppendMscInstanceName(xPId pid);
-void AppendMscSignalInstanceName(xPId pid, xSignalRecord* signal);
-void AppendMscOutputEndName(xPId pid, xSignalRecord* signal, int isSender, xSymbolNode** path, int count);
+void AppendMscInstanceName(xPId pid, const xMscEnd& end);
+void AppendMscSignalInstanceName(xPId pid, const xMscEnd& end, xSignalRecord* signal);
+void AppendMscOutputEndName(xPId pid, const xMscEnd& end, xSignalRecord* signal, int isSender, xSymbolNode** path,
+                            int count);
 void AppendMscNow();
 void AppendMscNowAndRef();
 void AppendMscNowAndPreviousRef();

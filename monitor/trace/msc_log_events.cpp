@@ -25,11 +25,9 @@ bool IsLocal(xPId pid) { return pid.globalNode == GetGlobalNodeNumber(); }
 bool AtBlockLevel(xPId pid) { return GetMscBlockInstance(pid) != nullptr; }
 
 // The instance is traced and drawn as itself, not as its block.
-bool IsDrawnAsItself(xPId pid)
-{
-    const xMscEnd end = GetMscEnd(pid);
-    return end.level > 0 && end.block == nullptr;
-}
+bool IsDrawnAsItself(const xMscEnd& end) { return end.level > 0 && end.block == nullptr; }
+
+bool IsDrawnAsItself(xPId pid) { return IsDrawnAsItself(GetMscEnd(pid)); }
 
 const char* NameOf(const xSignalRecord* signal) { return signal->signalNode->head.name; }
 
@@ -68,16 +66,16 @@ bool IsLostOutput(xSignalRecord* signal, int pathResult)
     return IsLocal(receiver) && HasStopped(receiver);
 }
 
-void DrawLostOutput(xSignalRecord* signal, xSymbolNode** path, int count)
+void DrawLostOutput(xSignalRecord* signal, const xMscEnd& sender, xSymbolNode** path, int count)
 {
     NumberEvent(signal);
     BeginMscLine();
-    AppendMscOutputEndName(signal->sender, signal, 1, path, count);
+    AppendMscOutputEndName(signal->sender, sender, signal, 1, path, count);
     AppendEvent(" : out ", signal);
     AppendMscText(" ");
     MCATSignalParams(signal);
     AppendMscText(" to ");
-    AppendMscOutputEndName(signal->sender, signal, 1, path, count);
+    AppendMscOutputEndName(signal->sender, sender, signal, 1, path, count);
     AppendMscText("; /* #ZYTSTATUS(LOST)");
     AppendMscNowAndRef();
     AppendMscText(" */");
@@ -85,10 +83,10 @@ void DrawLostOutput(xSignalRecord* signal, xSymbolNode** path, int count)
 }
 
 // The Void instance stands for every untraced end of an unconditionally traced signal.
-void DrawVoidHeadOnce(xSignalRecord* signal)
+void DrawVoidHeadOnce(const xMscEnds& ends)
 {
-    const std::int32_t s = GetMscEnd(signal->sender).level;
-    const std::int32_t r = GetMscEnd(signal->receiver).level;
+    const std::int32_t s = ends.sender.level;
+    const std::int32_t r = ends.receiver.level;
     if (!((s == 2 && r <= 0) || (s <= 0 && r == 2)) || xMonitor.mscLog.voidInstance != 0) return;
     xMonitor.mscLog.voidInstance = ++xMonitor.mscLog.instanceSerial;
     BeginMscLine();
@@ -96,17 +94,17 @@ void DrawVoidHeadOnce(xSignalRecord* signal)
     DrawMscLine();
 }
 
-void DrawDeliveredOutput(xSignalRecord* signal, xSymbolNode** path, int count)
+void DrawDeliveredOutput(xSignalRecord* signal, const xMscEnds& ends, xSymbolNode** path, int count)
 {
-    DrawVoidHeadOnce(signal);
+    DrawVoidHeadOnce(ends);
     NumberEvent(signal);
     BeginMscLine();
-    AppendMscOutputEndName(signal->sender, signal, 1, path, count);
+    AppendMscOutputEndName(signal->sender, ends.sender, signal, 1, path, count);
     AppendEvent(" : out ", signal);
     AppendMscText(" ");
     MCATSignalParams(signal);
     AppendMscText(" to ");
-    AppendMscOutputEndName(signal->receiver, signal, 0, path, count);
+    AppendMscOutputEndName(signal->receiver, ends.receiver, signal, 0, path, count);
     AppendMscText("; /*");
     if (IsLocal(signal->sender))
         AppendMscNowAndRef();
@@ -239,6 +237,12 @@ void EndAction()
     DrawMscLine();
 }
 
+// The receiving instance's end: the signal's receiver end when the instance is that receiver.
+xMscEnd ReceiverEnd(xPId self, const xSignalRecord* signal, const xMscEnds& ends)
+{
+    return IsPIdEqual(self, signal->receiver) ? ends.receiver : GetMscEnd(self);
+}
+
 bool AreActionsShown(xProcessInstance* instance)
 {
     return xMonitor.mscLog.symbolLevel == kMscSymbolsActions && IsDrawnAsItself(instance->Self);
@@ -275,27 +279,31 @@ void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int
 {
     if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0) return;
     if (IsLostOutput(signal, pathResult)) {
-        if (GetMscEnd(signal->sender).level > 0) DrawLostOutput(signal, path, pathCount);
+        const xMscEnd sender = GetMscEnd(signal->sender);
+        if (sender.level > 0) DrawLostOutput(signal, sender, path, pathCount);
         return;
     }
-    if (!IsMscSignalShown(signal)) return;
-    DrawDeliveredOutput(signal, path, pathCount);
+    const xMscEnds ends = GetMscEnds(signal);
+    if (!IsMscShownBetween(ends)) return;
+    DrawDeliveredOutput(signal, ends, path, pathCount);
     if (IsOtherEnvironmentInstance(signal->receiver)) MscLogEnvInput(signal);
 }
 
 void MscLogEnvInput(xSignalRecord* signal)
 {
-    if (IsOff() || !IsMscSignalShown(signal)) return;
+    if (IsOff()) return;
+    const xMscEnds ends = GetMscEnds(signal);
+    if (!IsMscShownBetween(ends)) return;
     BeginMscLine();
     if (IsTimer(signal)) {
-        AppendMscInstanceName(signal->receiver);
+        AppendMscInstanceName(signal->receiver, ends.receiver);
         AppendTimeout(signal, "; /*");
         AppendMscParamComment(signal);
         AppendMscText(" */\n");
     } else {
-        AppendMscSignalInstanceName(signal->receiver, signal);
+        AppendMscSignalInstanceName(signal->receiver, ends.receiver, signal);
         AppendInFrom(signal);
-        AppendMscSignalInstanceName(signal->sender, signal);
+        AppendMscSignalInstanceName(signal->sender, ends.sender, signal);
         AppendMscText("; /*");
         AppendMscNow();
         AppendMscText(" */\n");
@@ -305,11 +313,13 @@ void MscLogEnvInput(xSignalRecord* signal)
 
 void MscLogLostInput(xSignalRecord* signal)
 {
-    if (IsOff() || !IsMscSignalShown(signal)) return;
+    if (IsOff()) return;
+    const xMscEnds ends = GetMscEnds(signal);
+    if (!IsMscShownBetween(ends)) return;
     BeginMscLine();
-    AppendMscInstanceName(signal->receiver);
+    AppendMscInstanceName(signal->receiver, ends.receiver);
     AppendInFrom(signal);
-    AppendMscSignalInstanceName(signal->sender, signal);
+    AppendMscSignalInstanceName(signal->sender, ends.sender, signal);
     AppendMscText("; /* #ZYTSTATUS(LOST) */\n");
     DrawMscLine();
 }
@@ -323,15 +333,16 @@ void MscLogInput(xProcessInstance* instance)
     xSignalRecord* signal = instance->signalToConsume;
     if (signal == nullptr || IsPseudoSignal(signal)) return;
     if (signal->signalNode == *awaited) *awaited = nullptr;
-    if (!IsMscSignalShown(signal) || !WasDrawnInThisLog(signal, kSentBeforeLog)) return;
+    const xMscEnds ends = GetMscEnds(signal);
+    if (!IsMscShownBetween(ends) || !WasDrawnInThisLog(signal, kSentBeforeLog)) return;
     BeginMscLine();
-    AppendMscInstanceName(instance->Self);
+    AppendMscInstanceName(instance->Self, ReceiverEnd(instance->Self, signal, ends));
     if (IsTimer(signal)) {
         AppendTimeout(signal, "; /*");
         AppendMscParamComment(signal);
     } else {
         AppendInFrom(signal);
-        AppendMscSignalInstanceName(signal->sender, signal);
+        AppendMscSignalInstanceName(signal->sender, ends.sender, signal);
         AppendMscText("; /*");
     }
     AppendMscNowAndRef();
@@ -344,9 +355,11 @@ void MscLogTimerOutput(xSignalRecord*) {}
 
 void MscLogLostTimeout(xSignalRecord* timer)
 {
-    if (IsOff() || !IsMscSignalShown(timer) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
+    if (IsOff()) return;
+    const xMscEnds ends = GetMscEnds(timer);
+    if (!IsMscShownBetween(ends) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
     BeginMscLine();
-    AppendMscInstanceName(timer->receiver);
+    AppendMscInstanceName(timer->receiver, ends.receiver);
     AppendTimeout(timer, "; /* #ZYTSTATUS(LOST)");
     AppendMscParamComment(timer);
     AppendMscNow();
@@ -356,11 +369,13 @@ void MscLogLostTimeout(xSignalRecord* timer)
 
 void MscLogSetTimer(xTime time, xSignalRecord* timer)
 {
-    if (IsOff() || !IsDrawnAsItself(timer->receiver)) return;
+    if (IsOff()) return;
+    const xMscEnd receiver = GetMscEnd(timer->receiver);
+    if (!IsDrawnAsItself(receiver)) return;
     NumberEvent(timer);
     const xTime now = StepState().inMonitor ? StepState().entryNow : GetNow();
     BeginMscLine();
-    AppendMscInstanceName(timer->receiver);
+    AppendMscInstanceName(timer->receiver, receiver);
     AppendEvent(" : set ", timer);
     AppendMscText(" (");
     WriteTimeText(xMonitor.mscLog.line, AddDuration(time, NegateDuration(now)));
@@ -373,9 +388,11 @@ void MscLogSetTimer(xTime time, xSignalRecord* timer)
 
 void MscLogResetTimer(xSignalRecord* timer)
 {
-    if (IsOff() || !IsDrawnAsItself(timer->receiver) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
+    if (IsOff()) return;
+    const xMscEnd receiver = GetMscEnd(timer->receiver);
+    if (!IsDrawnAsItself(receiver) || !WasDrawnInThisLog(timer, kSetBeforeLog)) return;
     BeginMscLine();
-    AppendMscInstanceName(timer->receiver);
+    AppendMscInstanceName(timer->receiver, receiver);
     AppendEvent(" : reset ", timer);
     AppendMscText("; /*");
     if (xMonitor.mscLog.explicitReset != 1) AppendMscText(" #ZYTSTATUS(IMPLICIT_RESET)");
@@ -394,11 +411,13 @@ void MscLogExplicitResetTimer(xSignalRecord* timer)
 
 void MscLogNextState(xProcessInstance* instance, std::int32_t state)
 {
-    if (IsOff() || xMonitor.mscLog.symbolLevel < kMscSymbolsStates || !IsDrawnAsItself(instance->Self)) return;
+    if (IsOff() || xMonitor.mscLog.symbolLevel < kMscSymbolsStates) return;
+    const xMscEnd end = GetMscEnd(instance->Self);
+    if (!IsDrawnAsItself(end)) return;
     xProcedureInstance* frame = ActiveFrame(instance);
     xStateNode* node = GetStateNode(instance, frame, StateTableOfRunningUnit(instance, frame), state);
     BeginMscLine();
-    AppendMscInstanceName(instance->Self);
+    AppendMscInstanceName(instance->Self, end);
     AppendMscText(" : condition ");
     AppendMscName(node != nullptr ? node->head.name : "-");
     AppendConditionComment(instance, frame);
@@ -410,20 +429,22 @@ void MscLogNextState(xProcessInstance* instance, std::int32_t state)
 
 void MscLogDiscardedSignal(xProcessInstance* instance, xSignalRecord* signal)
 {
-    if (IsOff() || !IsMscSignalShown(signal) || instance->processNode == xKernel.xEnvProcessNode ||
+    if (IsOff()) return;
+    const xMscEnds ends = GetMscEnds(signal);
+    if (!IsMscShownBetween(ends) || instance->processNode == xKernel.xEnvProcessNode ||
         !WasDrawnInThisLog(signal, kSentBeforeLog))
         return;
     BeginMscLine();
-    AppendMscInstanceName(signal->receiver);
+    AppendMscInstanceName(signal->receiver, ends.receiver);
     if (IsTimer(signal)) {
         AppendTimeout(signal, "; /* #ZYTSTATUS(LOST)");
         AppendMscParamComment(signal);
     } else {
         AppendInFrom(signal);
         if (IsLocal(signal->sender) && HasStopped(signal->sender))
-            AppendMscInstanceName(signal->receiver);
+            AppendMscInstanceName(signal->receiver, ends.receiver);
         else
-            AppendMscSignalInstanceName(signal->sender, signal);
+            AppendMscSignalInstanceName(signal->sender, ends.sender, signal);
         AppendMscText("; /* #ZYTSTATUS(LOST)");
     }
     AppendMscNow();
@@ -433,9 +454,11 @@ void MscLogDiscardedSignal(xProcessInstance* instance, xSignalRecord* signal)
 
 void MscLogStop(xProcessInstance* instance)
 {
-    if (IsOff() || !IsDrawnAsItself(instance->Self)) return;
+    if (IsOff()) return;
+    const xMscEnd end = GetMscEnd(instance->Self);
+    if (!IsDrawnAsItself(end)) return;
     BeginMscLine();
-    AppendMscInstanceName(instance->Self);
+    AppendMscInstanceName(instance->Self, end);
     AppendMscText(" : stop; /*");
     AppendMscNowAndPreviousRef();
     AppendMscText(" */\n");

@@ -117,7 +117,8 @@ xMscEnd GetMscEnd(xPId pid)
     return {level, blockTraceEverywhere ? innermost : ownBlockTrace};
 }
 
-bool IsMscSignalShown(xSignalRecord* signal)
-{
-    return IsShownBetween(GetMscEnd(signal->sender), GetMscEnd(signal->receiver));
-}
+xMscEnds GetMscEnds(const xSignalRecord* signal) { return {GetMscEnd(signal->sender), GetMscEnd(signal->receiver)}; }
+
+bool IsMscShownBetween(const xMscEnds& ends) { return IsShownBetween(ends.sender, ends.receiver); }
+
+bool IsMscSignalShown(xSignalRecord* signal) { return IsMscShownBetween(GetMscEnds(signal)); }

@@ -95,13 +95,12 @@ void AppendProcessInstanceName(const xLocalPId* local)
 }
 
 // The name of every end that is not the environment; false when the end is the environment.
-bool AppendNonEnvironmentName(xPId pid)
+bool AppendNonEnvironmentName(xPId pid, const xMscEnd& end)
 {
     if (IsWithoutInstance(pid)) {
         AppendMscText("NULL");
         return true;
     }
-    const xMscEnd end = GetMscEnd(pid);
     if (end.block != nullptr) {
         AppendMscName(end.block->head.name);
         AppendMscText("_");
@@ -153,28 +152,31 @@ void AppendReferenceComment(xSymbolRef& symbol)
 
 }  // namespace
 
-void AppendMscInstanceName(xPId pid)
+void AppendMscInstanceName(xPId pid) { AppendMscInstanceName(pid, GetMscEnd(pid)); }
+
+void AppendMscInstanceName(xPId pid, const xMscEnd& end)
 {
-    if (!AppendNonEnvironmentName(pid)) AppendMscText("env_0");
+    if (!AppendNonEnvironmentName(pid, end)) AppendMscText("env_0");
 }
 
-void AppendMscSignalInstanceName(xPId pid, xSignalRecord* signal)
+void AppendMscSignalInstanceName(xPId pid, const xMscEnd& end, xSignalRecord* signal)
 {
-    if (AppendNonEnvironmentName(pid)) return;
+    if (AppendNonEnvironmentName(pid, end)) return;
     if (xMonitor.mscLog.traceChannels == 1 && signal->channel != nullptr)
         AppendMscName(signal->channel->head.name);
     else
         AppendMscText("env_0");
 }
 
-void AppendMscOutputEndName(xPId pid, xSignalRecord* signal, int isSender, xSymbolNode** path, int count)
+void AppendMscOutputEndName(xPId pid, const xMscEnd& end, xSignalRecord* signal, int isSender, xSymbolNode** path,
+                            int count)
 {
     if (xMonitor.mscLog.traceChannels == 1 && path != nullptr && count >= 0 && !IsWithoutInstance(pid) &&
         IsEnvironmentEnd(pid)) {
         xChannelNode* channel = isSender ? FirstChannel(path, 0, count - 1, 1) : FirstChannel(path, count, 0, -1);
         if (channel != nullptr) signal->channel = channel;
     }
-    AppendMscSignalInstanceName(pid, signal);
+    AppendMscSignalInstanceName(pid, end, signal);
 }
 
 void AppendMscNow()
