@@ -137,6 +137,7 @@ void SetUnitLevel(const xTraceCommand& command, xSymbolNode* unit, std::int32_t 
         return;
     }
     *UnitLevelOf(unit, command.kind) = value;
+    if (command.kind == xLevelKind::Msc) ForgetMscLevelWalks();
     if (command.set)
         PrintFormatted("Trace for %s %s set to %d\n", SymbolKindText(unit->kind), QualifiedSymbolName(unit),
                        static_cast<int>(value));

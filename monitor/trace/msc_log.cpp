@@ -83,6 +83,7 @@ void ResetMscLogState()
 {
     if (xMonitor.mscLog.batchFile != nullptr) ClosePromptedFile(&xMonitor.mscLog.batchFile);
     FreeTextBuffer(&xMonitor.mscLog.line);
+    ForgetMscLevelWalks();
     xMonitor.mscLog = xMscLogState{};
     xMonitor.mscLog.maxParamState = kMaxParamNotRead;
 }
@@ -126,6 +127,7 @@ void WriteMscLine(const char* text)
 
 void StartMscLog()
 {
+    ForgetMscLevelWalks();
     xMonitor.mscLog.startMark = xMonitor.mscLog.eventSerial;
     xMonitor.mscLog.voidInstance = 0;
     xMonitor.mscLog.writeFailed = 0;

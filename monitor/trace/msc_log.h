@@ -31,6 +31,9 @@ struct xMscEnd {
     xBlockNode* block;
 };
 xMscEnd GetMscEnd(xPId pid);
+// GetMscEnd keeps what it found above each process node: after a block's or the system's MSC level was
+// changed other than by the trace commands (which call it), this makes it look again.
+void ForgetMscLevelWalks();
 // Both ends of a signal, looked up once for all the tests and names of one event.
 struct xMscEnds {
     xMscEnd sender;

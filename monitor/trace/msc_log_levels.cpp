@@ -60,6 +60,46 @@ bool IsShownBetween(const xMscEnd& s, const xMscEnd& r)
     return (s.level == 2 && r.level <= 0) || (s.level <= 0 && r.level == 2);
 }
 
+// One walk up to the system gives both: the first block with a level, and the innermost block at block
+// level (its own level 3, or any block when the system or the default has level 3).
+xMscEnd WalkAbove(const xProcessNode* node)
+{
+    std::int32_t level = xLevelNotSet;
+    xBlockNode* innermost = nullptr;
+    xBlockNode* ownBlockTrace = nullptr;
+    xSymbolNode* at = node->head.parent;
+    for (; at != nullptr && at->kind != xSystemEC; at = at->parent) {
+        if (at->kind != xBlockEC) continue;
+        xBlockNode* block = NodeAs<xBlockNode>(at);
+        if (innermost == nullptr) innermost = block;
+        if (ownBlockTrace == nullptr && block->mscLevel == kMscBlockTrace) ownBlockTrace = block;
+        if (level < 0 && block->mscLevel >= 0) level = block->mscLevel;
+    }
+    const std::int32_t systemLevel =
+        at != nullptr && at != &SymbolTableRoot.head ? NodeAs<xSystemNode>(at)->mscLevel : xLevelNotSet;
+    if (level < 0) level = systemLevel >= 0 ? systemLevel : DefaultMscLevel();
+    const bool blockTraceEverywhere = systemLevel == kMscBlockTrace || DefaultMscLevel() == kMscBlockTrace;
+    return {level, blockTraceEverywhere ? innermost : ownBlockTrace};
+}
+
+// Every MSC event asks for the levels of its ends: the walk above a process node is kept until a block's
+// or the system's level changes (ForgetMscLevelWalks) or the default does (checked at each use).
+struct xKeptWalk {
+    const xProcessNode* node;  // null: nothing kept
+    std::int32_t defaultLevel;
+    xMscEnd end;
+};
+
+constexpr int kKeptWalkBits = 5;
+xKeptWalk keptWalks[1U << kKeptWalkBits];
+
+xKeptWalk& KeptWalkSlot(const xProcessNode* node)
+{
+    // Process nodes lie in tables of records larger than 32 bytes: multiplying spreads them over the slots.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+    return keptWalks[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kKeptWalkBits)];
+}
+
 }  // namespace
 
 std::int32_t GetMscTraceLevel(xPId pid)
@@ -97,24 +137,15 @@ xMscEnd GetMscEnd(xPId pid)
     if (instance->mscLevel >= 0) return {instance->mscLevel, nullptr};
     xProcessNode* node = instance->processNode;
     if (node->mscLevel >= 0) return {node->mscLevel, nullptr};
-    // One walk up to the system gives both: the first block with a level, and the innermost block at
-    // block level (its own level 3, or any block when the system or the default has level 3).
-    std::int32_t level = xLevelNotSet;
-    xBlockNode* innermost = nullptr;
-    xBlockNode* ownBlockTrace = nullptr;
-    xSymbolNode* at = node->head.parent;
-    for (; at != nullptr && at->kind != xSystemEC; at = at->parent) {
-        if (at->kind != xBlockEC) continue;
-        xBlockNode* block = NodeAs<xBlockNode>(at);
-        if (innermost == nullptr) innermost = block;
-        if (ownBlockTrace == nullptr && block->mscLevel == kMscBlockTrace) ownBlockTrace = block;
-        if (level < 0 && block->mscLevel >= 0) level = block->mscLevel;
-    }
-    const std::int32_t systemLevel =
-        at != nullptr && at != &SymbolTableRoot.head ? NodeAs<xSystemNode>(at)->mscLevel : xLevelNotSet;
-    if (level < 0) level = systemLevel >= 0 ? systemLevel : DefaultMscLevel();
-    const bool blockTraceEverywhere = systemLevel == kMscBlockTrace || DefaultMscLevel() == kMscBlockTrace;
-    return {level, blockTraceEverywhere ? innermost : ownBlockTrace};
+    xKeptWalk& kept = KeptWalkSlot(node);
+    if (kept.node != node || kept.defaultLevel != DefaultMscLevel()) kept = {node, DefaultMscLevel(), WalkAbove(node)};
+    return kept.end;
+}
+
+void ForgetMscLevelWalks()
+{
+    for (xKeptWalk& kept : keptWalks)
+        kept = xKeptWalk{};
 }
 
 xMscEnds GetMscEnds(const xSignalRecord* signal) { return {GetMscEnd(signal->sender), GetMscEnd(signal->receiver)}; }

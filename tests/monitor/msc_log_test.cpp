@@ -171,6 +171,7 @@ TEST_F(MscQuorvexTest, EndOfAPIdAgreesWithItsLevelAndBlockInstance)
                         block->mscLevel = b;
                         process->mscLevel = p;
                         producer->mscLevel = i;
+                        ForgetMscLevelWalks();
                         for (const xPId pid : ends) {
                             const xMscEnd end = GetMscEnd(pid);
                             EXPECT_EQ(end.level, GetMscTraceLevel(pid)) << d << s << b << p << i;
@@ -179,6 +180,7 @@ TEST_F(MscQuorvexTest, EndOfAPIdAgreesWithItsLevelAndBlockInstance)
                     }
     xMonitor.trace.defaults.mscLevel = defaultLevel;
     system->mscLevel = block->mscLevel = process->mscLevel = producer->mscLevel = xLevelNotSet;
+    ForgetMscLevelWalks();
 }
 
 TEST_F(MscQuorvexTest, UntracedReceiverOfUnconditionalSenderIsVoidOnce)
