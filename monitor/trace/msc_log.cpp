@@ -16,7 +16,8 @@ xMscLogLinks MscLogLinks;
 
 namespace {
 
-constexpr std::uint32_t kLineCapacity = 100;
+// Room for the longest usual line with a kept piece copied whole after it.
+constexpr std::uint32_t kLineCapacity = 512;
 
 void ReportWriteError()
 {

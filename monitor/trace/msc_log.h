@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "monitor/lookup/monitor_globals.h"
@@ -67,6 +68,29 @@ inline void AppendMscText(std::string_view text)
 // A node's name; a null name is written "(null)", as the formatted print writes it.
 inline void AppendMscName(const char* name) { AppendMscText(name != nullptr ? name : "(null)"); }
 inline void AppendMscNumber(std::int64_t number) { AppendDecimal(xMonitor.mscLog.line, number); }
+// A piece kept in a fixed array of the log's own (a name or comment made once): while the line has room
+// for the whole array, the array is copied whole, a copy of known size, and the line grows by the length.
+template <std::size_t N>
+inline void AppendMscKeptText(const char (&text)[N], std::uint32_t length)
+{
+    xTextBlock* block = *xMonitor.mscLog.line;
+    if (std::uint64_t{block->length} + N + 1 < block->capacity) {
+        std::memcpy(TextOf(block) + block->length, text, N);
+        block->length += length;
+        return;
+    }
+    AppendText(xMonitor.mscLog.line, text, length);
+}
+// Keeps the line's text from start on in kept.text and kept.length, when it fits the array (else length 0).
+template <typename Kept>
+void KeepLastMscPiece(Kept& kept, std::uint32_t start)
+{
+    const std::uint32_t length = TextBufferLength(xMonitor.mscLog.line) - start;
+    kept.length = 0;
+    if (length >= sizeof kept.text) return;
+    std::memcpy(kept.text, TextBufferText(xMonitor.mscLog.line) + start, length);
+    kept.length = length;
+}
 void AppendMscFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Emits the finished line in xMonitor.mscLog.line.
 void DrawMscLine();

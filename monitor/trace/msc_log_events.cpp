@@ -35,12 +35,41 @@ bool IsTimer(const xSignalRecord* signal) { return signal->signalNode->head.kind
 
 void NumberEvent(xSignalRecord* signal) { signal->mscEvent = ++xMonitor.mscLog.eventSerial; }
 
-// The event's kind (" : out "), then the signal's or timer's name and its event serial: "requestWrite,21".
-void AppendEvent(std::string_view kind, const xSignalRecord* signal)
+// A signal's or timer's name with its comma, "requestWrite,", made at its first event and then copied while
+// the node and its name are those it was made of.
+struct xEventName {
+    const xSignalDefNode* node;
+    const char* name;
+    std::uint32_t length;  // 0: nothing kept
+    char text[40];
+};
+
+constexpr int kEventNameBits = 6;
+xEventName eventNames[1U << kEventNameBits];
+
+void AppendEventName(const xSignalRecord* signal)
 {
-    AppendMscText(kind);
+    const xSignalDefNode* node = signal->signalNode;
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+    xEventName& kept = eventNames[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kEventNameBits)];
+    if (kept.length != 0 && kept.node == node && kept.name == node->head.name) {
+        AppendMscKeptText(kept.text, kept.length);
+        return;
+    }
+    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscName(NameOf(signal));
     AppendMscText(",");
+    KeepLastMscPiece(kept, start);
+    kept.node = node;
+    kept.name = node->head.name;
+}
+
+// The event's kind (" : out "), then the signal's or timer's name and its event serial: "requestWrite,21".
+template <std::size_t N>
+void AppendEvent(const char (&kind)[N], const xSignalRecord* signal)
+{
+    AppendMscText(std::string_view(kind, N - 1));
+    AppendEventName(signal);
     AppendMscNumber(signal->mscEvent);
 }
 

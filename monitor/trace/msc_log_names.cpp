@@ -34,17 +34,6 @@ bool IsCommentOf(const xNowComment& comment, xTime time)
     return comment.length != 0 && comment.time.seconds == time.seconds && comment.time.nanoseconds == time.nanoseconds;
 }
 
-// Keeps the line's text from start on, when it fits the text array.
-template <typename Kept>
-void KeepLastPiece(Kept& kept, std::uint32_t start)
-{
-    const std::uint32_t length = TextBufferLength(xMonitor.mscLog.line) - start;
-    kept.length = 0;
-    if (length >= sizeof kept.text) return;
-    std::memcpy(kept.text, TextBufferText(xMonitor.mscLog.line) + start, length);
-    kept.length = length;
-}
-
 // The name "%s_%d_%d" of a process instance is made at its first line and then copied: it stays valid while
 // the identity record, its process, instance number and serial are those it was made of (a stopped
 // instance's record may serve another identity, and a new log gives a new serial).
@@ -78,7 +67,7 @@ void AppendProcessInstanceName(const xLocalPId* local)
     const char* process = instance != nullptr ? instance->processNode->head.name : "";
     xInstanceName& kept = KeptNameSlot(local);
     if (IsNameOf(kept, local, process)) {
-        AppendText(xMonitor.mscLog.line, kept.text, kept.length);
+        AppendMscKeptText(kept.text, kept.length);
         return;
     }
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
@@ -87,7 +76,7 @@ void AppendProcessInstanceName(const xLocalPId* local)
     AppendMscNumber(local->instanceNumber);
     AppendMscText("_");
     AppendMscNumber(local->mscSerial);
-    KeepLastPiece(kept, start);
+    KeepLastMscPiece(kept, start);
     kept.local = local;
     kept.process = process;
     kept.instanceNumber = local->instanceNumber;
@@ -143,11 +132,28 @@ void AppendFormalParams(xProcessNode* process, xSignalRecord* startup, bool* fir
     if (depth == 1 && !*first) AppendMscText(")");
 }
 
+// Reference texts are the system's constant texts, each measured once: the length is kept by address.
+struct xReferenceLength {
+    const char* text;
+    std::uint32_t length;
+};
+
+constexpr int kReferenceLengthBits = 7;
+xReferenceLength referenceLengths[1U << kReferenceLengthBits];
+
+std::uint32_t ReferenceLength(const char* text)
+{
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
+    xReferenceLength& kept = referenceLengths[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kReferenceLengthBits)];
+    if (kept.text != text) kept = {text, static_cast<std::uint32_t>(std::strlen(text))};
+    return kept.length;
+}
+
 void AppendReferenceComment(xSymbolRef& symbol)
 {
     const char* reference = SymbolReferenceText(symbol);
     AppendMscText(" ");
-    if (reference != nullptr) AppendMscText(reference);
+    if (reference != nullptr) AppendMscText(std::string_view(reference, ReferenceLength(reference)));
 }
 
 }  // namespace
@@ -183,14 +189,14 @@ void AppendMscNow()
 {
     const xTime now = MscNow();
     if (IsCommentOf(nowComment, now)) {
-        AppendText(xMonitor.mscLog.line, nowComment.text, nowComment.length);
+        AppendMscKeptText(nowComment.text, nowComment.length);
         return;
     }
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscText(" #ZYTNOW(");
     WriteTimeText(xMonitor.mscLog.line, now);
     AppendMscText(")");
-    KeepLastPiece(nowComment, start);
+    KeepLastMscPiece(nowComment, start);
     nowComment.time = now;
 }
 
