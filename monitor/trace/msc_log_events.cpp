@@ -47,21 +47,25 @@ struct xEventName {
 constexpr int kEventNameBits = 6;
 xEventName eventNames[1U << kEventNameBits];
 
+[[gnu::noinline]] void MakeEventName(const xSignalDefNode* node, xEventName& kept)
+{
+    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
+    AppendMscName(node->head.name);
+    AppendMscText(",");
+    KeepLastMscPiece(kept, start);
+    kept.node = node;
+    kept.name = node->head.name;
+}
+
 void AppendEventName(const xSignalRecord* signal)
 {
     const xSignalDefNode* node = signal->signalNode;
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
     xEventName& kept = eventNames[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kEventNameBits)];
-    if (kept.length != 0 && kept.node == node && kept.name == node->head.name) {
+    if (kept.length != 0 && kept.node == node && kept.name == node->head.name)
         AppendMscKeptText(kept.text, kept.length);
-        return;
-    }
-    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
-    AppendMscName(NameOf(signal));
-    AppendMscText(",");
-    KeepLastMscPiece(kept, start);
-    kept.node = node;
-    kept.name = node->head.name;
+    else
+        MakeEventName(node, kept);
 }
 
 // The event's kind (" : out "), then the signal's or timer's name and its event serial: "requestWrite,21".

@@ -61,15 +61,9 @@ bool IsNameOf(const xInstanceName& name, const xLocalPId* local, const char* pro
            name.instanceNumber == local->instanceNumber && name.mscSerial == local->mscSerial;
 }
 
-void AppendProcessInstanceName(const xLocalPId* local)
+// Made once, apart from the copy that serves every later line.
+[[gnu::noinline]] void MakeProcessInstanceName(const xLocalPId* local, const char* process, xInstanceName& kept)
 {
-    const xProcessInstance* instance = local->instance;
-    const char* process = instance != nullptr ? instance->processNode->head.name : "";
-    xInstanceName& kept = KeptNameSlot(local);
-    if (IsNameOf(kept, local, process)) {
-        AppendMscKeptText(kept.text, kept.length);
-        return;
-    }
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscName(process);
     AppendMscText("_");
@@ -81,6 +75,17 @@ void AppendProcessInstanceName(const xLocalPId* local)
     kept.process = process;
     kept.instanceNumber = local->instanceNumber;
     kept.mscSerial = local->mscSerial;
+}
+
+void AppendProcessInstanceName(const xLocalPId* local)
+{
+    const xProcessInstance* instance = local->instance;
+    const char* process = instance != nullptr ? instance->processNode->head.name : "";
+    xInstanceName& kept = KeptNameSlot(local);
+    if (IsNameOf(kept, local, process))
+        AppendMscKeptText(kept.text, kept.length);
+    else
+        MakeProcessInstanceName(local, process, kept);
 }
 
 // The name of every end that is not the environment; false when the end is the environment.
@@ -141,11 +146,16 @@ struct xReferenceLength {
 constexpr int kReferenceLengthBits = 7;
 xReferenceLength referenceLengths[1U << kReferenceLengthBits];
 
+[[gnu::noinline]] void MeasureReference(xReferenceLength& kept, const char* text)
+{
+    kept = {text, static_cast<std::uint32_t>(std::strlen(text))};
+}
+
 std::uint32_t ReferenceLength(const char* text)
 {
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
     xReferenceLength& kept = referenceLengths[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kReferenceLengthBits)];
-    if (kept.text != text) kept = {text, static_cast<std::uint32_t>(std::strlen(text))};
+    if (kept.text != text) MeasureReference(kept, text);
     return kept.length;
 }
 
@@ -185,19 +195,27 @@ void AppendMscOutputEndName(xPId pid, const xMscEnd& end, xSignalRecord* signal,
     AppendMscSignalInstanceName(pid, end, signal);
 }
 
-void AppendMscNow()
+namespace {
+
+[[gnu::noinline]] void MakeNowComment(xTime now)
 {
-    const xTime now = MscNow();
-    if (IsCommentOf(nowComment, now)) {
-        AppendMscKeptText(nowComment.text, nowComment.length);
-        return;
-    }
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscText(" #ZYTNOW(");
     WriteTimeText(xMonitor.mscLog.line, now);
     AppendMscText(")");
     KeepLastMscPiece(nowComment, start);
     nowComment.time = now;
+}
+
+}  // namespace
+
+void AppendMscNow()
+{
+    const xTime now = MscNow();
+    if (IsCommentOf(nowComment, now))
+        AppendMscKeptText(nowComment.text, nowComment.length);
+    else
+        MakeNowComment(now);
 }
 
 void AppendMscNowAndRef()
