@@ -11,7 +11,7 @@ namespace {
 std::int32_t DefaultMscLevel() { return xMonitor.trace.defaults.mscLevel; }
 
 // NULL stands for the running instance; a PId of another program for the environment's instance.
-xProcessInstance* InstanceOf(xPId pid)
+inline xProcessInstance* InstanceOf(xPId pid)
 {
     if (IsNullPId(pid)) return FirstReadyInstance();
     if (pid.globalNode != GetGlobalNodeNumber() || pid.local == nullptr)
@@ -62,7 +62,7 @@ bool IsShownBetween(const xMscEnd& s, const xMscEnd& r)
 
 // One walk up to the system gives both: the first block with a level, and the innermost block at block
 // level (its own level 3, or any block when the system or the default has level 3).
-xMscEnd WalkAbove(const xProcessNode* node)
+[[gnu::noinline]] xMscEnd WalkAbove(const xProcessNode* node)
 {
     std::int32_t level = xLevelNotSet;
     xBlockNode* innermost = nullptr;
@@ -100,6 +100,19 @@ xKeptWalk& KeptWalkSlot(const xProcessNode* node)
     return keptWalks[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kKeptWalkBits)];
 }
 
+// Every MSC event asks this for both its ends: inline here, with the walk above the process out of line.
+inline xMscEnd EndOf(xPId pid)
+{
+    xProcessInstance* instance = InstanceOf(pid);
+    if (instance == nullptr) return {DefaultMscLevel(), nullptr};
+    if (instance->mscLevel >= 0) return {instance->mscLevel, nullptr};
+    xProcessNode* node = instance->processNode;
+    if (node->mscLevel >= 0) return {node->mscLevel, nullptr};
+    xKeptWalk& kept = KeptWalkSlot(node);
+    if (kept.node != node || kept.defaultLevel != DefaultMscLevel()) kept = {node, DefaultMscLevel(), WalkAbove(node)};
+    return kept.end;
+}
+
 }  // namespace
 
 std::int32_t GetMscTraceLevel(xPId pid)
@@ -130,17 +143,7 @@ xBlockNode* GetMscBlockInstance(xPId pid)
     return BlockInstanceAbove(instance->processNode);
 }
 
-xMscEnd GetMscEnd(xPId pid)
-{
-    xProcessInstance* instance = InstanceOf(pid);
-    if (instance == nullptr) return {DefaultMscLevel(), nullptr};
-    if (instance->mscLevel >= 0) return {instance->mscLevel, nullptr};
-    xProcessNode* node = instance->processNode;
-    if (node->mscLevel >= 0) return {node->mscLevel, nullptr};
-    xKeptWalk& kept = KeptWalkSlot(node);
-    if (kept.node != node || kept.defaultLevel != DefaultMscLevel()) kept = {node, DefaultMscLevel(), WalkAbove(node)};
-    return kept.end;
-}
+xMscEnd GetMscEnd(xPId pid) { return EndOf(pid); }
 
 void ForgetMscLevelWalks()
 {
@@ -148,7 +151,7 @@ void ForgetMscLevelWalks()
         kept = xKeptWalk{};
 }
 
-xMscEnds GetMscEnds(const xSignalRecord* signal) { return {GetMscEnd(signal->sender), GetMscEnd(signal->receiver)}; }
+xMscEnds GetMscEnds(const xSignalRecord* signal) { return {EndOf(signal->sender), EndOf(signal->receiver)}; }
 
 bool IsMscShownBetween(const xMscEnds& ends) { return IsShownBetween(ends.sender, ends.receiver); }
 
