@@ -148,6 +148,22 @@ TEST_F(MscQuorvexTest, SignalShownFollowsLevelsOfBothEnds)
 
 // The one walk that gives an end's level and block agrees with the two walks it stands for, for every mix of
 // levels on the instance, its process, its block, the system and the default.
+// Names are made once and copied on later lines: a signal's name made under one name must not outlive it.
+TEST_F(MscQuorvexTest, AKeptSignalNameFollowsItsNode)
+{
+    const char* const name = xQuorvex.requestWrite.head.name;
+    StartLog("renamed.mpr", kMscSymbolsBasic);
+    RunThrough(1000);
+    xQuorvex.requestWrite.head.name = "renamedWrite";
+    RunThrough(2001);
+    xQuorvex.requestWrite.head.name = name;
+    const std::string chart = StopLog();
+    const std::size_t renamed = chart.find(" : out renamedWrite,");
+    ASSERT_NE(renamed, std::string::npos);
+    EXPECT_NE(chart.find(" : out requestWrite,"), std::string::npos);
+    EXPECT_EQ(chart.find(" : out requestWrite,", renamed), std::string::npos);
+}
+
 TEST_F(MscQuorvexTest, EndOfAPIdAgreesWithItsLevelAndBlockInstance)
 {
     xProcessInstance* producer = Producer(1);
