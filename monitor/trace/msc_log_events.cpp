@@ -127,6 +127,36 @@ void DrawVoidHeadOnce(const xMscEnds& ends)
     DrawMscLine();
 }
 
+// The parameters of the signal last drawn going out. A signal to the environment is drawn coming in at
+// once, with nothing run between that could change how its values are written: that line copies them.
+struct xOutParameters {
+    const xSignalRecord* signal;
+    std::int32_t event;
+    std::uint32_t length;  // 0: nothing kept
+    char text[120];
+};
+
+xOutParameters outParameters;
+
+void AppendOutParameters(xSignalRecord* signal)
+{
+    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
+    MCATSignalParams(signal);
+    KeepLastMscPiece(outParameters, start);
+    outParameters.signal = signal;
+    outParameters.event = signal->mscEvent;
+}
+
+// Used once: the input line that follows the output line.
+void AppendEnvironmentInParameters(xSignalRecord* signal)
+{
+    if (outParameters.length != 0 && outParameters.signal == signal && outParameters.event == signal->mscEvent)
+        AppendMscKeptText(outParameters.text, outParameters.length);
+    else
+        MCATSignalParams(signal);
+    outParameters.length = 0;
+}
+
 void DrawDeliveredOutput(xSignalRecord* signal, const xMscEnds& ends, xSymbolNode** path, int count)
 {
     DrawVoidHeadOnce(ends);
@@ -135,7 +165,7 @@ void DrawDeliveredOutput(xSignalRecord* signal, const xMscEnds& ends, xSymbolNod
     AppendMscOutputEndName(signal->sender, ends.sender, signal, 1, path, count);
     AppendEvent(" : out ", signal);
     AppendMscText(" ");
-    MCATSignalParams(signal);
+    AppendOutParameters(signal);
     AppendMscText(" to ");
     AppendMscOutputEndName(signal->receiver, ends.receiver, signal, 0, path, count);
     AppendMscText("; /*");
@@ -159,6 +189,13 @@ void AppendInFrom(xSignalRecord* signal)
 {
     AppendEvent(" : in ", signal);
     MCATSignalParams(signal);
+    AppendMscText(" from ");
+}
+
+void AppendEnvironmentInFrom(xSignalRecord* signal)
+{
+    AppendEvent(" : in ", signal);
+    AppendEnvironmentInParameters(signal);
     AppendMscText(" from ");
 }
 
@@ -335,7 +372,7 @@ void MscLogEnvInput(xSignalRecord* signal)
         AppendMscText(" */\n");
     } else {
         AppendMscSignalInstanceName(signal->receiver, ends.receiver, signal);
-        AppendInFrom(signal);
+        AppendEnvironmentInFrom(signal);
         AppendMscSignalInstanceName(signal->sender, ends.sender, signal);
         AppendMscText("; /*");
         AppendMscNow();
