@@ -54,18 +54,17 @@ xWriteMode CurrentWriteMode()
 
 void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort)
 {
-    const xWriteMode mode = CurrentWriteMode();
     int& depth = Notation().writeDepth;
     if (depth >= kMaxNestedWrites) {
         AppendString(buffer, kTooDeep);
-    } else {
-        ++depth;
-        WriteValueOfSort(buffer, value, sort, mode);
-        --depth;
-        // "old %d" numbering restarts with every outermost value, except while a state file is saved.
-        if (depth == 0 && MonitorSettings.stateSaveActive == 0) FreeWrittenRefs();
+        TerminateTextBuffer(buffer);
+        return;
     }
-    TerminateTextBuffer(buffer);
+    ++depth;
+    WriteValueOfSort(buffer, value, sort, CurrentWriteMode());
+    --depth;
+    // "old %d" numbering restarts with every outermost value, except while a state file is saved.
+    EndWrittenValue(buffer);
 }
 
 void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
@@ -75,6 +74,10 @@ void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* so
         return;
     }
     if (sort == nullptr) return;
+    // A predefined sort that is no syntype and has no write operation is written by its rule at once: there is
+    // no chain to walk, and a scalar holds no component to count in the nesting. Signal parameters are
+    // written so at every event of the trace and the MSC log.
+    if (IsOwnPredefinedSort(sort) && WriteScalarValue(buffer, value, sort, mode)) return;
     // A write operation anywhere on the syntype chain wins over the kind of the base sort.
     if (auto write = FindSortOp(sort, &xSortOps::write)) {
         const char* text = write(value);

@@ -28,6 +28,13 @@ inline void AppendString(xTextBuffer buffer, const char* text)
     AppendText(buffer, text, static_cast<std::uint32_t>(std::strlen(text)));
 }
 
+// A predefined or machine-level sort of its own (no syntype layer, no constructed kind) without a write
+// operation: what WriteValueOfSort would find on its chain is the sort itself.
+inline bool IsOwnPredefinedSort(const xSortDescriptor* sort)
+{
+    return sort->kind < xSyntype && (sort->ops == nullptr || sort->ops->write == nullptr);
+}
+
 // A PId or a time is on nearly every trace line. While its predefined sort has no write operation of its
 // own and no nesting limit is reached, WriteValue would only pass it down to the sort's rule: the rule is
 // called at once, with the same text.
