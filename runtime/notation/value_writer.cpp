@@ -67,17 +67,13 @@ void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort)
     EndWrittenValue(buffer);
 }
 
-void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+namespace {
+
+// The writer for a sort with syntype layers, a write operation or a constructed kind. Kept out of line: the
+// scalar sorts of their own are written without the frame it needs.
+[[gnu::noinline]] void WriteValueByItsChain(xTextBuffer buffer, void* value, const xSortDescriptor* sort,
+                                            xWriteMode mode)
 {
-    if (ValueWriter.valueNesting >= kMaxValueNesting) {
-        AppendString(buffer, kTooDeep);
-        return;
-    }
-    if (sort == nullptr) return;
-    // A predefined sort that is no syntype and has no write operation is written by its rule at once: there is
-    // no chain to walk, and a scalar holds no component to count in the nesting. Signal parameters are
-    // written so at every event of the trace and the MSC log.
-    if (IsOwnPredefinedSort(sort) && WriteScalarValue(buffer, value, sort, mode)) return;
     // A write operation anywhere on the syntype chain wins over the kind of the base sort.
     if (auto write = FindSortOp(sort, &xSortOps::write)) {
         const char* text = write(value);
@@ -93,6 +89,24 @@ void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* so
     if (!WriteScalarValue(buffer, value, base, mode) && !WriteConstructedValue(buffer, value, base, mode))
         WriteHexValue(buffer, value, base->size);
     --ValueWriter.valueNesting;
+}
+
+}  // namespace
+
+void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+{
+    if (ValueWriter.valueNesting >= kMaxValueNesting) {
+        AppendString(buffer, kTooDeep);
+        return;
+    }
+    if (sort == nullptr) return;
+    // A scalar sort that is no syntype and has no write operation is written by its rule at once: there is no
+    // chain to walk, and a scalar holds no component to count in the nesting. Signal parameters are written
+    // so at every event of the trace and the MSC log.
+    if (IsOwnScalarSort(sort))
+        WriteScalarValue(buffer, value, sort, mode);
+    else
+        WriteValueByItsChain(buffer, value, sort, mode);
 }
 
 const char* ValueToText(void* value, const xSortNode* sortNode)

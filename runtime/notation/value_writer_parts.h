@@ -28,11 +28,18 @@ inline void AppendString(xTextBuffer buffer, const char* text)
     AppendText(buffer, text, static_cast<std::uint32_t>(std::strlen(text)));
 }
 
-// A predefined or machine-level sort of its own (no syntype layer, no constructed kind) without a write
-// operation: what WriteValueOfSort would find on its chain is the sort itself.
-inline bool IsOwnPredefinedSort(const xSortDescriptor* sort)
+// The kinds WriteScalarValue writes: the predefined (128-146) and the machine-level (150-158) sorts.
+inline bool IsScalarKind(xSortKind kind)
 {
-    return sort->kind < xSyntype && (sort->ops == nullptr || sort->ops->write == nullptr);
+    return (kind >= xPredefInteger && kind <= xPredefObjectIdentifier) ||
+           (kind >= xPredefShortInt && kind <= xPredefPointer2);
+}
+
+// A scalar sort of its own (no syntype layer) without a write operation: what WriteValueOfSort would find
+// on its chain is the sort itself, and WriteScalarValue writes it.
+inline bool IsOwnScalarSort(const xSortDescriptor* sort)
+{
+    return IsScalarKind(sort->kind) && (sort->ops == nullptr || sort->ops->write == nullptr);
 }
 
 // A PId or a time is on nearly every trace line. While its predefined sort has no write operation of its

@@ -274,16 +274,13 @@ bool WriteMachineValue(xTextBuffer buffer, const void* value, xSortKind kind, xW
     }
 }
 
-}  // namespace
-
-bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+// The kinds other than Integer, Natural and PId. Kept out of line: their rules need a frame that the usual
+// signal parameters do not.
+[[gnu::noinline]] bool WriteOtherScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort,
+                                             xWriteMode mode)
 {
     const bool asn1 = IsAsn1(mode);
     switch (sort->kind) {
-    case xPredefInteger:
-    case xPredefNatural:
-        WriteInteger(buffer, value);
-        return true;
     case xPredefReal:
         WriteReal(buffer, Load<double>(value), mode);
         return true;
@@ -298,9 +295,6 @@ bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* so
     case xPredefTime:
     case xPredefDuration:
         WriteTimeValue(buffer, Load<xTime>(value));
-        return true;
-    case xPredefPId:
-        WritePId(buffer, static_cast<const xPId*>(value), sort, mode);
         return true;
     case xPredefCharstring:
     case xPredefIA5String:
@@ -328,6 +322,23 @@ bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* so
         return true;
     default:
         return WriteMachineValue(buffer, value, sort->kind, mode);
+    }
+}
+
+}  // namespace
+
+bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+{
+    switch (sort->kind) {
+    case xPredefInteger:
+    case xPredefNatural:
+        WriteInteger(buffer, value);
+        return true;
+    case xPredefPId:
+        WritePId(buffer, static_cast<const xPId*>(value), sort, mode);
+        return true;
+    default:
+        return WriteOtherScalarValue(buffer, value, sort, mode);
     }
 }
 
