@@ -60,8 +60,10 @@ void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort)
         TerminateTextBuffer(buffer);
         return;
     }
+    // Integers, PIds and times, the usual signal parameters, need no mode; nor does a write operation.
+    const bool modeless = sort != nullptr && IsWrittenAlikeInEveryNotation(sort->kind);
     ++depth;
-    WriteValueOfSort(buffer, value, sort, CurrentWriteMode());
+    WriteValueOfSort(buffer, value, sort, modeless ? xSdlNotation : CurrentWriteMode());
     --depth;
     // "old %d" numbering restarts with every outermost value, except while a state file is saved.
     EndWrittenValue(buffer);

@@ -42,6 +42,13 @@ inline bool IsOwnScalarSort(const xSortDescriptor* sort)
     return IsScalarKind(sort->kind) && (sort->ops == nullptr || sort->ops->write == nullptr);
 }
 
+// The kinds whose rule writes the same text in every notation, whatever the settings the mode is made of.
+inline bool IsWrittenAlikeInEveryNotation(xSortKind kind)
+{
+    return kind == xPredefInteger || kind == xPredefNatural || kind == xPredefPId || kind == xPredefTime ||
+           kind == xPredefDuration;
+}
+
 // A PId or a time is on nearly every trace line. While its predefined sort has no write operation of its
 // own and no nesting limit is reached, WriteValue would only pass it down to the sort's rule: the rule is
 // called at once, with the same text.
