@@ -94,8 +94,8 @@ inline void AppendRememberedText(xTextBuffer buffer, const char (&text)[Size], s
     AppendText(buffer, text, length);
 }
 
-// The predefined and machine-level kinds (128-158) and the HEX rule; false for a kind they do not cover.
-bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode);
+// The rules of the kinds IsScalarKind names, and the HEX rule.
+void WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode);
 void WriteHexValue(xTextBuffer buffer, const void* value, std::int32_t size);
 // The rule of Time and Duration: four decimals, rounded half up.
 void WriteTimeValue(xTextBuffer buffer, xTime time);

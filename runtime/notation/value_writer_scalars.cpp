@@ -327,18 +327,20 @@ bool WriteMachineValue(xTextBuffer buffer, const void* value, xSortKind kind, xW
 
 }  // namespace
 
-bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+void WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
 {
+    // Each rule is the last step: the usual signal parameters pass on to it without a frame.
     switch (sort->kind) {
     case xPredefInteger:
     case xPredefNatural:
         WriteInteger(buffer, value);
-        return true;
+        return;
     case xPredefPId:
         WritePId(buffer, static_cast<const xPId*>(value), sort, mode);
-        return true;
+        return;
     default:
-        return WriteOtherScalarValue(buffer, value, sort, mode);
+        WriteOtherScalarValue(buffer, value, sort, mode);
+        return;
     }
 }
 
