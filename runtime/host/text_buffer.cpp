@@ -1,6 +1,7 @@
 // Growable text buffer.
 #include "runtime/host/text_buffer.h"
 
+#include "runtime/host/decimal_digits.h"
 #include "runtime/host/host.h"
 #include "runtime/host/plain_format.h"
 
@@ -117,23 +118,39 @@ int AppendTextBuffer(xTextBuffer buffer, xTextBuffer other)
     return 0;
 }
 
+namespace {
+
+constexpr std::uint32_t kLongestDecimal = 20;  // "-9223372036854775808"
+
+// AppendDecimal of a number that does not fit 32 bits without a sign, or while the block may have to grow.
+// Kept out of line: nearly every number written is a serial or a small value, written in place.
+[[gnu::noinline]] int AppendAnyDecimal(xTextBuffer buffer, std::int64_t number)
+{
+    char digits[kLongestDecimal];
+    char* at = digits;
+    auto magnitude = static_cast<std::uint64_t>(number);
+    if (number < 0) {
+        *at++ = '-';
+        magnitude = 0 - magnitude;  // INT64_MIN too: its magnitude fits 64 bits without a sign
+    }
+    const char* end = magnitude <= UINT32_MAX ? WriteUnsignedDecimal(at, static_cast<std::uint32_t>(magnitude))
+                                              : std::to_chars(at, digits + kLongestDecimal, magnitude).ptr;
+    return AppendText(buffer, digits, static_cast<std::uint32_t>(end - digits));
+}
+
+}  // namespace
+
 int AppendDecimal(xTextBuffer buffer, std::int64_t number)
 {
-    constexpr std::uint32_t kLongest = 20;  // "-9223372036854775808"
     xTextBlock* block = *buffer;
     // Written in place while the block has room, as the pieces of a line are.
-    if (std::uint64_t{block->length} + kLongest + 1 < block->capacity) {
-        char* at = TextOf(block) + block->length;
-        // Serials and most values fit 32 bits, whose digits come cheaper.
-        const char* end = number >= 0 && number <= UINT32_MAX
-                              ? std::to_chars(at, at + kLongest, static_cast<std::uint32_t>(number)).ptr
-                              : std::to_chars(at, at + kLongest, number).ptr;
-        block->length += static_cast<std::uint32_t>(end - at);
-        return 0;
-    }
-    char digits[kLongest];
-    const std::to_chars_result written = std::to_chars(digits, digits + kLongest, number);
-    return AppendText(buffer, digits, static_cast<std::uint32_t>(written.ptr - digits));
+    if (static_cast<std::uint64_t>(number) > UINT32_MAX ||
+        std::uint64_t{block->length} + kLongestDecimal + 1 >= block->capacity)
+        return AppendAnyDecimal(buffer, number);
+    char* at = TextOf(block) + block->length;
+    const char* end = WriteUnsignedDecimal(at, static_cast<std::uint32_t>(number));
+    block->length += static_cast<std::uint32_t>(end - at);
+    return 0;
 }
 
 int AppendFormattedWithLimitV(xTextBuffer buffer, std::uint32_t maxLength, const char* format, va_list args)

@@ -52,29 +52,13 @@ xWriteMode CurrentWriteMode()
     return mode;
 }
 
-void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort)
-{
-    const xWriteMode mode = CurrentWriteMode();
-    int& depth = Notation().writeDepth;
-    if (depth >= kMaxNestedWrites) {
-        AppendString(buffer, kTooDeep);
-    } else {
-        ++depth;
-        WriteValueOfSort(buffer, value, sort, mode);
-        --depth;
-        // "old %d" numbering restarts with every outermost value, except while a state file is saved.
-        if (depth == 0 && MonitorSettings.stateSaveActive == 0) FreeWrittenRefs();
-    }
-    TerminateTextBuffer(buffer);
-}
+namespace {
 
-void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+// The writer for a sort with syntype layers, a write operation or a constructed kind. Kept out of line: the
+// scalar sorts of their own are written without the frame it needs.
+[[gnu::noinline]] void WriteValueByItsChain(xTextBuffer buffer, void* value, const xSortDescriptor* sort,
+                                            xWriteMode mode)
 {
-    if (ValueWriter.valueNesting >= kMaxValueNesting) {
-        AppendString(buffer, kTooDeep);
-        return;
-    }
-    if (sort == nullptr) return;
     // A write operation anywhere on the syntype chain wins over the kind of the base sort.
     if (auto write = FindSortOp(sort, &xSortOps::write)) {
         const char* text = write(value);
@@ -87,9 +71,52 @@ void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* so
         return;
     }
     ++ValueWriter.valueNesting;
-    if (!WriteScalarValue(buffer, value, base, mode) && !WriteConstructedValue(buffer, value, base, mode))
+    if (IsScalarKind(base->kind))
+        WriteScalarValue(buffer, value, base, mode);
+    else if (!WriteConstructedValue(buffer, value, base, mode))
         WriteHexValue(buffer, value, base->size);
     --ValueWriter.valueNesting;
+}
+
+// WriteValueOfSort, inline in WriteValue too: the signal parameters are written there at every event.
+[[gnu::always_inline]] inline void WriteValueOfSortInline(xTextBuffer buffer, void* value, const xSortDescriptor* sort,
+                                                          xWriteMode mode)
+{
+    if (ValueWriter.valueNesting >= kMaxValueNesting) {
+        AppendString(buffer, kTooDeep);
+        return;
+    }
+    if (sort == nullptr) return;
+    // A scalar sort that is no syntype and has no write operation is written by its rule at once: there is no
+    // chain to walk, and a scalar holds no component to count in the nesting.
+    if (IsOwnScalarSort(sort))
+        WriteScalarValue(buffer, value, sort, mode);
+    else
+        WriteValueByItsChain(buffer, value, sort, mode);
+}
+
+}  // namespace
+
+void WriteValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort)
+{
+    int& depth = Notation().writeDepth;
+    if (depth >= kMaxNestedWrites) {
+        AppendString(buffer, kTooDeep);
+        TerminateTextBuffer(buffer);
+        return;
+    }
+    // Integers, PIds and times, the usual signal parameters, need no mode; nor does a write operation.
+    const bool modeless = sort != nullptr && IsWrittenAlikeInEveryNotation(sort->kind);
+    ++depth;
+    WriteValueOfSortInline(buffer, value, sort, modeless ? xSdlNotation : CurrentWriteMode());
+    --depth;
+    // "old %d" numbering restarts with every outermost value, except while a state file is saved.
+    EndWrittenValue(buffer);
+}
+
+void WriteValueOfSort(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+{
+    WriteValueOfSortInline(buffer, value, sort, mode);
 }
 
 const char* ValueToText(void* value, const xSortNode* sortNode)

@@ -28,6 +28,27 @@ inline void AppendString(xTextBuffer buffer, const char* text)
     AppendText(buffer, text, static_cast<std::uint32_t>(std::strlen(text)));
 }
 
+// The kinds WriteScalarValue writes: the predefined (128-146) and the machine-level (150-158) sorts.
+inline bool IsScalarKind(xSortKind kind)
+{
+    return (kind >= xPredefInteger && kind <= xPredefObjectIdentifier) ||
+           (kind >= xPredefShortInt && kind <= xPredefPointer2);
+}
+
+// A scalar sort of its own (no syntype layer) without a write operation: what WriteValueOfSort would find
+// on its chain is the sort itself, and WriteScalarValue writes it.
+inline bool IsOwnScalarSort(const xSortDescriptor* sort)
+{
+    return IsScalarKind(sort->kind) && (sort->ops == nullptr || sort->ops->write == nullptr);
+}
+
+// The kinds whose rule writes the same text in every notation, whatever the settings the mode is made of.
+inline bool IsWrittenAlikeInEveryNotation(xSortKind kind)
+{
+    return kind == xPredefInteger || kind == xPredefNatural || kind == xPredefPId || kind == xPredefTime ||
+           kind == xPredefDuration;
+}
+
 // A PId or a time is on nearly every trace line. While its predefined sort has no write operation of its
 // own and no nesting limit is reached, WriteValue would only pass it down to the sort's rule: the rule is
 // called at once, with the same text.
@@ -73,8 +94,8 @@ inline void AppendRememberedText(xTextBuffer buffer, const char (&text)[Size], s
     AppendText(buffer, text, length);
 }
 
-// The predefined and machine-level kinds (128-158) and the HEX rule; false for a kind they do not cover.
-bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode);
+// The rules of the kinds IsScalarKind names, and the HEX rule.
+void WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode);
 void WriteHexValue(xTextBuffer buffer, const void* value, std::int32_t size);
 // The rule of Time and Duration: four decimals, rounded half up.
 void WriteTimeValue(xTextBuffer buffer, xTime time);

@@ -51,27 +51,42 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
     std::memcpy(remembered.text, TextBufferText(buffer) + start, length);
 }
 
-// The qualifier, the process name and the instance number as one piece, made once per identity: a PId is
-// on nearly every trace line, and its pieces were the dearest steps of writing one.
-[[gnu::always_inline]] inline void WriteQualifiedNameAndNumber(xTextBuffer buffer, const xLocalPId* local,
-                                                               xProcessInstance* instance)
+// The slot of an identity's remembered text.
+xPIdText& RememberedSlot(const xLocalPId* local)
+{
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(local));
+    static_assert(kRememberedPIds == 64, "the slot is the top 6 bits of the mixed address");
+    return ValueWriter.pidTexts[(key * 0x9E3779B97F4A7C15u) >> 58];
+}
+
+// Whether the remembered text is the identity's: it was made of what the identity still shows.
+[[gnu::always_inline]] inline bool IsRememberedTextOf(const xPIdText& remembered, const xLocalPId* local,
+                                                      const xProcessInstance* instance, bool alive)
 {
     const xProcessNode* process = instance->processNode;
-    // Alive while the record still names this identity as its Self (the instance has not stopped).
-    const bool alive = instance->Self.local == local;
-    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(local));
-    xPIdText& remembered = ValueWriter.pidTexts[(key * 0x9E3779B97F4A7C15u) >> 58];
-    static_assert(kRememberedPIds == 64, "the slot is the top 6 bits of the mixed address");
-    if (remembered.local == local && remembered.process == process && remembered.name == process->head.name &&
-        remembered.instanceNumber == local->instanceNumber && remembered.blockInstance == instance->BlockInstNumber &&
-        remembered.qualifier == xHooks.AppendProcessQualifier && remembered.alive == alive)
+    return remembered.local == local && remembered.process == process && remembered.name == process->head.name &&
+           remembered.instanceNumber == local->instanceNumber &&
+           remembered.blockInstance == instance->BlockInstNumber &&
+           remembered.qualifier == xHooks.AppendProcessQualifier && remembered.alive == alive;
+}
+
+// Alive while the record still names this identity as its Self (the instance has not stopped).
+bool IsAliveIn(const xProcessInstance* instance, const xLocalPId* local) { return instance->Self.local == local; }
+
+// The qualifier, the process name and the instance number as one piece, made once per identity: a PId is
+// on nearly every trace line, and its pieces were the dearest steps of writing one.
+void WriteQualifiedNameAndNumber(xTextBuffer buffer, const xLocalPId* local, xProcessInstance* instance)
+{
+    const bool alive = IsAliveIn(instance, local);
+    xPIdText& remembered = RememberedSlot(local);
+    if (IsRememberedTextOf(remembered, local, instance, alive))
         AppendRememberedText(buffer, remembered.text, remembered.length);
     else
         WriteAndRemember(buffer, local, instance, alive, remembered);
 }
 
-// WritePId of a PId value; inline in both entries, as the trace writes one on nearly every line.
-[[gnu::always_inline]] inline void WritePIdValue(xTextBuffer buffer, xPId p)
+// WritePId of a PId value whose text is not at hand.
+[[gnu::noinline]] void WritePIdGenerally(xTextBuffer buffer, xPId p)
 {
     // Tools on the bus only hand the number back; the identity's serial maps it to this simulator's record.
     if (MonitorSettings.notation.pidBusForm == 1) {
@@ -91,6 +106,28 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
     }
     // A stopped instance's record serves a new identity: the old PId is stale.
     WriteQualifiedNameAndNumber(buffer, p.local, instance);
+}
+
+// The remembered text of a PId of this program's instances in the usual form, or null when it is not at
+// hand: the text WritePIdGenerally would write, as those checks come out alike.
+[[gnu::always_inline]] inline const xPIdText* TextAtHand(xPId p)
+{
+    if (MonitorSettings.notation.pidBusForm == 1 || !GlobalNode.known || p.globalNode != GlobalNode.number ||
+        p.local == nullptr)
+        return nullptr;
+    const xProcessInstance* instance = p.local->instance;
+    if (instance == nullptr || instance->processNode == nullptr) return nullptr;
+    const xPIdText& remembered = RememberedSlot(p.local);
+    return IsRememberedTextOf(remembered, p.local, instance, IsAliveIn(instance, p.local)) ? &remembered : nullptr;
+}
+
+// WritePId of a PId value; inline in both entries, as the trace writes one on nearly every line.
+[[gnu::always_inline]] inline void WritePIdValue(xTextBuffer buffer, xPId p)
+{
+    if (const xPIdText* text = TextAtHand(p))
+        AppendRememberedText(buffer, text->text, text->length);
+    else
+        WritePIdGenerally(buffer, p);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "runtime/host/decimal_digits.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/pointer_text.h"
 #include "runtime/notation/control_char_names.h"
@@ -83,37 +84,6 @@ void WriteReal(xTextBuffer buffer, double x, xWriteMode mode)
         WriteAsn1Real(buffer, x);
 }
 
-// The digits of 0 to 99 in pairs: four decimals are two pairs.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-char* WriteDigitPair(char* at, int pair)
-{
-    at[0] = kDigitPairs[2 * pair];
-    at[1] = kDigitPairs[2 * pair + 1];
-    return at + 2;
-}
-
-// The digits of n at text; the end of what was written.
-char* WriteUnsigned(char* text, std::uint32_t n)
-{
-    std::uint32_t length = 1;
-    for (std::uint32_t rest = n; rest >= 10; rest /= 10)
-        ++length;
-    char* at = text + length;
-    for (; n >= 100; n /= 100) {
-        at -= 2;
-        WriteDigitPair(at, static_cast<int>(n % 100));
-    }
-    if (n >= 10)
-        WriteDigitPair(at - 2, static_cast<int>(n));
-    else
-        at[-1] = static_cast<char>('0' + n);
-    return text + length;
-}
-
 // Four decimals, rounded half up; computed on the whole count of nanoseconds, so the largest time rounds
 // without overflow. Kept out of line: a remembered text is the usual case.
 [[gnu::noinline]] std::uint32_t MakeTimeText(xTime time, char* text)
@@ -138,9 +108,9 @@ char* WriteUnsigned(char* text, std::uint32_t n)
                 rounded -= kNanosecondsPerSecond;
             }
         }
-        end = WriteUnsigned(end, seconds);
+        end = WriteUnsignedDecimal(end, seconds);
         *end++ = '.';
-        const auto decimals = static_cast<int>(rounded / kNanosecondsPerDecimal);
+        const auto decimals = static_cast<std::uint32_t>(rounded / kNanosecondsPerDecimal);
         end = WriteDigitPair(end, decimals / 100);
         end = WriteDigitPair(end, decimals % 100);
         return static_cast<std::uint32_t>(end - text);
@@ -152,7 +122,7 @@ char* WriteUnsigned(char* text, std::uint32_t n)
     if (negative) *end++ = '-';
     end = std::to_chars(end, text + kTimeTextSize, total / kNanosecondsPerSecond).ptr;
     *end++ = '.';
-    const auto decimals = static_cast<int>(total % kNanosecondsPerSecond / kNanosecondsPerDecimal);
+    const auto decimals = static_cast<std::uint32_t>(total % kNanosecondsPerSecond / kNanosecondsPerDecimal);
     end = WriteDigitPair(end, decimals / 100);
     end = WriteDigitPair(end, decimals % 100);
     return static_cast<std::uint32_t>(end - text);
@@ -304,16 +274,13 @@ bool WriteMachineValue(xTextBuffer buffer, const void* value, xSortKind kind, xW
     }
 }
 
-}  // namespace
-
-bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+// The kinds other than Integer, Natural and PId. Kept out of line: their rules need a frame that the usual
+// signal parameters do not.
+[[gnu::noinline]] bool WriteOtherScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort,
+                                             xWriteMode mode)
 {
     const bool asn1 = IsAsn1(mode);
     switch (sort->kind) {
-    case xPredefInteger:
-    case xPredefNatural:
-        WriteInteger(buffer, value);
-        return true;
     case xPredefReal:
         WriteReal(buffer, Load<double>(value), mode);
         return true;
@@ -328,9 +295,6 @@ bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* so
     case xPredefTime:
     case xPredefDuration:
         WriteTimeValue(buffer, Load<xTime>(value));
-        return true;
-    case xPredefPId:
-        WritePId(buffer, static_cast<const xPId*>(value), sort, mode);
         return true;
     case xPredefCharstring:
     case xPredefIA5String:
@@ -358,6 +322,25 @@ bool WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* so
         return true;
     default:
         return WriteMachineValue(buffer, value, sort->kind, mode);
+    }
+}
+
+}  // namespace
+
+void WriteScalarValue(xTextBuffer buffer, void* value, const xSortDescriptor* sort, xWriteMode mode)
+{
+    // Each rule is the last step: the usual signal parameters pass on to it without a frame.
+    switch (sort->kind) {
+    case xPredefInteger:
+    case xPredefNatural:
+        WriteInteger(buffer, value);
+        return;
+    case xPredefPId:
+        WritePId(buffer, static_cast<const xPId*>(value), sort, mode);
+        return;
+    default:
+        WriteOtherScalarValue(buffer, value, sort, mode);
+        return;
     }
 }
 

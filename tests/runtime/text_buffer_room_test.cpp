@@ -1,6 +1,7 @@
 // Appends and termination at the edges of a text block's room: in place while it fits, grown past it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/host/text_buffer.h"
@@ -12,9 +13,9 @@ protected:
     void TearDown() override { FreeTextBuffer(&buffer_); }
 
     // A buffer holding `length` letters, with exactly `room` bytes left before its capacity.
-    void FillLeaving(std::uint32_t room)
+    void FillLeaving(std::uint32_t room, std::uint32_t initialSize = 16)
     {
-        buffer_ = NewTextBuffer(16);
+        buffer_ = NewTextBuffer(initialSize);
         const std::uint32_t length = TextBufferCapacity(buffer_) - room;
         expected_.assign(length, 'a');
         for (char c : expected_)
@@ -84,6 +85,24 @@ TEST_F(BlockEdges, TextFromTheBufferItselfSurvivesItsGrowth)
     FillLeaving(3);
     ASSERT_EQ(AppendText(buffer_, TextBufferText(buffer_), TextBufferLength(buffer_)), 0);
     EXPECT_EQ(Text(), expected_ + expected_);
+}
+
+// A number is written in place only while the longest number and the NUL fit; nearer the end the block grows.
+TEST_F(BlockEdges, DecimalsNearTheEndOfTheBlockGrowIt)
+{
+    struct Case {
+        std::int64_t number;
+        const char* text;
+    } const cases[] = {{7, "7"}, {4294967295, "4294967295"}, {INT64_MIN, "-9223372036854775808"}};
+    for (const Case& c : cases) {
+        for (std::uint32_t room = 1; room <= 24; ++room) {
+            FreeTextBuffer(&buffer_);
+            FillLeaving(room, 40);
+            ASSERT_EQ(AppendDecimal(buffer_, c.number), 0);
+            EXPECT_EQ(Text(), expected_ + c.text) << "room " << room;
+            EXPECT_LT(TextBufferLength(buffer_), TextBufferCapacity(buffer_)) << "room for the NUL, room " << room;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -79,6 +81,48 @@ TEST(TextBuffer, FormattedAppendRespectsTheLimit)
     EXPECT_EQ(AppendFormattedWithLimit(b, 5, "%d", 12345), 0);
     EXPECT_EQ(Text(b), "ab12345");
     FreeTextBuffer(&b);
+}
+
+// Decimals as "%lld" writes them, at the edges of the digit counts the writer splits by and of 32 and 64 bits.
+TEST(TextBuffer, DecimalsAtTheEdgesOfTheirDigitCounts)
+{
+    struct Case {
+        std::int64_t number;
+        const char* text;
+    } const cases[] = {
+        {0, "0"},
+        {9, "9"},
+        {10, "10"},
+        {99, "99"},
+        {100, "100"},
+        {999, "999"},
+        {1000, "1000"},
+        {9999, "9999"},
+        {10000, "10000"},
+        {100005, "100005"},
+        {99999999, "99999999"},
+        {100000000, "100000000"},
+        {999999999, "999999999"},
+        {1000000000, "1000000000"},
+        {1000000007, "1000000007"},
+        {UINT32_MAX, "4294967295"},
+        {std::int64_t{UINT32_MAX} + 1, "4294967296"},
+        {-1, "-1"},
+        {-100, "-100"},
+        {INT32_MIN, "-2147483648"},
+        {-std::int64_t{UINT32_MAX}, "-4294967295"},
+        {-std::int64_t{UINT32_MAX} - 1, "-4294967296"},
+        {INT64_MAX, "9223372036854775807"},
+        {INT64_MIN, "-9223372036854775808"},
+    };
+    for (const Case& c : cases) {
+        xTextBuffer b = NewTextBuffer(64);
+        AppendText(b, "<", 1);
+        EXPECT_EQ(AppendDecimal(b, c.number), 0);
+        AppendText(b, ">", 1);
+        EXPECT_EQ(Text(b), std::string("<") + c.text + ">") << c.text;
+        FreeTextBuffer(&b);
+    }
 }
 
 }  // namespace

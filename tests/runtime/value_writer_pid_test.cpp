@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "runtime/host/host.h"
 #include "runtime/host/pointer_text.h"
 #include "writer_fixture.h"
@@ -174,6 +176,24 @@ TEST_F(PIdTexts, RememberedQualifierIsAskedAgainWhenItMayChange)
     ResetWriterHooks();
     EXPECT_EQ(PIdText(alive), "Io:1");
     path = "<<B>> ";
+}
+
+// A remembered text serves only a PId of this node in the usual form, and only once the node's number is
+// known: the bus form, another node's PId with the same local part and a first PId are written by the rules.
+TEST_F(PIdTexts, ARememberedTextServesOnlyThisNodesPIdInTheUsualForm)
+{
+    ASSERT_EQ(PIdText(alive), "Io:1");
+    Notation().pidBusForm = 1;
+    EXPECT_EQ(PIdText(alive), std::to_string(GetGlobalNodeNumber()) + " 7");
+    ResetValueNotationModes();
+    const xPId foreign{GetGlobalNodeNumber() + 1, &first};
+    EXPECT_EQ(PIdText(foreign).rfind(std::to_string(foreign.globalNode) + " 0x", 0), 0u);
+    const xGlobalNode saved = GlobalNode;
+    GlobalNode.known = false;
+    const xPId ofThisProcess{static_cast<std::int32_t>(getpid()), &first};
+    EXPECT_EQ(PIdText(ofThisProcess), "Io:1");
+    EXPECT_TRUE(GlobalNode.known);
+    GlobalNode = saved;
 }
 
 TEST_F(PIdTexts, ALongProcessNameIsWrittenWhole)

@@ -35,6 +35,12 @@ const xSyntypeDescriptor starredIntegerSort = {{xSyntype, 0, 4, &starOps, "Starr
                                                &xIntegerDescriptor};
 const xSyntypeDescriptor starredSyntypeSort = {{xSyntype, 0, 4, nullptr, "Starred2", nullptr, nullptr},
                                                &starredIntegerSort.head};
+// An Integer sort of its own with operations: a write operation there wins too; without one the rule writes it.
+const xSortDescriptor starredPlainIntegerSort = {xPredefInteger, 0, 4, &starOps, "StarredInt", nullptr, nullptr};
+const xSortOps opsWithoutWrite = {nullptr, nullptr, nullptr, nullptr, nullptr};
+const xSortDescriptor integerWithOpsSort = {xPredefInteger, 0, 4, &opsWithoutWrite, "OpsInt", nullptr, nullptr};
+// A kind between the predefined and the machine-level kinds names no sort.
+const xSortDescriptor unnamedScalarGapSort = {static_cast<xSortKind>(148), 0, 1, nullptr, "Gap", nullptr, nullptr};
 
 // One value of every kind the table shows, with storage that lives as long as the test.
 struct Samples {
@@ -150,7 +156,11 @@ protected:
             {"empty type", nullptr, &emptySort, "(. .)", "{ }", nullptr},
             {"syntype", &s.smallInt, &fxSmallIntSort.head, "5", "5", nullptr},
             {"write operation on the syntype chain", &s.starred, &starredSyntypeSort.head, "***", "***", nullptr},
+            {"write operation of an Integer sort", &s.starred, &starredPlainIntegerSort, "***", "***", nullptr},
+            {"Integer sort with operations but no write operation", &s.integer, &integerWithOpsSort, "42", "42",
+             nullptr},
             {"xUnionC as HEX", s.raw, &rawSort, "HEX(0a1b)", "HEX(0a1b)", nullptr},
+            {"kind between the scalar kinds as HEX", &s.unnamed, &unnamedScalarGapSort, "HEX(ff)", "HEX(ff)", nullptr},
             {"unnamed kind as HEX", &s.unnamed, &unnamedKindSort, "HEX(ff)", "HEX(ff)", nullptr},
         };
     }
