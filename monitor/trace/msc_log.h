@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log_links.h"
@@ -73,9 +74,14 @@ inline void AppendMscNumber(std::int64_t number) { AppendDecimal(xMonitor.mscLog
 template <std::size_t N>
 inline void AppendMscKeptText(const char (&text)[N], std::uint32_t length)
 {
+    // Pieces of 16, each a plain move: one copy of the whole may be compiled into a string move or a loop.
+    static_assert(N % 16 == 0, "kept arrays are a multiple of 16 long");
     xTextBlock* block = *xMonitor.mscLog.line;
     if (std::uint64_t{block->length} + N + 1 < block->capacity) {
-        std::memcpy(TextOf(block) + block->length, text, N);
+        char* at = TextOf(block) + block->length;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (std::memcpy(at + 16 * I, text + 16 * I, 16), ...);
+        }(std::make_index_sequence<N / 16>{});
         block->length += length;
         return;
     }

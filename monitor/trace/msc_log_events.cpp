@@ -41,7 +41,7 @@ struct xEventName {
     const xSignalDefNode* node;
     const char* name;
     std::uint32_t length;  // 0: nothing kept
-    char text[40];
+    alignas(16) char text[48];
 };
 
 constexpr int kEventNameBits = 6;
@@ -133,7 +133,7 @@ struct xOutParameters {
     const xSignalRecord* signal;
     std::int32_t event;
     std::uint32_t length;  // 0: nothing kept
-    char text[120];
+    alignas(16) char text[128];
 };
 
 xOutParameters outParameters;

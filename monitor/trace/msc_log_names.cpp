@@ -24,7 +24,7 @@ bool IsWithoutInstance(xPId pid) { return IsNullPId(pid) || IsPIdEqual(pid, xNot
 struct xNowComment {
     xTime time;
     std::uint32_t length;  // 0: nothing kept
-    char text[56];
+    alignas(16) char text[64];
 };
 
 xNowComment nowComment;
@@ -43,7 +43,7 @@ struct xInstanceName {
     std::int32_t instanceNumber;
     std::int32_t mscSerial;
     std::uint32_t length;  // 0: nothing kept
-    char text[44];
+    alignas(16) char text[48];
 };
 
 constexpr std::size_t kKeptNames = 64;
