@@ -129,6 +129,7 @@ void DrawVoidHeadOnce(const xMscEnds& ends)
 
 // The parameters of the signal last drawn going out. A signal to the environment is drawn coming in at
 // once, with nothing run between that could change how its values are written: that line copies them.
+// Every output forgets them first, so they serve no other line.
 struct xOutParameters {
     const xSignalRecord* signal;
     std::int32_t event;
@@ -347,6 +348,8 @@ bool IsClassEventShown(xPId pid) { return !IsOff() && IsDrawnAsItself(pid); }
 
 void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
 {
+    // What an earlier output kept serves no later event than that output's own input.
+    outParameters.length = 0;
     if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0) return;
     if (IsLostOutput(signal, pathResult)) {
         const xMscEnd sender = GetMscEnd(signal->sender);
