@@ -69,19 +69,22 @@ inline void AppendMscText(std::string_view text)
 // A node's name; a null name is written "(null)", as the formatted print writes it.
 inline void AppendMscName(const char* name) { AppendMscText(name != nullptr ? name : "(null)"); }
 inline void AppendMscNumber(std::int64_t number) { AppendDecimal(xMonitor.mscLog.line, number); }
+// Copies 16 bytes for each index, each a plain move: one copy of the whole may be compiled into a string
+// move or a loop.
+template <std::size_t... I>
+inline void CopyBySixteen(char* to, const char* from, std::index_sequence<I...>)
+{
+    (std::memcpy(to + 16 * I, from + 16 * I, 16), ...);
+}
 // A piece kept in a fixed array of the log's own (a name or comment made once): while the line has room
 // for the whole array, the array is copied whole, a copy of known size, and the line grows by the length.
 template <std::size_t N>
 inline void AppendMscKeptText(const char (&text)[N], std::uint32_t length)
 {
-    // Pieces of 16, each a plain move: one copy of the whole may be compiled into a string move or a loop.
     static_assert(N % 16 == 0, "kept arrays are a multiple of 16 long");
     xTextBlock* block = *xMonitor.mscLog.line;
     if (std::uint64_t{block->length} + N + 1 < block->capacity) {
-        char* at = TextOf(block) + block->length;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (std::memcpy(at + 16 * I, text + 16 * I, 16), ...);
-        }(std::make_index_sequence<N / 16>{});
+        CopyBySixteen(TextOf(block) + block->length, text, std::make_index_sequence<N / 16>{});
         block->length += length;
         return;
     }
