@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/host/address_slot.h"
 #include "runtime/notation/value_writer.h"
 
 namespace {
@@ -76,18 +77,11 @@ void CollectNodes(xSymbolNode* node, std::vector<xSymbolNode*>& nodes)
     }
 }
 
-// The first slot to look at for the node: its address, mixed so that nearby nodes spread.
-std::size_t HomeSlot(const xSymbolNode* node, int bits)
-{
-    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
-}
-
 std::size_t NextSlot(std::size_t slot, int bits) { return (slot + 1) & ((std::size_t{1} << bits) - 1); }
 
 void AddEntry(xQualifiedNames& names, const xSymbolNode* node, bool notUnique)
 {
-    std::size_t slot = HomeSlot(node, names.indexBits);
+    std::size_t slot = AddressSlot(node, names.indexBits);
     while (names.index[slot].node != nullptr && names.index[slot].node != node)
         slot = NextSlot(slot, names.indexBits);
     const auto length = static_cast<std::uint32_t>(node->name != nullptr ? std::strlen(node->name) : 0);
@@ -97,7 +91,7 @@ void AddEntry(xQualifiedNames& names, const xSymbolNode* node, bool notUnique)
 // The node's entry, or null for a node outside the indexed tree.
 const xNameEntry* FindEntry(const xQualifiedNames& names, const xSymbolNode* node)
 {
-    for (std::size_t slot = HomeSlot(node, names.indexBits);; slot = NextSlot(slot, names.indexBits)) {
+    for (std::size_t slot = AddressSlot(node, names.indexBits);; slot = NextSlot(slot, names.indexBits)) {
         const xNameEntry& entry = names.index[slot];
         if (entry.node == node) return &entry;
         if (entry.node == nullptr) return nullptr;

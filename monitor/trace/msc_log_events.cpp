@@ -6,6 +6,7 @@
 #include "monitor/lookup/step_state.h"
 #include "monitor/trace/msc_truncation.h"
 #include "monitor/trace/trace_texts.h"
+#include "runtime/host/address_slot.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/scheduler.h"
@@ -60,8 +61,7 @@ xEventName eventNames[1U << kEventNameBits];
 void AppendEventName(const xSignalRecord* signal)
 {
     const xSignalDefNode* node = signal->signalNode;
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
-    xEventName& kept = eventNames[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kEventNameBits)];
+    xEventName& kept = eventNames[AddressSlot(node, kEventNameBits)];
     if (kept.length != 0 && kept.node == node && kept.name == node->head.name)
         AppendMscKeptText(kept.text, kept.length);
     else

@@ -3,6 +3,7 @@
 #include "monitor/trace/msc_log.h"
 
 #include "monitor/trace/trace_settings.h"
+#include "runtime/host/address_slot.h"
 #include "runtime/host/host.h"
 #include "runtime/kernel/scheduler.h"
 
@@ -93,12 +94,7 @@ struct xKeptWalk {
 constexpr int kKeptWalkBits = 5;
 xKeptWalk keptWalks[1U << kKeptWalkBits];
 
-xKeptWalk& KeptWalkSlot(const xProcessNode* node)
-{
-    // Process nodes lie in tables of records larger than 32 bytes: multiplying spreads them over the slots.
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
-    return keptWalks[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kKeptWalkBits)];
-}
+xKeptWalk& KeptWalkSlot(const xProcessNode* node) { return keptWalks[AddressSlot(node, kKeptWalkBits)]; }
 
 // Every MSC event asks this for both its ends: inline here, with the walk above the process out of line.
 inline xMscEnd EndOf(xPId pid)

@@ -5,6 +5,7 @@
 #include "monitor/lookup/step_state.h"
 #include "monitor/trace/msc_truncation.h"
 #include "monitor/trace/trace_texts.h"
+#include "runtime/host/address_slot.h"
 #include "runtime/host/host.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
@@ -46,14 +47,10 @@ struct xInstanceName {
     alignas(16) char text[48];
 };
 
-constexpr std::size_t kKeptNames = 64;
-xInstanceName keptNames[kKeptNames];
+constexpr int kKeptNameBits = 6;
+xInstanceName keptNames[1U << kKeptNameBits];
 
-xInstanceName& KeptNameSlot(const xLocalPId* local)
-{
-    // Identity records are allocated apart: the bits above the record's alignment spread them.
-    return keptNames[(reinterpret_cast<std::uintptr_t>(local) >> 4) % kKeptNames];
-}
+xInstanceName& KeptNameSlot(const xLocalPId* local) { return keptNames[AddressSlot(local, kKeptNameBits)]; }
 
 bool IsNameOf(const xInstanceName& name, const xLocalPId* local, const char* process)
 {
@@ -153,8 +150,7 @@ xReferenceLength referenceLengths[1U << kReferenceLengthBits];
 
 std::uint32_t ReferenceLength(const char* text)
 {
-    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
-    xReferenceLength& kept = referenceLengths[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kReferenceLengthBits)];
+    xReferenceLength& kept = referenceLengths[AddressSlot(text, kReferenceLengthBits)];
     if (kept.text != text) MeasureReference(kept, text);
     return kept.length;
 }

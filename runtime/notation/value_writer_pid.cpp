@@ -1,6 +1,7 @@
 // PId texts of the value writer: process and instance number, stale and null PIds, other nodes, the bus form.
 #include <charconv>
 
+#include "runtime/host/address_slot.h"
 #include "runtime/host/host.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/pointer_text.h"
@@ -54,9 +55,8 @@ char* MakeInstanceNumber(char* text, char* end, std::int32_t number, bool alive)
 // The slot of an identity's remembered text.
 xPIdText& RememberedSlot(const xLocalPId* local)
 {
-    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(local));
     static_assert(kRememberedPIds == 64, "the slot is the top 6 bits of the mixed address");
-    return ValueWriter.pidTexts[(key * 0x9E3779B97F4A7C15u) >> 58];
+    return ValueWriter.pidTexts[AddressSlot(local, 6)];
 }
 
 // Whether the remembered text is the identity's: it was made of what the identity still shows.
