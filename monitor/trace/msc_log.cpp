@@ -26,15 +26,15 @@ void ReportWriteError()
     PrintText("Error writing MSC-Log file\n");
 }
 
-// A batch log is written in large blocks, as the console is: a line costs a copy into the buffer.
-constexpr std::size_t kBatchBufferSize = 1 << 16;
+// A batch log written to a file gathers its finished lines behind each other in the line buffer and
+// writes them in blocks of about this size: a line is built where it is written from.
+constexpr std::uint32_t kBatchBlockSize = 1 << 18;
 
-// Only one batch log is open at a time, and its file is closed before another one opens.
-void GiveBatchFileItsBuffer()
+// A log on standard output keeps each line's place among the monitor's own prints.
+bool IsGatheringLines()
 {
-    static char buffer[kBatchBufferSize];
-    if (xMonitor.mscLog.batchFile != nullptr && xMonitor.mscLog.batchFile != stdout)
-        std::setvbuf(xMonitor.mscLog.batchFile, buffer, _IOFBF, sizeof buffer);
+    const xMscLogState& log = xMonitor.mscLog;
+    return !log.interactive && log.batchFile != nullptr && log.batchFile != stdout;
 }
 
 // Text of the file, its line ends included.
@@ -45,8 +45,26 @@ void WriteBatchText(const char* text, std::size_t length)
     if (ferror_unlocked(xMonitor.mscLog.batchFile) != 0) ReportWriteError();
 }
 
+// The gathered lines go to the file. A line being built moves to the front of the buffer; a line just
+// drawn stays where it is, readable until the next line begins.
+void WritePendingLines()
+{
+    xMscLogState& log = xMonitor.mscLog;
+    const std::uint32_t pending = log.pendingEnd;
+    if (pending == 0) return;
+    log.pendingEnd = 0;
+    WriteBatchText(TextBufferText(log.line), pending);
+    const std::uint32_t length = TextBufferLength(log.line);
+    if (length < pending) return;
+    std::memmove(TextBufferText(log.line), TextBufferText(log.line) + pending, length - pending);
+    (*log.line)->length = length - pending;
+    log.lineStart -= pending;
+}
+
+// Every text of the file passes the gathered lines first: the file keeps the order of drawing.
 void WriteBatchLine(const char* text)
 {
+    WritePendingLines();
     WriteBatchText(text, std::strlen(text));
     WriteBatchText("\n", 1);
 }
@@ -82,7 +100,10 @@ void ResetMscLogLinks()
 
 void ResetMscLogState()
 {
-    if (xMonitor.mscLog.batchFile != nullptr) ClosePromptedFile(&xMonitor.mscLog.batchFile);
+    if (xMonitor.mscLog.batchFile != nullptr) {
+        WritePendingLines();
+        ClosePromptedFile(&xMonitor.mscLog.batchFile);
+    }
     FreeTextBuffer(&xMonitor.mscLog.line);
     ForgetMscLevelWalks();
     xMonitor.mscLog = xMscLogState{};
@@ -91,8 +112,18 @@ void ResetMscLogState()
 
 void BeginMscLine()
 {
-    if (xMonitor.mscLog.line == nullptr) xMonitor.mscLog.line = NewTextBuffer(kLineCapacity);
-    ClearTextBuffer(xMonitor.mscLog.line);
+    xMscLogState& log = xMonitor.mscLog;
+    if (log.line == nullptr) log.line = NewTextBuffer(kLineCapacity);
+    // A line begun and not drawn is dropped; the gathered lines stay.
+    (*log.line)->length = log.pendingEnd;
+    log.lineStart = log.pendingEnd;
+}
+
+std::string_view MscLineText()
+{
+    const xMscLogState& log = xMonitor.mscLog;
+    if (log.line == nullptr) return {};
+    return {TextBufferText(log.line) + log.lineStart, TextBufferLength(log.line) - log.lineStart};
 }
 
 void AppendMscFormatted(const char* format, ...)
@@ -105,15 +136,24 @@ void AppendMscFormatted(const char* format, ...)
 
 void DrawMscLine()
 {
-    TerminateTextBuffer(xMonitor.mscLog.line);
-    if (xMonitor.mscLog.interactive || AppendChar(xMonitor.mscLog.line, '\n') != 0) {
-        WriteMscLine(TextBufferText(xMonitor.mscLog.line));
+    xMscLogState& log = xMonitor.mscLog;
+    if (!IsGatheringLines()) {
+        // Nothing is gathered here: the line starts the buffer.
+        TerminateTextBuffer(log.line);
+        WriteMscLine(TextBufferText(log.line));
         return;
     }
-    // The line and its line end go to the file in one piece; the buffer keeps the line as it was drawn.
-    WriteBatchText(TextBufferText(xMonitor.mscLog.line), TextBufferLength(xMonitor.mscLog.line));
-    --(*xMonitor.mscLog.line)->length;
-    TerminateTextBuffer(xMonitor.mscLog.line);
+    if (AppendChar(log.line, '\n') != 0) {
+        // No room for the line end: the gathered lines and the line are written, then the line end.
+        log.pendingEnd = 0;
+        WriteBatchText(TextBufferText(log.line), TextBufferLength(log.line));
+        WriteBatchText("\n", 1);
+        return;
+    }
+    // The line end is gathered with the line; the buffer's length stays at the line's end.
+    log.pendingEnd = TextBufferLength(log.line);
+    --(*log.line)->length;
+    if (log.pendingEnd >= kBatchBlockSize) WritePendingLines();
 }
 
 void WriteMscLine(const char* text)
@@ -132,7 +172,6 @@ void StartMscLog()
     xMonitor.mscLog.startMark = xMonitor.mscLog.eventSerial;
     xMonitor.mscLog.voidInstance = 0;
     xMonitor.mscLog.writeFailed = 0;
-    if (!xMonitor.mscLog.interactive) GiveBatchFileItsBuffer();
     xSymbolNode* system = FindSystemNode(nullptr);
     if (!xMonitor.mscLog.interactive) {
         BeginMscLine();
@@ -173,6 +212,7 @@ void StopMscLogByEditor()
 
 void FlushMscLog()
 {
+    WritePendingLines();
     if (xMonitor.mscLog.batchFile != nullptr && std::fflush(xMonitor.mscLog.batchFile) != 0) ReportWriteError();
 }
 

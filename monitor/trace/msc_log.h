@@ -59,8 +59,10 @@ void AppendMscCreateParams(xPId pid, xSignalRecord* startupSignal);
 // Doubles every single quote of the buffer's text, so that it stays inside one MSC character string.
 void DoubleQuotesInText(xTextBuffer buffer);
 
-// The line buffer emptied for the next line (created on first use).
+// The line buffer ready for the next line (created on first use).
 void BeginMscLine();
+// The line last begun: as far as it is built, or as it was drawn, without the line end the drawing added.
+std::string_view MscLineText();
 // Pieces of a line, inline: the length of a literal is known where it is written, and a line is made of many.
 inline void AppendMscText(std::string_view text)
 {
@@ -99,6 +101,25 @@ void KeepLastMscPiece(Kept& kept, std::uint32_t start)
     if (length >= sizeof kept.text) return;
     std::memcpy(kept.text, TextBufferText(xMonitor.mscLog.line) + start, length);
     kept.length = length;
+}
+// Kept pieces live in small tables of the log's own, two entries to each slot of an address: a piece whose
+// slot is taken sits beside the piece there, so that two pieces used by turns do not drive each other out.
+template <typename Entry, std::size_t N, typename Matches>
+inline Entry* FindKeptPiece(Entry (&table)[N], std::size_t slot, Matches matches)
+{
+    static_assert(N % 2 == 0, "two entries to a slot");
+    Entry* pair = &table[2 * slot];
+    if (matches(pair[0])) return &pair[0];
+    if (matches(pair[1])) return &pair[1];
+    return nullptr;
+}
+// The entry for a new piece: the first of its slot's two, whose piece moves to the second.
+template <typename Entry, std::size_t N>
+inline Entry& EntryForNewPiece(Entry (&table)[N], std::size_t slot)
+{
+    Entry* pair = &table[2 * slot];
+    pair[1] = pair[0];
+    return pair[0];
 }
 void AppendMscFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Emits the finished line in xMonitor.mscLog.line.

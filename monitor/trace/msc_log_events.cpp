@@ -46,10 +46,11 @@ struct xEventName {
 };
 
 constexpr int kEventNameBits = 6;
-xEventName eventNames[1U << kEventNameBits];
+xEventName eventNames[2U << kEventNameBits];
 
-[[gnu::noinline]] void MakeEventName(const xSignalDefNode* node, xEventName& kept)
+[[gnu::noinline]] void MakeEventName(const xSignalDefNode* node, std::size_t slot)
 {
+    xEventName& kept = EntryForNewPiece(eventNames, slot);
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscName(node->head.name);
     AppendMscText(",");
@@ -61,11 +62,14 @@ xEventName eventNames[1U << kEventNameBits];
 void AppendEventName(const xSignalRecord* signal)
 {
     const xSignalDefNode* node = signal->signalNode;
-    xEventName& kept = eventNames[AddressSlot(node, kEventNameBits)];
-    if (kept.length != 0 && kept.node == node && kept.name == node->head.name)
-        AppendMscKeptText(kept.text, kept.length);
+    const std::size_t slot = AddressSlot(node, kEventNameBits);
+    const xEventName* kept = FindKeptPiece(eventNames, slot, [node](const xEventName& name) {
+        return name.length != 0 && name.node == node && name.name == node->head.name;
+    });
+    if (kept != nullptr)
+        AppendMscKeptText(kept->text, kept->length);
     else
-        MakeEventName(node, kept);
+        MakeEventName(node, slot);
 }
 
 // The event's kind (" : out "), then the signal's or timer's name and its event serial: "requestWrite,21".

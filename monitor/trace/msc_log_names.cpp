@@ -48,9 +48,7 @@ struct xInstanceName {
 };
 
 constexpr int kKeptNameBits = 6;
-xInstanceName keptNames[1U << kKeptNameBits];
-
-xInstanceName& KeptNameSlot(const xLocalPId* local) { return keptNames[AddressSlot(local, kKeptNameBits)]; }
+xInstanceName keptNames[2U << kKeptNameBits];
 
 bool IsNameOf(const xInstanceName& name, const xLocalPId* local, const char* process)
 {
@@ -59,8 +57,9 @@ bool IsNameOf(const xInstanceName& name, const xLocalPId* local, const char* pro
 }
 
 // Made once, apart from the copy that serves every later line.
-[[gnu::noinline]] void MakeProcessInstanceName(const xLocalPId* local, const char* process, xInstanceName& kept)
+[[gnu::noinline]] void MakeProcessInstanceName(const xLocalPId* local, const char* process, std::size_t slot)
 {
+    xInstanceName& kept = EntryForNewPiece(keptNames, slot);
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscName(process);
     AppendMscText("_");
@@ -78,11 +77,14 @@ void AppendProcessInstanceName(const xLocalPId* local)
 {
     const xProcessInstance* instance = local->instance;
     const char* process = instance != nullptr ? instance->processNode->head.name : "";
-    xInstanceName& kept = KeptNameSlot(local);
-    if (IsNameOf(kept, local, process))
-        AppendMscKeptText(kept.text, kept.length);
+    const std::size_t slot = AddressSlot(local, kKeptNameBits);
+    const xInstanceName* kept = FindKeptPiece(keptNames, slot, [local, process](const xInstanceName& name) {
+        return IsNameOf(name, local, process);
+    });
+    if (kept != nullptr)
+        AppendMscKeptText(kept->text, kept->length);
     else
-        MakeProcessInstanceName(local, process, kept);
+        MakeProcessInstanceName(local, process, slot);
 }
 
 // The name of every end that is not the environment; false when the end is the environment.
@@ -129,37 +131,66 @@ void AppendFormalParams(xProcessNode* process, xSignalRecord* startup, bool* fir
         auto* parameter = NodeAs<xVariableNode>(child);
         AppendMscText(*first ? " (" : ", ");
         *first = false;
-        WriteValue(xMonitor.mscLog.line, reinterpret_cast<char*>(startup) + parameter->exportOffset, parameter->sortDescriptor);
+        WriteValue(xMonitor.mscLog.line, reinterpret_cast<char*>(startup) + parameter->exportOffset,
+                   parameter->sortDescriptor);
     }
     if (depth == 1 && !*first) AppendMscText(")");
 }
 
-// Reference texts are the system's constant texts, each measured once: the length is kept by address.
-struct xReferenceLength {
-    const char* text;
-    std::uint32_t length;
+// The reference comment " #ZYTREF(...)" of a symbol, made at its first line and then copied. Reference texts
+// are the system's constant texts: a reference function answers the same text for a symbol number every time,
+// so a comment is kept by what names it, the function and number of a reference not asked yet or the text of
+// one already known.
+struct xKeptReference {
+    std::uintptr_t key;  // the function or the text
+    std::int32_t symbolNumber;
+    std::int32_t pending;
+    std::uint32_t length;  // 0: nothing kept
+    alignas(16) char text[112];
 };
 
-constexpr int kReferenceLengthBits = 7;
-xReferenceLength referenceLengths[1U << kReferenceLengthBits];
+constexpr int kKeptReferenceBits = 8;
+xKeptReference keptReferences[2U << kKeptReferenceBits];
 
-[[gnu::noinline]] void MeasureReference(xReferenceLength& kept, const char* text)
+std::uintptr_t KeyOf(const xSymbolRef& symbol) { return reinterpret_cast<std::uintptr_t>(symbol.text); }
+
+// The number, put above every address bit, spreads the symbols of one unit over the slots.
+std::size_t KeptReferenceSlot(const xSymbolRef& symbol)
 {
-    kept = {text, static_cast<std::uint32_t>(std::strlen(text))};
+    const std::uintptr_t mixed = KeyOf(symbol) ^ (static_cast<std::uintptr_t>(symbol.symbolNumber) << 48);
+    return AddressSlot(reinterpret_cast<const void*>(mixed), kKeptReferenceBits);
 }
 
-std::uint32_t ReferenceLength(const char* text)
+bool IsReferenceOf(const xKeptReference& kept, const xSymbolRef& symbol)
 {
-    xReferenceLength& kept = referenceLengths[AddressSlot(text, kReferenceLengthBits)];
-    if (kept.text != text) MeasureReference(kept, text);
-    return kept.length;
+    return kept.length != 0 && kept.key == KeyOf(symbol) && kept.symbolNumber == symbol.symbolNumber &&
+           kept.pending == symbol.pending;
+}
+
+[[gnu::noinline]] void MakeReferenceComment(xSymbolRef& symbol, std::size_t slot)
+{
+    xKeptReference& kept = EntryForNewPiece(keptReferences, slot);
+    const xSymbolRef named = symbol;  // asking for the text fixes it in symbol
+    const char* reference = SymbolReferenceText(symbol);
+    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
+    AppendMscText(" ");
+    if (reference != nullptr) AppendMscText(reference);
+    KeepLastMscPiece(kept, start);
+    kept.key = KeyOf(named);
+    kept.symbolNumber = named.symbolNumber;
+    kept.pending = named.pending;
 }
 
 void AppendReferenceComment(xSymbolRef& symbol)
 {
-    const char* reference = SymbolReferenceText(symbol);
-    AppendMscText(" ");
-    if (reference != nullptr) AppendMscText(std::string_view(reference, ReferenceLength(reference)));
+    const std::size_t slot = KeptReferenceSlot(symbol);
+    const xKeptReference* kept = FindKeptPiece(keptReferences, slot, [&symbol](const xKeptReference& entry) {
+        return IsReferenceOf(entry, symbol);
+    });
+    if (kept != nullptr)
+        AppendMscKeptText(kept->text, kept->length);
+    else
+        MakeReferenceComment(symbol, slot);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ struct xMscLogState {
     int explicitReset;   // the kernel performs an SDL RESET: no implicit-reset status
     int maxParamState;   // kMaxParamNotRead, 0 no limit, 1 limit in maxParamLength
     std::uint32_t maxParamLength;
-    xTextBuffer line;  // each line is built here
-    int writeFailed;   // the batch file reported a write error (said once per log)
+    // Each line is built here, from lineStart on. A batch log written to a file gathers its finished lines
+    // in front of it, up to pendingEnd, and writes them in large blocks.
+    xTextBuffer line;
+    std::uint32_t lineStart;
+    std::uint32_t pendingEnd;
+    int writeFailed;  // the batch file reported a write error (said once per log)
 };

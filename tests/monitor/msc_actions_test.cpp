@@ -7,7 +7,7 @@ namespace {
 
 using msc_test::MscQuorvexTest;
 
-std::string LastLine() { return TextBufferText(xMonitor.mscLog.line); }
+std::string LastLine() { return std::string(MscLineText()); }
 
 bool BeginsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -60,7 +60,7 @@ TEST_F(MscQuorvexTest, ActionsNeedSymbolLevelTwo)
     StartLog("no_actions.mpr", kMscSymbolsStates);
     BeginMscLine();
     MscLogInformalTask(Producer(1), "text");
-    EXPECT_EQ(TextBufferLength(xMonitor.mscLog.line), 0u);
+    EXPECT_EQ(MscLineText(), "");
     StopLog();
 }
 
@@ -81,12 +81,12 @@ TEST_F(MscQuorvexTest, LostOutputNamesTheSenderAtBothEnds)
     signal.header.receiver = Producer(1)->Self;
     signal.number = 5;
     MscLogOutput(&signal.header, 0, nullptr, -1);
-    EXPECT_STREQ(TextBufferText(xMonitor.mscLog.line),
+    EXPECT_EQ(MscLineText(),
                  "Io_1_11 : out approveRead,1 (5) to Io_1_11; /* #ZYTSTATUS(LOST) #ZYTNOW(0.0000) */");
     // Numbered once: a second report of the same record draws nothing more.
     BeginMscLine();
     MscLogOutput(&signal.header, 1, nullptr, -1);
-    EXPECT_EQ(TextBufferLength(xMonitor.mscLog.line), 0u);
+    EXPECT_EQ(MscLineText(), "");
     StepState().inMonitor = 0;
     StopLog();
 }

@@ -3,6 +3,9 @@
 
 #include "monitor/lookup/monitor_globals.h"
 
+#include <cstdlib>
+#include <sstream>
+
 namespace {
 
 using msc_test::MscQuorvexTest;
@@ -244,6 +247,49 @@ TEST_F(MscQuorvexTest, TracedChannelsStandForTheEnvironment)
     EXPECT_NE(chart.find(firstChannel + " : in producerXWroteItemY,23(1, 0) from Io_1_11;"), std::string::npos);
 }
 
+// A batch log gathers its lines and writes them in large blocks: a flush at a prompt puts every line drawn so
+// far into the file, and a line being built when the flush comes is written whole after them.
+TEST_F(MscQuorvexTest, AFlushWritesEveryGatheredLineAndKeepsTheLineBeingBuilt)
+{
+    const std::string path = StartLog("flushed.mpr", kMscSymbolsBasic);
+    RunThrough(1001);
+    BeginMscLine();
+    AppendMscText("Io_1_11 : action 'built across a flush';");
+    FlushMscLog();
+    const std::string flushed = FileText(path);
+    ASSERT_GT(flushed.size(), 4u);
+    EXPECT_EQ(flushed.substr(flushed.size() - 4), "*/\n\n");
+    EXPECT_EQ(MscLineText(), "Io_1_11 : action 'built across a flush';");
+    DrawMscLine();
+    const std::string chart = StopLog();
+    EXPECT_EQ(chart, flushed + "Io_1_11 : action 'built across a flush';\nendmsc;\n");
+}
+
+// Many blocks: every signal and timer event is numbered when it is drawn going out or being set, so the
+// serials of those lines, read in file order, count up by one with none lost or written twice.
+TEST_F(MscQuorvexTest, LinesOfManyBlocksComeOutOnceAndInOrder)
+{
+    StartLog("long.mpr", kMscSymbolsBasic);
+    RunThrough(100000);
+    const std::string chart = StopLog();
+    ASSERT_GT(chart.size(), 4u << 18);
+    int expected = 0;
+    for (const char* kind : {" : out ", " : set "})
+        expected += static_cast<int>(Count(chart, kind));
+    int serial = 0;
+    std::istringstream lines(chart);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(" : out ");
+        if (at == std::string::npos) at = line.find(" : set ");
+        if (at == std::string::npos) continue;
+        const std::size_t comma = line.find(',', at);
+        ASSERT_NE(comma, std::string::npos) << line;
+        ASSERT_EQ(std::atoi(line.c_str() + comma + 1), serial + 1) << line;
+        ++serial;
+    }
+    EXPECT_EQ(serial, expected);
+}
+
 TEST_F(MscQuorvexTest, InMonitorTimeIsEntryNowAndNoReferenceIsWritten)
 {
     StartLog("monitor.mpr", kMscSymbolsBasic);
@@ -251,8 +297,7 @@ TEST_F(MscQuorvexTest, InMonitorTimeIsEntryNowAndNoReferenceIsWritten)
     StepState().entryNow = MakeTime(7, 0);
     BeginMscLine();
     AppendMscNowAndRef();
-    TerminateTextBuffer(xMonitor.mscLog.line);
-    EXPECT_STREQ(TextBufferText(xMonitor.mscLog.line), " #ZYTNOW(7.0000)");
+    EXPECT_EQ(MscLineText(), " #ZYTNOW(7.0000)");
     StepState().inMonitor = 0;
     StopLog();
 }
