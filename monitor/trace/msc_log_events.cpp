@@ -81,6 +81,48 @@ void AppendEvent(const char (&kind)[N], const xSignalRecord* signal)
     AppendMscNumber(signal->mscEvent);
 }
 
+// The duration of a set line with its brackets, " (1001.0000); /*", kept by timer node while the timer is
+// set for that duration again.
+struct xSetDuration {
+    const xSignalDefNode* node;
+    xTime duration;
+    std::uint32_t length;  // 0: nothing kept
+    alignas(16) char text[48];
+};
+
+constexpr int kSetDurationBits = 5;
+xSetDuration setDurations[2U << kSetDurationBits];
+
+bool IsDurationOf(const xSetDuration& kept, const xSignalDefNode* node, xTime duration)
+{
+    return kept.length != 0 && kept.node == node && kept.duration.seconds == duration.seconds &&
+           kept.duration.nanoseconds == duration.nanoseconds;
+}
+
+[[gnu::noinline]] void MakeSetDuration(const xSignalDefNode* node, xTime duration, std::size_t slot)
+{
+    xSetDuration& kept = EntryForNewPiece(setDurations, slot);
+    const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
+    AppendMscText(" (");
+    WriteTimeText(xMonitor.mscLog.line, duration);
+    AppendMscText("); /*");
+    KeepLastMscPiece(kept, start);
+    kept.node = node;
+    kept.duration = duration;
+}
+
+void AppendSetDuration(const xSignalDefNode* node, xTime duration)
+{
+    const std::size_t slot = AddressSlot(node, kSetDurationBits);
+    const xSetDuration* kept = FindKeptPiece(setDurations, slot, [node, duration](const xSetDuration& entry) {
+        return IsDurationOf(entry, node, duration);
+    });
+    if (kept != nullptr)
+        AppendMscKeptText(kept->text, kept->length);
+    else
+        MakeSetDuration(node, duration, slot);
+}
+
 constexpr const char* kSentBeforeLog = "\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n";
 constexpr const char* kSetBeforeLog = "\nTimer %s is set before MSC trace started,\n  not displayed in MSCE.\n";
 
@@ -131,35 +173,47 @@ void DrawVoidHeadOnce(const xMscEnds& ends)
     DrawMscLine();
 }
 
-// The parameters of the signal last drawn going out. A signal to the environment is drawn coming in at
-// once, with nothing run between that could change how its values are written: that line copies them.
-// Every output forgets them first, so they serve no other line.
-struct xOutParameters {
+// The ends and parameters of the signal last drawn going out. A signal to the environment is drawn coming in
+// at once, with nothing run between that could change its ends' levels or how its values are written: that
+// line takes them from here. Every output forgets them first, so they serve no other line.
+struct xLastOutput {
     const xSignalRecord* signal;
     std::int32_t event;
-    std::uint32_t length;  // 0: nothing kept
+    xMscEnds ends;
+    std::uint32_t length;  // of the parameters; 0: nothing kept
     alignas(16) char text[128];
 };
 
-xOutParameters outParameters;
+xLastOutput lastOutput;
 
-void AppendOutParameters(xSignalRecord* signal)
+bool IsLastOutput(const xSignalRecord* signal)
+{
+    return lastOutput.signal == signal && lastOutput.event == signal->mscEvent;
+}
+
+void AppendOutParameters(xSignalRecord* signal, const xMscEnds& ends)
 {
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     MCATSignalParams(signal);
-    KeepLastMscPiece(outParameters, start);
-    outParameters.signal = signal;
-    outParameters.event = signal->mscEvent;
+    KeepLastMscPiece(lastOutput, start);
+    lastOutput.signal = signal;
+    lastOutput.event = signal->mscEvent;
+    lastOutput.ends = ends;
+}
+
+xMscEnds EnvironmentInputEnds(const xSignalRecord* signal)
+{
+    return IsLastOutput(signal) ? lastOutput.ends : GetMscEnds(signal);
 }
 
 // Used once: the input line that follows the output line.
 void AppendEnvironmentInParameters(xSignalRecord* signal)
 {
-    if (outParameters.length != 0 && outParameters.signal == signal && outParameters.event == signal->mscEvent)
-        AppendMscKeptText(outParameters.text, outParameters.length);
+    if (lastOutput.length != 0 && IsLastOutput(signal))
+        AppendMscKeptText(lastOutput.text, lastOutput.length);
     else
         MCATSignalParams(signal);
-    outParameters.length = 0;
+    lastOutput.signal = nullptr;
 }
 
 void DrawDeliveredOutput(xSignalRecord* signal, const xMscEnds& ends, xSymbolNode** path, int count)
@@ -170,7 +224,7 @@ void DrawDeliveredOutput(xSignalRecord* signal, const xMscEnds& ends, xSymbolNod
     AppendMscOutputEndName(signal->sender, ends.sender, signal, 1, path, count);
     AppendEvent(" : out ", signal);
     AppendMscText(" ");
-    AppendOutParameters(signal);
+    AppendOutParameters(signal, ends);
     AppendMscText(" to ");
     AppendMscOutputEndName(signal->receiver, ends.receiver, signal, 0, path, count);
     AppendMscText("; /*");
@@ -353,7 +407,7 @@ bool IsClassEventShown(xPId pid) { return !IsOff() && IsDrawnAsItself(pid); }
 void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int pathCount)
 {
     // What an earlier output kept serves no later event than that output's own input.
-    outParameters.length = 0;
+    lastOutput.signal = nullptr;
     if (IsOff() || IsNullPId(signal->sender) || signal->mscEvent != 0) return;
     if (IsLostOutput(signal, pathResult)) {
         const xMscEnd sender = GetMscEnd(signal->sender);
@@ -369,7 +423,7 @@ void MscLogOutput(xSignalRecord* signal, int pathResult, xSymbolNode** path, int
 void MscLogEnvInput(xSignalRecord* signal)
 {
     if (IsOff()) return;
-    const xMscEnds ends = GetMscEnds(signal);
+    const xMscEnds ends = EnvironmentInputEnds(signal);
     if (!IsMscShownBetween(ends)) return;
     BeginMscLine();
     if (IsTimer(signal)) {
@@ -454,9 +508,7 @@ void MscLogSetTimer(xTime time, xSignalRecord* timer)
     BeginMscLine();
     AppendMscInstanceName(timer->receiver, receiver);
     AppendEvent(" : set ", timer);
-    AppendMscText(" (");
-    WriteTimeText(xMonitor.mscLog.line, AddDuration(time, NegateDuration(now)));
-    AppendMscText("); /*");
+    AppendSetDuration(timer->signalNode, AddDuration(time, NegateDuration(now)));
     AppendMscParamComment(timer);
     AppendMscNowAndRef();
     AppendMscText(" */\n");
