@@ -121,6 +121,15 @@ inline Entry& EntryForNewPiece(Entry (&table)[N], std::size_t slot)
     pair[1] = pair[0];
     return pair[0];
 }
+// Copies the kept piece that matches into the line; else make writes the piece and keeps it in a new entry.
+template <typename Entry, std::size_t N, typename Matches, typename Make>
+inline void AppendKeptPiece(Entry (&table)[N], std::size_t slot, Matches matches, Make make)
+{
+    if (const Entry* kept = FindKeptPiece(table, slot, matches); kept != nullptr)
+        AppendMscKeptText(kept->text, kept->length);
+    else
+        make(EntryForNewPiece(table, slot));
+}
 void AppendMscFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Emits the finished line in xMonitor.mscLog.line.
 void DrawMscLine();

@@ -48,9 +48,8 @@ struct xEventName {
 constexpr int kEventNameBits = 6;
 xEventName eventNames[2U << kEventNameBits];
 
-[[gnu::noinline]] void MakeEventName(const xSignalDefNode* node, std::size_t slot)
+[[gnu::noinline]] void MakeEventName(const xSignalDefNode* node, xEventName& kept)
 {
-    xEventName& kept = EntryForNewPiece(eventNames, slot);
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscName(node->head.name);
     AppendMscText(",");
@@ -62,14 +61,12 @@ xEventName eventNames[2U << kEventNameBits];
 void AppendEventName(const xSignalRecord* signal)
 {
     const xSignalDefNode* node = signal->signalNode;
-    const std::size_t slot = AddressSlot(node, kEventNameBits);
-    const xEventName* kept = FindKeptPiece(eventNames, slot, [node](const xEventName& name) {
-        return name.length != 0 && name.node == node && name.name == node->head.name;
-    });
-    if (kept != nullptr)
-        AppendMscKeptText(kept->text, kept->length);
-    else
-        MakeEventName(node, slot);
+    AppendKeptPiece(
+        eventNames, AddressSlot(node, kEventNameBits),
+        [node](const xEventName& name) {
+            return name.length != 0 && name.node == node && name.name == node->head.name;
+        },
+        [node](xEventName& kept) { MakeEventName(node, kept); });
 }
 
 // The event's kind (" : out "), then the signal's or timer's name and its event serial: "requestWrite,21".
@@ -99,9 +96,8 @@ bool IsDurationOf(const xSetDuration& kept, const xSignalDefNode* node, xTime du
            kept.duration.nanoseconds == duration.nanoseconds;
 }
 
-[[gnu::noinline]] void MakeSetDuration(const xSignalDefNode* node, xTime duration, std::size_t slot)
+[[gnu::noinline]] void MakeSetDuration(const xSignalDefNode* node, xTime duration, xSetDuration& kept)
 {
-    xSetDuration& kept = EntryForNewPiece(setDurations, slot);
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscText(" (");
     WriteTimeText(xMonitor.mscLog.line, duration);
@@ -113,14 +109,10 @@ bool IsDurationOf(const xSetDuration& kept, const xSignalDefNode* node, xTime du
 
 void AppendSetDuration(const xSignalDefNode* node, xTime duration)
 {
-    const std::size_t slot = AddressSlot(node, kSetDurationBits);
-    const xSetDuration* kept = FindKeptPiece(setDurations, slot, [node, duration](const xSetDuration& entry) {
-        return IsDurationOf(entry, node, duration);
-    });
-    if (kept != nullptr)
-        AppendMscKeptText(kept->text, kept->length);
-    else
-        MakeSetDuration(node, duration, slot);
+    AppendKeptPiece(
+        setDurations, AddressSlot(node, kSetDurationBits),
+        [node, duration](const xSetDuration& entry) { return IsDurationOf(entry, node, duration); },
+        [node, duration](xSetDuration& kept) { MakeSetDuration(node, duration, kept); });
 }
 
 constexpr const char* kSentBeforeLog = "\nSignal %s is sent before MSC trace started,\n  not displayed in MSCE.\n";

@@ -57,9 +57,8 @@ bool IsNameOf(const xInstanceName& name, const xLocalPId* local, const char* pro
 }
 
 // Made once, apart from the copy that serves every later line.
-[[gnu::noinline]] void MakeProcessInstanceName(const xLocalPId* local, const char* process, std::size_t slot)
+[[gnu::noinline]] void MakeProcessInstanceName(const xLocalPId* local, const char* process, xInstanceName& kept)
 {
-    xInstanceName& kept = EntryForNewPiece(keptNames, slot);
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
     AppendMscName(process);
     AppendMscText("_");
@@ -77,14 +76,10 @@ void AppendProcessInstanceName(const xLocalPId* local)
 {
     const xProcessInstance* instance = local->instance;
     const char* process = instance != nullptr ? instance->processNode->head.name : "";
-    const std::size_t slot = AddressSlot(local, kKeptNameBits);
-    const xInstanceName* kept = FindKeptPiece(keptNames, slot, [local, process](const xInstanceName& name) {
-        return IsNameOf(name, local, process);
-    });
-    if (kept != nullptr)
-        AppendMscKeptText(kept->text, kept->length);
-    else
-        MakeProcessInstanceName(local, process, slot);
+    AppendKeptPiece(
+        keptNames, AddressSlot(local, kKeptNameBits),
+        [local, process](const xInstanceName& name) { return IsNameOf(name, local, process); },
+        [local, process](xInstanceName& kept) { MakeProcessInstanceName(local, process, kept); });
 }
 
 // The name of every end that is not the environment; false when the end is the environment.
@@ -167,9 +162,8 @@ bool IsReferenceOf(const xKeptReference& kept, const xSymbolRef& symbol)
            kept.pending == symbol.pending;
 }
 
-[[gnu::noinline]] void MakeReferenceComment(xSymbolRef& symbol, std::size_t slot)
+[[gnu::noinline]] void MakeReferenceComment(xSymbolRef& symbol, xKeptReference& kept)
 {
-    xKeptReference& kept = EntryForNewPiece(keptReferences, slot);
     const xSymbolRef named = symbol;  // asking for the text fixes it in symbol
     const char* reference = SymbolReferenceText(symbol);
     const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
@@ -183,14 +177,10 @@ bool IsReferenceOf(const xKeptReference& kept, const xSymbolRef& symbol)
 
 void AppendReferenceComment(xSymbolRef& symbol)
 {
-    const std::size_t slot = KeptReferenceSlot(symbol);
-    const xKeptReference* kept = FindKeptPiece(keptReferences, slot, [&symbol](const xKeptReference& entry) {
-        return IsReferenceOf(entry, symbol);
-    });
-    if (kept != nullptr)
-        AppendMscKeptText(kept->text, kept->length);
-    else
-        MakeReferenceComment(symbol, slot);
+    AppendKeptPiece(
+        keptReferences, KeptReferenceSlot(symbol),
+        [&symbol](const xKeptReference& entry) { return IsReferenceOf(entry, symbol); },
+        [&symbol](xKeptReference& kept) { MakeReferenceComment(symbol, kept); });
 }
 
 }  // namespace
