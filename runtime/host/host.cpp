@@ -16,9 +16,11 @@
 
 namespace {
 
+// The logs are completed as at any other end; a failure while they are written ends the program at once.
 void FailAllocation(std::size_t size)
 {
     std::fprintf(stderr, "Fatal error: could not allocate %zu bytes of memory, terminating\n", size);
+    RunExitFlushersOnce();
     std::fflush(nullptr);
     std::_Exit(2);
 }
@@ -77,6 +79,14 @@ void RunExitFlushers()
 {
     for (int i = 0; i < exitFlusherCount; ++i)
         exitFlushers[i]();
+}
+
+void RunExitFlushersOnce()
+{
+    static bool running = false;
+    if (running) return;
+    running = true;
+    RunExitFlushers();
 }
 
 void ExitImmediately()

@@ -35,6 +35,9 @@ extern void (*FuzzExitInterceptor)();
 void RegisterExitFlusher(void (*flusher)());
 // Runs the registered exit flushers, in the order they were registered.
 void RunExitFlushers();
+// The same for an end on running out of memory: a flusher that runs out too comes back to an end that
+// skips them.
+void RunExitFlushersOnce();
 
 // The absolute value of the process id, computed once; identifies this simulator
 // among the programs that exchange PIds. Asked at every output, so the kept answer is read inline.

@@ -1,7 +1,9 @@
 // The MSC log of the real Quorvex: the golden chart, levels, the Void instance, block trace, several logs in one run.
 #include "msc_fixture.h"
 
+#include "monitor/commands/log_commands.h"
 #include "monitor/lookup/monitor_globals.h"
+#include "runtime/host/host.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -288,6 +290,27 @@ TEST_F(MscQuorvexTest, LinesOfManyBlocksComeOutOnceAndInOrder)
         ++serial;
     }
     EXPECT_EQ(serial, expected);
+}
+
+// Running out of memory ends the program too: the lines the log still gathers, and its end, reach the file.
+TEST_F(MscQuorvexTest, AnAllocationFailureStillEndsTheChart)
+{
+    const std::string path = StartLog("starved.mpr", kMscSymbolsBasic);
+    RunThrough(1001);
+    EXPECT_EXIT(
+        {
+            RegisterExitFlusher(CloseMonitorLogs);  // as the monitor does when it is installed
+            AllocZeroed(static_cast<std::size_t>(-1) / 2);
+        },
+        ::testing::ExitedWithCode(2), "could not allocate");
+    const std::string chart = FileText(path);
+    for (const std::string& fault : CheckMscText(chart))
+        ADD_FAILURE() << fault;
+    EXPECT_NE(chart.find(" : out requestWrite,"), std::string::npos);
+    EXPECT_EQ(chart.substr(chart.size() - 8), "endmsc;\n");
+    // The ended child wrote the chart; this process leaves it as it is.
+    xMonitor.mscLog.pendingEnd = 0;
+    xMonitor.mscLog.active = 0;
 }
 
 TEST_F(MscQuorvexTest, InMonitorTimeIsEntryNowAndNoReferenceIsWritten)

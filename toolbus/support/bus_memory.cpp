@@ -1,6 +1,8 @@
 // Allocation of the bus client: out of memory ends the program, zero-byte requests share one block.
 #include "toolbus/support/bus_memory.h"
 
+#include "runtime/host/host.h"
+
 #include <errno.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@ alignas(16) char sharedEmptyBlock[1];
 {
     // The program's path titles the report, as the client has no window to show it in.
     std::fprintf(stderr, "%s: Out of memory, exiting\n", program_invocation_name);
+    RunExitFlushersOnce();
     std::fflush(nullptr);
     std::_Exit(-1);
 }
