@@ -172,6 +172,8 @@ void StartMscLog()
     xMonitor.mscLog.startMark = xMonitor.mscLog.eventSerial;
     xMonitor.mscLog.voidInstance = 0;
     xMonitor.mscLog.writeFailed = 0;
+    // The gathered blocks go to the file in one write each.
+    if (IsGatheringLines()) std::setvbuf(xMonitor.mscLog.batchFile, nullptr, _IONBF, 0);
     xSymbolNode* system = FindSystemNode(nullptr);
     if (!xMonitor.mscLog.interactive) {
         BeginMscLine();
