@@ -3,7 +3,6 @@
 
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
-#include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/notation/value_writer.h"
 
@@ -42,9 +41,12 @@ xSignalParameterNode* NextParameter(xSymbolNode* node)
     return nullptr;
 }
 
+// None for a record without a signal node or for a continuous signal, as HasSignalParameters answers.
 xSignalParameterNode* FirstParameter(xSignalRecord* record)
 {
-    return NextParameter(record->signalNode->head.firstChild);
+    const xSignalDefNode* node = record->signalNode;
+    if (node == nullptr || node == &xContSignalNode) return nullptr;
+    return NextParameter(node->head.firstChild);
 }
 
 void WriteParameter(xSignalRecord* record, xSignalParameterNode* parameter)
@@ -54,22 +56,26 @@ void WriteParameter(xSignalRecord* record, xSignalParameterNode* parameter)
 
 std::uint32_t LengthAfter(std::uint32_t start) { return TextBufferLength(xMonitor.mscLog.line) - start; }
 
-void AppendAllValues(xSignalRecord* record)
+// Each value is followed by ", " when another one comes.
+xSignalParameterNode* AppendValue(xSignalRecord* record, xSignalParameterNode* parameter)
 {
-    for (xSignalParameterNode* p = FirstParameter(record); p != nullptr; p = NextParameter(p->head.nextSibling)) {
-        WriteParameter(record, p);
-        if (NextParameter(p->head.nextSibling) != nullptr) AppendMscText(", ");
-    }
+    WriteParameter(record, parameter);
+    xSignalParameterNode* next = NextParameter(parameter->head.nextSibling);
+    if (next != nullptr) AppendMscText(", ");
+    return next;
+}
+
+void AppendAllValues(xSignalRecord* record, xSignalParameterNode* first)
+{
+    for (xSignalParameterNode* p = first; p != nullptr;)
+        p = AppendValue(record, p);
 }
 
 // Writing stops at the first value that makes the text longer than the limit.
-void AppendValuesUpTo(xSignalRecord* record, std::uint32_t start, std::uint32_t limit)
+void AppendValuesUpTo(xSignalRecord* record, xSignalParameterNode* first, std::uint32_t start, std::uint32_t limit)
 {
-    for (xSignalParameterNode* p = FirstParameter(record); p != nullptr && LengthAfter(start) <= limit;
-         p = NextParameter(p->head.nextSibling)) {
-        WriteParameter(record, p);
-        if (NextParameter(p->head.nextSibling) != nullptr) AppendMscText(", ");
-    }
+    for (xSignalParameterNode* p = first; p != nullptr && LengthAfter(start) <= limit;)
+        p = AppendValue(record, p);
 }
 
 void CutToLimit(std::uint32_t start, std::uint32_t limit)
@@ -120,14 +126,15 @@ xParamLengthSetting ParseMaxParamLength(const char* text)
 
 void MCATSignalParams(xSignalRecord* record)
 {
-    if (!HasSignalParameters(record)) return;
+    xSignalParameterNode* first = FirstParameter(record);
+    if (first == nullptr) return;
     AppendMscText("(");
     ReadLimitOnce();
     if (xMonitor.mscLog.maxParamState == 0) {
-        AppendAllValues(record);
+        AppendAllValues(record, first);
     } else if (xMonitor.mscLog.maxParamLength > 0) {
         const std::uint32_t start = TextBufferLength(xMonitor.mscLog.line);
-        AppendValuesUpTo(record, start, xMonitor.mscLog.maxParamLength);
+        AppendValuesUpTo(record, first, start, xMonitor.mscLog.maxParamLength);
         if (LengthAfter(start) > xMonitor.mscLog.maxParamLength) CutToLimit(start, xMonitor.mscLog.maxParamLength);
     }
     AppendMscText(")");
