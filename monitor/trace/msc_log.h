@@ -104,31 +104,20 @@ void KeepLastMscPiece(Kept& kept, std::uint32_t start)
 }
 // Kept pieces live in small tables of the log's own, two entries to each slot of an address: a piece whose
 // slot is taken sits beside the piece there, so that two pieces used by turns do not drive each other out.
-template <typename Entry, std::size_t N, typename Matches>
-inline Entry* FindKeptPiece(Entry (&table)[N], std::size_t slot, Matches matches)
-{
-    static_assert(N % 2 == 0, "two entries to a slot");
-    Entry* pair = &table[2 * slot];
-    if (matches(pair[0])) return &pair[0];
-    if (matches(pair[1])) return &pair[1];
-    return nullptr;
-}
-// The entry for a new piece: the first of its slot's two, whose piece moves to the second.
-template <typename Entry, std::size_t N>
-inline Entry& EntryForNewPiece(Entry (&table)[N], std::size_t slot)
-{
-    Entry* pair = &table[2 * slot];
-    pair[1] = pair[0];
-    return pair[0];
-}
-// Copies the kept piece that matches into the line; else make writes the piece and keeps it in a new entry.
+// Copies the kept piece that matches into the line; else make writes the piece and keeps it in the slot's
+// first entry, whose piece moves to the second.
 template <typename Entry, std::size_t N, typename Matches, typename Make>
 inline void AppendKeptPiece(Entry (&table)[N], std::size_t slot, Matches matches, Make make)
 {
-    if (const Entry* kept = FindKeptPiece(table, slot, matches); kept != nullptr)
+    static_assert(N % 2 == 0, "two entries to a slot");
+    Entry* pair = &table[2 * slot];
+    const Entry* kept = matches(pair[0]) ? &pair[0] : matches(pair[1]) ? &pair[1] : nullptr;
+    if (kept != nullptr) {
         AppendMscKeptText(kept->text, kept->length);
-    else
-        make(EntryForNewPiece(table, slot));
+        return;
+    }
+    pair[1] = pair[0];
+    make(pair[0]);
 }
 void AppendMscFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Emits the finished line in xMonitor.mscLog.line.

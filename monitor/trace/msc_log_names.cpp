@@ -10,8 +10,6 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
 
-#include <cstring>
-
 namespace {
 
 bool IsEnvironmentEnd(xPId pid)
