@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    CountTextsOfNextInput();
     const std::string text(reinterpret_cast<const char*>(data), size);
     ParsedReference parsed{};
     if (ParseSymbolReference(text.c_str(), &parsed) != 1) return 0;

@@ -299,6 +299,8 @@ void StartWholeProgram()
     xHooks.IsUserInterfaceAttached = CountTextShown;
 }
 
+void CountTextsOfNextInput() { textsShown = 0; }
+
 void TypeStandardInput(const std::uint8_t* data, std::size_t size)
 {
     if (standardInput != nullptr) std::fclose(standardInput);

@@ -29,6 +29,9 @@ void ResetValueTextState();
 // Every subsystem's state back to its start (the kernel, the system, the monitor, the bus link), as a test
 // fixture does, then the program started stand-alone as quorvex-sim -nozyt starts it, up to its first stop.
 void StartWholeProgram();
+// The bound on the texts one input may show starts afresh: for a target that keeps one started program for all
+// its inputs, so that the texts of earlier inputs do not end a later one.
+void CountTextsOfNextInput();
 // The bytes as the program's standard input for the next run.
 void TypeStandardInput(const std::uint8_t* data, std::size_t size);
 // Main-loop passes until the program ends or the count is done; 1 when it ended.

@@ -14,7 +14,7 @@ build="$top/build-fuzz"
 targets=(lexer command_loop value_reader restore_state diagram_reference msc_truncation bus_frames)
 
 # Runs per target in CI, some seconds each: the targets that start the whole program take longer per input.
-declare -A ciRuns=([lexer]=10000 [value_reader]=3000 [diagram_reference]=3000 [msc_truncation]=3000
+declare -A ciRuns=([lexer]=10000 [value_reader]=3000 [diagram_reference]=12000 [msc_truncation]=3000
                    [command_loop]=600 [restore_state]=200 [bus_frames]=200)
 limit=(-max_total_time=60)
 chosen=("${targets[@]}")
