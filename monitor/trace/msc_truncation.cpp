@@ -3,6 +3,7 @@
 
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/trace/msc_log.h"
+#include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/notation/value_writer.h"
 
@@ -34,21 +35,6 @@ void ReadLimitOnce()
     xMonitor.mscLog.maxParamLength = setting.length;
 }
 
-xSignalParameterNode* NextParameter(xSymbolNode* node)
-{
-    for (; node != nullptr; node = node->nextSibling)
-        if (node->kind == xSignalParameterEC) return NodeAs<xSignalParameterNode>(node);
-    return nullptr;
-}
-
-// None for a record without a signal node or for a continuous signal, as HasSignalParameters answers.
-xSignalParameterNode* FirstParameter(xSignalRecord* record)
-{
-    const xSignalDefNode* node = record->signalNode;
-    if (node == nullptr || node == &xContSignalNode) return nullptr;
-    return NextParameter(node->head.firstChild);
-}
-
 void WriteParameter(xSignalRecord* record, xSignalParameterNode* parameter)
 {
     WriteValue(xMonitor.mscLog.line, reinterpret_cast<char*>(record) + parameter->offset, parameter->sortDescriptor);
@@ -60,7 +46,7 @@ std::uint32_t LengthAfter(std::uint32_t start) { return TextBufferLength(xMonito
 xSignalParameterNode* AppendValue(xSignalRecord* record, xSignalParameterNode* parameter)
 {
     WriteParameter(record, parameter);
-    xSignalParameterNode* next = NextParameter(parameter->head.nextSibling);
+    xSignalParameterNode* next = NextSignalParameter(parameter->head.nextSibling);
     if (next != nullptr) AppendMscText(", ");
     return next;
 }
@@ -126,7 +112,7 @@ xParamLengthSetting ParseMaxParamLength(const char* text)
 
 void MCATSignalParams(xSignalRecord* record)
 {
-    xSignalParameterNode* first = FirstParameter(record);
+    xSignalParameterNode* first = FirstSignalParameter(record);
     if (first == nullptr) return;
     AppendMscText("(");
     ReadLimitOnce();

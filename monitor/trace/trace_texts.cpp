@@ -216,23 +216,13 @@ void PrintTraceValue(void* value, const xSortDescriptor* sort)
     if (TextBufferLength(buffer) > kValueTextKept) FreeTextBuffer(&Texts.valueText);
 }
 
-bool HasSignalParameters(const xSignalRecord* record)
-{
-    const xSignalDefNode* node = record->signalNode;
-    if (node == nullptr || node == &xContSignalNode) return false;
-    for (const xSymbolNode* child = node->head.firstChild; child != nullptr; child = child->nextSibling)
-        if (child->kind == xSignalParameterEC) return true;
-    return false;
-}
-
 void PrintSignalParameters(xSignalRecord* record, const char* prefix)
 {
     if (!HasSignalParameters(record)) return;
     PrintFormatted("%sParameter(s) : ", prefix);
     const char* separator = "";
-    for (xSymbolNode* child = record->signalNode->head.firstChild; child != nullptr; child = child->nextSibling) {
-        if (child->kind != xSignalParameterEC) continue;
-        auto* parameter = NodeAs<xSignalParameterNode>(child);
+    for (xSignalParameterNode* parameter = FirstSignalParameter(record); parameter != nullptr;
+         parameter = NextSignalParameter(parameter->head.nextSibling)) {
         PrintText(separator);
         PrintTraceValue(reinterpret_cast<char*>(record) + parameter->offset, parameter->sortDescriptor);
         separator = ", ";

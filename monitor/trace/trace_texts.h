@@ -27,9 +27,22 @@ constexpr int kQueueTextSize = 256;
 // One value in the current notation, straight to the output sink.
 void PrintTraceValue(void* value, const xSortDescriptor* sort);
 
-// True when the record's signal or timer node has parameter children (the continuous-signal pseudo signal
-// has none).
-bool HasSignalParameters(const xSignalRecord* record);
+// The first parameter child from node on, or null.
+inline xSignalParameterNode* NextSignalParameter(xSymbolNode* node)
+{
+    for (; node != nullptr; node = node->nextSibling)
+        if (node->kind == xSignalParameterEC) return NodeAs<xSignalParameterNode>(node);
+    return nullptr;
+}
+// The first parameter of the record's signal or timer node; null for a record without a node and for the
+// continuous-signal pseudo signal, which has none.
+inline xSignalParameterNode* FirstSignalParameter(const xSignalRecord* record)
+{
+    const xSignalDefNode* node = record->signalNode;
+    if (node == nullptr || node == &xContSignalNode) return nullptr;
+    return NextSignalParameter(node->head.firstChild);
+}
+inline bool HasSignalParameters(const xSignalRecord* record) { return FirstSignalParameter(record) != nullptr; }
 // "<prefix>Parameter(s) : 1, 42\n"; nothing for a record without parameters.
 void PrintSignalParameters(xSignalRecord* record, const char* prefix);
 
