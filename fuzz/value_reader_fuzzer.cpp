@@ -34,8 +34,9 @@ enum class xRoundTrip {
     RefText,   // as Written while a Ref is written as its value: a Ref compares by address, and an address read
                // back names new data
     Owned,     // as Equal while Own data is written as its value; as an address it cannot be read back
-    Detailed,  // as Equal while components with a default are written (detailed display): without it a
-               // component with a default is left out whatever it holds, and reads back as the default
+    Detailed,  // as Equal while components with a default are written: with Detailed-Exa-Var, or as a state
+               // file writes them; otherwise a component with a default is left out whatever it holds, and
+               // reads back as the default
     None,      // the test choice writes its tag by the tag sort's literals, which are not its alternatives' names
 };
 
@@ -45,6 +46,11 @@ struct xFuzzedSort {
 };
 
 constexpr xRoundTrip kEqual = xRoundTrip::Equal;
+
+// Sorts of the machine level whose values are blocks the reader makes; they compare by address.
+const xSortDescriptor charPointerSort = {xPredefCharPointer, 0, sizeof(char*), nullptr, "CharStar", nullptr, nullptr};
+const xArrayDescriptor comBufSort = {
+    {xComBuf, 0, sizeof(void*), nullptr, "Buffer", nullptr, nullptr}, &xIntegerDescriptor, 3, &xIntegerDescriptor, 1};
 
 const xFuzzedSort kSorts[] = {
     {&xIntegerDescriptor, kEqual},
@@ -89,6 +95,8 @@ const xFuzzedSort kSorts[] = {
     {&fxRefIntegerSort.head, xRoundTrip::RefText},
     {&fxSmallIntSort.head, kEqual},
     {&fxShortTextSort.head, kEqual},
+    {&charPointerSort, xRoundTrip::Written},
+    {&comBufSort.head, xRoundTrip::Written},
 };
 constexpr int kSortCount = sizeof kSorts / sizeof kSorts[0];
 
@@ -103,6 +111,10 @@ void SetNotation(std::uint8_t bits)
     n.displayArrayWithIndex = (bits >> 4) & 1;
     n.integerOutputMode = ((bits >> 5) & 3) % 3;
 }
+
+// The last bit of the second byte: the round trip goes through the state file's writing and reading, with
+// its own settings (every component written, references over the file, times as written).
+bool asStateFile = false;
 
 void ResetReaderState()
 {
@@ -122,10 +134,23 @@ int ReadFrom(const std::string& text, void* value, const xSortDescriptor* sort)
     return read;
 }
 
+// A written value read back, as a tool's request text or as a state file line.
+int ReadBack(const std::string& text, void* value, const xSortDescriptor* sort)
+{
+    MonitorSettings.stateRestoreActive = asStateFile ? 1 : 0;
+    const int read = ReadFrom(text, value, sort);
+    MonitorSettings.stateRestoreActive = 0;
+    FreeReadRefs();
+    return read;
+}
+
 std::string Written(void* value, const xSortDescriptor* sort)
 {
     xTextBuffer buffer = NewTextBuffer(16);
+    MonitorSettings.stateSaveActive = asStateFile ? 1 : 0;
     WriteValue(buffer, value, sort);
+    MonitorSettings.stateSaveActive = 0;
+    FreeWrittenRefs();
     std::string text(TextBufferText(buffer), TextBufferLength(buffer));
     FreeTextBuffer(&buffer);
     return text;
@@ -164,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const xFuzzedSort& fuzzed = kSorts[data[0] % kSortCount];
     const xSortDescriptor* sort = fuzzed.sort;
     SetNotation(data[1]);
+    asStateFile = (data[1] >> 7) != 0;
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 
     alignas(16) unsigned char value[256] = {};
@@ -173,17 +199,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool checked = fuzzed.roundTrip != xRoundTrip::None && MonitorSettings.notation.displayArrayWithIndex == 0 &&
                          ((fuzzed.roundTrip != xRoundTrip::Owned && fuzzed.roundTrip != xRoundTrip::RefText) ||
                           MonitorSettings.notation.refValueNotation == 1) &&
-                         (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1);
+                         (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1 ||
+                          asStateFile);
     alignas(16) unsigned char rounded[256] = {};
     if (ReadFrom(text, value, sort) == 1 && checked) {
         std::string written = Written(value, sort);
         // A value written rounded reads back as the rounded value, whose text is then the fixed point: (0 s,
         // -1 ns) is written "-0.0000", which reads back as zero, written "0.0000".
         if (fuzzed.roundTrip == xRoundTrip::Written) {
-            if (ReadFrom(written, rounded, sort) != 1) Differ("written value not read back", sort, text, written);
+            if (ReadBack(written, rounded, sort) != 1) Differ("written value not read back", sort, text, written);
             written = Written(rounded, sort);
         }
-        if (ReadFrom(written, again, sort) != 1) Differ("written value not read back", sort, text, written);
+        if (ReadBack(written, again, sort) != 1) Differ("written value not read back", sort, text, written);
         const std::string rewritten = Written(again, sort);
         if (rewritten != written) Differ("value read back written otherwise", sort, written, rewritten);
         if (fuzzed.roundTrip != xRoundTrip::Written && fuzzed.roundTrip != xRoundTrip::RefText &&

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -28,13 +29,41 @@ constexpr xKeyword kKeywords[] = {
     {"sender", xTokenSender},
 };
 
-// Appends to a caller's token buffer without ever passing its end.
+// The whole text of the last token when it was longer than a token buffer: a value in a state file or a
+// tool-bus text may be longer than a typed line, and is read whole, not cut.
+struct xLongToken {
+    std::string text;
+    bool cut = false;
+};
+xLongToken longToken;
+
+// A token pushed back that no longer lies in the line being read: it began in an earlier piece of a line
+// longer than the line buffer. The next ReadToken answers it again.
+struct xPendingToken {
+    bool on = false;
+    xToken token = xTokenEndOfInput;
+    std::string text;
+};
+xPendingToken pendingToken;
+
+// Appends to a caller's token buffer without ever passing its end; what does not fit goes on in the
+// long token text.
 class xTokenText {
 public:
-    explicit xTokenText(char* text) : text_(text) { text_[0] = '\0'; }
+    explicit xTokenText(char* text) : text_(text)
+    {
+        text_[0] = '\0';
+        longToken.text.clear();
+        longToken.cut = false;
+    }
     void Append(int c)
     {
-        if (length_ + 1 >= static_cast<std::size_t>(kTokenTextSize)) return;
+        if (length_ + 1 >= static_cast<std::size_t>(kTokenTextSize)) {
+            if (!longToken.cut) longToken.text.assign(text_, length_);
+            longToken.cut = true;
+            longToken.text.push_back(static_cast<char>(c));
+            return;
+        }
         text_[length_++] = static_cast<char>(c);
         text_[length_] = '\0';
     }
@@ -43,6 +72,7 @@ public:
     {
         length_ = 0;
         text_[0] = '\0';
+        longToken.cut = false;
     }
 
 private:
@@ -286,6 +316,12 @@ int ReadInputChar()
 xToken ReadToken(char* buffer)
 {
     xTokenText text(buffer);
+    if (pendingToken.on) {
+        pendingToken.on = false;
+        for (char c : pendingToken.text)
+            text.Append(static_cast<unsigned char>(c));
+        return pendingToken.token;
+    }
     const int c = ReadTokenStart();
     if (c == kEndOfInput) return xTokenEndOfInput;
     if (c == '\n') return xTokenEndOfLine;
@@ -300,14 +336,21 @@ void UnreadToken(xToken token, const char* text)
 {
     const std::size_t length = TokenLength(token, text);
     const auto available = static_cast<std::size_t>(CommandLine.cursor - CommandLine.text);
+    if (length > available && !CommandLine.textInput.on && text != nullptr) {
+        pendingToken = xPendingToken{true, token, text};
+        return;
+    }
     CommandLine.cursor -= length < available ? length : available;
 }
 
+const char* LongTokenText() { return longToken.cut ? longToken.text.c_str() : nullptr; }
+
 void SkipRestOfLine()
 {
+    pendingToken.on = false;
     int c = ReadInputChar();
     while (!EndsLine(c))
         c = ReadInputChar();
 }
 
-bool IsCommandLineUsedUp() { return IsPastEndOfText() || *CommandLine.cursor == '\0'; }
+bool IsCommandLineUsedUp() { return !pendingToken.on && (IsPastEndOfText() || *CommandLine.cursor == '\0'); }

@@ -74,12 +74,16 @@ constexpr int kTokenTextSize = kCommandLineSize;
 int ReadInputChar();
 
 // Reads one token; its text (names, strings with their quotes, "@", a partial string)
-// goes into text, which holds kTokenTextSize characters; longer texts are cut there.
-// Other tokens leave the text empty.
+// goes into text, which holds kTokenTextSize characters; a longer text is cut there, and
+// LongTokenText has it whole. Other tokens leave the text empty.
 xToken ReadToken(char* text);
 
-// Moves the read position back over the token just read, so that it is read again.
-// Blanks and comments before it are not restored.
+// The whole text of the token just read when it did not fit the token buffer; else null.
+// Valid until the next ReadToken.
+const char* LongTokenText();
+
+// Moves the read position back over the token just read (its whole text), so that it is read
+// again. Blanks and comments before it are not restored.
 void UnreadToken(xToken token, const char* text);
 
 // Drops the input through the next line end. Only for a line whose end has not been read:

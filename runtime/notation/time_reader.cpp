@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/notation/lexer.h"
@@ -10,18 +11,28 @@
 namespace {
 
 constexpr std::int64_t kLargestSeconds = xMaxTime.seconds;
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 constexpr int kFractionDigits = 9;
+// The whole range of xTime in nanoseconds: the nanoseconds carry the sign of the seconds.
+constexpr std::int64_t kLargestTotal = kLargestSeconds * kNanosecondsPerSecond + (kNanosecondsPerSecond - 1);
+constexpr std::int64_t kSmallestTotal = -(kLargestSeconds + 1) * kNanosecondsPerSecond - (kNanosecondsPerSecond - 1);
 
-enum class xTimeSign { Absolute, Forward, Backward };
+// What a leading "+" or "-" means for the value that follows.
+struct xTimeSign {
+    bool negative;
+    bool fromEntryNow;
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The seconds before the point; false when they would pass the largest Time.
+// The seconds before the point; false when they pass the widest step between two Times, which no Time
+// reached from a step or with a sign can be.
 bool ScanSeconds(const char*& text, std::int64_t* seconds, bool* sawDigit)
 {
     for (; IsDigit(*text); ++text) {
         const int digit = *text - '0';
-        if (*seconds > kLargestSeconds / 10 || *seconds * 10 > kLargestSeconds - digit) return false;
+        constexpr std::int64_t largest = 2 * kLargestSeconds + 1;
+        if (*seconds > largest / 10 || *seconds * 10 > largest - digit) return false;
         *seconds = *seconds * 10 + digit;
         *sawDigit = true;
     }
@@ -47,16 +58,22 @@ int Fail(const char* message)
     return 0;
 }
 
-// value counted from the entry Now; false when the sum lies outside the Time range (it would wrap around).
-bool AddToEntryNow(xTime value, xTimeSign sign, xTime* result)
+std::int64_t TotalNanoseconds(xTime time) { return std::int64_t{time.seconds} * kNanosecondsPerSecond + time.nanoseconds; }
+
+// A count of nanoseconds within the Time range as seconds and nanoseconds of the same sign.
+xTime TimeOfTotal(std::int64_t total)
 {
-    const xTime now = xHooks.EntryNow();
-    const xTime step = sign == xTimeSign::Backward ? NegateDuration(value) : value;
-    const std::int64_t seconds =
-        std::int64_t{now.seconds} + step.seconds + (std::int64_t{now.nanoseconds} + step.nanoseconds) / 1000000000;
-    if (seconds > kLargestSeconds || seconds < -kLargestSeconds - 1) return false;
-    *result = AddDuration(now, step);
-    return true;
+    return MakeTime(static_cast<std::int32_t>(total / kNanosecondsPerSecond),
+                    static_cast<std::int32_t>(total % kNanosecondsPerSecond));
+}
+
+// The sign of the text: a step from the entry Now as typed, but the value's own sign in a state file, which
+// holds every time as it was when saved (a "-" read as a step back would move a negative value by Now on
+// every save and restore).
+xTimeSign SignOfToken(xToken token)
+{
+    const bool hasSign = token == xTokenPlus || token == xTokenMinus;
+    return xTimeSign{token == xTokenMinus, hasSign && MonitorSettings.stateRestoreActive == 0};
 }
 
 }  // namespace
@@ -66,11 +83,8 @@ int ReadTimeValue(xTime* result)
     char text[kTokenTextSize];
     *result = MakeTime(0, 0);
     xToken token = ReadToken(text);
-    xTimeSign sign = xTimeSign::Absolute;
-    if (token == xTokenPlus || token == xTokenMinus) {
-        sign = token == xTokenPlus ? xTimeSign::Forward : xTimeSign::Backward;
-        token = ReadToken(text);
-    }
+    const xTimeSign sign = SignOfToken(token);
+    if (token == xTokenPlus || token == xTokenMinus) token = ReadToken(text);
     if (token != xTokenName) return Fail("Illegal syntax\n");
     const char* cursor = text;
     std::int64_t seconds = 0;
@@ -79,11 +93,11 @@ int ReadTimeValue(xTime* result)
     std::int32_t nanoseconds = 0;
     if (*cursor == '.') nanoseconds = ScanFraction(cursor + 1, &sawDigit);
     if (!sawDigit) return Fail("Illegal syntax\n");
-    const xTime value = MakeTime(static_cast<std::int32_t>(seconds), nanoseconds);
-    if (sign == xTimeSign::Absolute) {
-        *result = value;
-        return 1;
-    }
-    if (!AddToEntryNow(value, sign, result)) return Fail("Integer overflow\n");
+    std::int64_t total = seconds * kNanosecondsPerSecond + nanoseconds;
+    if (sign.negative) total = -total;
+    if (sign.fromEntryNow) total += TotalNanoseconds(xHooks.EntryNow());
+    // Beyond the Time range the value would wrap around.
+    if (total > kLargestTotal || total < kSmallestTotal) return Fail("Integer overflow\n");
+    *result = TimeOfTotal(total);
     return 1;
 }

@@ -5,5 +5,6 @@
 
 // Reads an optional "+" or "-", then seconds, optionally "." and up to nine decimal digits; characters after
 // the number are ignored. "+" adds the value to the entry Now, "-" subtracts it. Answers 1 with the time in
-// *result, or 0 after printing "Illegal syntax\n" or "Integer overflow\n" (a time beyond the largest Time).
+// *result, or 0 after printing "Illegal syntax\n" or "Integer overflow\n" (a time outside the Time range).
+// While a state file is restored the sign is the value's own: the file holds every time as it was.
 int ReadTimeValue(xTime* result);

@@ -148,7 +148,8 @@ void PrepareAlternative(void* value, const xChoiceDescriptor* sort, int oldTag, 
                     static_cast<std::size_t>(sort->head.size - sort->alternativeOffset));
 }
 
-// The steps after the tag: an optional ":" or ",", then the alternative's value.
+// The steps after the tag: an optional ":" or ",", then the alternative's value. A text that ends before
+// the value (a tool-bus text cut short) is incomplete, not a value.
 int ReadAlternative(void* value, const xChoiceDescriptor* sort, int tag, int oldTag)
 {
     Token token;
@@ -156,8 +157,8 @@ int ReadAlternative(void* value, const xChoiceDescriptor* sort, int tag, int old
     PrepareAlternative(value, sort, oldTag, tag);
     const xChoiceAlternative& alternative = sort->alternatives[tag];
     const std::string prompt = FormatText(" %s (%s) : ", alternative.name, NameOf(alternative.sort));
-    return ReadComponentValue(alternative.sort, prompt.c_str(), ByteAt(value, sort->alternativeOffset)) !=
-           xComponentFailed;
+    const int read = ReadComponentValue(alternative.sort, prompt.c_str(), ByteAt(value, sort->alternativeOffset));
+    return read != xComponentFailed && !(read == xComponentSkipped && AtEndOfInput());
 }
 
 int ReadUnion(void* value, const xChoiceDescriptor* sort)
@@ -168,7 +169,8 @@ int ReadUnion(void* value, const xChoiceDescriptor* sort)
     const int oldTag = GetTagValue(sort->tagWidth, value);
     if (sort->tagSort == nullptr) return Fail("Error: tag value out of range!\n");
     const std::string prompt = FormatText("%s (%s)", "Present", NameOf(sort->tagSort));
-    if (ReadComponentValue(sort->tagSort, prompt.c_str(), value) == xComponentFailed) return 0;
+    const int tagRead = ReadComponentValue(sort->tagSort, prompt.c_str(), value);
+    if (tagRead == xComponentFailed || (tagRead == xComponentSkipped && AtEndOfInput())) return 0;
     const int tag = GetTagValue(sort->tagWidth, value);
     if (tag < 0 || tag >= sort->count) return Fail("Error: tag value out of range!\n");
     if (ReadAlternative(value, sort, tag, oldTag) == 0) return 0;

@@ -17,7 +17,8 @@ namespace value_reader {
 void RecoverKeywordText(xToken token, char* text);
 
 // One token with its text in a heap block: rules nest as deeply as values do, and a token text is as long
-// as a line, so it is not kept in each rule's own variables.
+// as a line, so it is not kept in each rule's own variables. A longer text (a value in a state file or a
+// tool-bus text) is taken whole: the block grows to hold it.
 class Token {
 public:
     Token() : text_(static_cast<char*>(AllocZeroed(kTokenTextSize))) {}
@@ -28,14 +29,14 @@ public:
     xToken Read()
     {
         code_ = ReadToken(text_);
-        RecoverKeywordText(code_, text_);
+        TakeWholeText();
         return code_;
     }
     // With the hint shown at "?"; a null hint shows the prompt again.
     xToken Prompted(const char* prompt, const char* hint)
     {
         code_ = xHooks.ReadPromptedToken(prompt, hint, text_);
-        RecoverKeywordText(code_, text_);
+        TakeWholeText();
         return code_;
     }
     // The prompt is also the hint, as for every predefined sort.
@@ -53,7 +54,22 @@ public:
     bool IsLineEndOrQuestion() const { return code_ == xTokenEndOfLine || code_ == xTokenQuestion; }
 
 private:
+    void TakeWholeText()
+    {
+        RecoverKeywordText(code_, text_);
+        const char* whole = LongTokenText();
+        if (whole == nullptr) return;
+        const std::size_t length = std::strlen(whole);
+        if (length >= capacity_) {
+            FreeAndClear(text_);
+            capacity_ = length + 1;
+            text_ = static_cast<char*>(AllocZeroed(capacity_));
+        }
+        std::memcpy(text_, whole, length + 1);
+    }
+
     char* text_;
+    std::size_t capacity_ = kTokenTextSize;
     xToken code_ = xTokenEndOfInput;
 };
 

@@ -1,4 +1,7 @@
 // The value reader's rules for Ref, Own and Oref values: new data, "old N", REF addresses, null and addresses.
+#include <algorithm>
+#include <vector>
+
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/pointer_text.h"
 #include "runtime/notation/ref_address.h"
@@ -34,13 +37,35 @@ void ForgetReadRefsFrom(std::int32_t position)
         refs->entries[i] = nullptr;
 }
 
+// The blocks made by "new" whose data is still being read, innermost last: an Own value inside one that
+// named it would make the block own itself, or be freed with the data when that fails.
+std::vector<const void*> blocksBeingRead;
+
+class BlockBeingRead {
+public:
+    explicit BlockBeingRead(const void* block) { blocksBeingRead.push_back(block); }
+    ~BlockBeingRead() { blocksBeingRead.pop_back(); }
+    BlockBeingRead(const BlockBeingRead&) = delete;
+    BlockBeingRead& operator=(const BlockBeingRead&) = delete;
+};
+
+bool IsBeingRead(const void* block)
+{
+    return std::find(blocksBeingRead.begin(), blocksBeingRead.end(), block) != blocksBeingRead.end();
+}
+
 // New data of the element sort, read in place; an optional ")" closes it.
 int ReadNewData(void* value, const xRefSortDescriptor* sort)
 {
     const xSortDescriptor* element = sort->elementSort;
     void* block = AllocZeroed(static_cast<std::size_t>(element->size > 0 ? element->size : 1));
     const std::int32_t position = AppendPointer(&ValueReader.ReadRefs, block);
-    if (ReadValueOfSort(block, element) == 0) {
+    int read = 0;
+    {
+        const BlockBeingRead guard(block);
+        read = ReadValueOfSort(block, element);
+    }
+    if (read == 0) {
         ForgetReadRefsFrom(position);
         // What was read before the failure goes with the block.
         FreeValue(block, element);
@@ -61,18 +86,33 @@ void SkipOpenParen()
     if (token.Read() != xTokenLeftParen) token.Unread();
 }
 
-// Own data has a single owner: an Own value read as "old N" or as an address would share a block with
-// its first owner (or with itself, a cycle), and freeing both would free the block twice.
+// Own data has a single owner: an Own value read as an address, or as "old N" of a block that has an
+// owner already (or whose data is still being read, a cycle), would share it, and freeing both would free
+// the block twice.
 int RefuseSharedOwnData() { return Fail("Own value must be new data or Null\n"); }
+
+bool HasOwner(const void* block) { return IsOwnData(block) || IsBeingRead(block); }
+
+// A block made for a Ref earlier in the text becomes the Own value's data: it is freed with its owner, so
+// it is no longer held as a Ref block whose address may be typed.
+void TakeOwnership(void* block, const xSortDescriptor* sort)
+{
+    const std::int32_t position = FindPointer(&ValueReader.RefBlocks, block);
+    if (position >= 0) ValueReader.RefBlocks.entries[position] = nullptr;
+    AddOwnList(block, sort);
+}
 
 int ReadOldData(void* value, const xRefSortDescriptor* sort)
 {
-    if (sort->head.kind == xOwn) return RefuseSharedOwnData();
     SkipOpenParen();
     std::int32_t n = 0;
     if (ReadValueOfSort(&n, &xIntegerDescriptor) == 0 || n < 1) return FailAfterNested("Illegal value\n");
     void* data = PointerAt(&ValueReader.ReadRefs, n - 1);
     if (data == nullptr) return FailAfterNested("Illegal value\n");
+    if (sort->head.kind == xOwn) {
+        if (HasOwner(data)) return RefuseSharedOwnData();
+        TakeOwnership(data, &sort->head);
+    }
     Store(value, data);
     Token token;
     if (token.Read() != xTokenRightParen) token.Unread();

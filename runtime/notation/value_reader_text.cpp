@@ -15,9 +15,10 @@ constexpr std::size_t kControlNameLimit = 5;
 bool IsQuoted(const Token& token) { return token.Is(xTokenCharString) || token.Is(xTokenString); }
 
 // The characters between the outer quotes of text into out (room for the text's length): a doubled quote
-// is one quote, a quote followed by a name is the control character of that name. False at a name
-// outside the table; out then holds the characters converted so far.
-bool ConvertQuotedText(const char* text, char* out)
+// is one quote, a quote followed by a name is the control character of that name. A message at a name
+// outside the table, or at NUL, which would end the text there; out then holds the characters converted
+// so far. Null when the whole text was converted.
+const char* ConvertQuotedText(const char* text, char* out)
 {
     const char quote = text[0];
     const char* end = text + std::strlen(text) - 1;  // the closing quote
@@ -37,15 +38,15 @@ bool ConvertQuotedText(const char* text, char* out)
         for (++p; p < end && *p != quote; ++p)
             if (n < kControlNameLimit) name[n++] = *p;
         const int code = ControlCharCode(name);
-        if (code < 0) {
+        if (code <= 0) {
             *o = '\0';
-            return false;
+            return code < 0 ? "Illegal unprintable character in charstring\n" : "NUL is not allowed in a charstring\n";
         }
         *o++ = static_cast<char>(code);
         if (p < end) ++p;  // the quote that reopens the text
     }
     *o = '\0';
-    return true;
+    return nullptr;
 }
 
 // One letter the test-tool notation appends to a restricted string.
@@ -85,6 +86,9 @@ int ReadCharPointer(void* value)
     const std::size_t length = std::strlen(temporary + 1);
     auto* text = static_cast<char*>(AllocZeroed(length + 1));
     std::memcpy(text, temporary + 1, length);
+    // The old text is a block the reader made: it goes when the value is replaced.
+    auto* old = Load<char*>(value);
+    FreeAndClear(old);
     Store(value, text);
     FreeValue(&temporary, &xCharstringDescriptor);
     return 1;
@@ -188,7 +192,7 @@ int ReadCharstringValue(void* value)
     auto* block = static_cast<char*>(AllocZeroed(length + 1));
     block[0] = xHeldMarker;
     Store(value, block);
-    if (!ConvertQuotedText(token.text(), block + 1)) return Fail("Illegal unprintable character in charstring\n");
+    if (const char* message = ConvertQuotedText(token.text(), block + 1)) return Fail(message);
     return 1;
 }
 

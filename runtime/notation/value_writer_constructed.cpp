@@ -32,12 +32,16 @@ void WriteEnum(xTextBuffer buffer, const void* value, const xEnumDescriptor* sor
     AppendString(buffer, FindLiteralName(tag, sort->literals, sort->count, "Enumeration type out of range"));
 }
 
-// Whether a struct component has a value to write; an optional one without its Present flag has none.
+// Whether a struct component has a value to write; an optional one without its Present flag has none. A
+// component with a default is shown with Detailed-Exa-Var, and always in a state file: left out, it would
+// be read back as its default (or, named, keep the restored variable's value) and a changed value be lost.
 bool HasComponentValue(const void* value, const xStructComponent& component)
 {
     const xComponentOptions* options = ComponentOptions(component);
     if (IsBitField(component) || options == nullptr) return true;
-    if (MonitorSettings.notation.detailedExaVar == 1 && options->defaultValue != nullptr) return true;
+    const bool showDefaulted =
+        MonitorSettings.notation.detailedExaVar == 1 || MonitorSettings.stateSaveActive == 1;
+    if (showDefaulted && options->defaultValue != nullptr) return true;
     return options->presentOffset != 0 &&
            Load<std::int32_t>(ByteAt(const_cast<void*>(value), options->presentOffset)) != 0;
 }

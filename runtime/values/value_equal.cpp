@@ -5,6 +5,7 @@
 #include "runtime/host/heap_stack.h"
 #include "runtime/host/host.h"
 #include "runtime/values/own_data.h"
+#include "runtime/values/value_hash.h"
 #include "runtime/values/value_ops.h"
 
 namespace {
@@ -197,19 +198,35 @@ int ArraysEqual(void* a, void* b, const xArrayDescriptor* arr, bool freeTemporar
     return result;
 }
 
-// The component that index has in the general array: its entry's, else the default.
-void* GeneralArrayComponent(void* array, void* index, const xGeneralArrayDescriptor* g)
-{
-    for (auto* e = static_cast<xGeneralArrayValue*>(array)->first; e != nullptr; e = e->next) {
-        if (EqualAtOnce(ByteAt(e, g->keyOffset), index, g->indexSort)) return ByteAt(e, g->valueOffset);
+// The entries of a general array under the hash codes of their indexes: each index of the other array is
+// compared only with the few entries that may have it, so equality stays linear in the entries.
+class EntryIndex {
+public:
+    EntryIndex(void* array, const xGeneralArrayDescriptor* g) : array_(array), g_(g)
+    {
+        for (auto* e = static_cast<xGeneralArrayValue*>(array)->first; e != nullptr; e = e->next)
+            index_.Add(HashValue(ByteAt(e, g->keyOffset), g->indexSort), e);
     }
-    return ByteAt(array, g->defaultOffset);
-}
+    // The component that index has in the array: its entry's (the first in list order), else the default.
+    void* Component(void* index) const
+    {
+        void* entry = index_.Find(HashValue(index, g_->indexSort), [this, index](void* e) {
+            return EqualAtOnce(ByteAt(e, g_->keyOffset), index, g_->indexSort) != 0;
+        });
+        return entry != nullptr ? ByteAt(entry, g_->valueOffset) : ByteAt(array_, g_->defaultOffset);
+    }
+
+private:
+    void* array_;
+    const xGeneralArrayDescriptor* g_;
+    xValueIndex index_;
+};
 
 int GeneralArrayCovered(void* from, void* other, const xGeneralArrayDescriptor* g)
 {
+    const EntryIndex others(other, g);
     for (auto* e = static_cast<xGeneralArrayValue*>(from)->first; e != nullptr; e = e->next) {
-        void* theirs = GeneralArrayComponent(other, ByteAt(e, g->keyOffset), g);
+        void* theirs = others.Component(ByteAt(e, g->keyOffset));
         if (!Equal(ByteAt(e, g->valueOffset), theirs, g->componentSort, false)) return 0;
     }
     return 1;
@@ -236,19 +253,19 @@ int SequencesEqual(const xListValue* a, const xListValue* b, const xListSortDesc
     return na == nb;
 }
 
-xListNode* FindEqualMember(void* element, const xListValue* set, const xListSortDescriptor* l)
-{
-    for (xListNode* n = set->first; n != nullptr; n = n->next) {
-        if (EqualAtOnce(ElementOf(n, l), element, l->elementSort)) return n;
-    }
-    return nullptr;
-}
-
+// Each member of a is looked for among the members of b with its hash code (an index over b), so that the
+// comparison is linear in the members, not in their pairs.
 int MembersEqual(const xListValue* a, const xListValue* b, const xListSortDescriptor* l, bool countsMatter)
 {
     if (a->length != b->length) return 0;
+    xValueIndex members;
+    for (xListNode* n = b->first; n != nullptr; n = n->next)
+        members.Add(HashValue(ElementOf(n, l), l->elementSort), n);
     for (xListNode* n = a->first; n != nullptr; n = n->next) {
-        xListNode* match = FindEqualMember(ElementOf(n, l), b, l);
+        void* element = ElementOf(n, l);
+        auto* match = static_cast<xListNode*>(members.Find(HashValue(element, l->elementSort), [l, element](void* m) {
+            return EqualAtOnce(ElementOf(static_cast<xListNode*>(m), l), element, l->elementSort) != 0;
+        }));
         if (match == nullptr) return 0;
         if (countsMatter && reinterpret_cast<xBagNode*>(match)->count != reinterpret_cast<xBagNode*>(n)->count)
             return 0;

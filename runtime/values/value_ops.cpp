@@ -134,6 +134,17 @@ void FreeLString(void* value, const xLStringDescriptor* l, PendingOwnStack* pend
                         l->elementSort, pending);
 }
 
+// A communication buffer is a block: one 32-bit word, then the elements. The value reader makes it, and
+// it goes with the value.
+void FreeComBuf(void* value, const xArrayDescriptor* a, PendingOwnStack* pending)
+{
+    constexpr std::ptrdiff_t kElementOffset = sizeof(std::int32_t);
+    auto*& block = *static_cast<unsigned char**>(value);
+    if (block == nullptr) return;
+    FreeArray(block + kElementOffset, a, pending);
+    FreeAndClear(block);
+}
+
 void FreeWithPending(void* value, const xSortDescriptor* d, PendingOwnStack* pending)
 {
     if (auto freeSlot = FindSortOp(d, &xSortOps::free)) {
@@ -175,6 +186,13 @@ void FreeWithPending(void* value, const xSortDescriptor* d, PendingOwnStack* pen
         break;
     case xOwn:
         FreeOwn(static_cast<xRefValue*>(value), s, pending);
+        break;
+    case xComBuf:
+        FreeComBuf(value, DescriptorAs<xArrayDescriptor>(s), pending);
+        break;
+    case xPredefCharPointer:
+        // Plain text in a block of its own, as the value reader makes it.
+        FreeAndClear(*static_cast<char**>(value));
         break;
     default:
         break;

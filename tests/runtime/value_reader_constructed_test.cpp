@@ -290,6 +290,17 @@ TEST_F(ConstructedReaderTest, UnfinishedListsAtTheEndOfAToolTextFail)
     }
 }
 
+// A tool-bus text that ends before the union's tag or its alternative is incomplete, not a value.
+TEST_F(ConstructedReaderTest, UnfinishedUnionsAtTheEndOfAToolTextFail)
+{
+    for (const char* text : {"(.", "(. large", "(. large,", "large :", "{ large"}) {
+        EXPECT_EQ(Read(text, Fresh(&fxUnionSort.head), &fxUnionSort.head), 0) << text;
+    }
+    for (const char* text : {"(. large, 'u' .)", "(. large, 'u'", "large : 'u'", "(. large, , .)"}) {
+        EXPECT_EQ(Read(text, Fresh(&fxUnionSort.head), &fxUnionSort.head), 1) << text << ": " << messages_;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -315,6 +326,23 @@ TEST_F(ReaderTest, CommunicationBuffersAreMadeWhenNull)
     ASSERT_EQ(Read("null", &block, &realBufferSort.head), 1);
     EXPECT_EQ(block, nullptr);
     std::free(kept);
+}
+
+// The blocks the reader makes for a communication buffer and for plain text go with the value.
+TEST_F(ReaderTest, BlocksMadeByTheReaderAreFreedWithTheirValues)
+{
+    unsigned char* block = nullptr;
+    ASSERT_EQ(Read("(: 1.5, 2.5, 3.5 :)", &block, &realBufferSort.head), 1) << messages_;
+    FreeValue(&block, &realBufferSort.head);
+    EXPECT_EQ(block, nullptr);
+    const xSortDescriptor charPointerSort = {xPredefCharPointer, 0, sizeof(char*), nullptr, "CharStar", nullptr,
+                                             nullptr};
+    char* text = nullptr;
+    ASSERT_EQ(Read("'abc'", &text, &charPointerSort), 1) << messages_;
+    ASSERT_EQ(Read("'de'", &text, &charPointerSort), 1) << messages_;
+    EXPECT_STREQ(text, "de");
+    FreeValue(&text, &charPointerSort);
+    EXPECT_EQ(text, nullptr);
 }
 
 TEST_F(ReaderTest, EnvironmentPIdWithoutTheMonitor)

@@ -177,6 +177,36 @@ TEST_F(RefReaderTest, OwnDataIsNeverShared)
     EXPECT_EQ(xOwnData.list, nullptr);
 }
 
+// A Ref's data written before an Own that refers to it (as a state file writes the variables in order) is
+// taken by the Own value: only a block that has an owner already is refused.
+TEST_F(RefReaderTest, AnOwnValueTakesTheDataOfAnEarlierRef)
+{
+    struct RefThenOwn {
+        xRefValue ref;
+        xRefValue own;
+    };
+    const xRefSortDescriptor ownIntegerSort = {
+        {xOwn, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign, sizeof(xRefValue), nullptr, "Own_integer",
+         nullptr, nullptr},
+        &xIntegerDescriptor};
+    const xStructComponent components[] = {
+        {&fxRefIntegerSort.head, "ref", offsetof(RefThenOwn, ref), nullptr},
+        {&ownIntegerSort.head, "own", offsetof(RefThenOwn, own), nullptr},
+    };
+    const xStructDescriptor sort = {{xStruct, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign,
+                                     sizeof(RefThenOwn), nullptr, "Ref_then_own", nullptr, nullptr},
+                                    components,
+                                    2};
+    RefThenOwn value{};
+    ASSERT_EQ(Read("(. new ( 5 ), old 1 .)", &value, &sort.head), 1) << messages_;
+    EXPECT_EQ(value.ref, value.own);
+    EXPECT_TRUE(IsOwnData(value.own));
+    EXPECT_EQ(IntegerAt(value.own), 5);
+    EXPECT_EQ(FindPointer(&ValueReader.RefBlocks, value.own), -1) << "the block is freed with its owner";
+    FreeValue(&value.own, &ownIntegerSort.head);
+    EXPECT_EQ(xOwnData.list, nullptr);
+}
+
 // What was read into the data of a "new" before it failed is freed with its block.
 TEST_F(RefReaderTest, FailedNewDataIsFreedWithWhatWasRead)
 {

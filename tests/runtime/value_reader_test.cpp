@@ -108,7 +108,9 @@ const ReadCase kTextCases[] = {
     {"charstring doubled quote", &xCharstringDescriptor, "'it''s'", "'it''s'"},
     {"charstring control name", &xCharstringDescriptor, "'a'LF'b'", "'a'LF'b'"},
     // NUL is read like any control character; the text then ends there.
-    {"charstring NUL name", &xCharstringDescriptor, "'a'NUL'b'", "'a'"},
+    // NUL would end the text where it stands: the rest would be lost without a word.
+    {"charstring NUL name", &xCharstringDescriptor, "'a'NUL'b'", "failed: NUL is not allowed in a charstring\n"},
+    {"charstring NUL alone", &xCharstringDescriptor, "''NUL''", "failed: NUL is not allowed in a charstring\n"},
     {"charstring other quote is text", &xCharstringDescriptor, "\"x'y\"", "'x''y'"},
     {"charstring empty", &xCharstringDescriptor, "''", "''"},
     {"charstring unquoted", &xCharstringDescriptor, "abc", "failed: Charstring value should start with ' or \"\n"},
@@ -240,6 +242,57 @@ TEST_F(ReaderTest, CharstringKeepsWhatWasReadBeforeABadName)
     EXPECT_EQ(TextOf(value), "ab");
     EXPECT_EQ(value[0], xHeldMarker);
     FreeValue(&value, &xCharstringDescriptor);
+}
+
+// A Charstring, Bit_String or Octet_String longer than a typed line (a tool-bus text, a state file line)
+// reads back whole: from one text, and from lines read in pieces of a line's size.
+TEST_F(ReaderTest, TextsLongerThanALineReadBackWhole)
+{
+    struct LongCase {
+        const xSortDescriptor* sort;
+        std::size_t length;
+    } const cases[] = {
+        {&xCharstringDescriptor, 12000},  {&xCharstringDescriptor, 100000}, {&xIA5StringDescriptor, 20000},
+        {&xBitStringDescriptor, 12000},   {&xOctetStringDescriptor, 12000}, {&fxTextStringSort.head, 3},
+    };
+    for (const LongCase& c : cases) {
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(std::string(c.sort->name) + " of " + std::to_string(c.length) + (typed ? ", typed" : ""));
+            alignas(16) unsigned char original[64] = {};
+            alignas(16) unsigned char back[64] = {};
+            if (c.sort == &fxTextStringSort.head) {
+                // Long elements of a list are read as components: their token is pushed back and read again.
+                const std::string element(15000, 'e');
+                xCharstringValue texts[] = {HeldText(element.c_str()), HeldText("short"), HeldText(element.c_str())};
+                void* arguments[] = {texts[0], texts[1], texts[2], nullptr};
+                MakeValue(original, c.sort, xMakeArguments{arguments, 4});
+                for (xCharstringValue& t : texts)
+                    FreeAndClear(t);
+            } else if (c.sort->kind == xPredefBitString || c.sort->kind == xPredefOctetString) {
+                auto* bits = reinterpret_cast<xBitStringValue*>(original);
+                bits->length = static_cast<std::int32_t>(c.length);
+                bits->isHeld = 1;
+                bits->data = static_cast<unsigned char*>(AllocZeroed(c.length));
+                for (std::size_t i = 0; i < c.length; ++i)
+                    bits->data[i] = c.sort->kind == xPredefBitString ? i % 3 == 0 : static_cast<unsigned char>(i);
+            } else {
+                std::string text(c.length, 'a');
+                for (std::size_t i = 0; i < c.length; i += 7)
+                    text[i] = i % 2 == 0 ? '\'' : '\n';
+                *reinterpret_cast<xCharstringValue*>(original) = HeldText(text.c_str());
+            }
+            const std::string written = Text(original, c.sort);
+            ASSERT_GT(written.size(), static_cast<std::size_t>(kCommandLineSize));
+            ResetCommandInput();
+            const int read = typed ? ReadTyped(written + "\n", back, c.sort) : Read(written, back, c.sort);
+            EXPECT_EQ(read, 1) << messages_;
+            EXPECT_EQ(messages_, "");
+            EXPECT_TRUE(IsValueEqualKeeping(original, back, c.sort));
+            EXPECT_EQ(Text(back, c.sort).size(), written.size());
+            FreeValue(original, c.sort);
+            FreeValue(back, c.sort);
+        }
+    }
 }
 
 TEST_F(ReaderTest, WrittenCharstringsReadBack)

@@ -185,6 +185,8 @@ const RoundTripCase kCases[] = {
     {"largest time", &xTimeDescriptor, Holding<xTime>(xMaxTime)},
     {"last nanosecond of the largest time", &xTimeDescriptor, Holding<xTime>({INT32_MAX, 999999999}), false},
     {"duration", &xDurationDescriptor, Holding<xTime>({12, 500000000})},
+    {"negative duration", &xDurationDescriptor, Holding<xTime>({-90, -500000000})},
+    {"smallest duration", &xDurationDescriptor, Holding<xTime>({INT32_MIN, 0})},
     {"null pid", &xPIdDescriptor, [](void* value) { static_cast<xPId*>(value)->local = nullptr; }},
     {"charstring", &xCharstringDescriptor, Text("it's\nx")},
     {"empty charstring", &xCharstringDescriptor, Holding<xCharstringValue>(nullptr)},
@@ -227,6 +229,15 @@ struct IntegerMode {
 };
 constexpr IntegerMode kIntegerModes[] = {{"%d", "%d"}, {"%#x", "%i"}, {"%#o", "%i"}};
 
+// How the text is written and read: as the monitor shows and takes a value with Detailed-Exa-Var, and as a
+// state file holds it with Detailed-Exa-Var off (the start-up setting).
+struct WritingSetting {
+    const char* name;
+    int detailedExaVar;
+    int stateFile;
+};
+constexpr WritingSetting kSettings[] = {{"Detailed-Exa-Var", 1, 0}, {"state file, Detailed-Exa-Var off", 0, 1}};
+
 // Bytes after the value: the reader must not write past its sort's size.
 constexpr std::size_t kGuard = 16;
 constexpr unsigned char kGuardByte = 0xA5;
@@ -239,6 +250,24 @@ protected:
         std::memset(area.data() + sort->size, kGuardByte, kGuard);
         return area;
     }
+    // The text of the value; a state file keeps its list of written references over the file.
+    std::string WriteIn(const WritingSetting& setting, void* value, const xSortDescriptor* sort)
+    {
+        MonitorSettings.stateSaveActive = setting.stateFile;
+        std::string text = Text(value, sort);
+        MonitorSettings.stateSaveActive = 0;
+        FreeWrittenRefs();
+        return text;
+    }
+    // A state file is read in restore mode, which keeps the references read until the file's end.
+    int ReadIn(const WritingSetting& setting, const std::string& text, void* value, const xSortDescriptor* sort)
+    {
+        MonitorSettings.stateRestoreActive = setting.stateFile;
+        const int result = Read(text, value, sort);
+        MonitorSettings.stateRestoreActive = 0;
+        FreeReadRefs();
+        return result;
+    }
     static bool GuardIntact(const std::vector<unsigned char>& area, const xSortDescriptor* sort)
     {
         for (std::size_t i = static_cast<std::size_t>(sort->size); i < area.size(); ++i)
@@ -250,30 +279,34 @@ protected:
 TEST_P(RoundTrip, WrittenTextReadsBackToAnEqualValue)
 {
     const RoundTripCase& c = GetParam();
-    for (const WrittenNotation& notation : kNotations) {
-        for (const IntegerMode& mode : kIntegerModes) {
-            Notation().asn1Notation = notation.asn1;
-            Notation().testToolNotation = notation.testTool;
-            Notation().refValueNotation = 1;
-            // A component with a default value (and no Present flag) is written only with Detailed-Exa-Var.
-            Notation().detailedExaVar = 1;
-            std::strcpy(Notation().integerOutputFormat, mode.output);
-            std::strcpy(Notation().integerInputFormat, mode.input);
-            const std::string where = std::string(c.title) + " in " + notation.name + ", " + mode.output;
-            std::vector<unsigned char> original = Area(c.sort);
-            c.make(original.data());
-            const std::string written = WriterTest::Text(original.data(), c.sort);
-            std::vector<unsigned char> back = Area(c.sort);
-            ASSERT_EQ(Read(written, back.data(), c.sort), 1) << where << ": " << written << " -> " << messages_;
-            EXPECT_EQ(messages_, "") << where;
-            EXPECT_EQ(rest_, "") << where << ": " << written;
-            EXPECT_EQ(WriterTest::Text(back.data(), c.sort), written) << where;
-            if (c.exact) {
-                EXPECT_TRUE(IsValueEqualKeeping(original.data(), back.data(), c.sort)) << where << ": " << written;
+    for (const WritingSetting& setting : kSettings) {
+        for (const WrittenNotation& notation : kNotations) {
+            for (const IntegerMode& mode : kIntegerModes) {
+                Notation().asn1Notation = notation.asn1;
+                Notation().testToolNotation = notation.testTool;
+                Notation().refValueNotation = 1;
+                Notation().detailedExaVar = setting.detailedExaVar;
+                std::strcpy(Notation().integerOutputFormat, mode.output);
+                std::strcpy(Notation().integerInputFormat, mode.input);
+                const std::string where =
+                    std::string(c.title) + " in " + notation.name + ", " + mode.output + ", " + setting.name;
+                std::vector<unsigned char> original = Area(c.sort);
+                c.make(original.data());
+                const std::string written = WriteIn(setting, original.data(), c.sort);
+                std::vector<unsigned char> back = Area(c.sort);
+                ASSERT_EQ(ReadIn(setting, written, back.data(), c.sort), 1)
+                    << where << ": " << written << " -> " << messages_;
+                EXPECT_EQ(messages_, "") << where;
+                EXPECT_EQ(rest_, "") << where << ": " << written;
+                EXPECT_EQ(WriteIn(setting, back.data(), c.sort), written) << where;
+                if (c.exact) {
+                    EXPECT_TRUE(IsValueEqualKeeping(original.data(), back.data(), c.sort))
+                        << where << ": " << written;
+                }
+                EXPECT_TRUE(GuardIntact(back, c.sort)) << where;
+                FreeValue(original.data(), c.sort);
+                FreeValue(back.data(), c.sort);
             }
-            EXPECT_TRUE(GuardIntact(back, c.sort)) << where;
-            FreeValue(original.data(), c.sort);
-            FreeValue(back.data(), c.sort);
         }
     }
     EXPECT_EQ(xOwnData.list, nullptr) << "every Own block read was freed with its value";
