@@ -58,7 +58,10 @@ int Fail(const char* message)
     return 0;
 }
 
-std::int64_t TotalNanoseconds(xTime time) { return std::int64_t{time.seconds} * kNanosecondsPerSecond + time.nanoseconds; }
+std::int64_t TotalNanoseconds(xTime time)
+{
+    return std::int64_t{time.seconds} * kNanosecondsPerSecond + time.nanoseconds;
+}
 
 // A count of nanoseconds within the Time range as seconds and nanoseconds of the same sign.
 xTime TimeOfTotal(std::int64_t total)

@@ -41,16 +41,16 @@ struct MemberNode {
     std::int32_t count;  // a bag's; unused in a set
     Member element;
 };
-const xListSortDescriptor memberSetSort = {
-    {xListPowerSet, xSortDeepEqual, sizeof(xListValue), nullptr, "Member_set", nullptr, nullptr},
-    &memberSort.head,
-    sizeof(MemberNode),
-    offsetof(MemberNode, element)};
-const xListSortDescriptor memberBagSort = {
-    {xBag, xSortDeepEqual, sizeof(xListValue), nullptr, "Member_bag", nullptr, nullptr},
-    &memberSort.head,
-    sizeof(MemberNode),
-    offsetof(MemberNode, element)};
+const xListSortDescriptor memberSetSort = {{xListPowerSet, xSortDeepEqual, sizeof(xListValue), nullptr, "Member_set",
+                                            nullptr, nullptr},
+                                           &memberSort.head,
+                                           sizeof(MemberNode),
+                                           offsetof(MemberNode, element)};
+const xListSortDescriptor memberBagSort = {{xBag, xSortDeepEqual, sizeof(xListValue), nullptr, "Member_bag", nullptr,
+                                            nullptr},
+                                           &memberSort.head,
+                                           sizeof(MemberNode),
+                                           offsetof(MemberNode, element)};
 
 struct MemberEntry {
     xGeneralArrayEntry* next;
@@ -61,14 +61,14 @@ struct MemberArray {
     xGeneralArrayValue head;
     Member defaultValue;
 };
-const xGeneralArrayDescriptor memberArraySort = {
-    {xGeneralArray, xSortDeepEqual, sizeof(MemberArray), nullptr, "Member_array", nullptr, nullptr},
-    &memberSort.head,
-    &memberSort.head,
-    sizeof(MemberEntry),
-    offsetof(MemberEntry, key),
-    offsetof(MemberEntry, value),
-    offsetof(MemberArray, defaultValue)};
+const xGeneralArrayDescriptor memberArraySort = {{xGeneralArray, xSortDeepEqual, sizeof(MemberArray), nullptr,
+                                                  "Member_array", nullptr, nullptr},
+                                                 &memberSort.head,
+                                                 &memberSort.head,
+                                                 sizeof(MemberEntry),
+                                                 offsetof(MemberEntry, key),
+                                                 offsetof(MemberEntry, value),
+                                                 offsetof(MemberArray, defaultValue)};
 
 // The members 0 .. n-1, in ascending or descending order: the order of the members does not matter.
 std::vector<MemberNode> Nodes(bool descending)
@@ -88,8 +88,8 @@ xListValue ListOf(std::vector<MemberNode>& nodes)
     std::int32_t length = 0;
     for (const MemberNode& node : nodes)
         length += node.count;
-    return xListValue{reinterpret_cast<xListNode*>(&nodes.front()), reinterpret_cast<xListNode*>(&nodes.back()),
-                      length, 1};
+    return xListValue{reinterpret_cast<xListNode*>(&nodes.front()), reinterpret_cast<xListNode*>(&nodes.back()), length,
+                      1};
 }
 
 std::vector<MemberEntry> Entries(bool descending)
