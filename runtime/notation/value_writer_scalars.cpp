@@ -119,6 +119,9 @@ void WriteReal(xTextBuffer buffer, double x, xWriteMode mode)
     const bool negative = total < 0;
     if (negative) total = -total;
     total += kHalfDecimal;
+    // Nor does the last second before the smallest time round down into a second no Time has.
+    constexpr std::int64_t kLastOfSmallest = (std::int64_t{INT32_MAX} + 2) * kNanosecondsPerSecond - 1;
+    if (negative && total > kLastOfSmallest) total = kLastOfSmallest;
     if (negative) *end++ = '-';
     end = std::to_chars(end, text + kTimeTextSize, total / kNanosecondsPerSecond).ptr;
     *end++ = '.';

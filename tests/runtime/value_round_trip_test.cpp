@@ -187,6 +187,8 @@ const RoundTripCase kCases[] = {
     {"duration", &xDurationDescriptor, Holding<xTime>({12, 500000000})},
     {"negative duration", &xDurationDescriptor, Holding<xTime>({-90, -500000000})},
     {"smallest duration", &xDurationDescriptor, Holding<xTime>({INT32_MIN, 0})},
+    {"last nanosecond of the smallest duration", &xDurationDescriptor, Holding<xTime>({INT32_MIN, -999999999}),
+     false},
     {"null pid", &xPIdDescriptor, [](void* value) { static_cast<xPId*>(value)->local = nullptr; }},
     {"charstring", &xCharstringDescriptor, Text("it's\nx")},
     {"empty charstring", &xCharstringDescriptor, Holding<xCharstringValue>(nullptr)},

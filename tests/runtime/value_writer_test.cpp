@@ -286,7 +286,9 @@ TEST_F(TimeTexts, FourDecimalsRoundedHalfUp)
         {xMaxTime, "2147483647.0000"},
         // The largest time does not round up past the largest second: the text must read back.
         {{2147483647, 999999999}, "2147483647.9999"},
-        {{-2147483647 - 1, -999999999}, "-2147483649.0000"},
+        // Nor does the smallest round down past the smallest second.
+        {{-2147483647 - 1, -999999999}, "-2147483648.9999"},
+        {{-2147483647 - 1, 0}, "-2147483648.0000"},
     };
     for (const Case& c : cases) {
         xTime t = c.time;
