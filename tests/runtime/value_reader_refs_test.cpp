@@ -205,6 +205,18 @@ TEST_F(RefReaderTest, AnOwnValueTakesTheDataOfAnEarlierRef)
     EXPECT_EQ(FindPointer(&ValueReader.RefBlocks, value.own), -1) << "the block is freed with its owner";
     FreeValue(&value.own, &ownIntegerSort.head);
     EXPECT_EQ(xOwnData.list, nullptr);
+
+    // Two variables of a state file: the numbering spans the file.
+    MonitorSettings.stateRestoreActive = 1;
+    value = {};
+    ASSERT_EQ(Read("new ( 6 )", &value.ref, &fxRefIntegerSort.head), 1) << messages_;
+    ASSERT_EQ(Read("old 1", &value.own, &ownIntegerSort.head), 1) << messages_;
+    EXPECT_EQ(Read("old 1", &value.ref, &ownIntegerSort.head), 0) << "the data has its owner now";
+    MonitorSettings.stateRestoreActive = 0;
+    FreeReadRefs();
+    EXPECT_EQ(value.own, value.ref);
+    FreeValue(&value.own, &ownIntegerSort.head);
+    EXPECT_EQ(xOwnData.list, nullptr);
 }
 
 // What was read into the data of a "new" before it failed is freed with its block.
