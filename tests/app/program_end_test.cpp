@@ -98,6 +98,9 @@ public:
     EndlessLines(const EndlessLines&) = delete;
     EndlessLines& operator=(const EndlessLines&) = delete;
 
+    // Bytes the reader has taken so far.
+    long Written() const { return written_; }
+
 private:
     void Fill()
     {
@@ -115,13 +118,16 @@ private:
         while (!stop_ && fd >= 0) {
             pollfd room{fd, POLLOUT, 0};
             if (poll(&room, 1, 50) <= 0) continue;
-            if (write(fd, lines.data(), lines.size()) < 0 && errno != EAGAIN) break;
+            const ssize_t count = write(fd, lines.data(), lines.size());
+            if (count > 0) written_ += count;
+            if (count < 0 && errno != EAGAIN) break;
         }
         if (fd >= 0) close(fd);
     }
 
     std::string path_;
     std::atomic<bool> stop_{false};
+    std::atomic<long> written_{0};
     std::thread writer_;
 };
 
@@ -146,10 +152,10 @@ TEST_P(ProgramEndTest, LeavesEveryOutputWholeAndEndsByTheSignal)
         ASSERT_TRUE(Eventually(kWide, [&] { return Count(run.Output(), "\nCommand : ") == prompts; })) << run.Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     } else if (c.moment == xMoment::Reading) {
-        // The file is being read once its command is logged; a while later it still is, as it has no end.
-        ASSERT_TRUE(Eventually(kWide, [&] { return run.FileText("commands.com").find(typed) != std::string::npos; }))
-            << run.Output();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Well into the file: a megabyte of the endless one taken, or many nested lines logged.
+        ASSERT_TRUE(Eventually(kWide, [&] {
+            return endless ? endless->Written() > (1 << 20) : run.FileSize("commands.com") > (1 << 16);
+        })) << run.Output();
     } else {
         run.Type("Go\n");
         if (c.console == xConsole::File)
