@@ -7,13 +7,14 @@
 
 #include "monitor/control/kernel_trap_settings.h"
 #include "monitor/lookup/monitor_globals.h"
+#include "runtime/host/standard_input.h"
 
 bool IsKeyPressWaitingInDetail() { return IsStdinTerminal() && WaitForKey(0) != 0; }
 
 int TakeTypedInterrupt()
 {
-    const int c = std::getchar();
+    const int c = TakeStandardInputByte();
     if (c == '\n') return 1;
-    if (c != EOF) std::ungetc(c, stdin);
+    if (c != EOF) PutBackStandardInputByte();
     return 0;
 }

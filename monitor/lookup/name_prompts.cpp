@@ -145,6 +145,13 @@ int OpenPromptedFile(std::FILE** file, int forReading, char* name, const char* e
         return 1;
     }
     *file = std::fopen(name, forReading ? "r" : "w");
+    if (forReading && *file != nullptr) {
+        if (const char* log = OpenLogWriting(*file)) {
+            PrintFormatted("File %s is written by the open %s: it is not read\n", name, log);
+            ClosePromptedFile(file);
+            return 0;
+        }
+    }
     if (*file != nullptr) return 1;
     PrintFormatted(forReading ? "File %s not found\n" : "File %s could not be created\n", name);
     return 0;

@@ -10,6 +10,7 @@
 #include "runtime/host/command_input.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/host/termination.h"
 #include "runtime/kernel/create_stop.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
@@ -244,17 +245,35 @@ void RunStateFileCommand(xCommandHandler handler, const xCommandNode* command, c
     silencedText.clear();
 }
 
-int EndsWithRestoreDone(std::FILE* file)
+xStateFileEnd CheckStateFileEnd(std::FILE* file)
 {
     std::string last;
-    char line[kCommandLineSize];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        const std::string text = TrimmedLine(line);
-        if (!text.empty()) last = text;
+    std::string line;
+    long size = 0;
+    xStateFileEnd found = xStateFileEnd::Incomplete;
+    for (int c = std::getc(file);; c = std::getc(file)) {
+        if (c == EOF || c == '\n') {
+            const std::string text = TrimmedLine(line.c_str());
+            if (!text.empty()) last = text;
+            line.clear();
+            if (c == EOF) break;
+            // A file that goes on and on never holds back a signal to end.
+            TakeTermination();
+            continue;
+        }
+        if (c == '\0' || ++size > kMaxStateFileBytes) {
+            found = c == '\0' ? xStateFileEnd::NotText : xStateFileEnd::TooLarge;
+            break;
+        }
+        // Only the trimmed last line matters: a line longer than any command line is kept no further.
+        if (line.size() < static_cast<std::size_t>(kCommandLineSize)) line.push_back(static_cast<char>(c));
     }
     std::rewind(file);
-    return last == kLastLine;
+    if (found != xStateFileEnd::Incomplete) return found;
+    return last == kLastLine ? xStateFileEnd::Complete : xStateFileEnd::Incomplete;
 }
+
+int EndsWithRestoreDone(std::FILE* file) { return CheckStateFileEnd(file) == xStateFileEnd::Complete ? 1 : 0; }
 
 int StopAllInstances(xSymbolNode* node)
 {
@@ -297,8 +316,17 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     if (!OpenPromptedFile(&file, 1, name, "sta")) return xCommandOutcome::Stay;
     xPromptedFile owned(file);
     if (!IsCommandLineUsedUp()) SkipRestOfLine();
-    if (!EndsWithRestoreDone(file)) {
+    switch (CheckStateFileEnd(file)) {
+    case xStateFileEnd::Complete:
+        break;
+    case xStateFileEnd::Incomplete:
         PrintFormatted("State file %s is incomplete: its last line is not %s\n", name, kLastLine);
+        return xCommandOutcome::Stay;
+    case xStateFileEnd::NotText:
+        PrintFormatted("State file %s is not a text file: it holds a NUL byte\n", name);
+        return xCommandOutcome::Stay;
+    case xStateFileEnd::TooLarge:
+        PrintFormatted("State file %s is larger than %ld bytes: it is not read\n", name, kMaxStateFileBytes);
         return xCommandOutcome::Stay;
     }
     ResetStateRestore();

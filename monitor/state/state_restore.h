@@ -34,3 +34,9 @@ bool AreAllInstancesStopped(xSymbolNode* node);
 // 1 when the last line of the file that is not blank is "xSet RestoreDone": a file cut short would
 // leave the system half restored. The file is read from its start and left at its start.
 int EndsWithRestoreDone(std::FILE* file);
+
+// What the check of a state file's end found. A file that holds a NUL byte, or that goes on past the largest
+// state file (a device, an endless pipe), is no state file: the check stops there instead of reading for ever.
+enum class xStateFileEnd { Complete, Incomplete, NotText, TooLarge };
+constexpr long kMaxStateFileBytes = 256L << 20;
+xStateFileEnd CheckStateFileEnd(std::FILE* file);

@@ -4,10 +4,13 @@
 #include "runtime/host/host.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/host/standard_input.h"
 #include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/simulator_exit.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -59,44 +62,37 @@ bool AnyOpenFileEndsRestore()
     return false;
 }
 
-// Whether the stream holds read characters not taken yet, so that taking the next one cannot block.
-bool HasBufferedInput(std::FILE* stream)
-{
-#if defined(__GLIBC__)
-    return stream->_IO_read_ptr < stream->_IO_read_end;
-#else
-    (void)stream;
-    return true;
-#endif
-}
+// The next character of a command file, or of standard input: our own block buffer, or a stream set in its
+// place (tests).
+int NextFileChar(std::FILE* file) { return std::getc(file); }
+int NextStandardInputChar(std::FILE* stream) { return stream != nullptr ? std::getc(stream) : TakeStandardInputByte(); }
 
-// Standard input may keep the program waiting: the wait is one that a termination signal ends.
-int GetInputChar(std::FILE* stream, bool mayWait)
-{
-    if (mayWait && !HasBufferedInput(stream)) WaitUntilReadable(fileno(stream));
-    return std::getc(stream);
-}
+using xNextChar = int (*)(std::FILE*);
 
-// Reads into the line buffer through a line end (kept), the end of the stream, or the
-// longest line; a longer line comes in pieces. Answers the length; atEnd tells whether
-// the stream ended (or failed) before a line end.
-// Skips what is left of a line up to and including its line end; true when the input ends first.
-bool SkipToLineEnd(std::FILE* stream, bool mayWait)
+enum class xLineEnd { LineEnd, InputEnd, Bound };
+
+// Skips what is left of a line up to and including its line end, but never past the line's bound: how the skip
+// ended. An endless line of NUL bytes (a device, a binary file) so never holds the reader.
+xLineEnd SkipToLineEnd(std::FILE* stream, xNextChar next, std::size_t taken)
 {
-    for (;;) {
-        const int c = GetInputChar(stream, mayWait);
-        if (c == EOF) return true;
-        if (c == '\n') return false;
+    for (; taken < kMaxLineLength; ++taken) {
+        const int c = next(stream);
+        if (c == EOF) return xLineEnd::InputEnd;
+        if (c == '\n') return xLineEnd::LineEnd;
     }
+    return xLineEnd::Bound;
 }
 
-std::size_t ReadRawLine(std::FILE* stream, bool& atEnd, bool mayWait = false)
+// Reads into the line buffer through a line end (kept), the end of the stream, or the longest line; a longer line
+// comes in pieces. Answers the length; atEnd tells whether the stream ended (or failed) before a line end, and
+// binary whether a NUL byte stood in a piece that ran to the longest line without a line end.
+std::size_t ReadRawLine(std::FILE* stream, bool& atEnd, xNextChar next, bool* binary = nullptr)
 {
     char* line = CommandLine.buffer;
     std::size_t length = 0;
     atEnd = false;
     while (length < kMaxLineLength) {
-        const int c = GetInputChar(stream, mayWait);
+        const int c = next(stream);
         if (c == EOF) {
             atEnd = true;
             break;
@@ -104,7 +100,9 @@ std::size_t ReadRawLine(std::FILE* stream, bool& atEnd, bool mayWait = false)
         if (c == '\0') {
             // The line's text ends at a NUL byte: the rest of the line is never read as text, and the line
             // still ends with its line end, so that no token runs on into the next line.
-            atEnd = SkipToLineEnd(stream, mayWait);
+            const xLineEnd end = SkipToLineEnd(stream, next, length + 1);
+            atEnd = end == xLineEnd::InputEnd;
+            if (binary != nullptr) *binary = end == xLineEnd::Bound;
             line[length++] = '\n';
             break;
         }
@@ -153,7 +151,14 @@ bool IsAtEndOfFile(std::FILE* file)
 void ReadFromIncludeFile()
 {
     bool atEnd = false;
-    std::size_t length = ReadRawLine(CommandSources.top->file, atEnd);
+    bool binary = false;
+    std::size_t length = ReadRawLine(CommandSources.top->file, atEnd, NextFileChar, &binary);
+    if (binary) {
+        // A text of commands has a line end within the longest line: this is a device or a binary file, whose
+        // blank pieces would otherwise come for ever.
+        PrintText("Command file is not a text file (a NUL byte and no line end within 9999 characters): closed\n");
+        atEnd = true;
+    }
     if (std::memchr(CommandLine.buffer, '$', length) != nullptr)
         length = static_cast<std::size_t>(SubstituteIncludeArguments());
     length = DropCarriageReturn(length);
@@ -173,8 +178,6 @@ void ReadFromIncludeFile()
     if (closed) MakeBlankLineDefault();
 }
 
-std::FILE* StandardInput() { return CommandSources.standardInput != nullptr ? CommandSources.standardInput : stdin; }
-
 [[noreturn]] void EndOfStandardInput()
 {
     PrintText("End-Of-File found, terminating ...\n\n");
@@ -192,8 +195,12 @@ void ReadFromStandardInput()
 {
     FlushBeforeWaiting();
     bool atEnd = false;
-    const std::size_t length = ReadRawLine(StandardInput(), atEnd, true);
-    if (atEnd && length == 0) EndOfStandardInput();
+    const std::size_t length = ReadRawLine(CommandSources.standardInput, atEnd, NextStandardInputChar);
+    if (atEnd && length == 0) {
+        // A signal that came with the end of the input (a closed terminal, an interrupted pipe) is the cause.
+        TakeTermination();
+        EndOfStandardInput();
+    }
     if (atEnd) EndWithLineEnd(length);
 }
 
@@ -244,21 +251,12 @@ void StoreTooLongRemoteCommand(const char* text, std::size_t count)
     SetRemoteCommandPending(true);
 }
 
-// Standard input is read without a buffer of the C library: a line the reader has not taken yet stays with
-// the system, where the keyboard wait looks for input. Buffered, lines that came together (from a pipe, or a
-// key taken back after an interrupt test) would lie unseen while the wait polls the tool bus.
-void UnbufferStandardInput()
-{
-    static bool unbuffered = false;
-    if (unbuffered) return;
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    unbuffered = true;
-}
-
 }  // namespace
 
 void ReadCommandLine()
 {
+    // A signal never waits behind the lines of a command file, however many or endless they are.
+    TakeTermination();
     if (CommandSources.restoreEndPending) EndRestoreMode();
     for (;;) {
         if (CommandSources.top != nullptr) {
@@ -420,11 +418,24 @@ void EndTextInput()
     textInput = {};
 }
 
+const char* OpenLogWriting(std::FILE* file)
+{
+    struct stat read = {};
+    if (file == nullptr || fstat(fileno(file), &read) != 0 || !S_ISREG(read.st_mode)) return nullptr;
+    const auto writes = [&read](const xLogSetting& log) {
+        struct stat written = {};
+        return log.on && log.file != nullptr && fstat(fileno(log.file), &written) == 0 &&
+               written.st_dev == read.st_dev && written.st_ino == read.st_ino;
+    };
+    if (writes(MonitorSettings.interactionLog)) return "interaction log";
+    if (writes(MonitorSettings.commandLog)) return "command log";
+    return nullptr;
+}
+
 void SetCommandInputStream(std::FILE* stream) { CommandSources.standardInput = stream; }
 
 void ResetCommandInput()
 {
-    UnbufferStandardInput();
     while (CommandSources.top != nullptr)
         PopIncludeFile();
     CommandSources.restoreEndPending = 0;

@@ -101,6 +101,10 @@ void WaitForInput();
 void BeginTextInput(const char* text);
 void EndTextInput();
 
+// The open log of the session that writes the file (a regular file the stream reads): "interaction log" or
+// "command log"; null when none does. Read as commands, such a file would grow by every line read from it.
+const char* OpenLogWriting(std::FILE* file);
+
 // Reads standard input from another stream (tests); null goes back to standard input.
 void SetCommandInputStream(std::FILE* stream);
 

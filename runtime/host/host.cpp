@@ -1,6 +1,9 @@
 // Host services on a POSIX system.
 #include "runtime/host/host.h"
 
+#include "runtime/host/standard_input.h"
+#include "runtime/host/termination.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -31,6 +34,7 @@ int exitFlusherCount = 0;
 
 bool IsInputReadable(int timeoutMs)
 {
+    if (HasStandardInputWaiting()) return true;
     pollfd fd{0, POLLIN, 0};
     int ready = poll(&fd, 1, timeoutMs);
     return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
@@ -93,6 +97,8 @@ void ExitImmediately()
 {
     RunExitFlushers();
     std::fflush(nullptr);
+    // A signal that came while the program ended in order (with the end of its input, say) is still its cause.
+    EndByPendingSignal();
 #ifdef QUORVEX_FUZZ
     if (FuzzExitInterceptor != nullptr) FuzzExitInterceptor();
     // _Exit skips the sanitizer's own leak check at exit.

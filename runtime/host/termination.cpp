@@ -17,6 +17,8 @@ volatile std::sig_atomic_t PendingTerminationSignal = 0;
 
 namespace {
 
+bool endingOnTermination = false;
+
 // The interrupt key, terminate, hang-up, quit, and a write to a closed pipe (standard output piped into a program
 // that has ended; the tool bus sends without this signal).
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -63,6 +65,9 @@ void SetDisposition(int signal, void (*handler)(int), int flags)
 
 void InstallTerminationSignals()
 {
+    // A write past the file-size limit fails as one to a full disk does ("Error writing ..."), and the run goes
+    // on, instead of the signal ending the program with its logs cut.
+    SetDisposition(SIGXFSZ, SIG_IGN, 0);
     for (int signal : kTerminationSignals) {
         // A signal that the program was started ignoring ("nohup", a background job) stays ignored; a closed
         // output pipe is the program's own concern.
@@ -73,8 +78,11 @@ void InstallTerminationSignals()
     }
 }
 
+bool IsEndingOnTermination() { return endingOnTermination; }
+
 void EndOnTermination()
 {
+    endingOnTermination = true;
     const int signal = PendingTerminationSignal;
     // A second interrupt, terminate, hang-up or quit while the output is written ends the program at once; a
     // closed pipe keeps failing writes quietly, so that the logs are still completed.
@@ -85,6 +93,11 @@ void EndOnTermination()
     RunExitFlushers();
     std::fflush(nullptr);
     DieBy(signal);
+}
+
+void EndByPendingSignal()
+{
+    if (IsTerminationPending()) DieBy(PendingTerminationSignal);
 }
 
 void WaitUntilReadable(int fd)

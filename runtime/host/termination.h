@@ -13,6 +13,9 @@ extern volatile std::sig_atomic_t PendingTerminationSignal;
 void InstallTerminationSignals();
 
 inline bool IsTerminationPending() { return PendingTerminationSignal != 0; }
+// The program is ending on the signal: the waits of its last output (a log closed, a text to the user interface)
+// are not the place to end it again.
+bool IsEndingOnTermination();
 
 // Ends the program as the pending signal would (the parent sees that signal as the cause), after ending a line
 // left open on the console and in the interaction log and running the exit flushers, which flush the console and
@@ -22,8 +25,11 @@ inline bool IsTerminationPending() { return PendingTerminationSignal != 0; }
 // Ends the program when a termination signal is pending; else returns at once.
 inline void TakeTermination()
 {
-    if (IsTerminationPending()) EndOnTermination();
+    if (IsTerminationPending() && !IsEndingOnTermination()) EndOnTermination();
 }
+
+// Ends the process by a pending termination signal at once, the output being complete already; else returns.
+void EndByPendingSignal();
 
 // Waits until the descriptor can be read (or has ended or failed), ending the program when a termination signal
 // arrives first. A negative descriptor (a stream without one) is not waited for.

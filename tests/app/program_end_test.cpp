@@ -4,9 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -20,16 +30,21 @@ constexpr const char* kLogsOn =
 enum class xMoment {
     TracedGo,  // Go at trace level 4, once much is printed and logged
     Prompt,    // the monitor waits for a command
+    Reading,   // the monitor reads a command file that goes on and on
+    InputEnd,  // at the prompt, the signal followed at once by the end of standard input
 };
 
 struct EndCase {
     const char* title;
     xConsole console;
     xMoment moment;
-    int signal;  // sent to the program; 0: the test closes the output pipe instead
+    int signal;  // sent to the program; 0: the test closes the output pipe, or the terminal, instead
     int endsBy;
+    const char* typed = "";  // after the logs are on
 };
 
+// "endless.com" is a pipe that the test fills with "Now" lines for as long as anyone reads it; "nest.com" includes
+// itself three times, and so each nested copy of it, down to the deepest nesting.
 const EndCase kEnds[] = {
     {"terminate during a traced Go", xConsole::File, xMoment::TracedGo, SIGTERM, SIGTERM},
     {"interrupt key during a traced Go", xConsole::File, xMoment::TracedGo, SIGINT, SIGINT},
@@ -37,7 +52,20 @@ const EndCase kEnds[] = {
     {"quit at the prompt", xConsole::File, xMoment::Prompt, SIGQUIT, SIGQUIT},
     {"terminate at the prompt", xConsole::File, xMoment::Prompt, SIGTERM, SIGTERM},
     {"output piped into a program that has ended", xConsole::Pipe, xMoment::TracedGo, 0, SIGPIPE},
+    {"interrupt key during nested Include-File", xConsole::File, xMoment::Reading, SIGINT, SIGINT,
+     "Include-File nest.com\n"},
+    {"terminate during Include-File of an endless file", xConsole::File, xMoment::Reading, SIGTERM, SIGTERM,
+     "Include-File endless.com\n"},
+    {"terminate during Restore-State of an endless file", xConsole::File, xMoment::Reading, SIGTERM, SIGTERM,
+     "Restore-State endless.com\n"},
+    {"terminate after Include-File of the open logs' files", xConsole::File, xMoment::Prompt, SIGTERM, SIGTERM,
+     "Include-File session.log\nInclude-File commands.com\n"},
+    {"terminate followed at once by the end of input", xConsole::File, xMoment::InputEnd, SIGTERM, SIGTERM},
+    {"interrupt key followed at once by the end of piped input", xConsole::Pipe, xMoment::InputEnd, SIGINT, SIGINT},
+    {"terminal closed at the prompt", xConsole::Terminal, xMoment::InputEnd, 0, SIGHUP},
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.title; }
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -52,17 +80,58 @@ int Count(const std::string& text, const std::string& piece)
     return count;
 }
 
-// Waits (polling, within kWide) until the condition holds.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWide);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+int CountLines(const std::string& text) { return Count(text, "\n"); }
+
+// A named pipe that is filled with "Now" lines for as long as a reader has it open: a command file without end.
+class EndlessLines {
+public:
+    explicit EndlessLines(const std::string& path) : path_(path)
+    {
+        if (mkfifo(path.c_str(), 0600) == 0) writer_ = std::thread([this] { Fill(); });
     }
-    return true;
-}
+    ~EndlessLines()
+    {
+        stop_ = true;
+        if (writer_.joinable()) writer_.join();
+        unlink(path_.c_str());
+    }
+    EndlessLines(const EndlessLines&) = delete;
+    EndlessLines& operator=(const EndlessLines&) = delete;
+
+    // Bytes the reader has taken so far.
+    long Written() const { return written_; }
+
+private:
+    void Fill()
+    {
+        // A write to a pipe whose reader has gone fails with EPIPE; the signal it raises stays with this thread.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        int fd = -1;
+        while (!stop_ && (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::string lines;
+        for (int i = 0; i < 1000; ++i)
+            lines += "Now\n";
+        while (!stop_ && fd >= 0) {
+            pollfd room{fd, POLLOUT, 0};
+            if (poll(&room, 1, 50) <= 0) continue;
+            const ssize_t count = write(fd, lines.data(), lines.size());
+            if (count > 0) written_ += count;
+            if (count < 0 && errno != EAGAIN) break;
+        }
+        if (fd >= 0) close(fd);
+    }
+
+    std::string path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> written_{0};
+    std::thread writer_;
+};
+
+void WriteScratchFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 class ProgramEndTest : public ::testing::TestWithParam<EndCase> {};
 
@@ -71,56 +140,116 @@ TEST_P(ProgramEndTest, LeavesEveryOutputWholeAndEndsByTheSignal)
     const EndCase& c = GetParam();
     SimulatorRun run(c.console);
     ASSERT_TRUE(run.Started());
+    WriteScratchFile(run.PathOf("nest.com"), "Include-File nest.com\nInclude-File nest.com\nInclude-File nest.com\n");
+    const std::string typed = c.typed;
+    std::optional<EndlessLines> endless;
+    if (typed.find("endless.com") != std::string::npos) endless.emplace(run.PathOf("endless.com"));
     run.Type(kLogsOn);
-    if (c.moment == xMoment::Prompt) {
-        // The welcome prompt and one after each of the four commands; the last one waits.
-        ASSERT_TRUE(Eventually([&] { return Count(run.Output(), "\nCommand : ") == 5; })) << run.Output();
+    run.Type(typed);
+    if (c.moment == xMoment::Prompt || c.moment == xMoment::InputEnd) {
+        // The welcome prompt and one after each command; the last one waits.
+        const int prompts = 5 + CountLines(typed);
+        ASSERT_TRUE(Eventually(kWide, [&] { return Count(run.Output(), "\nCommand : ") == prompts; })) << run.Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } else if (c.moment == xMoment::Reading) {
+        // Well into the file: a megabyte of the endless one taken, or many nested lines logged.
+        ASSERT_TRUE(Eventually(kWide, [&] {
+            return endless ? endless->Written() > (1 << 20) : run.FileSize("commands.com") > (1 << 16);
+        })) << run.Output();
     } else {
         run.Type("Go\n");
         if (c.console == xConsole::File)
-            ASSERT_TRUE(Eventually([&] { return run.FileSize("console.txt") > (1 << 20); }));
+            ASSERT_TRUE(Eventually(kWide, [&] { return run.FileSize("console.txt") > (1 << 20); }));
         else
-            ASSERT_TRUE(Eventually([&] {
+            ASSERT_TRUE(Eventually(kWide, [&] {
                 run.WaitForOutput("\x01", 10);
                 return run.Output().size() > (1 << 18);
             }));
     }
-    if (c.signal != 0)
-        run.Signal(c.signal);
-    else
+    if (c.signal != 0) run.Signal(c.signal);
+    if (c.moment == xMoment::InputEnd)
+        run.CloseInput();
+    else if (c.signal == 0)
         run.CloseOutputPipe();
     const std::optional<xEnd> end = run.WaitForEnd(kWide);
     ASSERT_TRUE(end.has_value()) << c.title;
     EXPECT_TRUE(end->bySignal) << c.title << ": exit code " << end->number;
     EXPECT_EQ(end->number, c.endsBy) << c.title;
 
+    const bool atPrompt = c.moment == xMoment::Prompt || c.moment == xMoment::InputEnd;
     if (c.console == xConsole::File) {
         const std::string console = run.Output();
         EXPECT_TRUE(EndsWith(console, "\n")) << c.title << ": the console ends in a half line:\n"
                                              << console.substr(console.size() > 300 ? console.size() - 300 : 0);
-        if (c.moment == xMoment::Prompt) {
+        if (atPrompt) {
             EXPECT_TRUE(EndsWith(console, "\nCommand : \n")) << c.title;
         }
     }
     EXPECT_TRUE(EndsWith(run.FileText("run.mpr"), "\nendmsc;\n")) << c.title;
     const std::string session = run.FileText("session.log");
-    EXPECT_TRUE(EndsWith(session, c.moment == xMoment::Prompt ? "Signal-Log - signals.log\n"
-                                                                "System SymbolTableRoot\n"
-                                                                "New signal log was defined\n\nCommand : \n"
-                                                              : "\n"))
+    const std::string promptEnd = typed.empty() ? "Signal-Log - signals.log\n"
+                                                  "System SymbolTableRoot\n"
+                                                  "New signal log was defined\n\nCommand : \n"
+                                                : "\nCommand : \n";
+    EXPECT_TRUE(EndsWith(session, atPrompt ? promptEnd : "\n"))
         << c.title << ": " << session.substr(session.size() > 300 ? session.size() - 300 : 0);
     const std::string signals = run.FileText("signals.log");
     EXPECT_TRUE(EndsWith(signals, "\n")) << c.title;
     if (c.moment == xMoment::TracedGo) {
         EXPECT_GT(Count(signals, "\n"), 100) << c.title;
     }
-    EXPECT_EQ(run.FileText("commands.com"),
-              std::string("Signal-Log - signals.log\n") + (c.moment == xMoment::TracedGo ? "Go\n" : ""))
-        << c.title;
+    const std::string commands = run.FileText("commands.com");
+    const std::string logged =
+        std::string("Signal-Log - signals.log\n") + typed + (c.moment == xMoment::TracedGo ? "Go\n" : "");
+    if (c.moment == xMoment::Reading) {
+        EXPECT_EQ(commands.rfind(logged, 0), 0u) << c.title;
+        EXPECT_TRUE(EndsWith(commands, "\n")) << c.title;
+    } else {
+        EXPECT_EQ(commands, logged) << c.title;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest, ::testing::ValuesIn(kEnds));
+// Under a file-size limit ("ulimit -f 64") a write past it fails as one to a full disk does: it is told, the run
+// goes on, and the program still ends by the signal sent to it, not by the limit's.
+TEST(FileSizeLimit, AWritePastItIsToldAndTheRunGoesOn)
+{
+    constexpr long kLimit = 64 * 1024;
+    SimulatorRun run(xConsole::Pipe, kLimit);
+    ASSERT_TRUE(run.Started());
+    run.Type(kLogsOn);
+    run.Type("Go\n");
+    ASSERT_TRUE(run.WaitForOutput("Error writing MSC-Log file\n", kWide)) << run.Output().substr(0, 2000);
+    const std::size_t told = run.Output().size();
+    ASSERT_TRUE(Eventually(kWide, [&] {
+        run.WaitForOutput("\x01", 10);
+        return run.Output().size() > told + (1 << 20);
+    })) << "the run goes on";
+    run.Signal(SIGTERM);
+    const std::optional<xEnd> end = run.WaitForEnd(kWide);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->bySignal) << "exit code " << end->number;
+    EXPECT_EQ(end->number, SIGTERM);
+    EXPECT_LE(run.FileSize("run.mpr"), kLimit);
+    EXPECT_LE(run.FileSize("session.log"), kLimit);
+}
+
+// "terminate at the prompt" becomes "TerminateAtThePrompt".
+std::string CaseName(const ::testing::TestParamInfo<EndCase>& info)
+{
+    std::string name;
+    bool wordStart = true;
+    for (const char* p = info.param.title; *p != '\0'; ++p) {
+        if (!std::isalnum(static_cast<unsigned char>(*p))) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+        wordStart = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest, ::testing::ValuesIn(kEnds), CaseName);
 
 }  // namespace
 }  // namespace app_test

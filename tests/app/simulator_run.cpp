@@ -36,8 +36,12 @@ std::string SimulatorPath()
 }
 
 // The child starts with the signals as a fresh program gets them, and leaves no core file.
-void PrepareChild(const std::string& directory)
+void PrepareChild(const std::string& directory, long fileSizeLimit)
 {
+    if (fileSizeLimit > 0) {
+        const rlimit size = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &size);
+    }
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
         ::signal(signal, SIG_DFL);
     sigset_t none;
@@ -68,7 +72,7 @@ void UseTerminal(const char* name)
 
 }  // namespace
 
-SimulatorRun::SimulatorRun(xConsole console) : console_(console)
+SimulatorRun::SimulatorRun(xConsole console, long fileSizeLimit) : console_(console)
 {
     char pattern[] = "/tmp/simulator-run-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
@@ -86,7 +90,7 @@ SimulatorRun::SimulatorRun(xConsole console) : console_(console)
     const std::string terminalName = master >= 0 ? ptsname(master) : "";
     pid_ = fork();
     if (pid_ == 0) {
-        PrepareChild(directory_);
+        PrepareChild(directory_, fileSizeLimit);
         if (console == xConsole::Terminal) {
             UseTerminal(terminalName.c_str());
         } else {
@@ -175,6 +179,14 @@ void SimulatorRun::CloseOutputPipe()
     if (output_ < 0 || output_ == input_) return;
     close(output_);
     output_ = -1;
+}
+
+void SimulatorRun::CloseInput()
+{
+    if (input_ < 0) return;
+    close(input_);
+    if (output_ == input_) output_ = -1;
+    input_ = -1;
 }
 
 void SimulatorRun::Signal(int signal)

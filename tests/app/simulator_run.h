@@ -4,10 +4,24 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace app_test {
+
+// Waits (polling) until the condition holds; false when it still does not after the time.
+template <typename Condition>
+bool Eventually(int timeoutMs, Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // Where the simulator's standard input and output are.
 enum class xConsole {
@@ -24,13 +38,17 @@ struct xEnd {
 
 class SimulatorRun {
 public:
-    // Starts "quorvex-sim -nozyt" in a new scratch directory.
-    explicit SimulatorRun(xConsole console);
+    // Starts "quorvex-sim -nozyt" in a new scratch directory; a positive fileSizeLimit (bytes) is the largest file
+    // it may write, as a shell's "ulimit -f" sets it.
+    explicit SimulatorRun(xConsole console, long fileSizeLimit = 0);
     ~SimulatorRun();
     SimulatorRun(const SimulatorRun&) = delete;
     SimulatorRun& operator=(const SimulatorRun&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    // The path of a file in the scratch directory, the simulator's working directory.
+    std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
     void Type(const std::string& text);
     // Waits until the output read so far holds the text `count` times (terminal and pipe); false after the time.
     bool WaitForOutput(const std::string& text, int timeoutMs, int count = 1);
@@ -38,6 +56,8 @@ public:
     std::string Output();
     // Closes the test's end of an output pipe: the simulator's next write meets a closed pipe.
     void CloseOutputPipe();
+    // Ends the simulator's standard input: the input pipe is closed, or the terminal itself (a hang-up).
+    void CloseInput();
     void Signal(int signal);
     // The end of the child within the time, else nullopt.
     std::optional<xEnd> WaitForEnd(int timeoutMs);

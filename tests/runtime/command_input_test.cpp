@@ -128,6 +128,19 @@ TEST_F(CommandInputTest, ANulByteEndsTheLineItStandsIn)
     EXPECT_EQ(TopIncludeFile(), nullptr);
 }
 
+// After a NUL byte the rest of the line is skipped within the line's bound: a file of NUL bytes without a line end
+// (a device such as /dev/zero, a binary file) is closed with a message instead of holding the reader for ever.
+TEST_F(CommandInputTest, ANulByteWithoutLineEndWithinTheLongestLineClosesTheFile)
+{
+    PushIncludeFile(StreamWith("Go\n"));
+    PushIncludeFile(StreamWith(std::string(5 * kCommandLineSize, '\0') + "Exit\n"));
+    EXPECT_EQ(ReadLine(), "-\n") << "the file is closed at once: its last line answers with the default";
+    EXPECT_EQ(CountIncludeFiles(), 1);
+    EXPECT_EQ(Console(),
+              "Command file is not a text file (a NUL byte and no line end within 9999 characters): closed\n\n");
+    EXPECT_EQ(ReadLine(), "Go\n") << "the enclosing file goes on";
+}
+
 // --- standard input ---------------------------------------------------------
 
 TEST_F(CommandInputTest, TypedLinesGoToTheLogsButAreNotEchoed)

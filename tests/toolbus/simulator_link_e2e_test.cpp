@@ -1,8 +1,15 @@
 // The simulator executable on the bus: command-line options, the test broker, a fake user interface and other tools.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
+
+#include "support/file_text.h"
 
 #include "toolbus/fake_tool.h"
 #include "toolbus/simulator_environment.h"
@@ -242,6 +249,29 @@ TEST_F(WithUserInterface, EndsWhenItsUserInterfaceLeaves)
     ui->Close();
     EXPECT_EQ(simulator->WaitForExit(kPatienceMs), 0) << simulator->Output();
 }
+
+// While it waits for the user interface's next command, the simulator started by the broker ends on a termination
+// signal as anywhere else: by the signal, its log complete, long before the broker would close.
+class SignalWhileWaitingForTheInterface : public WithUserInterface, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalWhileWaitingForTheInterface, EndsTheProgramByTheSignal)
+{
+    char directory[] = "/tmp/quorvex-velo-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const std::string log = std::string(directory) + "/session.log";
+    ui->Send(simulatorId, 18101, "Log-On " + log + "\n");
+    ASSERT_TRUE(ui->WaitForMessage(18201, kPatienceMs));
+    ASSERT_TRUE(ui->WaitForMessages(18102, 2, kPatienceMs)) << "ready for the next command";
+    ::kill(simulator->Pid(), GetParam());
+    EXPECT_EQ(simulator->WaitForExit(kPatienceMs), 128 + GetParam()) << simulator->Output();
+    const std::string text = FileText(log);
+    EXPECT_NE(text.find("Command :"), std::string::npos) << text;
+    EXPECT_EQ(text.empty() ? '\0' : text.back(), '\n') << text;
+    std::filesystem::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWaitingForTheInterface, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(VeloOption, RefusesAUserInterfaceIdThatIsNoNumber)
 {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +26,24 @@ int MillisecondsLeft(Clock::time_point end)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// The far end of the pseudo-terminal becomes the child's controlling terminal, standard input and output, with
+// the program's output passed through unchanged and typed text not echoed.
+void UseTerminal(const char* name)
+{
+    ::setsid();
+    const int terminal = ::open(name, O_RDWR);
+    if (terminal < 0) ::_exit(126);
+    ::ioctl(terminal, TIOCSCTTY, 0);
+    termios modes = {};
+    ::tcgetattr(terminal, &modes);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(terminal, TCSANOW, &modes);
+    ::dup2(terminal, 0);
+    ::dup2(terminal, 1);
+    ::close(terminal);
+}
+
 }  // namespace
 
 std::string SimulatorPath()
@@ -33,19 +53,29 @@ std::string SimulatorPath()
 }
 
 SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments,
-                                   const std::map<std::string, std::string>& environment)
+                                   const std::map<std::string, std::string>& environment, bool onTerminal)
 {
-    int toChild[2];
-    int fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0) return;
-    if (::pipe2(fromChild, O_CLOEXEC) != 0) return;
+    int toChild[2] = {-1, -1};
+    int fromChild[2] = {-1, -1};
+    int master = -1;
+    if (onTerminal) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    } else if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
+        return;
+    }
+    const std::string terminalName = master >= 0 ? ::ptsname(master) : "";
     const std::string path = SimulatorPath();
     std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::dup2(toChild[0], 0);
-        ::dup2(fromChild[1], 1);
+        if (onTerminal) {
+            UseTerminal(terminalName.c_str());
+        } else {
+            ::dup2(toChild[0], 0);
+            ::dup2(fromChild[1], 1);
+        }
         for (const auto& [name, value] : environment) {
             if (value.empty())
                 ::unsetenv(name.c_str());
@@ -58,6 +88,10 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments,
         argv.push_back(nullptr);
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
+    }
+    if (onTerminal) {
+        input_ = output_ = master;
+        return;
     }
     ::close(toChild[0]);
     ::close(fromChild[1]);
@@ -105,6 +139,8 @@ void SimulatorProcess::Type(const std::string& line)
 void SimulatorProcess::CloseInput()
 {
     if (input_ >= 0) ::close(input_);
+    // A terminal closed is its output gone too: the simulator sees a hang-up.
+    if (output_ == input_) output_ = -1;
     input_ = -1;
 }
 
@@ -118,6 +154,8 @@ void SimulatorProcess::ReadAvailable(int timeoutMs)
     if (n > 0) {
         text_.append(chunk, static_cast<std::size_t>(n));
     } else {
+        // The end of a pipe, or of a terminal whose far end all have closed.
+        if (input_ == output_) input_ = -1;
         ::close(output_);
         output_ = -1;
     }

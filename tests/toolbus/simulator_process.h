@@ -13,8 +13,10 @@ namespace testbus {
 class SimulatorProcess {
 public:
     // Starts the simulator with the arguments; each environment entry is set (an empty value unsets it).
-    // Standard input stays open until CloseInput, so the simulator waits rather than meeting its end.
-    SimulatorProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment);
+    // Standard input stays open until CloseInput, so the simulator waits rather than meeting its end. On a
+    // terminal (a pseudo-terminal that echoes nothing), a line typed while it runs interrupts the run.
+    SimulatorProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                     bool onTerminal = false);
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;

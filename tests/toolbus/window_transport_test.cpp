@@ -314,11 +314,19 @@ TEST_F(WindowBus, SendMisuseAndALostBrokerFailWithTheirCodes)
     EXPECT_EQ(SendByWindowMessage(26001, nullptr, 3, 0, 0, 1), -1);
     EXPECT_EQ(VeloGetError(), xVeloSendFailure);
 
+    EXPECT_TRUE(veloConnection.connected) << "a block refused for its own fault does not end the connection";
+
+    static int lossesTold = 0;
+    lossesTold = 0;
+    SetVeloLossNotice([] { ++lossesTold; });
     broker.Stop();
     EXPECT_EQ(VeloBroadcast(26001, "x", 2), -1);
     EXPECT_EQ(VeloGetError(), xVeloChannelLost);
-    // A refused block does not end the connection.
-    EXPECT_TRUE(veloConnection.connected);
+    // The broker's window has gone: every later block would meet the same, so the channel is released and its
+    // user told, as when a socket's broker has gone.
+    EXPECT_FALSE(veloConnection.connected);
+    EXPECT_EQ(lossesTold, 1);
+    SetVeloLossNotice(nullptr);
 }
 
 // The main loop polls between transitions: a poll takes in what has arrived, all of it and in order,

@@ -1,6 +1,7 @@
 // The simulator's messages on the bus: receive and send, requests with their bounded wait, the deferred queue.
 #include "toolbus/link/link_requests.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "runtime/host/command_input.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "toolbus/link/bus_readiness.h"
 #include "toolbus/link/link_dispatch.h"
@@ -173,6 +175,26 @@ bool ReadReplyStatus(const char* text, int* status)
     return true;
 }
 
+// Every wait on the bus (for the user interface's next command, for a reply) is cut into slices, so that a
+// termination signal ends the program within one slice however long the wait would be.
+constexpr int kTerminationSliceMs = 200;
+
+int ReceiveTakingTermination(int timeoutMs, xBusMessage* message, char** data)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        TakeTermination();
+        int slice = kTerminationSliceMs;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+            slice = static_cast<int>(std::clamp<long long>(left, 0, kTerminationSliceMs));
+        }
+        const int received = VeloReceive(slice, &message->sender, &message->messageId, data, &message->length);
+        if (received == 0 || VeloGetError() != xVeloNoMessage) return received;
+        if (timeoutMs >= 0 && Clock::now() >= end) return -1;
+    }
+}
+
 }  // namespace
 
 void FreeBusMessage(xBusMessage* message)
@@ -193,7 +215,7 @@ int ReceiveBusMessage(int timeoutMs, xBusMessage* message)
 {
     *message = xBusMessage{};
     char* data = nullptr;
-    if (VeloReceive(timeoutMs, &message->sender, &message->messageId, &data, &message->length) != 0) return -1;
+    if (ReceiveTakingTermination(timeoutMs, message, &data) != 0) return -1;
     if (data != nullptr) {
         const auto size = static_cast<std::size_t>(message->length) + 1;
         message->text = static_cast<char*>(AllocZeroed(size));

@@ -74,6 +74,9 @@ void StartAsStartedByBroker(int argc, char** argv)
 void SetBusConnected(int connected)
 {
     ToolBus.connected = connected;
+    // A dropped channel sends no readiness notice: the loss itself raises the flag, so that the next pass polls
+    // and the link's loss handling runs there.
+    SetVeloLossNotice(RaiseBusReadable);
     // Our poll returns at once, and our environment test answers 0, while no broker is connected: the kernel then
     // leaves both uncalled.
     SetTrap(xTrapBus, connected != 0);

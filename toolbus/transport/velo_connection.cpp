@@ -25,6 +25,8 @@ xVeloConnection veloConnection = [] {
 
 namespace {
 
+void (*lossNotice)() = nullptr;
+
 void ReleaseChannel()
 {
     if (veloConnection.transport != nullptr) veloConnection.transport->Close();
@@ -105,8 +107,12 @@ void ResetVeloConnection()
 int DropVeloChannel()
 {
     ReleaseChannel();
-    return FailWithVeloError(xVeloChannelLost);
+    FailWithVeloError(xVeloChannelLost);
+    if (lossNotice != nullptr) lossNotice();
+    return -1;
 }
+
+void SetVeloLossNotice(void (*notice)()) { lossNotice = notice; }
 
 int OpenVeloConnection(std::int32_t toolType, const char* programPath)
 {

@@ -59,8 +59,12 @@ inline int FailWithVeloError(std::uint16_t error)
     return -1;
 }
 
-// The channel is gone or can no longer be trusted: release it and report 1003.
+// The channel is gone or can no longer be trusted: release it, tell the loss notice, and report 1003.
 int DropVeloChannel();
+// Called whenever the channel is dropped, wherever that happens (a stalled send, a broken frame, a vanished
+// window): a released channel announces nothing on its own, so its user learns of the loss only through this.
+// Null: nobody is told.
+void SetVeloLossNotice(void (*notice)());
 
 int OpenVeloConnection(std::int32_t toolType, const char* programPath);
 int CloseVeloConnection();

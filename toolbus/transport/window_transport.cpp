@@ -284,7 +284,9 @@ int SendByWindowMessage(std::int32_t messageId, const char* buffer, std::int32_t
     const bool delivered = haveTarget && IsLocalWindow(windowChannel.clientWindow) &&
                            SendCopyData(target, windowChannel.clientWindow, block, size) != 0;
     std::free(block);
-    return delivered ? 0 : FailWithVeloError(xVeloChannelLost);
+    if (delivered) return 0;
+    // The broker's window is gone, or takes nothing within the stall: every later frame would meet the same.
+    return veloConnection.routeThroughBroker ? DropVeloChannel() : FailWithVeloError(xVeloChannelLost);
 }
 
 int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs)
@@ -292,7 +294,7 @@ int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs)
     FreeMessageData(message);
     if (!veloConnection.connected) return FailWithVeloError(xVeloNotConnected);
     const xWindowHandle window = windowChannel.clientWindow;
-    if (!IsLocalWindow(window)) return FailWithVeloError(xVeloChannelLost);
+    if (!IsLocalWindow(window)) return DropVeloChannel();
 
     xWindowMessage current{};
     bool timerStarted = false;
@@ -302,7 +304,7 @@ int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs)
             SetWindowTimer(window, kReceiveTimerId, timeoutMs);
             timerStarted = true;
         }
-        if (!NextDispatched(&current)) return FailWithVeloError(xVeloChannelLost);
+        if (!NextDispatched(&current)) return DropVeloChannel();
     }
     for (;;) {
         if (IsReceiveTimeout(current)) {
@@ -315,7 +317,7 @@ int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs)
         }
         if (!NextDispatched(&current)) {
             if (timerStarted) KillWindowTimer(window, kReceiveTimerId);
-            return FailWithVeloError(xVeloChannelLost);
+            return DropVeloChannel();
         }
     }
 }

@@ -1,0 +1,56 @@
+// Standard input from a pipe: read in blocks into the simulator's own buffer, a few system calls a line at most.
+#include "app/simulator_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace app_test {
+namespace {
+
+constexpr int kWide = 30000;  // milliseconds: a bound on waits, never a measure
+
+// The read calls the process has made so far ("syscr" of its I/O counters); -1 when they cannot be read.
+long ReadCalls(pid_t pid)
+{
+    std::ifstream counters("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = 0;
+    while (counters >> name >> value)
+        if (name == "syscr:") return value;
+    return -1;
+}
+
+int Count(const std::string& text, const std::string& piece)
+{
+    int count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(PipedScript, IsReadInBlocksNotByteByByte)
+{
+    constexpr int kLines = 1000;
+    // 40 characters a line: read a byte at a time, the script alone would cost 40,000 reads.
+    const std::string line = "Now" + std::string(36, ' ') + "\n";
+    std::string script;
+    for (int i = 0; i < kLines; ++i)
+        script += line;
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    run.Type(script);
+    ASSERT_TRUE(Eventually(kWide, [&] { return Count(run.Output(), "Now = ") == kLines; }));
+    const long reads = ReadCalls(run.Pid());
+    run.Type("Exit\n");
+    const std::optional<xEnd> end = run.WaitForEnd(kWide);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_FALSE(end->bySignal);
+    EXPECT_EQ(end->number, 0);
+    ASSERT_GE(reads, 0) << "the process's I/O counters cannot be read";
+    EXPECT_LT(reads, 2 * kLines) << "reads for " << kLines << " piped lines";
+}
+
+}  // namespace
+}  // namespace app_test
