@@ -588,7 +588,7 @@ void MscLogDiscardedSignal(xProcessInstance* instance, xSignalRecord* signal)
 void MscLogStop(xProcessInstance* instance)
 {
     // The environment's lifeline is not ended: its instance stops only to be created again by a restore.
-    if (IsOff() || instance->processNode == xKernel.xEnvProcessNode) return;
+    if (IsOff() || instance->Self.local == xKernel.xEnvPId.local) return;
     const xMscEnd end = GetMscEnd(instance->Self);
     if (!IsDrawnAsItself(end)) return;
     BeginMscLine();
