@@ -183,7 +183,8 @@ xCommandOutcome CmdSetTimer(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     }
     {
-        xSuppressedEvents quiet;
+        // Not traced, but drawn in a running MSC log like the instance's own SET.
+        xSuppressedTrace quiet;
         if (HasTimerParameters(timer.node)) {
             SetTimerWithParameters(time, timer.record, timer.word);
         } else {
@@ -205,7 +206,8 @@ xCommandOutcome CmdResetTimer(const xCommandNode*, const char*)
                         &timer))
         return xCommandOutcome::Stay;
     {
-        xSuppressedEvents quiet;
+        // Not traced, but drawn in a running MSC log like the instance's own RESET.
+        xSuppressedTrace quiet;
         if (HasTimerParameters(timer.node))
             ResetTimerWithParameters(&timer.record, timer.word);
         else

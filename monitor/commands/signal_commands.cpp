@@ -37,13 +37,17 @@ xSymbolNode* EnvironmentNode() { return &xKernel.xEnvProcessNode->head; }
 xProcessInstance* EnvironmentInstance() { return FirstActiveInstance(EnvironmentNode()); }
 
 // The monitor's outputs leave no trace and no breakpoint, but are drawn in a running MSC log, so that their
-// inputs have an output there; with skipPathCheck the kernel takes any sender-receiver pair.
+// inputs have an output there; with skipPathCheck the kernel takes any sender-receiver pair. A state file's
+// signals were drawn when they were first sent: putting them back in their ports draws nothing.
 xOutputFate OutputQuietly(xSignalRecord* record, xSymbolNode** via, bool skipPathCheck)
 {
     const xSuppressedTrace quiet;
+    const std::int32_t undrawn = MonitorSettings.stateRestoreActive ? 1 : 0;
+    xKernel.MscSuppressCount += undrawn;
     if (skipPathCheck) xKernel.xMonitorOutputFlag = 1;
     const xOutputFate fate = OutputSignal(record, via);
     xKernel.xMonitorOutputFlag = 0;
+    xKernel.MscSuppressCount -= undrawn;
     return fate;
 }
 

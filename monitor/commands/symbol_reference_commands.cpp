@@ -19,17 +19,15 @@ int ShowInEditor(const char* reference)
     return 1;
 }
 
+// An empty or one-character reference is no reference, on the bus as stand-alone.
 void ShowSymbol(const char* reference, int (*showInEditor)(), const char* nothingShown)
 {
-    if (reference == nullptr || reference[0] == '\0') {
+    if (IsNoReference(reference)) {
         PrintText("No symbol reference\n");
         return;
     }
     if (!xHooks.IsBusConnected()) {
-        if (IsNoReference(reference))
-            PrintText("No symbol reference\n");
-        else
-            PrintFormatted("%s\n", reference);
+        PrintFormatted("%s\n", reference);
         return;
     }
     if (!showInEditor()) PrintText(nothingShown);

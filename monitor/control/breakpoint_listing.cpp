@@ -9,6 +9,7 @@
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/host/text_buffer.h"
+#include "runtime/kernel/instances.h"
 #include "runtime/kernel/symbol_types.h"
 
 namespace {
@@ -113,6 +114,19 @@ void WriteTransitionLine(std::FILE* file, const xTransitionBreakpoint* entry)
     WriteCommand(file, entry->command);
 }
 
+// A variable of a process instance is written with the instance, which the command makes its scope when the
+// file runs; a variable of a procedure or service frame is looked up in the scope of that moment.
+void WriteVariableLine(std::FILE* file, const xVariableBreakpoint* entry)
+{
+    WriteFileText(file, "Breakpoint-Variable");
+    const bool alive = IsPIdAlive(entry->owner) && entry->owner.local->instance == entry->process;
+    if (alive && entry->frame == nullptr && entry->service == nullptr)
+        WriteFileFormatted(file, " (%s:%d)", QualifiedSymbolName(HeadOf(entry->process->processNode)),
+                           static_cast<int>(entry->owner.local->instanceNumber));
+    WriteFileFormatted(file, " %s", entry->variableNode->head.name);
+    WriteCommand(file, entry->command);
+}
+
 void WriteOutputLine(std::FILE* file, const xOutputBreakpoint* entry)
 {
     WriteFileText(file, "Breakpoint-Output");
@@ -212,8 +226,7 @@ void WriteBreakpointFile(std::FILE* file)
     }
     for (const xVariableBreakpoint* entry = xMonitor.breakpoints.VariableBreakpoints; entry != nullptr;
          entry = entry->next) {
-        WriteFileFormatted(file, "Breakpoint-Variable %s", entry->variableNode->head.name);
-        WriteCommand(file, entry->command);
+        WriteVariableLine(file, entry);
     }
     for (const xTransitionBreakpoint* entry = xMonitor.breakpoints.TransitionBreakpoints; entry != nullptr;
          entry = entry->next)

@@ -48,7 +48,7 @@ void CopyWordAtReadPosition(char* name, bool consume)
     if (consume) CommandLine.cursor = cursor + length;
 }
 
-// A quoted name read as a token keeps its quotes in the text.
+// A quoted name read as a token keeps its quotes in the text, whichever quote it was written with.
 void StripQuotes(char* name)
 {
     const std::size_t length = std::strlen(name);
@@ -66,7 +66,7 @@ int ReadNameWord(const char* prompt, const char* hint, char* name, bool consume,
         *useDefault = 1;
         return 1;
     }
-    if (token == xTokenString) {
+    if (token == xTokenString || token == xTokenCharString) {
         StripQuotes(name);
         return 1;
     }

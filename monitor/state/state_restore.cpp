@@ -278,7 +278,8 @@ int EndsWithRestoreDone(std::FILE* file) { return CheckStateFileEnd(file) == xSt
 int StopAllInstances(xSymbolNode* node)
 {
     if (!MayStopAll(node)) return 0;
-    xSuppressedEvents quiet;
+    // Not traced, but drawn in a running MSC log: each old lifeline ends before the file heads the new ones.
+    xSuppressedTrace quiet;
     ForEachProcessBelow(node, [](xProcessNode* process) {
         xProcessInstance* next = nullptr;
         for (xProcessInstance* at = FirstActiveInstance(&process->head); at != nullptr; at = next) {

@@ -171,6 +171,7 @@ void StartMscLog()
     ForgetMscLevelWalks();
     xMonitor.mscLog.startMark = xMonitor.mscLog.eventSerial;
     xMonitor.mscLog.voidInstance = 0;
+    xMonitor.mscLog.envHeadDrawn = 0;
     xMonitor.mscLog.writeFailed = 0;
     // The gathered blocks go to the file in one write each.
     if (IsGatheringLines()) std::setvbuf(xMonitor.mscLog.batchFile, nullptr, _IONBF, 0);

@@ -9,6 +9,7 @@
 #include "runtime/host/address_slot.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/kernel/instances.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
 
@@ -295,8 +296,19 @@ void AppendConditionComment(xProcessInstance* instance, xProcedureInstance* fram
     AppendMscText("'");
 }
 
+// The environment's PId, or the environment instance a restore creates in place of the stopped one (it becomes
+// the environment's PId once created).
+bool IsEnvironmentToBe(xPId pid)
+{
+    if (pid.local == xKernel.xEnvPId.local) return true;
+    return pid.local->instance->processNode == xKernel.xEnvProcessNode && !IsPIdAlive(xKernel.xEnvPId);
+}
+
+// The environment has one lifeline per log: an environment instance created again (by a restore) continues it.
 void DrawEnvironmentHeads()
 {
+    if (xMonitor.mscLog.envHeadDrawn) return;
+    xMonitor.mscLog.envHeadDrawn = 1;
     xSymbolNode** connections = xKernel.xEnvProcessNode != nullptr ? xKernel.xEnvProcessNode->connections : nullptr;
     if (xMonitor.mscLog.traceChannels == 1 && connections != nullptr && connections[0] != nullptr) {
         for (; *connections != nullptr; ++connections) {
@@ -575,7 +587,8 @@ void MscLogDiscardedSignal(xProcessInstance* instance, xSignalRecord* signal)
 
 void MscLogStop(xProcessInstance* instance)
 {
-    if (IsOff()) return;
+    // The environment's lifeline is not ended: its instance stops only to be created again by a restore.
+    if (IsOff() || instance->Self.local == xKernel.xEnvPId.local) return;
     const xMscEnd end = GetMscEnd(instance->Self);
     if (!IsDrawnAsItself(end)) return;
     BeginMscLine();
@@ -589,7 +602,7 @@ void MscLogStop(xProcessInstance* instance)
 void MscLogInstanceHead(xPId pid, xSignalRecord* startupSignal)
 {
     if (IsOff() || !IsDrawnAsItself(pid) || pid.local == nullptr || pid.local->instance == nullptr) return;
-    if (pid.local == xKernel.xEnvPId.local) {
+    if (IsEnvironmentToBe(pid)) {
         DrawEnvironmentHeads();
         return;
     }

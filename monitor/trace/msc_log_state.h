@@ -25,6 +25,7 @@ struct xMscLogState {
     int eventSerial;     // last serial given to a signal or timer event
     int startMark;       // eventSerial when the current log started
     int voidInstance;    // serial of the current log's Void instance, 0 while none was drawn
+    int envHeadDrawn;    // the environment's one lifeline in the current log has its head
     int explicitReset;   // the kernel performs an SDL RESET: no implicit-reset status
     int maxParamState;   // kMaxParamNotRead, 0 no limit, 1 limit in maxParamLength
     std::uint32_t maxParamLength;

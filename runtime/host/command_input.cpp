@@ -169,8 +169,8 @@ void ReadFromIncludeFile()
     CommandSources.lineDepth = CommandSources.top->depth;
     bool closed = atEnd;
     if (closed) PopIncludeFile();
+    // Not copied to the command log: the line that included the file is there, and runs the file again.
     PrintText(CommandLine.buffer);
-    CopyToLog(MonitorSettings.commandLog, CommandLine.buffer);
     if (!closed && IsAtEndOfFile(CommandSources.top->file)) {
         PopIncludeFile();
         closed = true;

@@ -358,9 +358,10 @@ void MarkOwnData(void* location, const xSortDescriptor* sort) { MarkReachable(lo
 void TraceOwnData(const char* what, const xSortDescriptor* ownSort, const void* address)
 {
     if (!xOwnData.isOwnDataTraceOn()) return;
-    char line[256];
-    std::snprintf(line, sizeof line, "*     %s of own data %s at address %p\n", what, ownSort->name, address);
-    PrintReportText(line);
+    // The sort's name is the one text of any length: the report cutter shortens it and keeps the line end.
+    char format[64];
+    std::snprintf(format, sizeof format, "*     %s of own data %%s at address %p\n", what, address);
+    PrintReportLine(format, ownSort->name);
 }
 
 void* AllocateOwnData(const xSortDescriptor* ownSort)

@@ -147,14 +147,51 @@ public:
         const std::string keyword = event.substr(0, blank);
         const std::string rest = blank == std::string::npos ? "" : event.substr(blank + 1);
         if (keyword == "instancehead") {
-            heads_.insert(instance);
+            Head(instance, rest, where);
             return;
         }
         RequireHead(instance, where);
+        if (stopped_.count(instance) != 0) faults.push_back(where + "instance " + instance + " used after its stop");
         CheckEvent(keyword, rest, where);
+        if (keyword == "stop") Stop(instance);
     }
 
 private:
+    // "P_n_s" of a process instance: "P_n", the SDL instance it draws; empty for other names.
+    static std::string SdlInstanceOf(const std::string& instance, const std::string& rest)
+    {
+        if (rest.rfind("Process ", 0) != 0) return "";
+        const std::size_t serial = instance.rfind('_');
+        return serial == std::string::npos || serial == 0 ? "" : instance.substr(0, serial);
+    }
+
+    // One open lifeline per instance: a head while the name's lifeline, or another lifeline of the same SDL
+    // instance, is still open draws the instance twice.
+    void Head(const std::string& instance, const std::string& rest, const std::string& where)
+    {
+        if (heads_.count(instance) != 0 && stopped_.count(instance) == 0)
+            faults.push_back(where + "second head of " + instance + " while its lifeline is open");
+        heads_.insert(instance);
+        stopped_.erase(instance);
+        const std::string sdlInstance = SdlInstanceOf(instance, rest);
+        if (sdlInstance.empty()) return;
+        const auto open = openLifeline_.find(sdlInstance);
+        if (open != openLifeline_.end() && open->second != instance)
+            faults.push_back(where + "head of " + instance + " while " + open->second +
+                             " of the same instance is open");
+        openLifeline_[sdlInstance] = instance;
+    }
+
+    void Stop(const std::string& instance)
+    {
+        stopped_.insert(instance);
+        for (auto at = openLifeline_.begin(); at != openLifeline_.end(); ++at) {
+            if (at->second != instance) continue;
+            openLifeline_.erase(at);
+            return;
+        }
+    }
+
     void RequireHead(const std::string& instance, const std::string& where)
     {
         if (!instance.empty() && heads_.count(instance) == 0)
@@ -193,6 +230,8 @@ private:
     }
 
     std::set<std::string> heads_;
+    std::set<std::string> stopped_;
+    std::map<std::string, std::string> openLifeline_;  // SDL instance "P_n" -> its open lifeline "P_n_s"
     std::map<std::string, std::set<std::string>> started_;
     int lastSerial_ = 0;
 };

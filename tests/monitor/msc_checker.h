@@ -8,7 +8,8 @@
 // "msc ...;" first and "endmsc;" last; every other statement "text '...';" or "name : keyword ...;" with
 // an optional "/* ... */" note; quotes and brackets balanced; the serials of out and set events strictly
 // increasing; every "in X,n" after its "out X,n", every timeout or reset after its set; every instance
-// named after its head.
+// named after its head; one open lifeline per instance (no second head while a lifeline of the same name or
+// of the same process instance "P_n" is open) and no event of an instance after its stop.
 std::vector<std::string> CheckMscText(const std::string& text);
 
 // The same for a file; a file that cannot be read is a fault.

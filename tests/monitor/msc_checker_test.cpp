@@ -29,6 +29,14 @@ TEST(MscChecker, SoundChartHasNoFault)
     EXPECT_EQ(CheckMscText(chart), std::vector<std::string>{});
 }
 
+TEST(MscChecker, InstanceHeadedAgainAfterItsStopIsSound)
+{
+    const std::string chart = kHead +
+                              "P_1_1 : stop;\n\nP_1_3 : instancehead Process P;\n\n"
+                              "P_1_3 : condition Idle;\n\nendmsc;\n";
+    EXPECT_EQ(CheckMscText(chart), std::vector<std::string>{});
+}
+
 TEST(MscChecker, EachFaultIsNamed)
 {
     struct Case {
@@ -49,6 +57,9 @@ TEST(MscChecker, EachFaultIsNamed)
         {kHead + "P_1_1 stop;\nendmsc;\n", "not \"name : keyword ...\""},
         {kHead + "P_1_1 : stop; /* open\nendmsc;\n", "note without its end"},
         {kHead + "P_1_1 : action 'open;\n", "open quote"},
+        {kHead + "env_0 : instancehead;\nendmsc;\n", "second head of env_0 while its lifeline is open"},
+        {kHead + "P_1_3 : instancehead Process P;\nendmsc;\n", "head of P_1_3 while P_1_1 of the same instance"},
+        {kHead + "P_1_1 : stop;\nP_1_1 : condition Idle;\nendmsc;\n", "instance P_1_1 used after its stop"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> faults = CheckMscText(c.chart);

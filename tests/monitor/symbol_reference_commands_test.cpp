@@ -28,11 +28,11 @@ const ReferenceCase kCases[] = {
     {"stand-alone, the mark for none", CmdShowNextSymbol, " ", kRef, 0, "No symbol reference\n", ""},
     {"previous, one character stand-alone", CmdShowPreviousSymbol, kRef, "x", 0, "No symbol reference\n", ""},
     {"on the bus it goes to the editor", CmdShowNextSymbol, kRef, "", 1, "", kRef},
-    {"on the bus, the mark for none", CmdShowNextSymbol, " ", "", 1, "No next symbol\n", ""},
+    {"on the bus, the mark for none", CmdShowNextSymbol, " ", "", 1, "No symbol reference\n", ""},
     {"previous, stand-alone", CmdShowPreviousSymbol, " ", kRef, 0, "#ZYTREF(SDL,p.spr(1),12(1,1),1,1)\n", ""},
     {"previous, at start-up", CmdShowPreviousSymbol, kRef, "", 1, "No symbol reference\n", ""},
     {"previous, on the bus", CmdShowPreviousSymbol, " ", kRef, 1, "", kRef},
-    {"previous, one character on the bus", CmdShowPreviousSymbol, kRef, "x", 1, "No previous symbol\n", ""},
+    {"previous, one character on the bus", CmdShowPreviousSymbol, kRef, "x", 1, "No symbol reference\n", ""},
 };
 
 class SymbolReferenceTest : public TerminalTest, public ::testing::WithParamInterface<ReferenceCase> {

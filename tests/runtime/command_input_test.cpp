@@ -73,7 +73,7 @@ TEST_F(CommandInputTest, CommandFileLinesAreEchoedWithArgumentsReplaced)
     EXPECT_EQ(ReadLine(), "Next-Transition\n");
     EXPECT_EQ(TopIncludeFile(), nullptr) << "closed as soon as its last line is read";
     EXPECT_EQ(Console(), "Set-Trace 6\nNext-Transition\n");
-    EXPECT_EQ(commandLog_.Text(), "Set-Trace 6\nNext-Transition\n");
+    EXPECT_EQ(commandLog_.Text(), "") << "the log holds the line that included the file, which runs it again";
 }
 
 TEST_F(CommandInputTest, LastLineWithoutLineEndStillRuns)

@@ -219,4 +219,24 @@ TEST_F(OwnData, AllocAndFreeAreTracedWhenAsked)
     FreeAndClear(text);
 }
 
+TEST_F(OwnData, TraceLineOfALongSortNameIsCutAndKeepsItsLineEnd)
+{
+    xOwnData.isOwnDataTraceOn = [] { return true; };
+    const std::string longName(400, 'S');
+    xRefSortDescriptor longNamed = fxOwnTextSort;
+    longNamed.head.name = longName.c_str();
+    xCharstringValue text = HeldText("t");
+    xRefValue own = AllocOwnValue(&longNamed.head, &text);
+    FreeValue(&own, &longNamed.head);
+    const std::string printed = Printed();
+    ASSERT_EQ(CountSubstrings(printed, "\n"), 2) << printed;
+    const std::size_t firstEnd = printed.find('\n');
+    EXPECT_LE(firstEnd + 1, 255u);
+    EXPECT_EQ(printed.rfind("*     ALLOC of own data SSS", 0), 0u);
+    EXPECT_NE(printed.substr(0, firstEnd).find(" at address "), std::string::npos);
+    EXPECT_LE(printed.size() - firstEnd - 1, 255u);
+    EXPECT_NE(printed.find("*     FREE of own data SSS", firstEnd), std::string::npos);
+    FreeAndClear(text);
+}
+
 }  // namespace

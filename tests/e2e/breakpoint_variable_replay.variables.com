@@ -1,0 +1,2 @@
+Breakpoint-Variable (Producer2:1) numberToWrite -
+Breakpoint-Variable (Producer:1) myID -

@@ -1,0 +1,3 @@
+Include-File a.com
+Next-Transition
+Command-Log-Off

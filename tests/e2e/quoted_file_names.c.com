@@ -1,0 +1,2 @@
+Now
+Command-Log-Off
