@@ -152,9 +152,9 @@ TEST_P(ProgramEndTest, LeavesEveryOutputWholeAndEndsByTheSignal)
         ASSERT_TRUE(Eventually(kWide, [&] { return Count(run.Output(), "\nCommand : ") == prompts; })) << run.Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     } else if (c.moment == xMoment::Reading) {
-        // Well into the file: a megabyte of the endless one taken, or many nested lines logged.
+        // Well into the file: a megabyte of the endless one taken, or many nested lines echoed to the log.
         ASSERT_TRUE(Eventually(kWide, [&] {
-            return endless ? endless->Written() > (1 << 20) : run.FileSize("commands.com") > (1 << 16);
+            return endless ? endless->Written() > (1 << 20) : run.FileSize("session.log") > (1 << 16);
         })) << run.Output();
     } else {
         run.Type("Go\n");
