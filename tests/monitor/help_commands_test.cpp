@@ -1,12 +1,15 @@
 // "Help" and "News": finding the help file, the command list, sections, and files that are missing or bad.
 #include "monitor/commands/help_commands.h"
 
+#include "monitor/loop/command_table.h"
 #include "monitor_fixture.h"
 #include "runtime/host/host.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -205,3 +208,51 @@ TEST_F(HelpTest, FileWithoutSectionsHasNoHelp)
 }
 
 }  // namespace
+
+// --- the help file the project ships ----------------------------------------
+
+class ShippedHelpFileTest : public HelpTest {
+protected:
+    void SetUp() override
+    {
+        HelpTest::SetUp();
+        const char* data = std::getenv("QUORVEX_TEST_DATA");
+        ASSERT_NE(data, nullptr) << "QUORVEX_TEST_DATA is not set";
+        setenv("ZYTVKRHELP", (std::string(data) + "/../app").c_str(), 1);
+        ASSERT_TRUE(LoadHelpFile(text_)) << Console();
+    }
+
+    // What a section prints, apart from what the console held before.
+    std::string Section(int code)
+    {
+        const std::size_t before = Console().size();
+        PrintHelpSection(text_, code);
+        return Console().substr(before);
+    }
+
+    std::string text_;
+};
+
+TEST_F(ShippedHelpFileTest, EveryCommandAndNewsHaveASection)
+{
+    for (int row = 0; row < kCommandCount; ++row) {
+        const xCommandRow& command = CommandRows()[row];
+        const std::string section = Section(command.code);
+        EXPECT_NE(section.find(command.name), std::string::npos)
+            << "the section of " << command.name << " (" << command.code << ") names it:\n"
+            << section;
+    }
+    EXPECT_NE(Section(kNewsSection).find("Quorvex"), std::string::npos);
+}
+
+TEST_F(ShippedHelpFileTest, CommandListHoldsEveryStandAloneCommandAndNoBusCommand)
+{
+    std::istringstream words(Run(CmdHelp, ""));
+    std::set<std::string> listed;
+    for (std::string word; words >> word;)
+        listed.insert(word);
+    for (int row = 0; row < kCommandCount; ++row) {
+        const xCommandRow& command = CommandRows()[row];
+        EXPECT_EQ(listed.count(command.name), command.busOnly ? 0u : 1u) << command.name;
+    }
+}
