@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "support/case_name.h"
+
 namespace app_test {
 namespace {
 
@@ -120,7 +122,7 @@ TEST_P(ProgramEndTest, LeavesEveryOutputWholeAndEndsByTheSignal)
         << c.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest, ::testing::ValuesIn(kEnds));
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest, ::testing::ValuesIn(kEnds), ByTitle());
 
 }  // namespace
 }  // namespace app_test

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace {
 
 constexpr const char* kHelpText =
@@ -101,7 +103,7 @@ TEST_P(HelpSectionTest, PrintsTheSectionOfTheCommand)
     EXPECT_EQ(Run(c.handler, c.arguments), c.expected) << c.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, HelpSectionTest, ::testing::ValuesIn(kSectionCases));
+INSTANTIATE_TEST_SUITE_P(Sections, HelpSectionTest, ::testing::ValuesIn(kSectionCases), ByTitle());
 
 TEST_F(HelpTest, SectionAfterAnEmptyLineIsFound)
 {

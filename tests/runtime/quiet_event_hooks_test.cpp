@@ -7,6 +7,8 @@
 
 #include "kernel_fixture_system.h"
 
+#include "support/case_name.h"
+
 namespace kernel_test {
 namespace {
 
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuietCase{"empty port", {}, 2, false}, QuietCase{"input chosen", {&SignalSystem::sigB}, 2, false},
                       QuietCase{"saved and discarded", {&SignalSystem::sigA, &SignalSystem::sigPrio}, 2, true},
                       QuietCase{"priority state", {&SignalSystem::sigA, &SignalSystem::sigPrio}, 1, false},
-                      QuietCase{"timer set twice", {}, 2, true}));
+                      QuietCase{"timer set twice", {}, 2, true}),
+    ByName());
 
 using QuietRpcWait = SignalKernelTest;
 
