@@ -6,6 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
+# The folder notes say what each source folder may include; the includes must keep to them.
+bash "$top/scripts/check-includes.sh"
 bash "$top/scripts/build.sh" "$top/build"
 # Every test has a readable name that stays the same from build to build: a dump of a parameter's bytes in a
 # name changes at every build, so that ctest -R cannot select it and a failure cannot be read.
