@@ -72,7 +72,7 @@ void RecheckIfWaiting()
 void ReportTransitionStart(xProcessInstance* instance)
 {
     CountTransitionStart(instance);
-    if (IsTrapped(xTrapEvents)) xHooks.TraceTransitionStart(instance);
+    if (AreEventsTrapped()) xHooks.TraceTransitionStart(instance);
 }
 
 // The function that runs the instance's transition: its RestartPAD, or the node's shared function when that

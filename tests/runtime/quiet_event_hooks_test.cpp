@@ -1,5 +1,5 @@
-// The kernel word for idle event hooks: nextstates, SETs and RPC waits leave the trace and MSC hooks of the
-// nextstate and the SET uncalled while it is set, and every other effect stays as with the word clear.
+// The kernel word for idle event hooks: nextstates, SETs and RPC waits leave the trace hooks of the nextstate and
+// the SET and every MSC-log hook uncalled while it is set, and every other effect stays as with the word clear.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,7 @@ using Names = std::vector<std::string>;
 // The hooks the word silences; every other hook call must remain.
 bool IsSilencedHook(const std::string& entry)
 {
-    for (const char* hook : {"TraceNextstate", "MscLogNextState", "TraceSet", "MscLogSetTimer"})
+    for (const char* hook : {"TraceNextstate", "TraceSet", "MscLog"})
         if (entry.rfind(hook, 0) == 0) return true;
     return false;
 }
