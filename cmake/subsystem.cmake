@@ -25,6 +25,7 @@ function(quorvex_test_suite name folder)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # The names are the tests' own (every case named by its generator), never a dump of the parameter.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QUORVEX_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

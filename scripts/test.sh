@@ -6,7 +6,15 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
+# The folder notes say what each source folder may include; the includes must keep to them.
+bash "$top/scripts/check-includes.sh"
 bash "$top/scripts/build.sh" "$top/build"
+# Every test has a readable name that stays the same from build to build: a dump of a parameter's bytes in a
+# name changes at every build, so that ctest -R cannot select it and a failure cannot be read.
+if (cd "$top/build" && ctest -N) | grep -E 'byte object <|GetParam\(\)'; then
+  echo "These test names hold a dump of their parameter: give the test suite a name generator." >&2
+  exit 1
+fi
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)")
 # Each unit-test executable once more as one process in a shuffled order: no test may rely on another's leftovers.
 for suite in runtime system monitor toolbus; do

@@ -37,8 +37,18 @@ std::string InstallationHelpPath()
     return path;
 }
 
-// The places to look, in order; the last name tried is the one reported. Answers no file after the
-// messages of a missing "ZYTDIR".
+// Where the project installs its help file: beside the simulator's program file.
+xFile OpenBesideProgram(std::string& path)
+{
+    const std::string directory = ProgramDirectory();
+    if (directory.empty()) return nullptr;
+    path = directory + "/" + kHelpFileName;
+    return OpenForReading(path);
+}
+
+// The places to look, in order; the last name tried is the one reported. The program's own directory is
+// tried only when neither variable is set, so that a user who points one at a missing file is told so.
+// Answers no file after the messages of a missing "ZYTDIR".
 xFile FindHelpFile(std::string& path)
 {
     path = InstallationHelpPath();
@@ -52,6 +62,8 @@ xFile FindHelpFile(std::string& path)
         if (xFile file = OpenForReading(path)) return file;
         path = std::string(zytdir) + "/" + kHelpFileName;
         if (xFile file = OpenForReading(path)) return file;
+    } else if (xFile file = OpenBesideProgram(path)) {
+        return file;
     } else {
         PrintText("Sorry, the help file is not available.\n");
         PrintText("Environment variable \"ZYTVKRHELP\" is not set.\n");

@@ -13,8 +13,9 @@ constexpr int kNewsSection = 998;
 // A help file is a page of text; anything larger is refused rather than read into memory.
 constexpr std::size_t kMaxHelpFileSize = 16 * 1024 * 1024;
 
-// The help file's text, found through the installation directory, "ZYTVKRHELP" or "ZYTDIR". Answers 0
-// after printing why when there is none (not found, unreadable, empty, too large or binary).
+// The help file's text, found through the installation directory, "ZYTVKRHELP", "ZYTDIR" or, when neither
+// variable is set, beside the program. Answers 0 after printing why when there is none (not found,
+// unreadable, empty, too large or binary).
 int LoadHelpFile(std::string& text);
 
 // The command list: the file's first line, its text lines after empty lines, and of every other line

@@ -175,3 +175,13 @@ const char* SetWorkingDirectory(const char* path)
     if (chdir(path) != 0) return GetSystemErrorText(errno);
     return nullptr;
 }
+
+std::string ProgramDirectory()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
+    const std::string file(path, static_cast<std::size_t>(length));
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A zero-filled block; size 0 gives null. Never null for a non-zero size: a failed
 // allocation ends the program with a message on standard error.
@@ -63,3 +64,7 @@ const char* GetSystemErrorText(int code);
 // else the system's error text.
 const char* GetWorkingDirectory(char** directory);
 const char* SetWorkingDirectory(const char* path);
+
+// The directory that holds the running program's file, without a trailing "/"; empty when the system
+// does not tell. Data files installed beside the program are found through it.
+std::string ProgramDirectory();

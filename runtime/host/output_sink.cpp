@@ -159,10 +159,11 @@ int AppendPlainFormattedText(xTextBuffer buffer, const char* format, va_list arg
 // The text goes into the stream's buffer in place when it fits there, the test that putc_unlocked makes for
 // one character (the C library keeps no room there for a line-buffered or unbuffered stream, whose write
 // position may even lie past that end, nor while the stream reads); else through the library's write, which
-// empties the buffer first. The program has one thread: the stream's lock guards nothing.
+// empties the buffer first. The build finds whether the library shows its write area in FILE; without it
+// every text takes the library's write. The program has one thread: the stream's lock guards nothing.
 void WriteToStream(std::FILE* stream, const char* text, std::size_t length)
 {
-#if defined(__GLIBC__)
+#if defined(QUORVEX_STDIO_WRITE_AREA)
     char* at = stream->_IO_write_ptr;
     char* end = stream->_IO_write_end;
     if (at < end && static_cast<std::size_t>(end - at) >= length) {
@@ -170,8 +171,10 @@ void WriteToStream(std::FILE* stream, const char* text, std::size_t length)
         stream->_IO_write_ptr = at + length;
         return;
     }
-#endif
     fwrite_unlocked(text, 1, length, stream);
+#else
+    std::fwrite(text, 1, length, stream);
+#endif
 }
 
 void SetSilencedTextListener(xSilencedTextListener listener) { silencedTextListener = listener; }

@@ -5,6 +5,7 @@
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_state.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/nextstate.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/symbol_position.h"
@@ -12,8 +13,6 @@
 #include "runtime/kernel/timers.h"
 
 namespace {
-
-bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
 
 bool IsOverLimit(xProcessNode* node, std::int32_t block)
 {

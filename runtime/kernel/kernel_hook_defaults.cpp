@@ -164,6 +164,6 @@ void ResetWriterHooks()
 }
 
 namespace {
-// The defaults are in place before any start-up code runs.
-const bool hooksReady = (ResetKernelHooks(), true);
+// The defaults are in place before any start-up code runs; the trap word is reset by the start-up itself.
+const bool hooksReady = (xHooks = DefaultHooks(), true);
 }  // namespace

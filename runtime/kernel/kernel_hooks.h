@@ -11,10 +11,13 @@
 // A token of the command lexer (runtime/notation/lexer.h); the hooks only pass it on.
 enum xToken : std::int32_t;
 
-// The kernel and the generated system call only through xHooks. The system, the monitor and the tool bus
-// install their functions at start-up; tests install recording fakes. A hook never needs a null test:
-// ResetKernelHooks fills every entry with a default that does nothing (or answers the neutral value). Which
-// hooks the hot path calls is said by the trap word (runtime/kernel/kernel_traps.h), never by comparing entries.
+// The kernel calls outward only through xHooks. The generated system calls through xHooks too, and through one
+// more table of its own, xSystem (system/support/system_state.h), for what only generated code reports: the
+// trace and MSC entry of an assignment and the test of a trace event; the monitor fills both tables in. The
+// system, the monitor and the tool bus install their functions at start-up; tests install recording fakes. A
+// hook never needs a null test: ResetKernelHooks fills every entry with a default that does nothing (or answers
+// the neutral value). Which hooks the hot path calls is said by the trap word (runtime/kernel/kernel_traps.h),
+// never by comparing entries.
 struct xKernelHooks {
     // Start-up and exit, in the order the simulator starts.
     void (*StartToolBus)(int argc, char** argv);

@@ -43,7 +43,3 @@ void SetPassPollInterval(std::int32_t passes)
     xTraps.passInterval = passes < 1 ? 1 : passes;
     xTraps.passCountdown = xTraps.passInterval;
 }
-
-namespace {
-const bool trapsReady = (ResetKernelTraps(), true);
-}  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/kernel/kernel_state.h"
+
 // Each bit hands one kind of event to its hooks in xHooks; a clear bit lets the kernel and the generated code do
 // their own work only (note the symbol, count it, move the signal) and call nothing. ResetKernelTraps sets every
 // bit, so that hooks put in by anyone are called until their owner says otherwise.
@@ -61,6 +63,12 @@ inline void SetTrap(std::uint32_t bits, bool on)
     else
         ClearTraps(bits);
 }
+// The one test of each kind of event. The trace, MSC-log and signal-log events go to their hooks:
+inline bool AreEventsTrapped() { return IsTrapped(xTrapEvents); }
+// An MSC-log event goes to its hook: events are trapped and the kernel does no work of its own that the log
+// leaves out (the MSC suppress count).
+inline bool IsMscOn() { return AreEventsTrapped() && xKernel.MscSuppressCount <= 0; }
+
 // The monitor's bits all at once: bits within kMonitorTraps are set, the rest of them cleared.
 void SetMonitorTraps(std::uint32_t bits);
 

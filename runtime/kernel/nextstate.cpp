@@ -14,8 +14,6 @@
 
 namespace {
 
-bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
-
 // The trace and MSC entries of a nextstate. Its callers leave it uncalled while events are not trapped: apart,
 // so that the quiet case costs that one test.
 [[gnu::noinline]] void TraceAndLogNextstate(xProcessInstance* instance, std::int32_t stateNumber)
@@ -348,7 +346,7 @@ void ChooseNext(xProcessInstance* instance)
 inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::int32_t stateNumber)
 {
     instance->pREPLY_Waited_For = nullptr;
-    if (IsTrapped(xTrapEvents)) TraceAndLogNextstate(instance, stateNumber);
+    if (AreEventsTrapped()) TraceAndLogNextstate(instance, stateNumber);
     instance->InTransition = 0;
     xProcedureInstance* frame = instance->activeProcedure;
     SetState(frame, &instance->state, stateNumber);
@@ -369,7 +367,7 @@ inline xProcedureInstance* EndPlainTransition(xProcessInstance* instance, std::i
         else
             instance->pREPLY_Waited_For = nullptr;
     }
-    if (IsTrapped(xTrapEvents)) TraceAndLogNextstate(instance, stateNumber);
+    if (AreEventsTrapped()) TraceAndLogNextstate(instance, stateNumber);
     if (service != nullptr) {
         if (EndServiceTransition(instance, service, stateNumber)) return false;
     } else {
@@ -465,7 +463,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
 {
     xSignalRecord* signal = instance->signalToConsume;
     xSignalRecord** pool = nullptr;
-    if (IsTrapped(xTrapEvents) || instance->ActiveSrv != nullptr || stateNumber < 0 ||
+    if (AreEventsTrapped() || instance->ActiveSrv != nullptr || stateNumber < 0 ||
         !FindPoolOfConsumed(signal, &pool))
         return NextStateGenerally(instance, stateNumber);
     instance->pREPLY_Waited_For = nullptr;
@@ -498,7 +496,7 @@ void WaitForReply(xProcessInstance* instance, std::int32_t restartAddress, xSign
     else
         instance->RestartAddress = restartAddress;
     instance->pREPLY_Waited_For = reply;
-    if (IsTrapped(xTrapEvents)) TraceAndLogNextstate(instance, instance->state);
+    if (AreEventsTrapped()) TraceAndLogNextstate(instance, instance->state);
     ReleaseConsumedSignal(instance);
     UnlinkInstance(instance);
     NoteNextSymbolReference();

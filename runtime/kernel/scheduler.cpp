@@ -8,6 +8,7 @@
 #include "runtime/host/termination.h"
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/nextstate.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/symbol_position.h"
@@ -72,7 +73,7 @@ void RecheckIfWaiting()
 void ReportTransitionStart(xProcessInstance* instance)
 {
     CountTransitionStart(instance);
-    if (IsTrapped(xTrapEvents)) xHooks.TraceTransitionStart(instance);
+    if (AreEventsTrapped()) xHooks.TraceTransitionStart(instance);
 }
 
 // The function that runs the instance's transition: its RestartPAD, or the node's shared function when that
@@ -165,6 +166,8 @@ void InitSchedulerState(xSchedulerState* state)
 
 void InitSimulator(int argc, char** argv)
 {
+    // Every hook trapped until its owner's settings say otherwise; a termination signal already caught stays.
+    ResetKernelTraps();
     xHooks.StartToolBus(argc, argv);
     ResetRunPosition();
     xHooks.ResetMonitorAtStartUp();

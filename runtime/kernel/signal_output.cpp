@@ -37,13 +37,11 @@ xSignalRecord* SentinelOf(xSignalRecord* record)
 
 // While events are not trapped (no trace, no output breakpoint, no MSC log, no signal log wants them), the
 // event hooks are not called at all.
-bool AreEventHooksQuiet() { return !IsTrapped(xTrapEvents); }
-bool IsMscOn() { return !AreEventHooksQuiet() && xKernel.MscSuppressCount <= 0; }
 
 // The textual trace of an output, which also tests the output breakpoints.
 void TraceOutputEvent(xSignalRecord* signal)
 {
-    if (!AreEventHooksQuiet()) xHooks.TraceOutput(signal);
+    if (AreEventsTrapped()) xHooks.TraceOutput(signal);
 }
 
 // The route decided for an output. path points at an array the general search writes into (xMaxPathLength
@@ -300,7 +298,7 @@ template <bool kKnownQuiet, xOtherOutput kOtherwise = OutputBySearchKeepingLost,
         xHooks.MscLogLostInput(signal);
     }
     TraceOutputEvent(signal);
-    if (!AreEventHooksQuiet()) xHooks.TraceImmediateNullTransition(signal);
+    if (AreEventsTrapped()) xHooks.TraceImmediateNullTransition(signal);
     if (signal->signalNode->head.kind == xTimerEC) ClearTimerVariable(signal);
     return xOutputFate::Discarded;
 }
@@ -322,7 +320,7 @@ xOutputFate DeliverLocally(xSignalRecord* signal, const xRoute& route)
 
 void OfferToSignalLogs(xSignalRecord* signal, const xRoute& route)
 {
-    if (!AreEventHooksQuiet()) xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
+    if (AreEventsTrapped()) xHooks.LogSignalOutput(signal, route.found, route.path, route.depth);
 }
 
 // The signal logs, then delivery along the route decided by the general search.
@@ -371,7 +369,7 @@ xOutputFate OutputSignalWithoutVia(xSignalRecord* signal)
 {
     // The remembered route serves while events are not trapped and the output is not one of the monitor's,
     // whose outputs skip the path check.
-    if (IsTrapped(xTrapEvents) || xKernel.xMonitorOutputFlag != 0) return OutputBySearchFreeingLost(signal);
+    if (AreEventsTrapped() || xKernel.xMonitorOutputFlag != 0) return OutputBySearchFreeingLost(signal);
     xCachedPath* remembered = nullptr;
     xProcessInstance* receiver = TakeRememberedRoute(signal, remembered);
     if (receiver == nullptr) return OutputBySearchFreeingLost(signal);
@@ -483,6 +481,6 @@ void OutputExpiredTimerQuietly(xSignalRecord* timer)
 xOutputFate OutputTimerSignalKeepingLost(xSignalRecord* timer)
 {
     if (!IsTimerForOwnerHere(timer)) return OutputBySearch(timer, nullptr, false);
-    if (!AreEventHooksQuiet()) return OutputTimerToOwner(timer);
+    if (AreEventsTrapped()) return OutputTimerToOwner(timer);
     return DeliverToInstance<true>(timer, kTimerRoute, timer->receiver.local->instance);
 }

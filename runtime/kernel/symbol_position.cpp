@@ -133,7 +133,7 @@ void MarkTransitionBoundary(int symbolNumber)
     } else {
         NoteTransitionStartOfPlainProcess(running, symbolNumber);
     }
-    if (running != nullptr && IsTrapped(xTrapEvents)) xHooks.MscLogInput(running);
+    if (running != nullptr && AreEventsTrapped()) xHooks.MscLogInput(running);
 }
 
 void ComputeNextSymbolReference()

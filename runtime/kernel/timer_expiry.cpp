@@ -31,7 +31,7 @@ void OutputExpiredTimer(xTimerRecord* timer)
     xSignalRecord* signal = &timer->signal;
     UnlinkFromTimerQueue(signal);
     // With every event hook idle the output is the same, the hooks left uncalled.
-    if (!IsTrapped(xTrapEvents))
+    if (!AreEventsTrapped())
         OutputExpiredTimerQuietly(signal);
     else
         OutputExpiredTimerWithHooks(signal);

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool IsMscOn() { return xKernel.MscSuppressCount <= 0; }
-
-// The SET trace and its MSC entry are left uncalled while events are not trapped.
-bool AreSetEventsQuiet() { return !IsTrapped(xTrapEvents); }
-
 xProcessInstance* OwnerInstance(const xSignalRecord* timer)
 {
     return timer->receiver.local != nullptr ? timer->receiver.local->instance : nullptr;
@@ -106,14 +101,14 @@ inline void LinkIntoTimerQueue(xTimerRecord* timer)
 // so that the usual SET stays small.
 [[gnu::noinline]] void SetTimerRecord(xTime time, xSignalRecord* timer)
 {
-    if (!AreSetEventsQuiet()) xHooks.TraceSet(time, timer);
+    if (AreEventsTrapped()) xHooks.TraceSet(time, timer);
     time = NotBeforeNow(time);
     if (IsSignalLinked(timer)) {
         xHooks.TraceTimerRemoved(3, timer);
         ResetMsc(timer, false);
         TakeOutActiveTimer(timer);
     }
-    if (!AreSetEventsQuiet() && IsMscOn()) xHooks.MscLogSetTimer(time, timer);
+    if (IsMscOn()) xHooks.MscLogSetTimer(time, timer);
     AsTimer(timer)->expiry = time;
     LinkIntoTimerQueue(AsTimer(timer));
 }
@@ -200,7 +195,7 @@ void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProc
     // has a record, so the record, addressed as AllocateSignal would, goes straight into the queue.
     // The trap is tested first: a traced SET then leaves at once for the whole one.
     xSignalRecord* spare = xKernel.xTimerPool;
-    if (AreSetEventsQuiet() && *timerWord == nullptr && spare != nullptr && IsPlainPooledTimer(node)) {
+    if (!AreEventsTrapped() && *timerWord == nullptr && spare != nullptr && IsPlainPooledTimer(node)) {
         xKernel.xTimerPool = spare->next;
         AddressSignal(spare, node, owner->Self, owner->Self);
         xTimerRecord* timer = AsTimer(spare);

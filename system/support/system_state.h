@@ -8,8 +8,8 @@
 // Trace event of the call lines of the system's own operators.
 constexpr int xOperatorCallTraceEvent = 41;
 
-// The generated code reaches the trace and the MSC log only through these entries, which the monitor fills
-// in; the defaults do nothing (and trace no event).
+// Besides the kernel's outward calls (xHooks), the generated code reaches the trace and the MSC log through these
+// entries, which the monitor fills in; the defaults do nothing (and trace no event).
 struct xSystemState {
     // Printed by the monitor's version command; set by InitSystemSymbolTable.
     const char* generatorBanner;

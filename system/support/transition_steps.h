@@ -44,7 +44,7 @@ void TraceAssignmentThroughHooks(xProcessInstance* instance, const char* text, v
 // Both are events: while events are not trapped, nothing is asked.
 inline void TraceAssignment(xProcessInstance* instance, const char* text, void* variable, const xSortDescriptor* sort)
 {
-    if (!IsTrapped(xTrapEvents)) return;
+    if (!AreEventsTrapped()) return;
     TraceAssignmentThroughHooks(instance, text, variable, sort);
 }
 
@@ -80,7 +80,7 @@ inline void NoteTransitionStart(xProcessInstance* instance, int n)
 // The START or INPUT symbol n with which instance begins a transition.
 inline void BeginTransitionAt(xProcessInstance* instance, int n)
 {
-    if (IsTrapped(xTrapEvents))
+    if (AreEventsTrapped())
         MarkTransitionBoundary(n);
     else
         NoteTransitionStart(instance, n);
@@ -101,7 +101,7 @@ template <typename Between>
 [[gnu::always_inline]] inline bool BeginsAndStopsBefore(xProcessInstance* instance, int n, int sourceLine, int m,
                                                         int newSymbol, Between between)
 {
-    if (!IsTrapped(xTrapEvents) && Scheduler().ReadyQ->next == instance && TakeQuietSymbol()) {
+    if (!AreEventsTrapped() && Scheduler().ReadyQ->next == instance && TakeQuietSymbol()) {
         const xProcessNode* process = instance->processNode;
         NoteStartAndSymbolPosition(process, n, GeneratedSourceFile(), sourceLine, m);
         ++process->symbolCounters[n];

@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "support/case_name.h"
+
 namespace app_test {
 namespace {
 
@@ -233,23 +235,7 @@ TEST(FileSizeLimit, AWritePastItIsToldAndTheRunGoesOn)
     EXPECT_LE(run.FileSize("session.log"), kLimit);
 }
 
-// "terminate at the prompt" becomes "TerminateAtThePrompt".
-std::string CaseName(const ::testing::TestParamInfo<EndCase>& info)
-{
-    std::string name;
-    bool wordStart = true;
-    for (const char* p = info.param.title; *p != '\0'; ++p) {
-        if (!std::isalnum(static_cast<unsigned char>(*p))) {
-            wordStart = true;
-            continue;
-        }
-        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
-        wordStart = false;
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest, ::testing::ValuesIn(kEnds), CaseName);
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest, ::testing::ValuesIn(kEnds), ByTitle());
 
 }  // namespace
 }  // namespace app_test

@@ -14,6 +14,8 @@
 
 #include "support/terminal_input.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using CommandLoopTest = MonitorTest;
@@ -110,7 +112,7 @@ TEST_P(StopDecisionTest, StopsOnlyWhenAConditionHolds)
     UnlinkSignal(&gTimer.signal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, StopDecisionTest, ::testing::ValuesIn(kStopCases));
+INSTANTIATE_TEST_SUITE_P(Conditions, StopDecisionTest, ::testing::ValuesIn(kStopCases), ByTitle());
 
 // --- the first stop and every stop ------------------------------------------
 

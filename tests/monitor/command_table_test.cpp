@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace {
 
 using CommandTableTest = MonitorTest;
@@ -120,7 +122,8 @@ TEST_P(FindCommandTest, FindsTheCommandOrSaysWhyNot)
     EXPECT_EQ(Console(), c.printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, FindCommandTest, ::testing::ValuesIn(kLookupCases));
+INSTANTIATE_TEST_SUITE_P(Words, FindCommandTest, ::testing::ValuesIn(kLookupCases),
+                         [](const auto& info) { return NumberedCaseName(info.index, info.param.text); });
 
 TEST(CommandHandlerTest, CodesSelectTheirHandlers)
 {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace {
 
 class ExternalSynonymTest : public MonitorTest {
@@ -101,7 +103,7 @@ TEST_P(NoFileTest, ValuesComeFromTheUserOrAreZero)
     EXPECT_TRUE(xMonitor.externalSynonyms.fileName.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, NoFileTest, ::testing::ValuesIn(kNoFileCases));
+INSTANTIATE_TEST_SUITE_P(Answers, NoFileTest, ::testing::ValuesIn(kNoFileCases), ByTitle());
 
 TEST_F(ExternalSynonymTest, WrongValueIsAskedAgain)
 {

@@ -1,13 +1,18 @@
 // "Help" and "News": finding the help file, the command list, sections, and files that are missing or bad.
 #include "monitor/commands/help_commands.h"
 
+#include "monitor/loop/command_table.h"
 #include "monitor_fixture.h"
 #include "runtime/host/host.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include "support/case_name.h"
 
 namespace {
 
@@ -98,7 +103,7 @@ TEST_P(HelpSectionTest, PrintsTheSectionOfTheCommand)
     EXPECT_EQ(Run(c.handler, c.arguments), c.expected) << c.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, HelpSectionTest, ::testing::ValuesIn(kSectionCases));
+INSTANTIATE_TEST_SUITE_P(Sections, HelpSectionTest, ::testing::ValuesIn(kSectionCases), ByTitle());
 
 TEST_F(HelpTest, SectionAfterAnEmptyLineIsFound)
 {
@@ -205,3 +210,51 @@ TEST_F(HelpTest, FileWithoutSectionsHasNoHelp)
 }
 
 }  // namespace
+
+// --- the help file the project ships ----------------------------------------
+
+class ShippedHelpFileTest : public HelpTest {
+protected:
+    void SetUp() override
+    {
+        HelpTest::SetUp();
+        const char* data = std::getenv("QUORVEX_TEST_DATA");
+        ASSERT_NE(data, nullptr) << "QUORVEX_TEST_DATA is not set";
+        setenv("ZYTVKRHELP", (std::string(data) + "/../app").c_str(), 1);
+        ASSERT_TRUE(LoadHelpFile(text_)) << Console();
+    }
+
+    // What a section prints, apart from what the console held before.
+    std::string Section(int code)
+    {
+        const std::size_t before = Console().size();
+        PrintHelpSection(text_, code);
+        return Console().substr(before);
+    }
+
+    std::string text_;
+};
+
+TEST_F(ShippedHelpFileTest, EveryCommandAndNewsHaveASection)
+{
+    for (int row = 0; row < kCommandCount; ++row) {
+        const xCommandRow& command = CommandRows()[row];
+        const std::string section = Section(command.code);
+        EXPECT_NE(section.find(command.name), std::string::npos)
+            << "the section of " << command.name << " (" << command.code << ") names it:\n"
+            << section;
+    }
+    EXPECT_NE(Section(kNewsSection).find("Quorvex"), std::string::npos);
+}
+
+TEST_F(ShippedHelpFileTest, CommandListHoldsEveryStandAloneCommandAndNoBusCommand)
+{
+    std::istringstream words(Run(CmdHelp, ""));
+    std::set<std::string> listed;
+    for (std::string word; words >> word;)
+        listed.insert(word);
+    for (int row = 0; row < kCommandCount; ++row) {
+        const xCommandRow& command = CommandRows()[row];
+        EXPECT_EQ(listed.count(command.name), command.busOnly ? 0u : 1u) << command.name;
+    }
+}

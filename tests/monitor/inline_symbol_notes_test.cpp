@@ -20,6 +20,8 @@
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/symbol_position.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using trace_test::TracedQuorvexTest;
@@ -224,7 +226,8 @@ TEST_P(StopAfterInputTest, SeesTheInputsWorkDone)
 INSTANTIATE_TEST_SUITE_P(Cases, StopAfterInputTest,
                          ::testing::Values(StopCase{"timer input of a producer or consumer", 9},
                                            StopCase{"Io takes a write request", 4},
-                                           StopCase{"Io takes a read request", 7}));
+                                           StopCase{"Io takes a read request", 7}),
+                         ByName());
 
 // A transition function run for an instance that is not the head of the ready queue (as a test or a tool may
 // run one): the boundary note names the running instance, the head, as on the path through the hooks.
@@ -298,7 +301,8 @@ TEST_P(NextSymbolNotedInline, IsTheReferenceTheSearchComputes)
 INSTANTIATE_TEST_SUITE_P(Cases, NextSymbolNotedInline,
                          ::testing::Values(NextSymbolCase{"empty ready queue", -1},
                                            NextSymbolCase{"head resumes at a symbol", 5},
-                                           NextSymbolCase{"head at no symbol", 0}));
+                                           NextSymbolCase{"head at no symbol", 0}),
+                         ByName());
 
 int enteredSymbols = 0;
 int startedTransitions = 0;

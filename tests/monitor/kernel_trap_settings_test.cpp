@@ -16,6 +16,8 @@
 #include "monitor/trace/signal_log.h"
 #include "setting_toggle.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using trace_test::TracedQuorvexTest;
@@ -191,7 +193,7 @@ TEST_P(ForeignEventHookTest, IsCalledWhileEventsAreTrappedAndOnlyThen)
     EXPECT_EQ(CallsInPasses(false, kPasses), 0) << GetParam().title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Hooks, ForeignEventHookTest, ::testing::ValuesIn(kForeignEventHooks));
+INSTANTIATE_TEST_SUITE_P(Hooks, ForeignEventHookTest, ::testing::ValuesIn(kForeignEventHooks), ByTitle());
 
 // Events left untrapped are only those the monitor's hooks would do nothing with: the run ends the same, with
 // the same counts (coverage is counted either way) and nothing printed.

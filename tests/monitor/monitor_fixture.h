@@ -5,6 +5,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/loop/command_loop.h"
 #include "monitor/loop/command_table.h"
+#include "monitor/loop/monitor_state.h"
 #include "runtime/host/host.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
@@ -33,8 +34,8 @@ protected:
         ResetKernelHooks();
         ResetKernelGlobals();
         InsertSymbolNode(&gTestSystem.head);
-        ResetMonitorGlobals();
-        ResetMonitorBusLinks();
+        // Every record of the monitor as at program start, so that no test sees another's leftovers.
+        ResetMonitorState();
         InitMonitor();
         // A pipe never interrupts; tests that need an interrupt ask for it.
         StepState().keyboardPolling = 0;
@@ -49,7 +50,7 @@ protected:
         EXPECT_EQ(chdir(oldDirectory_), 0);
         std::free(oldDirectory_);
         std::system(("rm -rf " + directory_).c_str());
-        ResetMonitorBusLinks();
+        ResetMonitorState();
         ResetKernelGlobals();
         TerminalTest::TearDown();
     }

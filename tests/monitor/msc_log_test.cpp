@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/case_name.h"
+
 namespace {
 
 using msc_test::MscQuorvexTest;
@@ -59,7 +61,8 @@ TEST_P(MscSymbolLevelTest, SymbolLevelDecidesConditionsAndActions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MscSymbolLevelTest,
-                         ::testing::Values(kMscSymbolsBasic, kMscSymbolsStates, kMscSymbolsActions));
+                         ::testing::Values(kMscSymbolsBasic, kMscSymbolsStates, kMscSymbolsActions),
+                         [](const auto& info) { return "SymbolLevel" + std::to_string(info.param); });
 
 TEST_F(MscQuorvexTest, SecondLogContinuesSerialsAndNotesSignalsSentBefore)
 {

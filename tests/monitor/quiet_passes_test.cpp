@@ -19,6 +19,8 @@
 #include "runtime/kernel/kernel_traps.h"
 #include "setting_toggle.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 const char* const kPrompt = "\nCommand : ";
@@ -136,7 +138,7 @@ TEST_P(StopDuringRunTest, IsTakenAtTheNextPassAsTheHookWouldTakeIt)
     EXPECT_EQ(xKernel.xErrorFlag, 0) << c.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, StopDuringRunTest, ::testing::ValuesIn(kStopsDuringRun));
+INSTANTIATE_TEST_SUITE_P(Conditions, StopDuringRunTest, ::testing::ValuesIn(kStopsDuringRun), ByTitle());
 
 // Standard input is no terminal while it lives, whatever the tests were started from.
 class StdinFromNullDevice {

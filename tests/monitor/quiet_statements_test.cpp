@@ -13,6 +13,8 @@
 #include "runtime/kernel/kernel_traps.h"
 #include "setting_toggle.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using trace_test::TracedQuorvexTest;
@@ -139,7 +141,7 @@ TEST_P(ForeignSymbolLinkTest, IsAskedWhileSymbolsAreTrappedAndOnlyThen)
                 << c.title << ", producer " << k + 1 << ", symbol " << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ForeignSymbolLinkTest, ::testing::ValuesIn(kForeignSymbolLinks));
+INSTANTIATE_TEST_SUITE_P(Links, ForeignSymbolLinkTest, ::testing::ValuesIn(kForeignSymbolLinks), ByTitle());
 
 // The first pass runs producer 1's start transition: six statements (symbols 3 to 8). With 3 symbols left
 // before the poll, the third statement is the poll's: the full test polls the bus there and the countdown

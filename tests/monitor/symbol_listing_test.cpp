@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/case_name.h"
+
 using symbol_tree::Attach;
 using symbol_tree::Head;
 
@@ -137,7 +139,8 @@ TEST_P(NodeLineTest, WritesTheLineOfItsKindIndented)
     EXPECT_EQ(Console(), c.expected[0] == '\0' ? "" : std::string("    ") + c.expected) << SymbolKindText(c.kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NodeLineTest, ::testing::ValuesIn(kNodeCases));
+INSTANTIATE_TEST_SUITE_P(Kinds, NodeLineTest, ::testing::ValuesIn(kNodeCases),
+                         [](const auto& info) { return NumberedCaseName(info.index, info.param.expected); });
 
 TEST_F(SymbolListingTest, SyntheticVariableOfASortThatIsNoStructIsHidden)
 {
@@ -251,7 +254,8 @@ TEST_P(SortLineTest, NamesTheDescriptorAndItsComponents)
     EXPECT_EQ(Console(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SortLineTest, ::testing::ValuesIn(kSortCases));
+INSTANTIATE_TEST_SUITE_P(Kinds, SortLineTest, ::testing::ValuesIn(kSortCases),
+                         [](const auto& info) { return NumberedCaseName(info.index, info.param.expected); });
 
 // --- the command -------------------------------------------------------------
 

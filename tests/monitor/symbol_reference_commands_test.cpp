@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/case_name.h"
+
 namespace {
 
 std::string gShown;
@@ -58,6 +60,6 @@ TEST_P(SymbolReferenceTest, ShowsTheReferenceWhereTheUserLooks)
     EXPECT_EQ(gShown, c.shown) << c.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SymbolReferenceTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SymbolReferenceTest, ::testing::ValuesIn(kCases), ByTitle());
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "support/file_text.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using CommandInputTest = TerminalTest;
@@ -41,7 +43,8 @@ TEST_P(IncludeArgumentTest, ReplacesReferencesToGivenArguments)
     EXPECT_EQ(length, static_cast<int>(std::strlen(c.expected)));
 }
 
-INSTANTIATE_TEST_SUITE_P(References, IncludeArgumentTest, ::testing::ValuesIn(kArgumentCases));
+INSTANTIATE_TEST_SUITE_P(References, IncludeArgumentTest, ::testing::ValuesIn(kArgumentCases),
+                         [](const auto& info) { return NumberedCaseName(info.index, info.param.line); });
 
 TEST_F(CommandInputTest, SubstitutionStopsAtTheLongestLine)
 {

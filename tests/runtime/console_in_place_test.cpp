@@ -72,4 +72,19 @@ TEST_F(ConsoleInPlace, AnotherWriterOfTheStreamKeepsItsPlace)
     EXPECT_EQ(FileText(), expected);
 }
 
+// The build's check finds the write area where the C library has one, so that the console does not fall back to
+// the library's write unnoticed.
+TEST(ConsoleWriteArea, IsFoundInTheCLibraryThatHasIt)
+{
+#if defined(__GLIBC__)
+#if defined(QUORVEX_STDIO_WRITE_AREA)
+    SUCCEED();
+#else
+    FAIL() << "the build did not find the C library's write area in FILE";
+#endif
+#else
+    GTEST_SKIP() << "a C library without a known write area: the console uses its write";
+#endif
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "kernel_fixture_system.h"
 #include "runtime/host/host.h"
 
+#include "support/case_name.h"
+
 namespace kernel_test {
 namespace {
 
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReleaseCase{"plain signal", &SignalSystem::sigA, &xKernelGlobals::xSignalPool, 0},
                       ReleaseCase{"start-up signal", &SignalSystem::startup, nullptr, 0},
                       ReleaseCase{"plain timer", &SignalSystem::tick, &xKernelGlobals::xTimerPool, 0},
-                      ReleaseCase{"timer with a parameter", &SignalSystem::ptick, nullptr, 1}));
+                      ReleaseCase{"timer with a parameter", &SignalSystem::ptick, nullptr, 1}),
+    ByName());
 
 using ConsumedSignalWithParameters = SignalKernelTest;
 

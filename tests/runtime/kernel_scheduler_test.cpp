@@ -8,6 +8,7 @@
 #include "kernel_fixture.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/values/own_data.h"
@@ -26,6 +27,20 @@ TEST(KernelStartUpTest, InitSimulatorCallsInOrder)
     InitSimulator(0, nullptr);
     EXPECT_EQ(CallLog(), (Log{"StartToolBus", "ResetMonitorAtStartUp", "ResetValueNotationModes",
                               "InitPredefinedSymbols", "InitMonitorSettings", "InitSystemSymbolTable", "InitMonitor"}));
+    ResetKernelHooks();
+    ResetKernelGlobals();
+}
+
+TEST(KernelStartUpTest, InitSimulatorResetsTheTrapWordKeepingATerminationSignal)
+{
+    kernel_test::InstallRecordingHooks();
+    ClearTraps(~std::uint32_t{0});
+    SetTraps(xTrapTermination);
+    SetSymbolPollInterval(3);
+    InitSimulator(0, nullptr);
+    EXPECT_EQ(TrapWord(), xTrapSymbols | xTrapEvents | xTrapPasses | xTrapBus | xTrapBusReadable | xTrapTermination);
+    EXPECT_EQ(xTraps.symbolInterval, std::numeric_limits<std::int32_t>::max());
+    ClearTraps(xTrapTermination);
     ResetKernelHooks();
     ResetKernelGlobals();
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace {
 
 using Token = std::pair<int, std::string>;
@@ -150,7 +152,7 @@ TEST_P(LexCaseTest, ReadsTheExpectedTokens)
     EXPECT_EQ(Console(), "") << c.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LexCaseTest, ::testing::ValuesIn(kLexCases));
+INSTANTIATE_TEST_SUITE_P(Table, LexCaseTest, ::testing::ValuesIn(kLexCases), ByTitle());
 
 TEST_F(LexerTest, UnterminatedStringIsReportedAndLeavesTheLineEnd)
 {
@@ -216,7 +218,8 @@ TEST_P(UnreadTest, TokenIsReadAgain)
     EXPECT_EQ(CommandLine.cursor, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokens, UnreadTest, ::testing::ValuesIn(kUnreadCases));
+INSTANTIATE_TEST_SUITE_P(Tokens, UnreadTest, ::testing::ValuesIn(kUnreadCases),
+                         [](const auto& info) { return NumberedCaseName(info.index, info.param.text); });
 
 TEST_F(LexerTest, PushedBackLessIsNotJoinedWithTheCharacterBeforeIt)
 {

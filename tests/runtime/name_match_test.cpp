@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace {
 
 struct MatchCase {
@@ -49,6 +51,7 @@ TEST_P(MatchNameTest, ComparesAsTheUserTypes)
         << "text \"" << (c.text ? c.text : "(null)") << "\", name \"" << (c.name ? c.name : "(null)") << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MatchNameTest, ::testing::ValuesIn(kMatchCases));
+INSTANTIATE_TEST_SUITE_P(Cases, MatchNameTest, ::testing::ValuesIn(kMatchCases),
+                         [](const auto& info) { return NumberedCaseName(info.index, info.param.text); });
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "runtime/kernel/path_cache.h"
 #include "runtime/kernel/symbol_position.h"
 
+#include "support/case_name.h"
+
 namespace kernel_test {
 namespace {
 
@@ -203,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietOutputCase{"condition fails", UnderAFailingCondition, xOutputFate::Saved},
                       QuietOutputCase{"start state", ToStartState, xOutputFate::Saved},
                       QuietOutputCase{"node number not found yet", ChosenBeforeTheNodeNumberIsFound,
-                                      xOutputFate::Chosen}));
+                                      xOutputFate::Chosen}),
+    ByName());
 
 // The edges of the remembered route: a path that is never remembered (between two instances of one process),
 // one that starts at the environment, and one remembered before the environment's routes changed.
@@ -233,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuietOutputCase{"own process", ToAnInstanceOfItsOwnProcess, xOutputFate::Chosen},
                       QuietOutputCase{"from the environment", FromTheEnvironment, xOutputFate::Chosen},
                       QuietOutputCase{"environment's routes changed", AfterANewEnvironmentConnection,
-                                      xOutputFate::Saved}));
+                                      xOutputFate::Saved}),
+    ByName());
 
 // An output along a via list always takes the general search, quiet or not: first along a route that leads to
 // the receiver, then along one that does not (the search finds no path there).
@@ -524,7 +528,7 @@ const TimerCase kTimerCases[] = {
     {"plain signal", PlainSignal, xOutputFate::Chosen, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TimerOutput, ::testing::ValuesIn(kTimerCases));
+INSTANTIATE_TEST_SUITE_P(Cases, TimerOutput, ::testing::ValuesIn(kTimerCases), ByName());
 
 // The expired timer's quiet output against the general output run as the expiry runs it, with the suppress
 // counts raised: the same delivery, the same pool for a record nobody took, and every hook it still calls
@@ -577,7 +581,7 @@ TEST_P(ExpiredTimerOutput, IsTheGeneralOutputUnderRaisedCounts)
     EXPECT_EQ(xKernel.MscSuppressCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExpiredTimerOutput, ::testing::ValuesIn(kTimerCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ExpiredTimerOutput, ::testing::ValuesIn(kTimerCases), ByName());
 
 // A receiver in a plain state (Ping's Idle without its priority input, so that its input actions alone judge),
 // before and after the state has noted that it is plain: the quiet deliveries decide only a noted state
@@ -629,14 +633,15 @@ INSTANTIATE_TEST_SUITE_P(
     PlainState, QuietOutput,
     ::testing::Values(QuietOutputCase{"not noted yet", ChosenInAStateNotNotedYet, xOutputFate::Chosen},
                       QuietOutputCase{"noted", ChosenInANotedState, xOutputFate::Chosen},
-                      QuietOutputCase{"noted discard", DiscardedInANotedState, xOutputFate::Discarded}));
+                      QuietOutputCase{"noted discard", DiscardedInANotedState, xOutputFate::Discarded}),
+    ByName());
 
 const TimerCase kPlainStateTimerCases[] = {
     {"not noted yet", TimerInAStateNotNotedYet, xOutputFate::Chosen, 0},
     {"noted", TimerInANotedState, xOutputFate::Chosen, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(PlainState, ExpiredTimerOutput, ::testing::ValuesIn(kPlainStateTimerCases));
+INSTANTIATE_TEST_SUITE_P(PlainState, ExpiredTimerOutput, ::testing::ValuesIn(kPlainStateTimerCases), ByName());
 
 // After a quiet output or timer expiry that chose a signal, the next symbol's reference is the one that
 // NoteNextSymbolReference notes: inline for a plain process resuming at the head of the ready queue (the
@@ -689,7 +694,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextSymbolNoted,
                                            NextSymbolCase{"output, running instance at no symbol", false, 0},
                                            NextSymbolCase{"timer, receiver first", true, -1},
                                            NextSymbolCase{"timer, running instance resumes", true, 7},
-                                           NextSymbolCase{"timer, running instance at no symbol", true, 0}));
+                                           NextSymbolCase{"timer, running instance at no symbol", true, 0}),
+                         ByName());
 
 }  // namespace
 }  // namespace kernel_test

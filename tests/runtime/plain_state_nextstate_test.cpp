@@ -7,6 +7,8 @@
 
 #include "kernel_fixture_system.h"
 
+#include "support/case_name.h"
+
 namespace kernel_test {
 namespace {
 
@@ -91,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                    &SignalSystem::sigB},
                   "sigB",
                   {"sigA", "sigA", "sigA", "sigB"},
-                  {"TraceNullTransition sigPrio", "MscLogDiscardedSignal sigPrio"}}));
+                  {"TraceNullTransition sigPrio", "MscLogDiscardedSignal sigPrio"}}),
+    ByName());
 
 }  // namespace
 }  // namespace kernel_test

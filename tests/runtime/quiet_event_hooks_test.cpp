@@ -1,11 +1,13 @@
-// The kernel word for idle event hooks: nextstates, SETs and RPC waits leave the trace and MSC hooks of the
-// nextstate and the SET uncalled while it is set, and every other effect stays as with the word clear.
+// The kernel word for idle event hooks: nextstates, SETs and RPC waits leave the trace hooks of the nextstate and
+// the SET and every MSC-log hook uncalled while it is set, and every other effect stays as with the word clear.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 
 #include "kernel_fixture_system.h"
+
+#include "support/case_name.h"
 
 namespace kernel_test {
 namespace {
@@ -16,7 +18,7 @@ using Names = std::vector<std::string>;
 // The hooks the word silences; every other hook call must remain.
 bool IsSilencedHook(const std::string& entry)
 {
-    for (const char* hook : {"TraceNextstate", "MscLogNextState", "TraceSet", "MscLogSetTimer"})
+    for (const char* hook : {"TraceNextstate", "TraceSet", "MscLog"})
         if (entry.rfind(hook, 0) == 0) return true;
     return false;
 }
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuietCase{"empty port", {}, 2, false}, QuietCase{"input chosen", {&SignalSystem::sigB}, 2, false},
                       QuietCase{"saved and discarded", {&SignalSystem::sigA, &SignalSystem::sigPrio}, 2, true},
                       QuietCase{"priority state", {&SignalSystem::sigA, &SignalSystem::sigPrio}, 1, false},
-                      QuietCase{"timer set twice", {}, 2, true}));
+                      QuietCase{"timer set twice", {}, 2, true}),
+    ByName());
 
 using QuietRpcWait = SignalKernelTest;
 

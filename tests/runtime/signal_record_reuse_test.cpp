@@ -12,6 +12,8 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/signal_pools.h"
 
+#include "support/case_name.h"
+
 namespace kernel_test {
 namespace {
 
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(EveryLength, ReusedRecord,
                                            ReuseCase{"parameters not a whole word", xSignalEC, xSignalRecordSize + 4},
                                            ReuseCase{"plain timer (shared pool)", xTimerEC, xTimerRecordSize},
                                            ReuseCase{"timer with a parameter", xTimerEC, xTimerRecordSize + 8},
-                                           ReuseCase{"start-up signal", xStartupSignalEC, xSignalRecordSize}));
+                                           ReuseCase{"start-up signal", xStartupSignalEC, xSignalRecordSize}),
+                         ByName());
 
 // The generated code allocates its own signals with their record types known when compiled: it must take the
 // very record that AllocateSignal would take, from the same pool, and leave it as AllocateSignal leaves it.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace {
 
 std::string Text(xTextBuffer b) { return std::string(TextBufferText(b), TextBufferLength(b)); }
@@ -31,7 +33,8 @@ TEST_P(NewBufferCapacity, NewBufferHasTheSteppedCapacity)
 INSTANTIATE_TEST_SUITE_P(Steps, NewBufferCapacity,
                          ::testing::Values(CapacityCase{0, 48}, CapacityCase{16, 16}, CapacityCase{17, 32},
                                            CapacityCase{50, 80}, CapacityCase{1000, 1008}, CapacityCase{1009, 1520},
-                                           CapacityCase{112, 112}, CapacityCase{113, 176}));
+                                           CapacityCase{112, 112}, CapacityCase{113, 176}),
+                         [](const auto& info) { return "Need" + std::to_string(info.param.need); });
 
 TEST(TextBuffer, ResizingToASmallerNeedKeepsTheBlock)
 {

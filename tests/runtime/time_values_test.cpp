@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "support/case_name.h"
+
 namespace {
 
 struct SumCase {
@@ -27,7 +29,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeSum,
                                            SumCase{{2, 0}, {0, -500000000}, {1, 500000000}},
                                            SumCase{{-2, 0}, {0, 5}, {-1, -999999995}},
                                            SumCase{{0, -999999999}, {0, -2}, {-1, -1}},
-                                           SumCase{{0, 5}, {0, -10}, {0, -5}}, SumCase{{5, 0}, {-5, 0}, {0, 0}}));
+                                           SumCase{{0, 5}, {0, -10}, {0, -5}}, SumCase{{5, 0}, {-5, 0}, {0, 0}}),
+                         [](const auto& info) {
+                             return NumberedCaseName(info.index, std::to_string(info.param.a.seconds) + " " +
+                                                                     std::to_string(info.param.a.nanoseconds) +
+                                                                     " plus " + std::to_string(info.param.b.seconds) +
+                                                                     " " + std::to_string(info.param.b.nanoseconds));
+                         });
 
 // The sum carried once towards the sign of the seconds, as every sum is normalised, wrapped to 32 bits: what
 // AddDuration answers for every pair, the usual positive sums that need no carry included.

@@ -10,6 +10,8 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/timers.h"
 
+#include "support/case_name.h"
+
 namespace kernel_test {
 namespace {
 
@@ -53,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, TimerQueueOrder,
                                            OrderCase{"into the middle", {t1, t3, t2, t1half}},
                                            OrderCase{"equal times among others", {t2, t1, t2, t3, t2, t1}},
                                            OrderCase{"by nanoseconds", {t1half, t1, t1half, t2}},
-                                           OrderCase{"at the maximum time", {xMaxTime, t2, xMaxTime, t1}}));
+                                           OrderCase{"at the maximum time", {xMaxTime, t2, xMaxTime, t1}}),
+                         ByName());
 
 }  // namespace
 }  // namespace kernel_test

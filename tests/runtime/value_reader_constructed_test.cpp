@@ -14,6 +14,8 @@
 
 #include "runtime/values/value_ops.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using namespace fixture;
@@ -237,7 +239,12 @@ TEST_P(RoundTripTest, WrittenTextReadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notations, RoundTripTest,
-                         ::testing::Combine(::testing::ValuesIn(kRoundTrips), ::testing::Values(0, 1, 2)));
+                         ::testing::Combine(::testing::ValuesIn(kRoundTrips), ::testing::Values(0, 1, 2)),
+                         [](const auto& info) {
+                             return NumberedCaseName(info.index, std::string(std::get<0>(info.param).value) +
+                                                                     " notation " +
+                                                                     std::to_string(std::get<1>(info.param)));
+                         });
 
 TEST_F(ConstructedReaderTest, StructWithoutBracketFollowsTheNotation)
 {

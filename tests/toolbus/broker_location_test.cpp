@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "support/case_name.h"
+
 namespace {
 
 struct DecimalCase {
@@ -28,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConvertDecimalCases,
                          ::testing::Values(DecimalCase{"1234", 1234}, DecimalCase{"  -17", -17}, DecimalCase{"+8x9", 8},
                                            DecimalCase{"abc", 0}, DecimalCase{"", 0},
                                            DecimalCase{"99999999999999999999", 2147483647},
-                                           DecimalCase{"-99999999999999999999", INT32_MIN}));
+                                           DecimalCase{"-99999999999999999999", INT32_MIN}),
+                         [](const auto& info) { return NumberedCaseName(info.index, info.param.text); });
 
 class BrokerEnvironment : public ::testing::Test {
 protected:

@@ -10,6 +10,8 @@
 
 #include "toolbus/support/bus_memory.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 struct PathCase {
@@ -55,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"sim.exe", nullptr, {}, "sim.exe", 1, ""},
                       PathCase{"  /usr/bin/quorvex-sim", nullptr, {"usr", "bin"}, "quorvex-sim", 0, "usr/bin/"},
                       PathCase{"build//tests/", nullptr, {"build", "tests"}, nullptr, 1, "build/tests/"},
-                      PathCase{"C:x\\y", "C", {"x"}, "y", 1, "C:x/"}, PathCase{"D:", "D", {}, nullptr, 1, "D:"}));
+                      PathCase{"C:x\\y", "C", {"x"}, "y", 1, "C:x/"}, PathCase{"D:", "D", {}, nullptr, 1, "D:"}),
+    [](const auto& info) { return NumberedCaseName(info.index, info.param.path); });
 
 TEST(ParsePath, EmptyOrBlankTextGivesNone)
 {

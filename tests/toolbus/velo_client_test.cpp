@@ -15,6 +15,8 @@
 #include "toolbus/client_receive.h"
 #include "toolbus/test_broker.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using testbus::BusFrame;
@@ -505,7 +507,12 @@ INSTANTIATE_TEST_SUITE_P(Messages, SendFilter,
                                            FilterCase{5000, 5101, false, 0}, FilterCase{5000, 5103, false, 0},
                                            FilterCase{5000, 5102, false, -1}, FilterCase{5000, 5104, false, -1},
                                            FilterCase{5000, 26001, false, 0}, FilterCase{5000, 100001, false, 0},
-                                           FilterCase{5000, 100000, false, -1}, FilterCase{5000, 5102, true, 0}));
+                                           FilterCase{5000, 100000, false, -1}, FilterCase{5000, 5102, true, 0}),
+                         [](const auto& info) {
+                             return NumberedCaseName(info.index, "tool " + std::to_string(info.param.toolType) +
+                                                                     " message " +
+                                                                     std::to_string(info.param.messageId));
+                         });
 
 TEST_F(BusClient, RefusedMessagesAreNotSent)
 {

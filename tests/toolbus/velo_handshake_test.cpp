@@ -10,6 +10,8 @@
 #include "toolbus/support/bus_memory.h"
 #include "toolbus/support/program_path.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 struct ReplyCase {
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{std::string("0 12\0ok", 7), -1, 0, 0},  // nothing is read past the NUL
                       ReplyCase{"0 12 ", -1, 0, 0}, ReplyCase{"hello", -1, 0, 0}, ReplyCase{"", -1, 0, 0},
                       ReplyCase{"0 99999999999 ok", -1, 0, 0}, ReplyCase{"-2147483648 -1 x", 0, INT32_MIN, -1},
-                      ReplyCase{"0 " + std::string(5000, '7') + " ok", -1, 0, 0}));
+                      ReplyCase{"0 " + std::string(5000, '7') + " ok", -1, 0, 0}),
+    [](const auto& info) { return NumberedCaseName(info.index, info.param.data); });
 
 TEST(ConnectReply, NullDataIsNoReply)
 {

@@ -16,6 +16,8 @@
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/transport/velo_client.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using testbus::EncodeWindowBlock;
@@ -300,7 +302,8 @@ TEST_P(BlockSize, IsTheLengthAnd24AndAtLeast24)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, BlockSize,
                          ::testing::Values(BlockCase{0, 24}, BlockCase{1, 24}, BlockCase{2, 26}, BlockCase{10, 34},
-                                           BlockCase{150000, 150024}));
+                                           BlockCase{150000, 150024}),
+                         [](const auto& info) { return "Length" + std::to_string(info.param.length); });
 
 TEST_F(WindowBus, SendMisuseAndALostBrokerFailWithTheirCodes)
 {

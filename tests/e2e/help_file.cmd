@@ -1,0 +1,6 @@
+Help
+Help Next-T
+News
+Help Start-UI
+Help xSet
+Exit
