@@ -106,3 +106,13 @@ inline xTimerRecord* FirstTimer()
     xSignalRecord* first = sentinel->signal.next;
     return first == &sentinel->signal ? nullptr : AsTimer(first);
 }
+// Now never reaches the largest time, so a timer set at or beyond it never expires. A pass has work while an
+// instance is ready or a timer expires before then. Inline: the passes ask it while nothing is ready.
+inline bool HasWorkBeforeEndOfTime()
+{
+    if (FirstReadyInstance() != nullptr) return true;
+    const xTimerRecord* first = FirstTimer();
+    return first != nullptr && IsTimeLess(first->expiry, xMaxTime);
+}
+// Only timers that never expire are left: the simulation has reached the end of its time.
+inline bool IsAtEndOfTime() { return !HasWorkBeforeEndOfTime() && FirstTimer() != nullptr; }

@@ -47,13 +47,17 @@ const xTime t1 = MakeTime(1, 0);
 const xTime t1half = MakeTime(1, 500000000);
 const xTime t2 = MakeTime(2, 0);
 const xTime t3 = MakeTime(3, 0);
+// Within the last second: beyond the largest time, which Now never reaches, yet still before the sentinel.
+const xTime beyondMaxTime = MakeTime(2147483647, 500000000);
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TimerQueueOrder,
                          ::testing::Values(OrderCase{"rising", {t1, t2, t3}}, OrderCase{"falling", {t3, t2, t1}},
                                            OrderCase{"into the middle", {t1, t3, t2, t1half}},
                                            OrderCase{"equal times among others", {t2, t1, t2, t3, t2, t1}},
                                            OrderCase{"by nanoseconds", {t1half, t1, t1half, t2}},
-                                           OrderCase{"at the maximum time", {xMaxTime, t2, xMaxTime, t1}}));
+                                           OrderCase{"at the maximum time", {xMaxTime, t2, xMaxTime, t1}},
+                                           OrderCase{"beyond the maximum time",
+                                                     {beyondMaxTime, xMaxTime, t1, beyondMaxTime, xMaxTime}}));
 
 }  // namespace
 }  // namespace kernel_test
