@@ -55,11 +55,12 @@ void AdvanceTime(xTime limit)
 }
 
 // The pass is left to the kernel: no trap sends it to RunMonitor, the monitor's countdown is not run out, and
-// there is something to run before the end of time (else the monitor decides whether to stop).
+// there is something to run (else the monitor decides whether to stop).
 bool IsPassLeftToKernel()
 {
     if (!TakeQuietPass()) return false;
-    return HasWorkBeforeEndOfTime();
+    const xSchedulerState& s = Scheduler();
+    return !IsListEmpty(s.ReadyQ) || !IsSignalListEmpty(&s.timerQueue->signal);
 }
 
 void RecheckIfWaiting()

@@ -1,32 +1,58 @@
-// The index of a long timer queue: an ordered map from expiry to timers of the queue, made when a SET walks far.
-// It holds every timer linked by a search of the index and none that has left the queue; a SET placed near the
-// queue's end, found without the index, is not told to it. Any timer of the queue later than a new one is a
-// sound place to walk back from, so the map needs only to hold no timer that has left.
+// The index of a long timer queue: an ordered map from each expiry in the queue to the last timer of that expiry
+// (the one set last, as equal times keep the order of setting). A SET is linked straight after the last timer of
+// the latest expiry not later than its own, walking past none; a SET at the end of the queue, the usual one, finds
+// that expiry at the map's end. Every timer that joins or leaves the indexed queue tells the map, so each expiry
+// it holds names a timer of the queue.
 #include "runtime/kernel/timer_queue_index.h"
 
+#include <iterator>
 #include <map>
 
 struct xTimerQueueIndex {
     struct xEarlier {
-        bool operator()(const xTime& a, const xTime& b) const { return IsTimeLess(a, b) != 0; }
+        bool operator()(const xTime& a, const xTime& b) const { return IsTimeLess(a, b); }
     };
-    std::multimap<xTime, xTimerRecord*, xEarlier> byExpiry;
+    std::map<xTime, xTimerRecord*, xEarlier> lastOfExpiry;
+    // The timers in the queue, so that the index is dropped once the queue is short again.
+    std::int32_t timers = 0;
 };
 
 namespace {
 
 xSignalRecord* Sentinel() { return &Scheduler().timerQueue->signal; }
 
+bool HasExpiry(xSignalRecord* record, xTime expiry)
+{
+    return record != Sentinel() && IsTimeEqual(AsTimer(record)->expiry, expiry);
+}
+
+using xExpiryEntry = std::map<xTime, xTimerRecord*, xTimerQueueIndex::xEarlier>::iterator;
+
+// The map's entry naming the timer; the queue's first and last expiries, which timers mostly leave from and join
+// at, are tried before the search.
+xExpiryEntry EntryOf(xTimerQueueIndex* index, xTimerRecord* timer)
+{
+    auto& byExpiry = index->lastOfExpiry;
+    if (byExpiry.empty()) return byExpiry.end();
+    if (byExpiry.begin()->second == timer) return byExpiry.begin();
+    if (auto last = std::prev(byExpiry.end()); last->second == timer) return last;
+    const auto found = byExpiry.find(timer->expiry);
+    return found != byExpiry.end() && found->second == timer ? found : byExpiry.end();
+}
+
 }  // namespace
 
 void IndexTimerQueue()
 {
     if (xKernel.timerQueueIndex == nullptr) xKernel.timerQueueIndex = new xTimerQueueIndex;
-    auto& byExpiry = xKernel.timerQueueIndex->byExpiry;
-    byExpiry.clear();
+    xTimerQueueIndex* index = xKernel.timerQueueIndex;
+    index->lastOfExpiry.clear();
+    index->timers = 0;
     xSignalRecord* sentinel = Sentinel();
-    for (xSignalRecord* at = sentinel->next; at != sentinel; at = at->next)
-        byExpiry.emplace_hint(byExpiry.end(), AsTimer(at)->expiry, AsTimer(at));
+    for (xSignalRecord* at = sentinel->next; at != sentinel; at = at->next) {
+        index->lastOfExpiry.insert_or_assign(AsTimer(at)->expiry, AsTimer(at));
+        ++index->timers;
+    }
 }
 
 void DropTimerQueueIndex()
@@ -35,29 +61,54 @@ void DropTimerQueueIndex()
     xKernel.timerQueueIndex = nullptr;
 }
 
-// From the first indexed timer that expires later (the sentinel when none does), the walk back passes only the
-// timers placed near the end without the index.
 void LinkIntoIndexedTimerQueue(xTimerRecord* timer)
 {
-    auto& byExpiry = xKernel.timerQueueIndex->byExpiry;
+    xTimerQueueIndex* index = xKernel.timerQueueIndex;
+    auto& byExpiry = index->lastOfExpiry;
     const auto later = byExpiry.upper_bound(timer->expiry);
-    xSignalRecord* sentinel = Sentinel();
-    xSignalRecord* after = (later == byExpiry.end() ? sentinel : &later->second->signal)->prev;
-    while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry))
-        after = after->prev;
-    LinkSignalBefore(&timer->signal, after->next);
-    byExpiry.emplace_hint(later, timer->expiry, timer);
+    ++index->timers;
+    if (later == byExpiry.begin()) {
+        LinkSignalBefore(&timer->signal, Sentinel()->next);
+        byExpiry.emplace_hint(later, timer->expiry, timer);
+        return;
+    }
+    const auto notLater = std::prev(later);
+    LinkSignalBefore(&timer->signal, notLater->second->signal.next);
+    if (IsTimeEqual(notLater->first, timer->expiry))
+        notLater->second = timer;
+    else
+        byExpiry.emplace_hint(later, timer->expiry, timer);
 }
 
+void NoteTimerAppendedToIndexedQueue(xTimerRecord* timer)
+{
+    xTimerQueueIndex* index = xKernel.timerQueueIndex;
+    auto& byExpiry = index->lastOfExpiry;
+    ++index->timers;
+    if (!byExpiry.empty()) {
+        const auto last = std::prev(byExpiry.end());
+        if (IsTimeEqual(last->first, timer->expiry)) {
+            last->second = timer;
+            return;
+        }
+    }
+    byExpiry.emplace_hint(byExpiry.end(), timer->expiry, timer);
+}
+
+// Only the last timer of its expiry is named in the map: one followed by a timer of the same expiry leaves it as
+// it is. The last one hands its place to the timer before it when that has the same expiry.
 void NoteTimerLeavingIndexedQueue(xTimerRecord* timer)
 {
-    auto& byExpiry = xKernel.timerQueueIndex->byExpiry;
-    // Mostly the first of its expiry (the queue's first expires), else looked for among its equals.
-    auto [at, end] = byExpiry.equal_range(timer->expiry);
-    for (; at != end; ++at)
-        if (at->second == timer) {
-            byExpiry.erase(at);
-            break;
-        }
-    if (static_cast<std::int32_t>(byExpiry.size()) < xShortTimerQueue) DropTimerQueueIndex();
+    xTimerQueueIndex* index = xKernel.timerQueueIndex;
+    if (--index->timers < xShortTimerQueue) {
+        DropTimerQueueIndex();
+        return;
+    }
+    if (HasExpiry(timer->signal.next, timer->expiry)) return;
+    const auto entry = EntryOf(index, timer);
+    if (entry == index->lastOfExpiry.end()) return;
+    if (HasExpiry(timer->signal.prev, timer->expiry))
+        entry->second = AsTimer(timer->signal.prev);
+    else
+        index->lastOfExpiry.erase(entry);
 }
