@@ -8,11 +8,21 @@
 #include <iterator>
 #include <map>
 
+// An expiry as one number that orders as IsTimeLess orders the two words, whatever their signs: the seconds
+// above, the nanoseconds (less than 2^31 either way) added below. One comparison, which the search of the map
+// makes without a branch to mispredict.
+namespace {
+
+using xExpiryKey = std::int64_t;
+xExpiryKey KeyOf(xTime time)
+{
+    return static_cast<xExpiryKey>(static_cast<std::uint64_t>(time.seconds) << 32) + time.nanoseconds;
+}
+
+}  // namespace
+
 struct xTimerQueueIndex {
-    struct xEarlier {
-        bool operator()(const xTime& a, const xTime& b) const { return IsTimeLess(a, b); }
-    };
-    std::map<xTime, xTimerRecord*, xEarlier> lastOfExpiry;
+    std::map<xExpiryKey, xTimerRecord*> lastOfExpiry;
     // The timers in the queue, so that the index is dropped once the queue is short again.
     std::int32_t timers = 0;
 };
@@ -26,7 +36,7 @@ bool HasExpiry(xSignalRecord* record, xTime expiry)
     return record != Sentinel() && IsTimeEqual(AsTimer(record)->expiry, expiry);
 }
 
-using xExpiryEntry = std::map<xTime, xTimerRecord*, xTimerQueueIndex::xEarlier>::iterator;
+using xExpiryEntry = std::map<xExpiryKey, xTimerRecord*>::iterator;
 
 // The map's entry naming the timer; the queue's first and last expiries, which timers mostly leave from and join
 // at, are tried before the search.
@@ -36,7 +46,7 @@ xExpiryEntry EntryOf(xTimerQueueIndex* index, xTimerRecord* timer)
     if (byExpiry.empty()) return byExpiry.end();
     if (byExpiry.begin()->second == timer) return byExpiry.begin();
     if (auto last = std::prev(byExpiry.end()); last->second == timer) return last;
-    const auto found = byExpiry.find(timer->expiry);
+    const auto found = byExpiry.find(KeyOf(timer->expiry));
     return found != byExpiry.end() && found->second == timer ? found : byExpiry.end();
 }
 
@@ -50,7 +60,7 @@ void IndexTimerQueue()
     index->timers = 0;
     xSignalRecord* sentinel = Sentinel();
     for (xSignalRecord* at = sentinel->next; at != sentinel; at = at->next) {
-        index->lastOfExpiry.insert_or_assign(AsTimer(at)->expiry, AsTimer(at));
+        index->lastOfExpiry.insert_or_assign(KeyOf(AsTimer(at)->expiry), AsTimer(at));
         ++index->timers;
     }
 }
@@ -65,34 +75,36 @@ void LinkIntoIndexedTimerQueue(xTimerRecord* timer)
 {
     xTimerQueueIndex* index = xKernel.timerQueueIndex;
     auto& byExpiry = index->lastOfExpiry;
-    const auto later = byExpiry.upper_bound(timer->expiry);
+    const xExpiryKey key = KeyOf(timer->expiry);
+    const auto later = byExpiry.upper_bound(key);
     ++index->timers;
     if (later == byExpiry.begin()) {
         LinkSignalBefore(&timer->signal, Sentinel()->next);
-        byExpiry.emplace_hint(later, timer->expiry, timer);
+        byExpiry.emplace_hint(later, key, timer);
         return;
     }
     const auto notLater = std::prev(later);
     LinkSignalBefore(&timer->signal, notLater->second->signal.next);
-    if (IsTimeEqual(notLater->first, timer->expiry))
+    if (notLater->first == key)
         notLater->second = timer;
     else
-        byExpiry.emplace_hint(later, timer->expiry, timer);
+        byExpiry.emplace_hint(later, key, timer);
 }
 
 void NoteTimerAppendedToIndexedQueue(xTimerRecord* timer)
 {
     xTimerQueueIndex* index = xKernel.timerQueueIndex;
     auto& byExpiry = index->lastOfExpiry;
+    const xExpiryKey key = KeyOf(timer->expiry);
     ++index->timers;
     if (!byExpiry.empty()) {
         const auto last = std::prev(byExpiry.end());
-        if (IsTimeEqual(last->first, timer->expiry)) {
+        if (last->first == key) {
             last->second = timer;
             return;
         }
     }
-    byExpiry.emplace_hint(byExpiry.end(), timer->expiry, timer);
+    byExpiry.emplace_hint(byExpiry.end(), key, timer);
 }
 
 // Only the last timer of its expiry is named in the map: one followed by a timer of the same expiry leaves it as
