@@ -13,6 +13,7 @@
 #include "cost_floor.h"
 #include "scale_cases.h"
 #include "simulation_run.h"
+#include "timer_patterns.h"
 #include "toolbus/test_broker.h"
 
 namespace {
@@ -25,8 +26,12 @@ constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,      xBenchCase::TraceToF
 constexpr const char* kCaseKeys[] = {"trace0",     "trace4",       "msc",           "connected",
                                      "producers0", "producers200", "producers2000", "timers10000"};
 
+// The key of the timer-pattern cases, which time SETs on the kernel's timer queue rather than transitions.
+constexpr const char* kTimerPatternsKey = "timerpatterns";
+
 struct xOptions {
     std::vector<xBenchCase> cases = {std::begin(kCases), std::end(kCases)};
+    bool timerPatterns = true;
     std::vector<std::int64_t> counts = {1000000, 10000000};
     std::int64_t floorCount = 10000000;
 };
@@ -42,9 +47,11 @@ void PrintUsage()
 {
     std::printf(
         "usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected,...] [--floor N]\n"
-        "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000)\n"
+        "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000);\n"
+        "                 the timer patterns time as many SETs as the last of them\n"
         "  --cases        the cases to run (default all); the scale cases are producers0, producers200,\n"
-        "                 producers2000 and timers10000\n"
+        "                 producers2000 and timers10000; timerpatterns runs every delay pattern with\n"
+        "                 1000 and 100000 timers\n"
         "  --floor        iterations of the cost-floor loop (default 10000000)\n");
 }
 
@@ -69,13 +76,15 @@ bool ParseCounts(const char* text, std::vector<std::int64_t>* counts)
     return !counts->empty();
 }
 
-bool ParseCases(const char* text, std::vector<xBenchCase>* cases)
+bool ParseCases(const char* text, xOptions* options)
 {
-    cases->clear();
+    options->cases.clear();
     const std::string list = std::string(",") + text + ",";
+    const auto listed = [&list](const char* key) { return list.find(std::string(",") + key + ",") != std::string::npos; };
     for (std::size_t i = 0; i < std::size(kCases); ++i)
-        if (list.find(std::string(",") + kCaseKeys[i] + ",") != std::string::npos) cases->push_back(kCases[i]);
-    return !cases->empty();
+        if (listed(kCaseKeys[i])) options->cases.push_back(kCases[i]);
+    options->timerPatterns = listed(kTimerPatternsKey);
+    return !options->cases.empty() || options->timerPatterns;
 }
 
 bool ParseOptions(int argc, char** argv, xOptions* options)
@@ -85,7 +94,7 @@ bool ParseOptions(int argc, char** argv, xOptions* options)
         if (std::strcmp(argv[i], "--transitions") == 0 && hasValue) {
             if (!ParseCounts(argv[++i], &options->counts)) return false;
         } else if (std::strcmp(argv[i], "--cases") == 0 && hasValue) {
-            if (!ParseCases(argv[++i], &options->cases)) return false;
+            if (!ParseCases(argv[++i], options)) return false;
         } else if (std::strcmp(argv[i], "--floor") == 0 && hasValue) {
             if (!ParseCount(argv[++i], &options->floorCount)) return false;
         } else {
@@ -236,6 +245,26 @@ void PrintScaleFigures(const std::vector<xMeasurement>& all, const xOptions& opt
     PrintScaleTargets(figures.data(), static_cast<int>(figures.size()));
 }
 
+// Every delay pattern with few and with many timers, each in a child of its own; answers the failed runs.
+int RunTimerPatterns(std::int64_t sets)
+{
+    std::vector<xTimerPatternFigure> figures;
+    int failures = 0;
+    for (const xDelayPattern pattern : kDelayPatterns) {
+        for (const int timers : {kFewPatternTimers, kManyPatternTimers}) {
+            xTimerPatternFigure figure{};
+            if (MeasureTimerPattern(pattern, timers, sets, &figure)) {
+                figures.push_back(figure);
+                continue;
+            }
+            std::printf("%-20s %7d timers   run failed\n", DelayPatternName(pattern), timers);
+            ++failures;
+        }
+    }
+    PrintTimerPatternTargets(figures.data(), static_cast<int>(figures.size()));
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -262,5 +291,6 @@ int main(int argc, char** argv)
     }
     PrintTargets(all, options, floor);
     PrintScaleFigures(all, options);
+    if (options.timerPatterns) failures += RunTimerPatterns(options.counts.back());
     return failures == 0 ? 0 : 1;
 }

@@ -123,7 +123,12 @@ xCommandOutcome CmdProceedToTimer(const xCommandNode*, const char*)
     if (IsNothingScheduled()) return xCommandOutcome::Stay;
     xStepState& step = StepState();
     xTimerRecord* timer = FirstTimer();
-    // Nothing would run before the first timer: time moves to it at once and the monitor stays.
+    // Nothing would run before the first timer: time moves to it at once and the monitor stays; Now never
+    // reaches the largest time, so a timer there is the end of time.
+    if (IsAtEndOfTime()) {
+        PrintEndOfTime();
+        return xCommandOutcome::Stay;
+    }
     if (FirstReadyInstance() == nullptr && timer != nullptr) {
         Scheduler().Now = timer->expiry;
         step.entryNow = timer->expiry;

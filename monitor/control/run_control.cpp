@@ -9,6 +9,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/time_prompts.h"
+#include "monitor/trace/trace_texts.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/kernel_hooks.h"
@@ -125,6 +126,18 @@ int CheckSymbolStop(int symbolNumber, int newSymbol)
 }
 
 xTime GetProceedUntilTime() { return StepState().proceedUntilTime; }
+
+bool IsEndOfTimeReached()
+{
+    if (!IsAtEndOfTime() || IsTimeLess(StepState().proceedUntilTime, xMaxTime)) return false;
+    PrintEndOfTime();
+    return true;
+}
+
+void PrintEndOfTime()
+{
+    PrintFormatted("End of simulated time: nothing is ready and no timer expires before %s\n", TimeToText(xMaxTime));
+}
 
 int ReadStepCount()
 {

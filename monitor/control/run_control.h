@@ -16,6 +16,12 @@ int CheckSymbolStop(int symbolNumber, int newSymbol);
 // The Proceed-Until limit, xMaxTime when none: the main loop never advances Now past it.
 xTime GetProceedUntilTime();
 
+// The run has reached the end of simulated time: only timers that never expire are left, and no Proceed-Until
+// time before the largest time is still to come. Prints why the run stops there.
+bool IsEndOfTimeReached();
+// Says that the run stops at the end of simulated time, and why.
+void PrintEndOfTime();
+
 // The repeat count typed after a stepping command; 1 when none, when the text is no number, and when the
 // number is too large (after "Integer overflow\n"). 0 is a count that never stops.
 int ReadStepCount();

@@ -74,7 +74,8 @@ bool IsNextTimerReached()
     xStepState& step = StepState();
     if (step.proceedMode != xProceedMode::ToTimer || FirstReadyInstance() != nullptr) return false;
     xTimerRecord* timer = FirstTimer();
-    if (timer == nullptr) return false;
+    // Now never reaches the largest time: a timer there is the end of time, not the next timer.
+    if (timer == nullptr || !IsTimeLess(timer->expiry, xMaxTime)) return false;
     Scheduler().Now = timer->expiry;
     step.proceedMode = xProceedMode::None;
     return true;
@@ -108,13 +109,13 @@ struct xStopDecision {
 };
 
 // The usual pass after the poll: no interrupt, no proceed mode, no error, something to run (an instance
-// ready, or a timer to wait for) and no transition or symbol breakpoint. Then none of the conditions below
-// can ask for a stop: the breakpoint tests find no instance or no breakpoint, the empty-queue stop finds work.
+// ready, or a timer to wait for before the end of time) and no transition or symbol breakpoint. Then none of
+// the conditions below can ask for a stop: the breakpoint tests find no instance or no breakpoint, the
+// empty-queue and end-of-time stops find work.
 bool IsPassQuiet(const xStepState& step)
 {
     const std::int32_t mode = static_cast<std::int32_t>(step.proceedMode);
-    return (xMonitor.interruptRequested | mode | xKernel.xErrorFlag) == 0 &&
-           (FirstReadyInstance() != nullptr || FirstTimer() != nullptr) &&
+    return (xMonitor.interruptRequested | mode | xKernel.xErrorFlag) == 0 && HasWorkBeforeEndOfTime() &&
            xMonitor.breakpoints.TransitionBreakpoints == nullptr && xMonitor.breakpoints.SymbolBreakpoints == nullptr;
 }
 
@@ -133,6 +134,8 @@ xStopDecision DecideStop()
     if (IsPassQuiet(step)) return xStopDecision{step.enterMonitor == 1, false};
     if (interrupt) fromInterrupt = TakeInterrupt();
     if (!step.goForever && FirstReadyInstance() == nullptr && FirstTimer() == nullptr) step.enterMonitor = 1;
+    // Before the Proceed-Until test, which forgets its time when it is reached.
+    if (!step.goForever && IsEndOfTimeReached()) step.enterMonitor = 1;
     if (IsProceedUntilReached()) step.enterMonitor = 1;
     if (IsNextTimerReached()) step.enterMonitor = 1;
     if (xKernel.xErrorFlag) {

@@ -58,6 +58,9 @@ struct xKernelGlobals {
     xPathCache pathCache;
     // The index of a long timer queue by expiry (timer_queue_index.h); null while the queue is walked.
     xTimerQueueIndex* timerQueueIndex;
+    // The most timers that one SET has walked past to find its place in the timer queue since this was last
+    // cleared: what tells a queue whose cost grows with its length.
+    std::int32_t longestTimerWalk;
 };
 
 extern xKernelGlobals xKernel;
@@ -106,3 +109,13 @@ inline xTimerRecord* FirstTimer()
     xSignalRecord* first = sentinel->signal.next;
     return first == &sentinel->signal ? nullptr : AsTimer(first);
 }
+// Now never reaches the largest time, so a timer set at or beyond it never expires. A pass has work while an
+// instance is ready or a timer expires before then. Inline: the monitor asks it at every pass it sees.
+inline bool HasWorkBeforeEndOfTime()
+{
+    if (FirstReadyInstance() != nullptr) return true;
+    const xTimerRecord* first = FirstTimer();
+    return first != nullptr && IsTimeLess(first->expiry, xMaxTime);
+}
+// Only timers that never expire are left: the simulation has reached the end of its time.
+inline bool IsAtEndOfTime() { return !HasWorkBeforeEndOfTime() && FirstTimer() != nullptr; }

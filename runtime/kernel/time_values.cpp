@@ -1,8 +1,10 @@
 // Time and Duration arithmetic. Intermediates are 64-bit so no sum overflows; results
-// outside the 32-bit range wrap instead of stopping the program.
+// outside the 32-bit range wrap instead of stopping the program, except a Time + Duration, which is reported.
 #include "runtime/kernel/time_values.h"
 
 #include <cmath>
+
+#include "runtime/kernel/error_reports.h"
 
 namespace {
 
@@ -16,7 +18,24 @@ xTime FromSeconds(double x)
 
 double ToSeconds(xTime d) { return d.seconds + d.nanoseconds * 1e-9; }
 
+constexpr xTime kSmallestTime{-2147483647 - 1, 0};
+constexpr const char* kTimeAddition = "Addition in sort Time";
+
 }  // namespace
+
+xTime AddDurationBeyondTimeRange(xTime time, xDuration d)
+{
+    const std::int64_t seconds = AddWide(time, d).seconds;
+    if (seconds > xMaxTime.seconds) {
+        ReportOperatorError(kTimeAddition, "Time overflow. Result is the largest Time");
+        return xMaxTime;
+    }
+    if (seconds < kSmallestTime.seconds) {
+        ReportOperatorError(kTimeAddition, "Time overflow. Result is the smallest Time");
+        return kSmallestTime;
+    }
+    return AddDuration(time, d);
+}
 
 xTime NegateDuration(xTime a)
 {

@@ -79,13 +79,14 @@ void ResetMsc(xSignalRecord* timer, bool explicitReset)
 
 // A new timer mostly expires after those set before it, so its place is sought from the end; the walk stops at
 // the sentinel without reading its maximum expiry: a timer set at or beyond it goes before it. The usual SET,
-// of a timer that expires last, is linked at the end at once, also in an indexed queue. Inline in SET.
+// of a timer that expires last, is linked at the end at once; an indexed queue is told. Inline in SET.
 inline void LinkIntoTimerQueue(xTimerRecord* timer)
 {
     xSignalRecord* sentinel = &Scheduler().timerQueue->signal;
     xSignalRecord* after = sentinel->prev;
     if (after == sentinel || !IsTimeLess(timer->expiry, AsTimer(after)->expiry)) {
         LinkSignalBefore(&timer->signal, sentinel);
+        if (TimerQueueIndex() != nullptr) NoteTimerAppendedToIndexedQueue(timer);
         return;
     }
     if (TimerQueueIndex() != nullptr) return LinkFarFromTheEnd(timer);
@@ -94,6 +95,7 @@ inline void LinkIntoTimerQueue(xTimerRecord* timer)
         if (++passed == xLongTimerWalk) return LinkFarFromTheEnd(timer);
         after = after->prev;
     } while (after != sentinel && IsTimeLess(timer->expiry, AsTimer(after)->expiry));
+    if (passed > xKernel.longestTimerWalk) xKernel.longestTimerWalk = passed;
     LinkSignalBefore(&timer->signal, after->next);
 }
 

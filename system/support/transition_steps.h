@@ -55,11 +55,12 @@ inline xPId FirstActiveInstanceOf(const xProcessNode* node)
     return (*node->activeInstances)->Self;
 }
 
-// SET of a timer without parameters at Now + duration.
+// SET of a timer without parameters at Now + duration; a sum past the largest time is reported and the timer is
+// set at the largest time, where it never expires.
 inline void SetTimerAfter(xProcessInstance* instance, xDuration duration, xSignalRecord** timerWord,
                           xSignalDefNode* timer)
 {
-    SetTimer(AddDuration(GetNow(), duration), timerWord, timer, instance);
+    SetTimer(AddDurationToTime(GetNow(), duration), timerWord, timer, instance);
 }
 
 // The START or INPUT symbol n with which the running instance begins a transition, noted here: the usual case,

@@ -94,6 +94,27 @@ TEST_F(KernelTest, TimeAdvanceTable)
     }
 }
 
+// Now never reaches the largest time: timers set at or beyond it never expire, and with nothing else to do the
+// passes have no work, which is the end of time. A Proceed-Until time before it is still reached.
+TEST_F(KernelTest, TimersAtTheEndOfTimeNeverExpire)
+{
+    TestSystem sys;
+    xProcessInstance* owner = sys.NewWaitingInstance();
+    Scheduler().Now = MakeTime(2147483000, 0);
+    TestSystem::SetTimer(&sys.timer, owner, xMaxTime);
+    TestSystem::SetTimer(&sys.timer, sys.NewWaitingInstance(), MakeTime(2147483647, 500000000));
+    EXPECT_FALSE(HasWorkBeforeEndOfTime());
+    EXPECT_TRUE(IsAtEndOfTime());
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(RunMainLoopPass(), xPassResult::Idle);
+    EXPECT_TRUE(IsTimeEqual(GetNow(), MakeTime(2147483000, 0)));
+    kernel_test::gProceedUntil = MakeTime(2147483100, 0);
+    EXPECT_EQ(RunMainLoopPass(), xPassResult::Idle);
+    EXPECT_TRUE(IsTimeEqual(GetNow(), MakeTime(2147483100, 0)));
+    EXPECT_EQ(kernel_test::TimerQueue().size(), 2u);
+    EXPECT_TRUE(IsSignalListEmpty(&owner->inputPort));
+}
+
 TEST_F(KernelTest, TimerDueAtNowIsDeliveredBeforeAnyTransition)
 {
     TestSystem sys;

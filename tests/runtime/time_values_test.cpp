@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
+#include <string>
+
+#include "operator_test_base.h"
 
 #include "support/case_name.h"
 
@@ -94,6 +98,52 @@ TEST(TimeArithmetic, OpenCasesDoNotStopTheProgram)
     EXPECT_TRUE(same(AddDuration({2147483647, 999999999}, {2147483647, 999999999}), {-1, 999999998}));
     EXPECT_TRUE(same(NegateDuration({-2147483647 - 1, 0}), {-2147483647 - 1, 0}));
 }
+
+// Time + Duration, as SET adds a delay to Now: within the Time range the sum of AddDuration; beyond it an operator
+// report and the nearest end of the range, never a wrapped (negative or far past) time.
+struct TimeSumRangeCase {
+    const char* name;
+    xTime time, duration, sum;
+    const char* report;  // "operator text|message", "" for none
+};
+
+void PrintTo(const TimeSumRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeSumRange : public OperatorTest, public ::testing::WithParamInterface<TimeSumRangeCase> {};
+
+TEST_P(TimeSumRange, IsReportedInsteadOfWrapped)
+{
+    const TimeSumRangeCase& c = GetParam();
+    const xTime sum = AddDurationToTime(c.time, c.duration);
+    EXPECT_EQ(sum.seconds, c.sum.seconds);
+    EXPECT_EQ(sum.nanoseconds, c.sum.nanoseconds);
+    EXPECT_EQ(TakeReport(), c.report);
+}
+
+constexpr xTime kSmallestTime{-2147483647 - 1, 0};
+constexpr const char* kTooLate = "Addition in sort Time|Time overflow. Result is the largest Time";
+constexpr const char* kTooEarly = "Addition in sort Time|Time overflow. Result is the smallest Time";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeSumRange,
+    ::testing::Values(TimeSumRangeCase{"usual", {1000, 0}, {50, 500000000}, {1050, 500000000}, ""},
+                      TimeSumRangeCase{"carried", {1, 600000000}, {0, 500000000}, {2, 100000000}, ""},
+                      TimeSumRangeCase{"negative delay", {5, 0}, {-7, 0}, {-2, 0}, ""},
+                      TimeSumRangeCase{"to the largest time", {2147482000, 0}, {1647, 0}, xMaxTime, ""},
+                      TimeSumRangeCase{"into the last second", {2147483647, 0}, {0, 500000000}, {2147483647, 500000000},
+                                       ""},
+                      TimeSumRangeCase{"past the largest time", {2147482861, 0}, {1000, 0}, xMaxTime, kTooLate},
+                      TimeSumRangeCase{"carried past it", {2147483647, 600000000}, {0, 500000000}, xMaxTime, kTooLate},
+                      TimeSumRangeCase{"largest delay", {2147483647, 0}, {2147483647, 999999999}, xMaxTime, kTooLate},
+                      TimeSumRangeCase{"to the smallest time", {-2147483647, 0}, {-1, 0}, kSmallestTime, ""},
+                      TimeSumRangeCase{"below the smallest time", {-2147483647, 0}, {-2, 0}, kSmallestTime,
+                                       kTooEarly}),
+    [](const ::testing::TestParamInfo<TimeSumRangeCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ' || ch == '-') ch = '_';
+        return name;
+    });
 
 TEST(TimeComparison, LessAndLessOrEqual)
 {
