@@ -236,9 +236,10 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
 }
 
 // The saved records a plain-state walk passed, kept when the most yet: what tells a port searched by walking.
+// The usual walk passes none and reads no global.
 inline void NoteLongestPortWalk(std::int32_t passed)
 {
-    if (passed > xKernel.longestPortWalk) xKernel.longestPortWalk = passed;
+    if (passed > 0 && passed > xKernel.longestPortWalk) xKernel.longestPortWalk = passed;
 }
 
 // The usual choice of a process in a plain state (from PlainStateOf, null when there is none; such a state has
