@@ -106,7 +106,11 @@ int SelectService(xSignalDefNode* signal, xProcessInstance* instance)
 {
     if (signal == &xNoneSignalNode) return -1;
     for (xServiceInstance* service = instance->Services; service != nullptr; service = service->next) {
-        if (service->pREPLY_Waited_For == signal) return xActionInput;
+        // The reply is the waiting service's input, whichever service was active: it resumes there.
+        if (service->pREPLY_Waited_For == signal) {
+            instance->ActiveSrv = service;
+            return xActionInput;
+        }
         if (!IsSignalInSet(signal, service->serviceNode->validInputs)) continue;
         instance->ActiveSrv = service;
         return service->pREPLY_Waited_For != nullptr ? xActionSave : -1;

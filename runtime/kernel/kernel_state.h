@@ -61,6 +61,9 @@ struct xKernelGlobals {
     // The most timers that one SET has walked past to find its place in the timer queue since this was last
     // cleared: what tells a queue whose cost grows with its length.
     std::int32_t longestTimerWalk;
+    // The most records that one plain-state choice has walked past in an input port since this was last cleared:
+    // a long port is searched through its index, so this stays below its length.
+    std::int32_t longestPortWalk;
 };
 
 extern xKernelGlobals xKernel;

@@ -235,6 +235,13 @@ inline xStateNode* ProcessStateNode(const xProcessInstance* instance)
     return true;
 }
 
+// The saved records a plain-state walk passed, kept when the most yet: what tells a port searched by walking.
+// The usual walk passes none and reads no global.
+inline void NoteLongestPortWalk(std::int32_t passed)
+{
+    if (passed > 0 && passed > xKernel.longestPortWalk) xKernel.longestPortWalk = passed;
+}
+
 // The usual choice of a process in a plain state (from PlainStateOf, null when there is none; such a state has
 // no priority inputs, enabling conditions or continuous signals): the first signal that is not saved is taken
 // when it is an input. No code of the instance runs and nothing is discarded, so this needs neither the
@@ -256,18 +263,21 @@ template <bool kMayCall>
     }
     xSignalRecord* port = InputPortOf(instance);
     const xSignalDefNode* saved = nullptr;
-    for (xSignalRecord* signal = port->next; signal != port; signal = signal->next) {
+    std::int32_t passed = 0;
+    for (xSignalRecord* signal = port->next; signal != port; signal = signal->next, ++passed) {
         if (signal->signalNode == saved) continue;
         const int action = PlainStateAction(state, signal->signalNode, instance, 0);
         if (action == xActionSave) {
             saved = signal->signalNode;
             continue;
         }
+        NoteLongestPortWalk(passed);
         if (action != xActionInput) return false;
         instance->signalToConsume = signal;
         InsertInReadyQueue(instance, 0);
         return true;
     }
+    NoteLongestPortWalk(passed);
     return true;
 }
 

@@ -134,5 +134,41 @@ TEST_F(SignalKernelTest, ServiceStopKeepsTheOtherService)
     EXPECT_EQ(*sys->svc.activeInstances, nullptr);
 }
 
+// A service that stops in its start transition hands the start-up signal to the next service still starting.
+TEST_F(SignalKernelTest, ServiceStopDuringStartUpStartsTheNextService)
+{
+    xProcessInstance* svc = SignalSystem::InState(&sys->svc, 0);
+    AllocateServiceInstance(&sys->writer, svc);
+    AllocateServiceInstance(&sys->reader, svc);
+    ASSERT_EQ(svc->ActiveSrv->serviceNode, &sys->reader);
+    xSignalRecord* startup = sys->Startup(nullptr);
+    svc->signalToConsume = startup;
+    InsertInReadyQueue(svc, 0);
+    StopProcessInstance(svc);
+    EXPECT_TRUE(IsPIdAlive(svc->Self));
+    ASSERT_NE(svc->Services, nullptr);
+    EXPECT_EQ(svc->Services->next, nullptr);
+    EXPECT_EQ(svc->ActiveSrv, svc->Services);
+    EXPECT_EQ(svc->ActiveSrv->serviceNode, &sys->writer);
+    EXPECT_EQ(svc->signalToConsume, startup);
+    EXPECT_EQ(PortNames(svc), std::vector<std::string>{"-"});
+    EXPECT_EQ(ReadyQueue(), std::vector<xProcessInstance*>{svc});
+}
+
+// The service left behind still waits for its remote procedure's reply in the state it called from.
+TEST_F(SignalKernelTest, ServiceStopLeavesTheOtherWaitingForItsReply)
+{
+    xProcessInstance* svc = sys->NewSvc();
+    xServiceInstance* reader = svc->Services;
+    xServiceInstance* writer = reader->next;
+    writer->pREPLY_Waited_For = &sys->sigB;
+    svc->ActiveSrv = reader;
+    StopProcessInstance(svc);
+    ASSERT_EQ(svc->Services, writer);
+    EXPECT_EQ(svc->ActiveSrv, writer);
+    EXPECT_EQ(writer->state, 1);
+    EXPECT_EQ(writer->pREPLY_Waited_For, &sys->sigB);
+}
+
 }  // namespace
 }  // namespace kernel_test

@@ -158,5 +158,27 @@ TEST_F(SignalKernelTest, RpcWaitSavesAllButTheReply)
     EXPECT_EQ(ping->RestartAddress, 55);
 }
 
+// A service that calls a remote procedure keeps its state and restarts there; its own inputs are saved meanwhile.
+TEST_F(SignalKernelTest, RpcWaitOfAServiceKeepsItsStateAndSavesItsInputs)
+{
+    xProcessInstance* svc = sys->NewSvc();
+    xServiceInstance* reader = svc->Services;
+    ASSERT_EQ(reader->serviceNode, &sys->reader);
+    svc->ActiveSrv = reader;
+    WaitForReply(svc, 66, &sys->sigB);
+    EXPECT_EQ(reader->state, 1);
+    EXPECT_EQ(reader->RestartAddress, 66);
+    EXPECT_EQ(reader->pREPLY_Waited_For, &sys->sigB);
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 1);
+    xKernel.xMonitorOutputFlag = 1;
+    EXPECT_EQ(OutputSignal(sys->Signal(&sys->sigA, svc, ping), nullptr), xOutputFate::Saved);
+    EXPECT_EQ(reader->RestartAddress, 66);
+    // The reply goes to the service that waits for it, though the other service takes the signal too.
+    svc->ActiveSrv = reader->next;
+    EXPECT_EQ(OutputSignal(sys->Signal(&sys->sigB, svc, ping), nullptr), xOutputFate::Chosen);
+    EXPECT_EQ(svc->ActiveSrv, reader);
+    EXPECT_EQ(reader->RestartAddress, 66);
+}
+
 }  // namespace
 }  // namespace kernel_test

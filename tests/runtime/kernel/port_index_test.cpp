@@ -185,6 +185,37 @@ TEST_F(PortIndexTest, ShortPortLosesItsIndexAndALongOneMakesIt)
     EXPECT_EQ(ping->portIndex, nullptr);
 }
 
+// A read waiting behind many saved write requests is found without walking past them; a short port is walked,
+// and the walk is counted.
+TEST_F(PortIndexTest, SignalBehindManySavedOnesIsFoundWithoutWalkingThem)
+{
+    xStateNode waiting = SignalSystem::MakeState("Waiting", 2, waitingActions, sys->pingRestarts);
+    sys->pingStates[2] = &waiting;
+    xProcessInstance* ping = SignalSystem::InState(&sys->ping, 2);
+    const auto appendRow = [&](int saved) {
+        for (int i = 0; i < saved; ++i)
+            AppendToInputPort(ping, sys->Signal(&sys->sigA, ping, ping));
+        AppendToInputPort(ping, sys->Signal(&sys->sigB, ping, ping));
+    };
+    appendRow(xShortPortLength);
+    xKernel.longestPortWalk = 0;
+    NextState(ping, 2);
+    EXPECT_STREQ(NameOf(ping->signalToConsume), "sigB");
+    EXPECT_EQ(xKernel.longestPortWalk, xShortPortLength);
+    RemoveFromInputPort(ping, ping->signalToConsume);
+
+    appendRow(10000);
+    xKernel.longestPortWalk = 0;
+    for (int read = 0; read < 3; ++read) {
+        NextState(ping, 2);
+        ASSERT_STREQ(NameOf(ping->signalToConsume), "sigB") << "read " << read;
+        RemoveFromInputPort(ping, ping->signalToConsume);
+        AppendToInputPort(ping, sys->Signal(&sys->sigB, ping, ping));
+    }
+    EXPECT_NE(ping->portIndex, nullptr);
+    EXPECT_EQ(xKernel.longestPortWalk, 0);
+}
+
 TEST_F(PortIndexTest, StoppedInstanceLeavesNoIndexToItsSuccessor)
 {
     xStateNode waiting = SignalSystem::MakeState("Waiting", 2, waitingActions, sys->pingRestarts);

@@ -77,6 +77,31 @@ TEST_P(TimerDelayPatterns, SetWalksABoundedWayAndTheOrderHolds)
         ASSERT_TRUE(IsInOrder(queue[i - 1], queue[i])) << "queue entry " << i;
 }
 
+// Once a SET has had to walk far, the queue is indexed and no later SET walks past a single timer, wherever it
+// falls; a walk that does not reach the bound is counted as it goes.
+TEST_F(KernelTest, IndexedTimerQueueIsWalkedPastByNoSet)
+{
+    TestSystem sys;
+    xProcessInstance* owner = sys.NewWaitingInstance();
+    constexpr int kTimers = 10000;
+    for (int i = 1; i <= kTimers; ++i)
+        SetPatternTimer(MakeTime(i, 0), &sys.timer, owner);
+    xKernel.longestTimerWalk = 0;
+    SetPatternTimer(MakeTime(kTimers - 10, 500), &sys.timer, owner);
+    EXPECT_EQ(xKernel.longestTimerWalk, 10);
+    ASSERT_EQ(TimerQueueIndex(), nullptr);
+    SetPatternTimer(MakeTime(1, 500), &sys.timer, owner);
+    ASSERT_NE(TimerQueueIndex(), nullptr);
+    xKernel.longestTimerWalk = 0;
+    for (int i = 0; i < 1000; ++i)
+        SetPatternTimer(MakeTime(1 + i * 7919 % kTimers, 250), &sys.timer, owner);
+    EXPECT_EQ(xKernel.longestTimerWalk, 0);
+    const std::vector<xTimerRecord*> queue = TimerQueue();
+    ASSERT_EQ(static_cast<int>(queue.size()), kTimers + 1002);
+    for (std::size_t i = 1; i < queue.size(); ++i)
+        ASSERT_FALSE(IsTimeLess(queue[i]->expiry, queue[i - 1]->expiry)) << "queue entry " << i;
+}
+
 std::vector<PatternCase> AllCases()
 {
     std::vector<PatternCase> cases;

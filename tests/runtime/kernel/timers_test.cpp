@@ -171,6 +171,25 @@ TEST_F(TimerTest, DiscardedServiceTimerClearsTheServicesWord)
     FreeSignal(&svc->signalToConsume);
 }
 
+// A timer declared in a service type belongs to the service that inherits that type, however far up.
+TEST_F(TimerTest, TimerOfAServiceTypeFindsTheServiceInheritingIt)
+{
+    xProcessInstance* svc = sys->NewSvc();
+    auto* reader = reinterpret_cast<xWorkerData*>(svc->Services);
+    xServiceNode base{};
+    base.head = xSymbolNode{xServiceTypeEC, nullptr, nullptr, nullptr, "ReaderBase"};
+    xServiceNode type{};
+    type.head = xSymbolNode{xServiceTypeEC, nullptr, nullptr, nullptr, "ReaderType"};
+    type.superType = &base;
+    xSymbolNode* declaring = sys->svcTick.head.parent;
+    sys->svcTick.head.parent = &base.head;
+    EXPECT_EQ(FindServiceForSignal(svc, &sys->svcTick), nullptr) << "no service inherits the type yet";
+    sys->reader.superType = &type;
+    EXPECT_EQ(FindServiceForSignal(svc, &sys->svcTick), &reader->head);
+    sys->reader.superType = nullptr;
+    sys->svcTick.head.parent = declaring;
+}
+
 TEST_F(TimerTest, TimersWithParametersAreReplacedByEqualParameters)
 {
     xSignalRecord** list = &SignalSystem::Data(ping)->ptickList;

@@ -103,6 +103,10 @@ TEST_F(CharstringOps, ConcatenationHandsBackATemporaryOperand)
     EXPECT_EQ(ConcatCharstring(nullptr, nullptr), nullptr);
     EXPECT_EQ(Take(ConcatCharstring(held, temporary)), "abab");  // frees the temporary
     EXPECT_EQ(Take(ConcatCharstring(TemporaryText("x"), TemporaryText("yz"))), "xyz");
+    // A string concatenated with itself: a held one stays, a temporary one is freed once (ASan checks both).
+    EXPECT_EQ(Take(ConcatCharstring(held, held)), "abab");
+    xCharstringValue twice = TemporaryText("xy");
+    EXPECT_EQ(Take(ConcatCharstring(twice, twice)), "xyxy");
     EXPECT_EQ(TextOf(held), "ab");
     FreeAndClear(held);
 }
