@@ -3,6 +3,7 @@
 #include "app/simulator_run.h"
 
 #include "support/file_text.h"
+#include "support/fresh_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -42,11 +43,7 @@ void PrepareChild(const std::string& directory, long fileSizeLimit)
         const rlimit size = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &size);
     }
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-        ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    RestoreFreshSignals();
     const rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     if (chdir(directory.c_str()) != 0) _exit(126);

@@ -1,6 +1,8 @@
 // The simulator executable run as a child process for end-to-end tests.
 #include "toolbus/simulator_process.h"
 
+#include "support/fresh_signals.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -70,6 +72,7 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments,
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_ = ::fork();
     if (pid_ == 0) {
+        RestoreFreshSignals();
         if (onTerminal) {
             UseTerminal(terminalName.c_str());
         } else {
