@@ -1,5 +1,6 @@
 // Standard input from a pipe: read in blocks into the simulator's own buffer, a few system calls a line at most.
 #include "app/simulator_run.h"
+#include "support/count_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,6 @@ long ReadCalls(pid_t pid)
     while (counters >> name >> value)
         if (name == "syscr:") return value;
     return -1;
-}
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
 }
 
 TEST(PipedScript, IsReadInBlocksNotByteByByte)

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "support/case_name.h"
+#include "support/count_pieces.h"
 
 namespace app_test {
 namespace {
@@ -72,14 +73,6 @@ void PrintTo(const EndCase& c, std::ostream* out) { *out << c.title; }
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
 }
 
 int CountLines(const std::string& text) { return Count(text, "\n"); }

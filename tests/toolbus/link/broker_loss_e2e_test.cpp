@@ -11,6 +11,7 @@
 #include "toolbus/simulator_environment.h"
 #include "toolbus/simulator_process.h"
 #include "toolbus/test_broker.h"
+#include "support/count_pieces.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ constexpr int kPatienceMs = 10000;  // only reached when something is broken
 constexpr int kLossMs = 60000;
 constexpr const char* kLost = "\nLost contact with the Velomux. Running stand-alone.\n";
 constexpr const char* kSendError = "Error while sending signal via the Velomux.\n";
-
-int Count(const std::string& text, const std::string& piece)
-{
-    int count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
-}
 
 // The listing's line "env:1  <state>  <signals>  ..." counts signals in the environment's port.
 bool HoldsSignals(const std::string& listing)
