@@ -245,21 +245,21 @@ void PrintScaleFigures(const std::vector<xMeasurement>& all, const xOptions& opt
     PrintScaleTargets(figures.data(), static_cast<int>(figures.size()));
 }
 
-// Every delay pattern with few and with many timers, each in a child of its own; answers the failed runs.
+// Every delay pattern with few and with many timers, each run in a child of its own; answers the failed patterns.
 int RunTimerPatterns(std::int64_t sets)
 {
     std::vector<xTimerPatternFigure> figures;
     int failures = 0;
     for (const xDelayPattern pattern : kDelayPatterns) {
-        for (const int timers : {kFewPatternTimers, kManyPatternTimers}) {
-            xTimerPatternFigure figure{};
-            if (MeasureTimerPattern(pattern, timers, sets, &figure)) {
-                figures.push_back(figure);
-                continue;
-            }
-            std::printf("%-20s %7d timers   run failed\n", DelayPatternName(pattern), timers);
-            ++failures;
+        xTimerPatternFigure few{};
+        xTimerPatternFigure many{};
+        if (MeasureTimerPattern(pattern, sets, &few, &many)) {
+            figures.push_back(few);
+            figures.push_back(many);
+            continue;
         }
+        std::printf("%-20s   run failed\n", DelayPatternName(pattern));
+        ++failures;
     }
     PrintTimerPatternTargets(figures.data(), static_cast<int>(figures.size()));
     return failures;

@@ -8,6 +8,7 @@ struct xRunFigures {
     std::int64_t transitions;
     double nanoseconds;    // wall time of the timed part
     std::int64_t peakKiB;  // the process's peak resident memory at the end
+    double partNanoseconds = 0;  // the part of the timed work that a case times apart, if any
 };
 
 // The process's peak resident memory so far, in KiB; 0 when the system does not say.

@@ -11,15 +11,22 @@
 constexpr int kFewPatternTimers = 1000;
 constexpr int kManyPatternTimers = 100000;
 
-// One measured pattern case: its ns per SET (the expiry that makes room for it included).
+// One measured pattern case: its ns per SET, timed apart from the expiries, and per step (the expiry that makes
+// room for a SET, and the SET).
 struct xTimerPatternFigure {
     xDelayPattern pattern;
     int timers;
     double nanoseconds;
+    double stepNanoseconds;
 };
 
-// Starts the kernel with Quorvex's nodes in a fresh child, fills the queue with `timers` timers of the pattern,
-// runs as many SETs untimed to reach the steady state, then times `sets` SETs. False when the child failed.
-bool MeasureTimerPattern(xDelayPattern pattern, int timers, std::int64_t sets, xTimerPatternFigure* figure);
-// Prints each case's ns per SET, and for each pattern the ratio of the many timers to the few with its target.
+// Each run starts the kernel with Quorvex's nodes in a fresh child, fills the queue with the timers of the
+// pattern, runs as many steps untimed to reach the steady state, then times `sets` steps in rounds: some first
+// timers expire, then as many SETs follow, timed apart; a run's figures are those of its median round. The runs
+// with few and with many timers take turns, kPatternRuns of each, and each figure is the median of its runs.
+// False when a child failed.
+constexpr int kPatternRuns = 3;
+bool MeasureTimerPattern(xDelayPattern pattern, std::int64_t sets, xTimerPatternFigure* few, xTimerPatternFigure* many);
+// Prints each case's ns per SET and per step, and for each pattern the ratio of the SET's cost with many timers to
+// that with few, with its target.
 void PrintTimerPatternTargets(const xTimerPatternFigure* figures, int count);

@@ -1,28 +1,14 @@
-// The index of a long timer queue: an ordered map from each expiry in the queue to the last timer of that expiry
-// (the one set last, as equal times keep the order of setting). A SET is linked straight after the last timer of
-// the latest expiry not later than its own, walking past none; a SET at the end of the queue, the usual one, finds
-// that expiry at the map's end. Every timer that joins or leaves the indexed queue tells the map, so each expiry
-// it holds names a timer of the queue.
+// The index of a long timer queue: each expiry in the queue with its run, the first and the last timer of that
+// expiry (equal times keep the order of setting). A SET is linked straight after the last timer of the latest
+// expiry not later than its own and before the first of the next, walking past none and reading neither
+// neighbour; a SET at the end of the queue, the usual one, finds that expiry at the index's end. Every timer that
+// joins or leaves the indexed queue tells the index, so the runs, one after the other, are the queue.
 #include "runtime/kernel/timer_queue_index.h"
 
-#include <iterator>
-#include <map>
-
-// An expiry as one number that orders as IsTimeLess orders the two words, whatever their signs: the seconds
-// above, the nanoseconds (less than 2^31 either way) added below. One comparison, which the search of the map
-// makes without a branch to mispredict.
-namespace {
-
-using xExpiryKey = std::int64_t;
-xExpiryKey KeyOf(xTime time)
-{
-    return static_cast<xExpiryKey>(static_cast<std::uint64_t>(time.seconds) << 32) + time.nanoseconds;
-}
-
-}  // namespace
+#include "runtime/kernel/expiry_index.h"
 
 struct xTimerQueueIndex {
-    std::map<xExpiryKey, xTimerRecord*> lastOfExpiry;
+    xExpiryIndex runs;
     // The timers in the queue, so that the index is dropped once the queue is short again.
     std::int32_t timers = 0;
 };
@@ -31,23 +17,39 @@ namespace {
 
 xSignalRecord* Sentinel() { return &Scheduler().timerQueue->signal; }
 
-bool HasExpiry(xSignalRecord* record, xTime expiry)
+// Links the timer between two neighbours that the index has named, without reading them.
+void LinkBetween(xTimerRecord* timer, xSignalRecord* after, xSignalRecord* before)
 {
-    return record != Sentinel() && IsTimeEqual(AsTimer(record)->expiry, expiry);
+    timer->signal.prev = after;
+    timer->signal.next = before;
+    after->next = &timer->signal;
+    before->prev = &timer->signal;
 }
 
-using xExpiryEntry = std::map<xExpiryKey, xTimerRecord*>::iterator;
-
-// The map's entry naming the timer; the queue's first and last expiries, which timers mostly leave from and join
-// at, are tried before the search.
-xExpiryEntry EntryOf(xTimerQueueIndex* index, xTimerRecord* timer)
+// The first timer of the run after place, or the sentinel after the last run.
+xSignalRecord* FirstAfter(xExpiryIndex& runs, xExpiryPlace place)
 {
-    auto& byExpiry = index->lastOfExpiry;
-    if (byExpiry.empty()) return byExpiry.end();
-    if (byExpiry.begin()->second == timer) return byExpiry.begin();
-    if (auto last = std::prev(byExpiry.end()); last->second == timer) return last;
-    const auto found = byExpiry.find(KeyOf(timer->expiry));
-    return found != byExpiry.end() && found->second == timer ? found : byExpiry.end();
+    return runs.Next(&place) ? &runs.RunAt(place).first->signal : Sentinel();
+}
+
+// The index's entry of the timer's expiry; the queue's first and last expiries, which timers mostly leave from and
+// join at, are tried before the search.
+bool PlaceOf(const xExpiryIndex& runs, xExpiryKey key, xExpiryPlace* place)
+{
+    if (runs.First(place) && runs.KeyAt(*place) == key) return true;
+    if (runs.Last(place) && runs.KeyAt(*place) == key) return true;
+    return runs.Find(key, place);
+}
+
+// The timer, now last in the queue, joins the last run or starts a run of its own.
+void AddLastTimer(xExpiryIndex& runs, xTimerRecord* timer)
+{
+    const xExpiryKey key = ExpiryKeyOf(timer->expiry);
+    xExpiryPlace last{};
+    if (runs.Last(&last) && runs.KeyAt(last) == key)
+        runs.RunAt(last).last = timer;
+    else
+        runs.Append(key, {timer, timer});
 }
 
 }  // namespace
@@ -56,11 +58,11 @@ void IndexTimerQueue()
 {
     if (xKernel.timerQueueIndex == nullptr) xKernel.timerQueueIndex = new xTimerQueueIndex;
     xTimerQueueIndex* index = xKernel.timerQueueIndex;
-    index->lastOfExpiry.clear();
+    index->runs.Clear();
     index->timers = 0;
     xSignalRecord* sentinel = Sentinel();
     for (xSignalRecord* at = sentinel->next; at != sentinel; at = at->next) {
-        index->lastOfExpiry.insert_or_assign(KeyOf(AsTimer(at)->expiry), AsTimer(at));
+        AddLastTimer(index->runs, AsTimer(at));
         ++index->timers;
     }
 }
@@ -74,41 +76,33 @@ void DropTimerQueueIndex()
 void LinkIntoIndexedTimerQueue(xTimerRecord* timer)
 {
     xTimerQueueIndex* index = xKernel.timerQueueIndex;
-    auto& byExpiry = index->lastOfExpiry;
-    const xExpiryKey key = KeyOf(timer->expiry);
-    const auto later = byExpiry.upper_bound(key);
+    xExpiryIndex& runs = index->runs;
+    const xExpiryKey key = ExpiryKeyOf(timer->expiry);
     ++index->timers;
-    if (later == byExpiry.begin()) {
-        LinkSignalBefore(&timer->signal, Sentinel()->next);
-        byExpiry.emplace_hint(later, key, timer);
+    xExpiryPlace notLater{};
+    if (!runs.FindNotLater(key, &notLater)) {
+        LinkBetween(timer, Sentinel(), Sentinel()->next);
+        runs.Prepend(key, {timer, timer});
         return;
     }
-    const auto notLater = std::prev(later);
-    LinkSignalBefore(&timer->signal, notLater->second->signal.next);
-    if (notLater->first == key)
-        notLater->second = timer;
+    xExpiryRun& run = runs.RunAt(notLater);
+    xSignalRecord* after = &run.last->signal;
+    xSignalRecord* before = FirstAfter(runs, notLater);
+    if (runs.KeyAt(notLater) == key)
+        run.last = timer;
     else
-        byExpiry.emplace_hint(later, key, timer);
+        runs.InsertAfter(notLater, key, {timer, timer});
+    LinkBetween(timer, after, before);
 }
 
 void NoteTimerAppendedToIndexedQueue(xTimerRecord* timer)
 {
-    xTimerQueueIndex* index = xKernel.timerQueueIndex;
-    auto& byExpiry = index->lastOfExpiry;
-    const xExpiryKey key = KeyOf(timer->expiry);
-    ++index->timers;
-    if (!byExpiry.empty()) {
-        const auto last = std::prev(byExpiry.end());
-        if (last->first == key) {
-            last->second = timer;
-            return;
-        }
-    }
-    byExpiry.emplace_hint(byExpiry.end(), key, timer);
+    AddLastTimer(xKernel.timerQueueIndex->runs, timer);
+    ++xKernel.timerQueueIndex->timers;
 }
 
-// Only the last timer of its expiry is named in the map: one followed by a timer of the same expiry leaves it as
-// it is. The last one hands its place to the timer before it when that has the same expiry.
+// A run that loses its first or last timer hands that end to the timer's neighbour, which has the same expiry;
+// a run of the timer alone leaves the index.
 void NoteTimerLeavingIndexedQueue(xTimerRecord* timer)
 {
     xTimerQueueIndex* index = xKernel.timerQueueIndex;
@@ -116,11 +110,14 @@ void NoteTimerLeavingIndexedQueue(xTimerRecord* timer)
         DropTimerQueueIndex();
         return;
     }
-    if (HasExpiry(timer->signal.next, timer->expiry)) return;
-    const auto entry = EntryOf(index, timer);
-    if (entry == index->lastOfExpiry.end()) return;
-    if (HasExpiry(timer->signal.prev, timer->expiry))
-        entry->second = AsTimer(timer->signal.prev);
-    else
-        index->lastOfExpiry.erase(entry);
+    xExpiryIndex& runs = index->runs;
+    xExpiryPlace place{};
+    if (!PlaceOf(runs, ExpiryKeyOf(timer->expiry), &place)) return;
+    xExpiryRun& run = runs.RunAt(place);
+    if (run.first == timer && run.last == timer)
+        runs.Erase(place);
+    else if (run.first == timer)
+        run.first = AsTimer(timer->signal.next);
+    else if (run.last == timer)
+        run.last = AsTimer(timer->signal.prev);
 }
