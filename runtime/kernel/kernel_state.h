@@ -64,9 +64,17 @@ struct xKernelGlobals {
     // The most records that one plain-state choice has walked past in an input port since this was last cleared:
     // a long port is searched through its index, so this stays below its length.
     std::int32_t longestPortWalk;
+    // The most records that one search for the list holding a record has walked past since this was last
+    // cleared: an active timer's list is found without walking on through a long timer queue.
+    std::int32_t longestListSearch;
 };
 
 extern xKernelGlobals xKernel;
+
+inline void NoteListSearch(std::int32_t passed)
+{
+    if (passed > xKernel.longestListSearch) xKernel.longestListSearch = passed;
+}
 
 // Kernel work done on behalf of another operation or of a monitor command: while one lives, nothing is
 // traced, drawn in the MSC log or tested for breakpoints.

@@ -30,8 +30,10 @@ std::int32_t& ListLength(xSignalRecord* sentinel) { return sentinel->priority; }
 xSignalRecord* SentinelOf(xSignalRecord* record)
 {
     xSignalRecord* at = record->next;
-    while (at != record && at->signalNode != nullptr)
+    std::int32_t passed = 0;
+    for (; at != record && at->signalNode != nullptr; ++passed)
         at = at->next;
+    NoteListSearch(passed);
     return at == record ? nullptr : at;
 }
 
@@ -408,7 +410,11 @@ void AppendToInputPort(xProcessInstance* instance, xSignalRecord* signal)
 void UnlinkFromList(xSignalRecord* record)
 {
     if (!IsSignalLinked(record)) return;
-    xSignalRecord* sentinel = SentinelOf(record);
+    UnlinkFromListOf(record, SentinelOf(record));
+}
+
+void UnlinkFromListOf(xSignalRecord* record, xSignalRecord* sentinel)
+{
     if (sentinel == &Scheduler().timerQueue->signal) {
         UnlinkFromTimerQueue(record);
         --ListLength(sentinel);

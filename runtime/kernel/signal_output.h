@@ -70,6 +70,8 @@ void InsertInListAfter(xSignalRecord* record, xSignalRecord* after);
 void InsertInListAfter(xProcessInstance* record, xProcessInstance* after);
 // Takes a record out of its input port, ready queue, timer queue or check list; nothing when in none.
 void UnlinkFromList(xSignalRecord* record);
+// UnlinkFromList of a linked record whose list's sentinel the caller knows (null for a list without one).
+void UnlinkFromListOf(xSignalRecord* record, xSignalRecord* sentinel);
 void UnlinkFromList(xProcessInstance* record);
 
 // Takes a signal that is known to sit in the instance's port out of it (the port keeps its length and its

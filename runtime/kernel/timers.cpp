@@ -41,13 +41,40 @@ xTime NotBeforeNow(xTime time)
     return time;
 }
 
+// The sentinel of the list that holds a linked active timer: the timer queue, or its owner's input port once it
+// has expired. The port is searched for the timer while the timer's own list is walked towards its sentinel, a
+// step of each in turn, so that a timer far from the end of a long queue costs no walk through the rest of it.
+xSignalRecord* ListHoldingTimer(xSignalRecord* timer, xProcessInstance* owner)
+{
+    xSignalRecord* port = InputPortOf(owner);
+    xSignalRecord* onward = timer->next;
+    xSignalRecord* inPort = port->next;
+    std::int32_t passed = 0;
+    while (onward->signalNode != nullptr && inPort != timer && inPort != port) {
+        onward = onward->next;
+        inPort = inPort->next;
+        ++passed;
+    }
+    NoteListSearch(passed);
+    if (onward->signalNode == nullptr) return onward;
+    return inPort == timer ? port : &Scheduler().timerQueue->signal;
+}
+
+// UnlinkFromList for a timer record, which only the timer queue and its owner's port hold.
+void UnlinkActiveTimer(xSignalRecord* timer)
+{
+    xProcessInstance* owner = OwnerInstance(timer);
+    if (owner == nullptr || !IsSignalLinked(timer)) return UnlinkFromList(timer);
+    UnlinkFromListOf(timer, ListHoldingTimer(timer, owner));
+}
+
 // The active record leaves its queue or port; when its owner had chosen it, the owner chooses again. The
 // record is detached before that nextstate so that it is not mistaken for the consumed signal.
 void TakeOutActiveTimer(xSignalRecord* timer)
 {
     xProcessInstance* owner = OwnerInstance(timer);
     const bool chosen = owner != nullptr && owner->signalToConsume == timer;
-    UnlinkFromList(timer);
+    UnlinkActiveTimer(timer);
     if (!chosen) return;
     owner->signalToConsume = nullptr;
     NextState(owner, CurrentStateOf(owner));
@@ -225,7 +252,7 @@ void SetTimerWithParameters(xTime time, xSignalRecord* timer, xSignalRecord** ac
         xHooks.TraceTimerRemoved(3, old);
         xProcessInstance* owner = OwnerInstance(old);
         const bool chosen = owner != nullptr && owner->signalToConsume == old;
-        UnlinkFromList(old);
+        UnlinkActiveTimer(old);
         if (chosen)
             NextState(owner, CurrentStateOf(owner));
         else
@@ -253,7 +280,7 @@ void ResetTimer(xSignalRecord** timerWord, xSignalDefNode* node)
     *timerWord = nullptr;
     xProcessInstance* owner = OwnerInstance(timer);
     const bool chosen = owner != nullptr && owner->signalToConsume == timer;
-    UnlinkFromList(timer);
+    UnlinkActiveTimer(timer);
     if (chosen)
         NextState(owner, CurrentStateOf(owner));
     else
@@ -275,7 +302,7 @@ void ResetTimerWithParameters(xSignalRecord** probe, xSignalRecord** activeList)
     xHooks.TraceTimerRemoved(0, active);
     xProcessInstance* owner = OwnerInstance(active);
     const bool chosen = owner != nullptr && owner->signalToConsume == active;
-    UnlinkFromList(active);
+    UnlinkActiveTimer(active);
     if (chosen)
         NextState(owner, CurrentStateOf(owner));
     else
