@@ -43,21 +43,28 @@ xTime NotBeforeNow(xTime time)
 
 // The sentinel of the list that holds a linked active timer: the timer queue, or its owner's input port once it
 // has expired. The port is searched for the timer while the timer's own list is walked towards its sentinel, a
-// step of each in turn, so that a timer far from the end of a long queue costs no walk through the rest of it.
+// step of each in turn, so that a timer far from the end of a long queue costs no walk through the rest of it;
+// the port, mostly short and at hand, is looked at first.
 xSignalRecord* ListHoldingTimer(xSignalRecord* timer, xProcessInstance* owner)
 {
     xSignalRecord* port = InputPortOf(owner);
-    xSignalRecord* onward = timer->next;
     xSignalRecord* inPort = port->next;
-    std::int32_t passed = 0;
-    while (onward->signalNode != nullptr && inPort != timer && inPort != port) {
-        onward = onward->next;
+    xSignalRecord* onward = timer->next;
+    for (std::int32_t passed = 0;; ++passed) {
+        xSignalRecord* holder = nullptr;
+        if (inPort == timer)
+            holder = port;
+        else if (inPort == port)
+            holder = &Scheduler().timerQueue->signal;
+        else if (onward->signalNode == nullptr)
+            holder = onward;
+        if (holder != nullptr) {
+            NoteListSearch(passed);
+            return holder;
+        }
         inPort = inPort->next;
-        ++passed;
+        onward = onward->next;
     }
-    NoteListSearch(passed);
-    if (onward->signalNode == nullptr) return onward;
-    return inPort == timer ? port : &Scheduler().timerQueue->signal;
 }
 
 // UnlinkFromList for a timer record, which only the timer queue and its owner's port hold.
