@@ -46,6 +46,8 @@ double Median(std::vector<double>& values)
     return *middle;
 }
 
+double Smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 // Figures of the median round, as kRoundSteps transitions: a host shared with other work slows some rounds
 // many times over, which the median leaves out.
 xRunFigures RunTimerPattern(xDelayPattern pattern, int timers, std::int64_t sets)
@@ -104,7 +106,7 @@ bool MeasureTimerPattern(xDelayPattern pattern, std::int64_t sets, xTimerPattern
         }
     }
     for (int side = 0; side < 2; ++side)
-        *figures[side] = {pattern, timers[side], Median(setCosts[side]), Median(stepCosts[side])};
+        *figures[side] = {pattern, timers[side], Smallest(setCosts[side]), Smallest(stepCosts[side])};
     return true;
 }
 

@@ -23,9 +23,10 @@ struct xTimerPatternFigure {
 // Each run starts the kernel with Quorvex's nodes in a fresh child, fills the queue with the timers of the
 // pattern, runs as many steps untimed to reach the steady state, then times `sets` steps in rounds: some first
 // timers expire, then as many SETs follow, timed apart; a run's figures are those of its median round. The runs
-// with few and with many timers take turns, kPatternRuns of each, and each figure is the median of its runs.
-// False when a child failed.
-constexpr int kPatternRuns = 3;
+// with few and with many timers take turns, kPatternRuns of each, and each figure is the smallest of its runs: the
+// host's other work only ever adds to a run, and it moves one with many timers, which waits for memory, by far more
+// than one with few. False when a child failed.
+constexpr int kPatternRuns = 5;
 bool MeasureTimerPattern(xDelayPattern pattern, std::int64_t sets, xTimerPatternFigure* few, xTimerPatternFigure* many);
 // Prints each case's ns per SET and per step, and for each pattern the ratio of the SET's cost with many timers to
 // that with few, with its target.
