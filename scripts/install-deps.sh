@@ -40,4 +40,5 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 # A fresh machine has no package lists yet.
 $sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${needed[@]}"
+# Through env, so that the setting passes sudo, which starts its command with a clean environment.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${needed[@]}"
