@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, libFuzzer and the address and undefined-behaviour sanitizers in
-# build-fuzz, and runs them on their seed corpora (fuzz/corpus/<target>).
+# build-fuzz, and runs them on their seed corpora (fuzz/corpus/<target>); clang 14 and its libFuzzer run-time
+# are installed first when missing.
 #   scripts/fuzz.sh                      every target for 60 seconds
 #   scripts/fuzz.sh <target> [seconds]   one target (lexer, command_loop, value_reader, restore_state,
 #                                        diagram_reference, msc_truncation, bus_frames)
@@ -29,6 +30,7 @@ elif [ $# -gt 0 ]; then
   limit=(-max_total_time="${2:-60}")
 fi
 
+bash "$top/scripts/install-deps.sh" fuzz
 cxx=$(command -v clang++-14 || command -v clang++)
 cc=$(command -v clang-14 || command -v clang)
 cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DQUORVEX_FUZZ=ON \

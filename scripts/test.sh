@@ -5,10 +5,12 @@
 # fixed number of runs on its seed corpus.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/install-deps.sh"
+# GoogleTest for the tests, clang for the fuzz targets at the end: installed before the long builds begin.
+bash "$top/scripts/install-deps.sh" tests fuzz
 # The folder notes say what each source folder may include; the includes must keep to them.
 bash "$top/scripts/check-includes.sh"
-bash "$top/scripts/build.sh" "$top/build"
+# The tests and the benchmark asked for by name, whatever an earlier configuration of the tree chose.
+bash "$top/scripts/build.sh" "$top/build" -DQUORVEX_TESTS=ON -DQUORVEX_BENCH=ON
 # Every test has a readable name that stays the same from build to build: a dump of a parameter's bytes in a
 # name changes at every build, so that ctest -R cannot select it and a failure cannot be read.
 if (cd "$top/build" && ctest -N) | grep -E 'byte object <|GetParam\(\)'; then

@@ -129,7 +129,10 @@ xTime GetProceedUntilTime() { return StepState().proceedUntilTime; }
 
 bool IsEndOfTimeReached()
 {
-    if (!IsAtEndOfTime() || IsTimeLess(StepState().proceedUntilTime, xMaxTime)) return false;
+    const xStepState& step = StepState();
+    if (HasWorkBeforeEndOfTime() || IsTimeLess(step.proceedUntilTime, xMaxTime)) return false;
+    // Empty queues end a Go quietly; a Proceed-Until to the largest time has run out of time all the same.
+    if (FirstTimer() == nullptr && step.proceedMode != xProceedMode::Until) return false;
     PrintEndOfTime();
     return true;
 }
