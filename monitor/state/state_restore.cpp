@@ -252,6 +252,11 @@ xStateFileEnd CheckStateFileEnd(std::FILE* file)
     long size = 0;
     xStateFileEnd found = xStateFileEnd::Incomplete;
     for (int c = std::getc(file);; c = std::getc(file)) {
+        // Every byte counts, line ends too: an endless run of blank lines is no state file either.
+        if (c != EOF && ++size > kMaxStateFileBytes) {
+            found = xStateFileEnd::TooLarge;
+            break;
+        }
         if (c == EOF || c == '\n') {
             const std::string text = TrimmedLine(line.c_str());
             if (!text.empty()) last = text;
@@ -261,8 +266,8 @@ xStateFileEnd CheckStateFileEnd(std::FILE* file)
             TakeTermination();
             continue;
         }
-        if (c == '\0' || ++size > kMaxStateFileBytes) {
-            found = c == '\0' ? xStateFileEnd::NotText : xStateFileEnd::TooLarge;
+        if (c == '\0') {
+            found = xStateFileEnd::NotText;
             break;
         }
         // Only the trimmed last line matters: a line longer than any command line is kept no further.

@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -21,10 +18,14 @@
 #include <thread>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 #include "support/count_pieces.h"
+#include "support/piped_lines.h"
 
 namespace app_test {
 namespace {
+
+using case_print::PrintTo;
 
 constexpr int kWide = 30000;  // milliseconds: a bound on waits, never a measure
 constexpr const char* kLogsOn =
@@ -68,63 +69,12 @@ const EndCase kEnds[] = {
     {"terminal closed at the prompt", xConsole::Terminal, xMoment::InputEnd, 0, SIGHUP},
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) { *out << c.title; }
-
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 int CountLines(const std::string& text) { return Count(text, "\n"); }
-
-// A named pipe that is filled with "Now" lines for as long as a reader has it open: a command file without end.
-class EndlessLines {
-public:
-    explicit EndlessLines(const std::string& path) : path_(path)
-    {
-        if (mkfifo(path.c_str(), 0600) == 0) writer_ = std::thread([this] { Fill(); });
-    }
-    ~EndlessLines()
-    {
-        stop_ = true;
-        if (writer_.joinable()) writer_.join();
-        unlink(path_.c_str());
-    }
-    EndlessLines(const EndlessLines&) = delete;
-    EndlessLines& operator=(const EndlessLines&) = delete;
-
-    // Bytes the reader has taken so far.
-    long Written() const { return written_; }
-
-private:
-    void Fill()
-    {
-        // A write to a pipe whose reader has gone fails with EPIPE; the signal it raises stays with this thread.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        int fd = -1;
-        while (!stop_ && (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::string lines;
-        for (int i = 0; i < 1000; ++i)
-            lines += "Now\n";
-        while (!stop_ && fd >= 0) {
-            pollfd room{fd, POLLOUT, 0};
-            if (poll(&room, 1, 50) <= 0) continue;
-            const ssize_t count = write(fd, lines.data(), lines.size());
-            if (count > 0) written_ += count;
-            if (count < 0 && errno != EAGAIN) break;
-        }
-        if (fd >= 0) close(fd);
-    }
-
-    std::string path_;
-    std::atomic<bool> stop_{false};
-    std::atomic<long> written_{0};
-    std::thread writer_;
-};
 
 void WriteScratchFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -137,8 +87,8 @@ TEST_P(ProgramEndTest, LeavesEveryOutputWholeAndEndsByTheSignal)
     ASSERT_TRUE(run.Started());
     WriteScratchFile(run.PathOf("nest.com"), "Include-File nest.com\nInclude-File nest.com\nInclude-File nest.com\n");
     const std::string typed = c.typed;
-    std::optional<EndlessLines> endless;
-    if (typed.find("endless.com") != std::string::npos) endless.emplace(run.PathOf("endless.com"));
+    std::optional<PipedLines> endless;
+    if (typed.find("endless.com") != std::string::npos) endless.emplace(run.PathOf("endless.com"), "Now\n");
     run.Type(kLogsOn);
     run.Type(typed);
     if (c.moment == xMoment::Prompt || c.moment == xMoment::InputEnd) {

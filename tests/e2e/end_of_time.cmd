@@ -11,5 +11,6 @@ Now
 Go
 Proceed-Until 2147483647
 Proceed-To-Timer
+Now
 List-Timer
 Exit

@@ -6,6 +6,8 @@
 # <case>.exit (0 when absent). <case>.env holds NAME=value lines set for the run.
 # Files named in <case>.files are compared too:
 # each line "produced-file expected-file".
+# With QUORVEX_UPDATE_GOLDEN=1 a differing output is written beside what it was compared with, as
+# <case>.expected.new and <expected-file>.new, for review; the run still fails.
 set -u
 sim=$1; dir=$2; case=$3
 work=$(mktemp -d)
@@ -22,14 +24,19 @@ expected_exit=0
 (cd "$work" && env "${env_settings[@]}" timeout 60 "$sim" "${args[@]}" < "$dir/$case.cmd" > "$work/.stdout" 2> "$work/.stderr")
 status=$?
 failed=0
-if ! diff -u "$dir/$case.expected" "$work/.stdout"; then failed=1; fi
+# keep_new <produced> <golden>: the produced file beside the golden one, in the refresh mode.
+keep_new() {
+  [ "${QUORVEX_UPDATE_GOLDEN:-}" = 1 ] && cp "$1" "$2.new"
+  return 0
+}
+if ! diff -u "$dir/$case.expected" "$work/.stdout"; then failed=1; keep_new "$work/.stdout" "$dir/$case.expected"; fi
 if [ "$status" != "$expected_exit" ]; then
   echo "exit code $status, expected $expected_exit"; cat "$work/.stderr"; failed=1
 fi
 if [ -f "$dir/$case.files" ]; then
   while read -r produced wanted; do
     [ -z "$produced" ] && continue
-    if ! diff -u "$dir/$wanted" "$work/$produced"; then failed=1; fi
+    if ! diff -u "$dir/$wanted" "$work/$produced"; then failed=1; keep_new "$work/$produced" "$dir/$wanted"; fi
   done < "$dir/$case.files"
 fi
 exit $failed

@@ -3,6 +3,7 @@ xSet RestoreDone
 Set-Trace 0
 Restore-State cut.sta
 Restore-State missing.sta
+Restore-State nul_comment.sta
 Step-Symbol
 Restore-State cut.sta
 Next-Transition

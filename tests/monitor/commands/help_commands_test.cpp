@@ -13,8 +13,11 @@
 #include <string>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 constexpr const char* kHelpText =
     "Commands of the simulator\n"

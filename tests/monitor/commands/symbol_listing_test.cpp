@@ -5,9 +5,11 @@
 #include "symbol_tree_fixture.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 using symbol_tree::Attach;
 using symbol_tree::Head;
@@ -75,6 +77,8 @@ struct NodeCase {
     xSymbolKind parentKind;  // xCommandEC: no parent
     const char* expected;
 };
+
+void PrintTo(const NodeCase& c, std::ostream* out) { case_print::PrintQuoted(c.expected, out); }
 
 const NodeCase kNodeCases[] = {
     {xFormalParameterEC, xProcedureEC, "FPAR n Integer\n"},
@@ -213,6 +217,8 @@ struct SortCase {
     xSortDescriptor* sort;
     const char* expected;
 };
+
+void PrintTo(const SortCase& c, std::ostream* out) { case_print::PrintQuoted(c.expected, out); }
 
 const SortCase kSortCases[] = {
     {&kInteger, "Sort Integer xPredef\n"},

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 std::string gShown;
 

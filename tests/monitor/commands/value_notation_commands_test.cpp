@@ -31,6 +31,8 @@ struct NotationCase {
     const char* message;
 };
 
+void PrintTo(const NotationCase& c, std::ostream* out) { *out << c.command; }
+
 // Each command once from the opposite of what it sets, so that a row that sets nothing, or the wrong field, shows.
 const NotationCase kNotationCases[] = {
     {"ASN1-Value-Notation", {0, 1, 1, 0}, {1, 1, 1, 0}, "Now using ASN1 value notation.\n"},

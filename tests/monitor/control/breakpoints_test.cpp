@@ -7,9 +7,15 @@
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/host.h"
 
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "support/file_text.h"
 
 namespace {
 
@@ -352,6 +358,57 @@ TEST_F(VariableBreakpointTest, AReturnedProcedureRemovesTheBreakpointOnItsLocal)
     EXPECT_EQ(xMonitor.breakpoints.VariableBreakpoints, nullptr);
     record_.header.activeProcedure = nullptr;
     ScopeTo(&record_.header);
+}
+
+// What a saved variable breakpoint names: the instance only while it lives and the variable is its own, as the
+// file makes that instance its scope; a stopped instance's variable, or a procedure frame's, is looked up in
+// the scope of the moment the file runs.
+enum class xWatchedVariable { OfALiveInstance, OfAStoppedInstance, InAProcedureFrame };
+
+struct SavedVariableCase {
+    const char* title;
+    xWatchedVariable watched;
+    const char* saved;
+};
+
+TEST_F(VariableBreakpointTest, ASavedBreakpointNamesTheInstanceOnlyWhileItLivesAndOwnsTheVariable)
+{
+    const SavedVariableCase cases[] = {
+        {"a live instance's variable", xWatchedVariable::OfALiveInstance, "Breakpoint-Variable (Data:1) n Now\n"},
+        {"a stopped instance's variable", xWatchedVariable::OfAStoppedInstance, "Breakpoint-Variable n Now\n"},
+        {"a procedure frame's local", xWatchedVariable::InAProcedureFrame, "Breakpoint-Variable x Now\n"},
+    };
+    xVariableNode local{{xVariableEC, nullptr, nullptr, &proc_.head, "x"},       nullptr, &xIntegerDescriptor,
+                        static_cast<std::int32_t>(offsetof(xFrameWithLocal, x)), 0,       0};
+    InsertSymbolNode(&local.head);
+    xFrameWithLocal frame{};
+    frame.head.procedureNode = &proc_;
+    frame.head.RestartPRD = ProcFunction;
+    frame.head.callerFrame = &outer_;
+    xLocalPId fresh{&record_.header, 2, 0, 0};
+    char folder[] = "/tmp/quorvex-breakpoints-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/variables.com";
+    for (const SavedVariableCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        ResetBreakpoints();
+        if (c.watched == xWatchedVariable::InAProcedureFrame) {
+            record_.header.activeProcedure = &frame.head;
+            ScopeTo(&record_.header, &frame.head);
+            Run(CmdBreakpointVariable, "x Now\n");
+        } else {
+            Run(CmdBreakpointVariable, "n Now\n");
+        }
+        // A stop gives the record a fresh identity; the old PId no longer reaches it.
+        if (c.watched == xWatchedVariable::OfAStoppedInstance) record_.header.Self.local = &fresh;
+        EXPECT_EQ(Run(CmdSaveBreakpoints, path + "\n"), "Breakpoints saved on file " + path + "\n");
+        EXPECT_EQ(FileText(path), c.saved);
+        record_.header.Self.local = &local_;
+        record_.header.activeProcedure = nullptr;
+        ScopeTo(&record_.header);
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
 }
 
 }  // namespace

@@ -21,8 +21,11 @@
 #include "runtime/kernel/symbol_position.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using trace_test::TracedQuorvexTest;
 
@@ -183,8 +186,6 @@ struct StopCase {
     int symbol;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
-
 class StopAfterInputTest : public InlineSymbolNotesTest, public ::testing::WithParamInterface<StopCase> {};
 
 int stopSymbol = 0;
@@ -266,8 +267,6 @@ struct NextSymbolCase {
     // The head's restart symbol; -1: the ready queue is empty.
     std::int32_t headRestart;
 };
-
-void PrintTo(const NextSymbolCase& c, std::ostream* os) { *os << c.name; }
 
 class NextSymbolNotedInline : public InlineSymbolNotesTest, public ::testing::WithParamInterface<NextSymbolCase> {};
 

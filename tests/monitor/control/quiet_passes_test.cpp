@@ -20,8 +20,11 @@
 #include "setting_toggle.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 const char* const kPrompt = "\nCommand : ";
 const char* const kPollingOff = "Keyboard polling is now off\n";

@@ -14,8 +14,11 @@
 #include "setting_toggle.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using trace_test::TracedQuorvexTest;
 

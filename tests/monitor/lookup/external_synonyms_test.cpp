@@ -10,8 +10,11 @@
 #include <string>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 class ExternalSynonymTest : public MonitorTest {
 protected:

@@ -12,11 +12,14 @@
 #include <functional>
 #include <vector>
 
+#include "support/case_print.h"
 #include "support/terminal_input.h"
 
 #include "support/case_name.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using CommandLoopTest = MonitorTest;
 

@@ -4,10 +4,12 @@
 #include "monitor/commands/loop_commands.h"
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
 
@@ -41,11 +43,20 @@ TEST(CommandRowsTest, CodesAreThoseOfTheCommandLanguage)
     EXPECT_STREQ(CommandRows()[kCommandCount - 1].name, "xSet");
 }
 
-TEST_F(CommandTableTest, StandAloneRegistersTheHundredCommonCommandsInRowOrder)
+// The rows that exist without the bus: every row but the bus-only ones.
+std::size_t CountCommonRows()
+{
+    std::size_t common = 0;
+    for (int i = 0; i < kCommandCount; ++i)
+        common += CommandRows()[i].busOnly ? 0 : 1;
+    return common;
+}
+
+TEST_F(CommandTableTest, StandAloneRegistersTheCommonCommandsInRowOrder)
 {
     BuildCommandTable();
     const std::vector<const xCommandNode*> commands = RegisteredCommands();
-    ASSERT_EQ(commands.size(), 100u);
+    ASSERT_EQ(commands.size(), CountCommonRows());
     std::size_t next = 0;
     for (int i = 0; i < kCommandCount; ++i) {
         const xCommandRow& row = CommandRows()[i];
@@ -62,7 +73,7 @@ TEST_F(CommandTableTest, StandAloneRegistersTheHundredCommonCommandsInRowOrder)
     EXPECT_EQ(CommandTable.parent, nullptr) << "not part of the symbol tree";
 }
 
-TEST_F(CommandTableTest, ConnectedToTheBusRegistersAll118OnceEvenWhenBuiltAgain)
+TEST_F(CommandTableTest, ConnectedToTheBusRegistersEveryRowOnceEvenWhenBuiltAgain)
 {
     xHooks.IsBusConnected = [] { return true; };
     BuildCommandTable();
@@ -80,6 +91,8 @@ struct LookupCase {
     const char* found;  // null: nothing found
     const char* printed;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* out) { case_print::PrintQuoted(c.text, out); }
 
 const LookupCase kLookupCases[] = {
     {"go", xTokenName, false, "Go", ""},

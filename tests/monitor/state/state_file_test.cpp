@@ -9,11 +9,15 @@
 #include "monitor/state/xset_keys.h"
 #include "runtime/kernel/signal_output.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/piped_lines.h"
 
 using kernel_test::PortNames;
 using kernel_test::ReadyQueue;
@@ -341,6 +345,24 @@ TEST_F(StateFileTest, RestoreIsRefusedWhileTheNextInstanceIsInATransition)
     EXPECT_EQ(Run(CmdRestoreState, "any.sta\n"), "Command not possible when in transition\n");
     EXPECT_TRUE(IsPIdAlive(instance->Self));
     instance->InTransition = 0;
+}
+
+// A file that passes the largest state file is refused before anything of it is restored, even when it ends as
+// a state file ends; here a named pipe, so that no such file lies on the disk.
+TEST_F(StateFileTest, AFileLargerThanTheLargestStateFileIsRefusedUnread)
+{
+    char folder[] = "/tmp/quorvex-state-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/large.sta";
+    xProcessInstance* pong = SignalSystem::InState(&sys->pong, 1);
+    {
+        PipedLines large(path, "! a comment line that only takes room\n", kMaxStateFileBytes, "xSet RestoreDone\n");
+        EXPECT_EQ(Run(CmdRestoreState, path + "\n"), "State file " + path + " is larger than " +
+                                                         std::to_string(kMaxStateFileBytes) +
+                                                         " bytes: it is not read\n");
+    }
+    EXPECT_TRUE(IsPIdAlive(pong->Self)) << "nothing was stopped";
+    rmdir(folder);
 }
 
 TEST_F(StateFileTest, OnlyAFileEndingWithRestoreDoneIsComplete)

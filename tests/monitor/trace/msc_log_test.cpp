@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "support/case_name.h"
+#include "support/golden_file.h"
 
 namespace {
 
 using msc_test::MscQuorvexTest;
-using trace_test::ReadTestData;
 
 std::size_t Count(const std::string& text, const std::string& piece)
 {
@@ -28,10 +28,7 @@ TEST_F(MscQuorvexTest, RunFromStartThroughSecondProducerMatchesGoldenChart)
     StartLog("quorvex.mpr", kMscSymbolsStates);
     RunThrough(1001);
     const std::string chart = StopLog();
-    const std::string expected = ReadTestData("monitor/golden/quorvex_msc_1001.mpr");
-    EXPECT_EQ(chart, expected);
-    // A differing chart is kept beside the test run, to be looked at and, when intended, taken as golden.
-    if (chart != expected) std::ofstream("quorvex_msc_1001.actual", std::ios::binary) << chart;
+    ExpectGoldenFile(chart, "monitor/golden/quorvex_msc_1001.mpr");
 }
 
 TEST_F(MscQuorvexTest, ChartBeginsWithTheSystemAndEndsWithEndmsc)

@@ -2,6 +2,7 @@
 #include "trace_fixture.h"
 
 #include "monitor/lookup/monitor_globals.h"
+#include "support/golden_file.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ TEST_P(TraceGoldenTest, StartUpThroughSecondProducerMatchesExpectedText)
     const int level = GetParam();
     xMonitor.trace.defaults.traceLevel = level;
     RunThrough(1001);
-    const std::string expected = ReadTestData("monitor/golden/trace_level_" + std::to_string(level) + ".expected");
-    EXPECT_EQ(TakeConsole(), expected);
+    ExpectGoldenFile(TakeConsole(), "monitor/golden/trace_level_" + std::to_string(level) + ".expected");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TraceGoldenTest, ::testing::Values(1, 2, 3, 4, 6),

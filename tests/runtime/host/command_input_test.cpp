@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "support/case_print.h"
 #include "support/file_text.h"
 
 #include "support/case_name.h"
@@ -20,6 +23,12 @@ struct ArgumentCase {
     const char* line;
     const char* expected;
 };
+
+void PrintTo(const ArgumentCase& c, std::ostream* out)
+{
+    case_print::PrintQuoted(c.line, out);
+    *out << " with " << c.given << " arguments";
+}
 
 const ArgumentCase kArgumentCases[] = {
     {12, "Go $12\n", "Go a12\n"},           {12, "Go $1q\n", "Go a1q\n"},    {12, "Go $123\n", "Go $123\n"},
@@ -129,6 +138,35 @@ TEST_F(CommandInputTest, ANulByteEndsTheLineItStandsIn)
     EXPECT_EQ(ReadLine(), "Next x\n");
     EXPECT_EQ(ReadLine(), "Last\n");
     EXPECT_EQ(TopIncludeFile(), nullptr);
+}
+
+// Wherever a NUL byte stands, its line ends there and the file goes on: a file with a line end within the
+// longest line is a text of commands, and is never called anything else.
+struct NulLineCase {
+    const char* title;
+    std::string text;
+    std::vector<std::string> lines;  // as read, up to the file's close
+    const char* echoed;
+};
+
+TEST_F(CommandInputTest, ANulByteInAnyLineLeavesTheOtherLinesToRun)
+{
+    using namespace std::string_literals;
+    const NulLineCase cases[] = {
+        {"a NUL in a middle line", "Go\nNe\0xt x\nLast\n"s, {"Go\n", "Ne\n", "Last\n"}, "Go\nNe\nLast\n"},
+        {"a NUL in the last line, without line end", "Go\nLast\0 x"s, {"Go\n", "Last\n"}, "Go\nLast\n"},
+    };
+    // Lines typed meanwhile are read only once a file closed too early: the test fails instead of ending.
+    TypeInput("Typed\nTyped\nTyped\nTyped\nTyped\nTyped\n");
+    for (const NulLineCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::size_t before = Console().size();
+        PushIncludeFile(StreamWith(c.text));
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(ReadLine(), line);
+        EXPECT_EQ(TopIncludeFile(), nullptr);
+        EXPECT_EQ(Console().substr(before), c.echoed) << "no message calls the file anything but text";
+    }
 }
 
 // After a NUL byte the rest of the line is skipped within the line's bound: a file of NUL bytes without a line end

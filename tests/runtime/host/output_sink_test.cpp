@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "support/case_print.h"
+
 namespace {
+
+using case_print::PrintTo;
 
 std::vector<std::string> uiTexts;
 bool AlwaysAttached() { return true; }

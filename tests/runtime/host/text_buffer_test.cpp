@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "support/case_name.h"
@@ -17,6 +18,8 @@ struct CapacityCase {
     std::uint32_t need;
     std::uint32_t capacity;
 };
+
+void PrintTo(const CapacityCase& c, std::ostream* out) { *out << "need " << c.need; }
 
 class NewBufferCapacity : public ::testing::TestWithParam<CapacityCase> {};
 

@@ -11,9 +11,12 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/timer_queue_index.h"
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 struct ActiveTimerCase {
     const char* title;

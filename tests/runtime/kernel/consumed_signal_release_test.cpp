@@ -8,9 +8,12 @@
 #include "runtime/host/host.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 struct ReleaseCase {
     const char* name;
@@ -18,8 +21,6 @@ struct ReleaseCase {
     xSignalRecord* xKernelGlobals::*sharedPool;  // null: the node's own free list
     int freedParameters;
 };
-
-void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsumedSignalRelease : public SignalKernelTest, public ::testing::WithParamInterface<ReleaseCase> {};
 

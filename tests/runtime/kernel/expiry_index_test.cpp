@@ -10,9 +10,12 @@
 
 #include "runtime/kernel/expiry_index.h"
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 using Model = std::map<xExpiryKey, xExpiryRun>;
 

@@ -5,8 +5,12 @@
 #include "kernel_fixture_system.h"
 #include "runtime/kernel/input_actions.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 // Ping in a state judging a signal, with or without setting the restart.
 struct JudgeCase {

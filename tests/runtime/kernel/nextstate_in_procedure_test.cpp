@@ -5,8 +5,12 @@
 
 #include "kernel_fixture_system.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 struct FrameCase {
     const char* name;

@@ -4,8 +4,12 @@
 
 #include "kernel_fixture_system.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 using Log = std::vector<std::string>;
 

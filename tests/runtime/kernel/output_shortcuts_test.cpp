@@ -12,9 +12,12 @@
 #include "runtime/kernel/symbol_position.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 using Log = std::vector<std::string>;
 
@@ -47,8 +50,6 @@ struct QuietOutputCase {
     xPrepare prepare;
     xOutputFate fate;
 };
-
-void PrintTo(const QuietOutputCase& c, std::ostream* os) { *os << c.name; }
 
 xSignalRecord* Chosen(SignalSystem& sys)
 {
@@ -481,8 +482,6 @@ struct TimerCase {
     std::int32_t monitorOutput;
 };
 
-void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
-
 xOutputFate GeneralTimerOutput(xSignalRecord* timer) { return OutputSignalKeepingLost(timer, nullptr); }
 xOutputFate TimerEntry(xSignalRecord* timer) { return OutputTimerSignalKeepingLost(timer); }
 
@@ -652,8 +651,6 @@ struct NextSymbolCase {
     // The running instance ahead of the receiver resumes there; -1: none runs.
     std::int32_t runningRestart;
 };
-
-void PrintTo(const NextSymbolCase& c, std::ostream* os) { *os << c.name; }
 
 class NextSymbolNoted : public SignalKernelTest, public ::testing::WithParamInterface<NextSymbolCase> {};
 

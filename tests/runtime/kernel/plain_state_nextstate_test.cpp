@@ -8,9 +8,12 @@
 #include "kernel_fixture_system.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 using Log = std::vector<std::string>;
 using Names = std::vector<std::string>;
@@ -22,8 +25,6 @@ struct PlainCase {
     Names portAfter;
     Log discards;  // the entries after the nextstate's own
 };
-
-void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
 
 class PlainStateNextstate : public SignalKernelTest, public ::testing::WithParamInterface<PlainCase> {
 protected:

@@ -7,8 +7,12 @@
 #include "kernel_fixture_system.h"
 #include "runtime/kernel/input_actions.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 struct xJudged {
     int action;

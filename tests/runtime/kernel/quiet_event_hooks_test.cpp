@@ -8,9 +8,12 @@
 #include "kernel_fixture_system.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 using Log = std::vector<std::string>;
 using Names = std::vector<std::string>;
@@ -56,8 +59,6 @@ struct QuietCase {
     std::int32_t nextState;
     bool setTimer;  // a SET of tick before the nextstate, and one more of the same timer
 };
-
-void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
 
 class QuietEventHooks : public SignalKernelTest, public ::testing::WithParamInterface<QuietCase> {
 protected:

@@ -11,8 +11,12 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/symbol_position.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 using Names = std::vector<std::string>;
 
@@ -66,8 +70,6 @@ struct QuietCase {
     bool consumedStillInPort;
     bool continuousEnabled;
 };
-
-void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
 
 class QuietNextstate : public SignalKernelTest, public ::testing::WithParamInterface<QuietCase> {
 protected:

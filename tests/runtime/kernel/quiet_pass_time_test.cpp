@@ -9,7 +9,11 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbol_position.h"
 
+#include "support/case_print.h"
+
 namespace {
+
+using case_print::PrintTo;
 
 using kernel_test::CallLog;
 using kernel_test::KernelTest;

@@ -2,6 +2,7 @@
 // hooks left uncalled, the suppress counts given back.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct TimerCase {
     // The kernel's calls after the pass's own (poll, monitor, Proceed-Until limit).
     Log calls;
 };
+
+void PrintTo(const TimerCase& c, std::ostream* out)
+{
+    *out << (c.ownerStopped ? "lost" : "delivered") << (c.word != 0 ? ", word set" : ", word clear");
+}
 
 // Delivered or lost (its owner stopped), with the word clear and set.
 const TimerCase kTimerCases[] = {

@@ -9,8 +9,12 @@
 
 #include "kernel_fixture_system.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 using Log = std::vector<std::string>;
 
@@ -30,8 +34,6 @@ struct SetCase {
     // The shared timer pool holds no record at the SET: a new record is made.
     bool emptyPool = false;
 };
-
-void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 // What a SET leaves behind.
 struct Outcome {

@@ -12,8 +12,12 @@
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/remote_variables.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 bool IsZeroFilled(const void* area, std::size_t size)
 {
@@ -128,7 +132,7 @@ TEST_F(RemoteVariablesTest, FindExporterAnswersAReachableLiveExporter)
 
 // One way a remote read fails; arrange makes the instances and answers the PId the read names.
 struct FailureCase {
-    const char* what;
+    const char* title;
     int explicitPId;
     xPId (*arrange)(SignalSystem& sys, RemoteSystem& remote);
     const char* importMessage;
@@ -222,7 +226,7 @@ TEST_P(RemoteFailureTest, IsReportedAndAnsweredWithZeros)
 INSTANTIATE_TEST_SUITE_P(RemoteReads, RemoteFailureTest, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase>& info) {
                              std::string name;
-                             for (const char* p = info.param.what; *p != '\0'; ++p)
+                             for (const char* p = info.param.title; *p != '\0'; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });

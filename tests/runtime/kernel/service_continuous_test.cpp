@@ -4,8 +4,12 @@
 
 #include "kernel_fixture_system.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 // What each service's state answers: its priority value and its restart address (0: not enabled).
 struct ServiceAnswer {

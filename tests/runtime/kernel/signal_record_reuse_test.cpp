@@ -13,17 +13,18 @@
 #include "runtime/kernel/signal_pools.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 struct ReuseCase {
     const char* name;
     xSymbolKind kind;
     std::int32_t size;
 };
-
-void PrintTo(const ReuseCase& c, std::ostream* os) { *os << c.name; }
 
 class ReusedRecord : public KernelTest, public ::testing::WithParamInterface<ReuseCase> {};
 

@@ -12,12 +12,20 @@
 #include "operator_test_base.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 struct SumCase {
     xTime a, b, sum;
 };
+
+void PrintTo(const SumCase& c, std::ostream* out)
+{
+    *out << c.a.seconds << "s " << c.a.nanoseconds << "ns + " << c.b.seconds << "s " << c.b.nanoseconds << "ns";
+}
 
 class TimeSum : public ::testing::TestWithParam<SumCase> {};
 
@@ -106,8 +114,6 @@ struct TimeSumRangeCase {
     xTime time, duration, sum;
     const char* report;  // "operator text|message", "" for none
 };
-
-void PrintTo(const TimeSumRangeCase& c, std::ostream* os) { *os << c.name; }
 
 class TimeSumRange : public OperatorTest, public ::testing::WithParamInterface<TimeSumRangeCase> {};
 

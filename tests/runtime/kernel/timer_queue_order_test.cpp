@@ -12,16 +12,17 @@
 #include "runtime/kernel/timers.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 struct OrderCase {
     const char* name;
     std::vector<xTime> expiries;  // in the order of setting
 };
-
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class TimerQueueOrder : public KernelTest, public ::testing::WithParamInterface<OrderCase> {};
 

@@ -7,8 +7,12 @@
 #include "kernel_fixture_system.h"
 #include "runtime/kernel/transition_counts.h"
 
+#include "support/case_print.h"
+
 namespace kernel_test {
 namespace {
+
+using case_print::PrintTo;
 
 struct CountCase {
     const char* name;

@@ -3,13 +3,17 @@
 
 #include "terminal_fixture.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using Token = std::pair<int, std::string>;
 using Tokens = std::vector<Token>;
@@ -187,6 +191,8 @@ struct UnreadCase {
     xToken token;
     const char* tokenText;
 };
+
+void PrintTo(const UnreadCase& c, std::ostream* out) { case_print::PrintQuoted(c.text, out); }
 
 const UnreadCase kUnreadCases[] = {
     {"a<b", xTokenName, "a"},

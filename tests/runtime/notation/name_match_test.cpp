@@ -2,8 +2,10 @@
 #include "runtime/notation/name_match.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
 
@@ -12,6 +14,13 @@ struct MatchCase {
     const char* name;
     xNameMatch expected;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* out)
+{
+    case_print::PrintQuoted(c.text, out);
+    *out << " for ";
+    case_print::PrintQuoted(c.name, out);
+}
 
 const MatchCase kMatchCases[] = {
     {"next-transition", "Next-Transition", xNameMatch::Full},

@@ -17,13 +17,16 @@ protected:
     void SetUp() override
     {
         TerminalTest::SetUp();
-        xHooks.EntryNow = [] { return MakeTime(10, 0); };
+        entryNow = MakeTime(10, 0);
+        xHooks.EntryNow = [] { return entryNow; };
     }
     void TearDown() override
     {
         ResetReaderHooks();
         TerminalTest::TearDown();
     }
+
+    static inline xTime entryNow{};  // Now when the monitor last stopped
 };
 
 struct TimeCase {
@@ -31,6 +34,7 @@ struct TimeCase {
     int read;
     xTime time;
     const char* message;
+    xTime entryNow = {10, 0};
 };
 
 TEST_F(TimeReaderTest, ReadsTheTypedTime)
@@ -38,6 +42,8 @@ TEST_F(TimeReaderTest, ReadsTheTypedTime)
     const TimeCase cases[] = {
         {"1000", 1, {1000, 0}, ""},
         {"+1.5", 1, {11, 500000000}, ""},
+        // A step counts from the whole of Now, its fraction included.
+        {"+1", 1, {11, 500000000}, "", {10, 500000000}},
         {"-2", 1, {8, 0}, ""},
         {"2.1234567891", 1, {2, 123456789}, ""},
         {"0.5", 1, {0, 500000000}, ""},
@@ -58,6 +64,7 @@ TEST_F(TimeReaderTest, ReadsTheTypedTime)
     for (const TimeCase& c : cases) {
         SCOPED_TRACE(c.typed);
         ResetCommandInput();
+        entryNow = c.entryNow;
         const std::size_t before = Console().size();
         TypeInput(std::string(c.typed) + "\n");
         xTime time = {-1, -1};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,8 +16,11 @@
 #include "runtime/values/value_ops.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using namespace fixture;
 
@@ -178,6 +182,8 @@ struct RoundTripCase {
     const xSortDescriptor* sort;
     const char* value;
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { case_print::PrintQuoted(c.value, out); }
 
 const RoundTripCase kRoundTrips[] = {
     {&xIntegerDescriptor, "-2147483648"},

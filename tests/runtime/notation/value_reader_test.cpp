@@ -9,7 +9,11 @@
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/values/value_ops.h"
 
+#include "support/case_print.h"
+
 namespace {
+
+using case_print::PrintTo;
 
 using namespace fixture;
 

@@ -15,7 +15,11 @@
 #include "runtime/values/general_array.h"
 #include "runtime/values/value_ops.h"
 
+#include "support/case_print.h"
+
 namespace {
+
+using case_print::PrintTo;
 
 using namespace fixture;
 

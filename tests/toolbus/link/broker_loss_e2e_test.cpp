@@ -6,14 +6,17 @@
 #include <sstream>
 #include <string>
 
+#include "support/case_print.h"
+#include "support/count_pieces.h"
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/fake_tool.h"
 #include "toolbus/simulator_environment.h"
 #include "toolbus/simulator_process.h"
 #include "toolbus/test_broker.h"
-#include "support/count_pieces.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using testbus::AtBroker;
 using testbus::AtBrokerWindow;
@@ -46,8 +49,6 @@ struct LossCase {
     bool windowMode;
     Fault fault;
 };
-
-void PrintTo(const LossCase& c, std::ostream* out) { *out << c.name; }
 
 class BrokerLostDuringGo : public ::testing::TestWithParam<LossCase> {
 protected:

@@ -16,7 +16,11 @@
 #include "toolbus/simulator_process.h"
 #include "toolbus/test_broker.h"
 
+#include "support/case_print.h"
+
 namespace {
+
+using case_print::PrintTo;
 
 using testbus::AtBroker;
 using testbus::AtBrokerWindow;
@@ -100,8 +104,6 @@ struct IdleCase {
     bool window;
 };
 
-void PrintTo(const IdleCase& c, std::ostream* out) { *out << c.name; }
-
 class IdlePrompt : public Resilience, public ::testing::WithParamInterface<IdleCase> {};
 
 // At the prompt the simulator only looks at the keyboard and the bus now and then.
@@ -129,8 +131,6 @@ struct DirectoryCase {
     const char* directory;  // below the test's scratch directory
     bool exists;
 };
-
-void PrintTo(const DirectoryCase& c, std::ostream* out) { *out << c.name; }
 
 class OrganizerDirectory : public Resilience, public ::testing::WithParamInterface<DirectoryCase> {};
 

@@ -26,7 +26,11 @@
 #include "toolbus/tools/link_install.h"
 #include "toolbus/transport/velo_client.h"
 
+#include "support/case_print.h"
+
 namespace {
+
+using case_print::PrintTo;
 
 using testbus::BusFrame;
 using testbus::FakeTool;
@@ -135,8 +139,6 @@ struct FloodCase {
     int frames;
     std::size_t size;  // bytes of text in each
 };
-
-void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
 
 class FloodDuringAWait : public LinkOnBus, public ::testing::WithParamInterface<FloodCase> {};
 

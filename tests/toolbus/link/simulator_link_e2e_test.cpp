@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "support/case_print.h"
 #include "support/file_text.h"
 
 #include "toolbus/fake_tool.h"
@@ -17,6 +18,8 @@
 #include "toolbus/test_broker.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using testbus::AtBroker;
 using testbus::BusFrame;

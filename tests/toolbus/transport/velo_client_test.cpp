@@ -16,8 +16,11 @@
 #include "toolbus/test_broker.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using testbus::BusFrame;
 using testbus::BusText;
@@ -281,8 +284,6 @@ struct ReplyMisbehaviour {
     std::uint16_t error;
 };
 
-void PrintTo(const ReplyMisbehaviour& c, std::ostream* out) { *out << c.name; }
-
 ConnectPlan ReplyWith(std::string data)
 {
     ConnectPlan plan;
@@ -383,8 +384,6 @@ struct LengthCase {
     std::string body;
     int result;
 };
-
-void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
 
 class FrameLength : public BusClient, public ::testing::WithParamInterface<LengthCase> {};
 

@@ -13,7 +13,11 @@
 #include "toolbus/simulator_process.h"
 #include "toolbus/test_broker.h"
 
+#include "support/case_print.h"
+
 namespace {
+
+using case_print::PrintTo;
 
 using testbus::AtBrokerWindow;
 using testbus::BusFrame;
@@ -36,8 +40,6 @@ struct PromptCase {
     bool running;  // sent during "Go" rather than at the prompt
     Request request;
 };
-
-void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowMode : public ::testing::TestWithParam<PromptCase> {
 protected:

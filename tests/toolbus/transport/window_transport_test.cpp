@@ -17,8 +17,11 @@
 #include "toolbus/transport/velo_client.h"
 
 #include "support/case_name.h"
+#include "support/case_print.h"
 
 namespace {
+
+using case_print::PrintTo;
 
 using testbus::EncodeWindowBlock;
 using testbus::EndedProcess;
@@ -95,8 +98,6 @@ struct SearchCase {
     std::int32_t pid;  // 0: the search fails with the error
     std::uint16_t error;
 };
-
-void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
 
 class BrokerSearch : public WindowBus, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -273,6 +274,8 @@ struct BlockCase {
     std::size_t blockSize;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* out) { *out << "length " << c.length; }
+
 class BlockSize : public WindowBus, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(BlockSize, IsTheLengthAnd24AndAtLeast24)
@@ -385,8 +388,6 @@ struct HostileCase {
     const char* name;
     std::string block;
 };
-
-void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileBlock : public WindowBus, public ::testing::WithParamInterface<HostileCase> {};
 
