@@ -117,17 +117,6 @@ bool IsStateFileCommand(const char* name)
     return false;
 }
 
-// The line of the state file read last; 0 when it is not known.
-int CurrentLineNumber()
-{
-    const xIncludeFile* top = TopIncludeFile();
-    if (top == nullptr || xMonitor.stateRestore.lineStarts.empty()) return 0;
-    const long position = std::ftell(top->file);
-    if (position <= 0) return 0;
-    const std::vector<long>& starts = xMonitor.stateRestore.lineStarts;
-    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position - 1) - starts.begin());
-}
-
 // Whether the silenced text of a command says that it did what its line asks.
 bool Succeeded(const char* name)
 {
@@ -263,7 +252,7 @@ void NoteRestoreFailure() { NoteRestoreFailureAt(0); }
 
 void NoteRestoreFailureAt(int line)
 {
-    if (line <= 0) line = CurrentLineNumber();
+    if (line <= 0) line = CurrentStateFileLine();
     if (line <= 0) {
         ++xMonitor.stateRestore.failedLines;
         return;
@@ -272,7 +261,15 @@ void NoteRestoreFailureAt(int line)
     if (std::find(numbers.begin(), numbers.end(), line) == numbers.end()) numbers.push_back(line);
 }
 
-int CurrentStateFileLine() { return CurrentLineNumber(); }
+int CurrentStateFileLine()
+{
+    const xIncludeFile* top = TopIncludeFile();
+    if (top == nullptr || xMonitor.stateRestore.lineStarts.empty()) return 0;
+    const long position = std::ftell(top->file);
+    if (position <= 0) return 0;
+    const std::vector<long>& starts = xMonitor.stateRestore.lineStarts;
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position - 1) - starts.begin());
+}
 
 void PrintRestoreFailures()
 {
