@@ -1,5 +1,6 @@
 // Fuzz target: "Restore-State" of a mutated state file in the started program, then a few transitions.
-// Oracle: the kernel's queues hang together after the restore and after the transitions.
+// Oracle: the kernel's queues hang together after the restore and after the transitions; a state the kernel
+// cannot run shows as a crash in one of the transitions, a record the restore loses as a leak.
 #include <cstring>
 #include <string>
 
@@ -7,13 +8,18 @@
 
 namespace {
 
-constexpr int kPasses = 100;
+// Enough passes for every command below: a transition, a timer's expiry or a monitor stop each take one.
+constexpr int kPasses = 300;
 // The file is taken only when it ends so; the mutations reach its lines rather than that refusal.
 constexpr char kFileEnd[] = "\nxSet RestoreDone\n";
+// "Next-Transition" runs one transition each: a restored timer, signal or restart symbol that the kernel cannot
+// run is met only once the instance runs, and a record freed too early only when it is used again later.
 constexpr char kCommands[] =
     "Restore-State fuzzed.sta\n"
     "List-Ready-Queue\n"
-    "Next-Transition 4\n"
+    "Next-Transition\nNext-Transition\nNext-Transition\nNext-Transition\n"
+    "Next-Transition\nNext-Transition\nNext-Transition\nNext-Transition\n"
+    "List-Timer\n"
     "Exit\n";
 
 }  // namespace

@@ -17,6 +17,8 @@ targets=(lexer command_loop value_reader restore_state diagram_reference msc_tru
 # Runs per target in CI, some seconds each: the targets that start the whole program take longer per input.
 declare -A ciRuns=([lexer]=10000 [value_reader]=3000 [diagram_reference]=12000 [msc_truncation]=3000
                    [command_loop]=600 [restore_state]=200 [bus_frames]=200)
+# The longest input a target grows, where its seeds alone would set it too short: a state file with lines added.
+declare -A maxLen=([restore_state]=32768)
 limit=(-max_total_time=60)
 chosen=("${targets[@]}")
 ci=0
@@ -52,8 +54,9 @@ for target in "${chosen[@]}"; do
   echo "== fuzz_$target"
   # The first corpus folder takes the new inputs, so the seeds in the repository stay as they are.
   # shellcheck disable=SC2086
-  runs=()
-  [ "$ci" -eq 0 ] || runs=(-runs="${ciRuns[$target]}")
-  "$build/fuzz/fuzz_$target" "${limit[@]}" "${runs[@]}" -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
+  extra=()
+  [ "$ci" -eq 0 ] || extra=(-runs="${ciRuns[$target]}")
+  [ -z "${maxLen[$target]:-}" ] || extra+=(-max_len="${maxLen[$target]}")
+  "$build/fuzz/fuzz_$target" "${limit[@]}" "${extra[@]}" -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
     ${FUZZ_OPTIONS:-} "$found" "$seeds"
 done

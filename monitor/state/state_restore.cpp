@@ -16,7 +16,10 @@
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/timers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -114,17 +117,6 @@ bool IsStateFileCommand(const char* name)
     return false;
 }
 
-// The line of the state file read last; 0 when it is not known.
-int CurrentLineNumber()
-{
-    const xIncludeFile* top = TopIncludeFile();
-    if (top == nullptr || xMonitor.stateRestore.lineStarts.empty()) return 0;
-    const long position = std::ftell(top->file);
-    if (position <= 0) return 0;
-    const std::vector<long>& starts = xMonitor.stateRestore.lineStarts;
-    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position - 1) - starts.begin());
-}
-
 // Whether the silenced text of a command says that it did what its line asks.
 bool Succeeded(const char* name)
 {
@@ -133,6 +125,28 @@ bool Succeeded(const char* name)
     for (const xCommandSuccess& success : kSuccessTexts)
         if (std::strcmp(success.command, name) == 0) return silencedText.find(success.text) != std::string::npos;
     return true;
+}
+
+// A command of the state file reads its arguments from its own line: a value missing at the line's end
+// must not take the next line as its text, which would be lost and the fault named at that line.
+void RunOnItsLine(xCommandHandler handler, const xCommandNode* command, const char* word)
+{
+    if (CommandLine.textInput.on) {
+        handler(command, word);
+        return;
+    }
+    const char* lineText = CommandLine.text;
+    const char* lineCursor = CommandLine.cursor;
+    const std::string rest = lineCursor;
+    BeginTextInput(rest.c_str());
+    handler(command, word);
+    // Past the end of the text the lexer stands one beyond its NUL: the line is used up.
+    const bool stillOnRest = CommandLine.textInput.on && CommandLine.text == rest.c_str();
+    const std::size_t read =
+        stillOnRest ? std::min(static_cast<std::size_t>(CommandLine.cursor - rest.c_str()), rest.size()) : rest.size();
+    EndTextInput();
+    CommandLine.text = lineText;
+    CommandLine.cursor = lineCursor + read;
 }
 
 // The first word of a state file line, after blanks and comments; empty for a line that holds no command.
@@ -151,27 +165,63 @@ std::string CommandWordOf(const std::string& line)
     return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-// Reads the file's lines and where each starts; the file is left at its start.
-void ReadStateFileLines(std::FILE* file)
+// The file's lines and where each starts.
+void SplitStateFileLines(const std::string& text)
 {
-    std::string line;
-    long position = 0;
-    xMonitor.stateRestore.lineStarts.push_back(0);
-    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
-        ++position;
-        if (c != '\n') {
-            line.push_back(static_cast<char>(c));
-            continue;
-        }
-        xMonitor.stateRestore.lines.push_back(line);
-        xMonitor.stateRestore.lineStarts.push_back(position);
-        line.clear();
+    xStateRestore& restore = xMonitor.stateRestore;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        restore.lineStarts.push_back(static_cast<long>(start));
+        restore.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
     }
-    if (!line.empty())
-        xMonitor.stateRestore.lines.push_back(line);
-    else
-        xMonitor.stateRestore.lineStarts.pop_back();
-    std::rewind(file);
+}
+
+// The last line of the text that is not blank, trimmed; empty when there is none.
+std::string LastLineOf(const std::string& text)
+{
+    for (std::size_t end = text.size(); end > 0;) {
+        const std::size_t lineEnd = text.rfind('\n', end - 1);
+        const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        const std::string line = TrimmedLine(text.substr(start, end - start).c_str());
+        if (!line.empty() || lineEnd == std::string::npos) return line;
+        end = lineEnd;
+    }
+    return "";
+}
+
+constexpr std::size_t kReadBlockSize = 1 << 16;
+
+// The next block of the file; 0 at its end, -1 when it cannot be read. A pipe whose writer is slow is waited
+// for only as long as no termination signal arrives.
+long ReadBlock(std::FILE* file, char* block, std::size_t size)
+{
+    const int fd = fileno(file);
+    if (fd < 0) {
+        const std::size_t count = std::fread(block, 1, size, file);
+        return count > 0 || std::ferror(file) == 0 ? static_cast<long>(count) : -1;
+    }
+    for (;;) {
+        WaitUntilReadable(fd);
+        const ssize_t count = read(fd, block, size);
+        if (count >= 0) return static_cast<long>(count);
+        if (errno != EINTR && errno != EAGAIN) return -1;
+        TakeTermination();
+    }
+}
+
+// The stream the monitor replays: the file itself back at its start, or, for a file that cannot go back to
+// its start (a pipe), a copy of the text read from it. Null when neither can be had.
+std::FILE* ReplayStream(xPromptedFile& file, const std::string& text)
+{
+    if (std::fseek(file.get(), 0, SEEK_SET) == 0) return file.release();
+    std::FILE* copy = std::tmpfile();
+    if (copy == nullptr) return nullptr;
+    if (std::fwrite(text.data(), 1, text.size(), copy) != text.size() || std::fseek(copy, 0, SEEK_SET) != 0) {
+        std::fclose(copy);
+        return nullptr;
+    }
+    return copy;
 }
 
 // A file written for another system, or holding a line the writer never writes, is refused as a whole
@@ -198,19 +248,36 @@ bool IsStateFileAcceptable(const char* name)
 
 }  // namespace
 
-void NoteRestoreFailure()
+void NoteRestoreFailure() { NoteRestoreFailureAt(0); }
+
+void NoteRestoreFailureAt(int line)
 {
-    ++xMonitor.stateRestore.failedLines;
-    const int line = CurrentLineNumber();
+    if (line <= 0) line = CurrentStateFileLine();
+    if (line <= 0) {
+        ++xMonitor.stateRestore.failedLines;
+        return;
+    }
     std::vector<int>& numbers = xMonitor.stateRestore.failedLineNumbers;
-    if (line > 0 && std::find(numbers.begin(), numbers.end(), line) == numbers.end()) numbers.push_back(line);
+    if (std::find(numbers.begin(), numbers.end(), line) == numbers.end()) numbers.push_back(line);
+}
+
+int CurrentStateFileLine()
+{
+    const xIncludeFile* top = TopIncludeFile();
+    if (top == nullptr || xMonitor.stateRestore.lineStarts.empty()) return 0;
+    const long position = std::ftell(top->file);
+    if (position <= 0) return 0;
+    const std::vector<long>& starts = xMonitor.stateRestore.lineStarts;
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position - 1) - starts.begin());
 }
 
 void PrintRestoreFailures()
 {
-    if (xMonitor.stateRestore.failedLines == 0) return;
-    PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n",
-                   xMonitor.stateRestore.failedLines);
+    const xStateRestore& restore = xMonitor.stateRestore;
+    // What is counted is what is listed, and the failures whose line is not known.
+    const int count = restore.failedLines + static_cast<int>(restore.failedLineNumbers.size());
+    if (count == 0) return;
+    PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n", count);
     for (const int line : xMonitor.stateRestore.failedLineNumbers) {
         const std::size_t index = static_cast<std::size_t>(line - 1);
         const std::string text =
@@ -234,48 +301,41 @@ void RunStateFileCommand(xCommandHandler handler, const xCommandNode* command, c
     }
     // "xSet" counts its own failures.
     if (std::strcmp(name, "xSet") == 0) {
-        handler(command, word);
+        RunOnItsLine(handler, command, word);
         return;
     }
     silencedText.clear();
     SetSilencedTextListener(KeepSilencedText);
-    handler(command, word);
+    RunOnItsLine(handler, command, word);
     SetSilencedTextListener(nullptr);
     if (!Succeeded(name)) NoteRestoreFailure();
     silencedText.clear();
 }
 
+xStateFileEnd ReadStateFile(std::FILE* file, std::string* text)
+{
+    text->clear();
+    std::string block(kReadBlockSize, '\0');
+    for (;;) {
+        const long count = ReadBlock(file, block.data(), block.size());
+        // A file that goes on and on never holds back a signal to end.
+        TakeTermination();
+        if (count < 0) return xStateFileEnd::Unreadable;
+        if (count == 0) break;
+        const std::size_t size = static_cast<std::size_t>(count);
+        if (std::memchr(block.data(), '\0', size) != nullptr) return xStateFileEnd::NotText;
+        if (text->size() + size > static_cast<std::size_t>(kMaxStateFileBytes)) return xStateFileEnd::TooLarge;
+        text->append(block.data(), size);
+    }
+    return LastLineOf(*text) == kLastLine ? xStateFileEnd::Complete : xStateFileEnd::Incomplete;
+}
+
 xStateFileEnd CheckStateFileEnd(std::FILE* file)
 {
-    std::string last;
-    std::string line;
-    long size = 0;
-    xStateFileEnd found = xStateFileEnd::Incomplete;
-    for (int c = std::getc(file);; c = std::getc(file)) {
-        // Every byte counts, line ends too: an endless run of blank lines is no state file either.
-        if (c != EOF && ++size > kMaxStateFileBytes) {
-            found = xStateFileEnd::TooLarge;
-            break;
-        }
-        if (c == EOF || c == '\n') {
-            const std::string text = TrimmedLine(line.c_str());
-            if (!text.empty()) last = text;
-            line.clear();
-            if (c == EOF) break;
-            // A file that goes on and on never holds back a signal to end.
-            TakeTermination();
-            continue;
-        }
-        if (c == '\0') {
-            found = xStateFileEnd::NotText;
-            break;
-        }
-        // Only the trimmed last line matters: a line longer than any command line is kept no further.
-        if (line.size() < static_cast<std::size_t>(kCommandLineSize)) line.push_back(static_cast<char>(c));
-    }
+    std::string text;
+    const xStateFileEnd found = ReadStateFile(file, &text);
     std::rewind(file);
-    if (found != xStateFileEnd::Incomplete) return found;
-    return last == kLastLine ? xStateFileEnd::Complete : xStateFileEnd::Incomplete;
+    return found;
 }
 
 int EndsWithRestoreDone(std::FILE* file) { return CheckStateFileEnd(file) == xStateFileEnd::Complete ? 1 : 0; }
@@ -322,7 +382,9 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     if (!OpenPromptedFile(&file, 1, name, "sta")) return xCommandOutcome::Stay;
     xPromptedFile owned(file);
     if (!IsCommandLineUsedUp()) SkipRestOfLine();
-    switch (CheckStateFileEnd(file)) {
+    // The file is read once: a pipe gives its text only once, and nothing may be stopped before it is known whole.
+    std::string text;
+    switch (ReadStateFile(file, &text)) {
     case xStateFileEnd::Complete:
         break;
     case xStateFileEnd::Incomplete:
@@ -334,14 +396,24 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     case xStateFileEnd::TooLarge:
         PrintFormatted("State file %s is larger than %ld bytes: it is not read\n", name, kMaxStateFileBytes);
         return xCommandOutcome::Stay;
+    case xStateFileEnd::Unreadable:
+        PrintFormatted("State file %s could not be read: %s\n", name, std::strerror(errno));
+        return xCommandOutcome::Stay;
     }
     ResetStateRestore();
-    ReadStateFileLines(file);
+    SplitStateFileLines(text);
     if (!IsStateFileAcceptable(name)) {
         PrintFormatted("State file %s is refused\n", name);
         ResetStateRestore();
         return xCommandOutcome::Stay;
     }
+    std::FILE* replay = ReplayStream(owned, text);
+    if (replay == nullptr) {
+        PrintFormatted("State file %s could not be kept for its replay: %s\n", name, std::strerror(errno));
+        ResetStateRestore();
+        return xCommandOutcome::Stay;
+    }
+    xPromptedFile replayed(replay);
     if (!StopAllInstances(&SymbolTableRoot.head) || !AreAllInstancesStopped(&SymbolTableRoot.head)) {
         PrintText("All PId's not stopped, please restart simulation\n");
         return xCommandOutcome::Stay;
@@ -349,6 +421,6 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     ClearScope();
     // Restore mode ends with "xSet RestoreDone", or at the latest when the file is closed.
     MonitorSettings.stateRestoreActive = 1;
-    PushIncludeFile(owned.release());
+    PushIncludeFile(replayed.release());
     return xCommandOutcome::Stay;
 }

@@ -13,6 +13,10 @@ void ResetStateRestore();
 // A line of the state file named something that does not exist or could not be read; the line is named
 // when the file is done, since nothing is printed while it runs.
 void NoteRestoreFailure();
+// The same for a line read earlier, whose fault shows only now; 0 names the line being run.
+void NoteRestoreFailureAt(int line);
+// The line of the state file being run; 0 when none is.
+int CurrentStateFileLine();
 // "State restored, but %d line(s) of the state file could not be applied\n" and each failed line.
 void PrintRestoreFailures();
 
@@ -37,6 +41,9 @@ int EndsWithRestoreDone(std::FILE* file);
 
 // What the check of a state file's end found. A file that holds a NUL byte, or that goes on past the largest
 // state file (a device, an endless pipe), is no state file: the check stops there instead of reading for ever.
-enum class xStateFileEnd { Complete, Incomplete, NotText, TooLarge };
+enum class xStateFileEnd { Complete, Incomplete, NotText, TooLarge, Unreadable };
 constexpr long kMaxStateFileBytes = 256L << 20;
 xStateFileEnd CheckStateFileEnd(std::FILE* file);
+// Reads the whole file once, from where it stands, into text, and checks its end as above. A pending
+// termination signal is taken at every block, so a long file without line ends never holds it back.
+xStateFileEnd ReadStateFile(std::FILE* file, std::string* text);

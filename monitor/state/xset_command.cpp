@@ -15,6 +15,7 @@
 #include "monitor/state/xset_keys.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/kernel/running_unit.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/lexer.h"
 #include "runtime/notation/value_reader.h"
@@ -41,7 +42,8 @@ bool XSetActiveSrv()
 bool XSetBlockInstNumber()
 {
     std::int32_t n = 0;
-    if (!ReadXSetNumber("Value : ", &n)) return false;
+    // Block instances are numbered from 1.
+    if (!ReadXSetNumber("Value : ", &n) || n < 1) return false;
     Instance()->BlockInstNumber = n;
     return true;
 }
@@ -79,19 +81,25 @@ bool IsKnownState(xSymbolNode* unit, std::int32_t state)
            (state > 0 && HasStateNumber(unit, state));
 }
 
+std::int32_t* StateOfScope()
+{
+    if (xMonitor.scope.procedure != nullptr) return &xMonitor.scope.procedure->state;
+    if (xMonitor.scope.service != nullptr) return &xMonitor.scope.service->state;
+    return &Instance()->state;
+}
+
 bool XSetNextstate()
 {
     std::int32_t n = 0;
     if (!ReadXSetNumber("Statenumber : ", &n)) return false;
     // Later listings index the unit's state table with it: a number naming no state is refused.
     if (!IsKnownState(CurrentScopeUnit().node, n)) return false;
-    if (xMonitor.scope.procedure != nullptr)
-        xMonitor.scope.procedure->state = n;
-    else if (xMonitor.scope.service != nullptr)
-        xMonitor.scope.service->state = n;
-    else
-        Instance()->state = n;
-    return true;
+    std::int32_t* state = StateOfScope();
+    const std::int32_t old = *state;
+    *state = n;
+    if (ResumesAtItsInput(Instance())) return true;
+    *state = old;
+    return false;
 }
 
 bool XSetNow()
@@ -169,23 +177,44 @@ bool XSetRestartPAD()
     return true;
 }
 
+// The restart symbol of the scope's unit, and the highest symbol number of the code that runs there.
+struct xRestartOfScope {
+    std::int32_t* restart;
+    std::int32_t highestSymbol;
+};
+
+xRestartOfScope RestartOfScope()
+{
+    if (xProcedureInstance* frame = xMonitor.scope.procedure; frame != nullptr)
+        return {&frame->RestartAddress, ProcedureRunning(frame)->highestSymbol};
+    if (xServiceInstance* service = xMonitor.scope.service; service != nullptr)
+        return {&service->RestartAddress, TypeRunning(service->serviceNode, service->RestartPAD)->highestSymbol};
+    xProcessInstance* instance = Instance();
+    return {&instance->RestartAddress, TypeRunning(instance->processNode, instance->RestartPAD)->highestSymbol};
+}
+
 bool XSetRestartAddress()
 {
+    const xRestartOfScope scope = RestartOfScope();
+    // A restart that proves wrong later, or that this line fails to give, is this line's fault.
+    xMonitor.stateRestore.restartSetIn = scope.restart;
+    xMonitor.stateRestore.restartLine = CurrentStateFileLine();
     std::int32_t n = 0;
     if (!ReadXSetNumber("Value : ", &n)) return false;
-    if (xMonitor.scope.procedure != nullptr)
-        xMonitor.scope.procedure->RestartAddress = n;
-    else if (xMonitor.scope.service != nullptr)
-        xMonitor.scope.service->RestartAddress = n;
-    else
-        Instance()->RestartAddress = n;
-    return true;
+    // The transition function resumes at this symbol: it must be one of its own, and a waiting instance
+    // must begin its next transition at the input of the signal it consumes.
+    if (n < 0 || n > scope.highestSymbol) return false;
+    const std::int32_t old = *scope.restart;
+    *scope.restart = n;
+    if (ResumesAtItsInput(Instance())) return true;
+    *scope.restart = old;
+    return false;
 }
 
 bool XSetRestoreDone()
 {
     FreeReadRefs();
-    xMonitor.stateRestore.failedLines += DropIdleReadyInstances();
+    DropIdleReadyInstances();
     MonitorSettings.stateRestoreActive = 0;
     PrintRestoreFailures();
     return true;

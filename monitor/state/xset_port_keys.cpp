@@ -3,6 +3,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/signal_parameters.h"
+#include "monitor/state/state_restore.h"
 #include "monitor/state/xset_keys.h"
 #include "runtime/kernel/input_actions.h"
 #include "runtime/kernel/scheduler.h"
@@ -59,6 +60,25 @@ bool IsInTransition(const xProcessInstance* instance)
 
 enum class xResume { AtInput, PutRight, NotTaken };
 
+// A restart put right was set by an earlier "xSet RestartAddress" line of this instance: that line is at
+// fault, not the line that chose the signal. False when no such line is known.
+bool BlameRestartLine(xProcessInstance* instance)
+{
+    const xStateRestore& restore = xMonitor.stateRestore;
+    if (restore.restartSetIn != &instance->RestartAddress || restore.restartLine <= 0) return false;
+    NoteRestoreFailureAt(restore.restartLine);
+    return true;
+}
+
+// The line that last chose the instance's signal to consume; 0 when none did.
+int SignalEntryLineOf(const xProcessInstance* instance)
+{
+    const auto& lines = xMonitor.stateRestore.signalEntryLines;
+    for (auto at = lines.rbegin(); at != lines.rend(); ++at)
+        if (at->first == instance) return at->second;
+    return 0;
+}
+
 // An instance that waits in a state of its own process resumes, once it runs, where its state takes the chosen
 // signal; only there does a timer input let go of the timer variable that still refers to the signal. A
 // restart elsewhere is put right (the line still counts as failed).
@@ -88,7 +108,8 @@ bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
     }
     if (chosen == nullptr) return false;
     const bool consumed = takeOut || IsInTransition(instance);
-    const xResume resume = consumed ? xResume::AtInput : ResumeOf(instance, chosen);
+    xResume resume = consumed ? xResume::AtInput : ResumeOf(instance, chosen);
+    if (resume == xResume::PutRight && BlameRestartLine(instance)) resume = xResume::AtInput;
     if (resume == xResume::NotTaken) {
         // The transition function would run with a signal its state has no transition for.
         NothingToConsume(instance);
@@ -113,6 +134,18 @@ bool CanConsume(const xProcessInstance* instance) { return instance->signalToCon
 
 }  // namespace
 
+bool ResumesAtItsInput(xProcessInstance* instance)
+{
+    xSignalRecord* chosen = instance->signalToConsume;
+    if (chosen == nullptr || !IsSignalLinked(chosen) || IsInTransition(instance)) return true;
+    const std::int32_t restart = instance->RestartAddress;
+    const xPADFunction pad = instance->RestartPAD;
+    const xResume resume = ResumeOf(instance, chosen);
+    instance->RestartAddress = restart;
+    instance->RestartPAD = pad;
+    return resume == xResume::AtInput;
+}
+
 bool XSetContSignal()
 {
     std::int32_t n = 0;
@@ -126,13 +159,26 @@ bool XSetContSignal()
 bool XSetInTransition()
 {
     std::int32_t n = 0;
-    if (!ReadXSetNumber("Value : ", &n)) return false;
-    // The signal of a transition under way has been consumed: it is no longer in the port.
-    if (n != 0) TakeOutOfPort(Instance(), Instance()->signalToConsume);
-    if (xMonitor.scope.service != nullptr)
-        xMonitor.scope.service->InTransition = n;
-    else
-        Instance()->InTransition = n;
+    // A flag: the monitor stopped the unit inside a transition, or not.
+    if (!ReadXSetNumber("Value : ", &n) || (n != 0 && n != 1)) return false;
+    xProcessInstance* instance = Instance();
+    std::int32_t* flag =
+        xMonitor.scope.service != nullptr ? &xMonitor.scope.service->InTransition : &instance->InTransition;
+    if (n == 0) {
+        const std::int32_t old = *flag;
+        *flag = 0;
+        if (ResumesAtItsInput(instance)) return true;
+        *flag = old;
+        return false;
+    }
+    // The signal of a transition under way has been consumed: it is no longer in the port, and a timer's
+    // variable no longer refers to it, as after the timer's input.
+    xSignalRecord* chosen = instance->signalToConsume;
+    if (chosen != nullptr && IsSignalLinked(chosen)) {
+        TakeOutOfPort(instance, chosen);
+        ClearTimerVariable(chosen);
+    }
+    *flag = n;
     return true;
 }
 
@@ -151,6 +197,7 @@ bool XSetSignalEntry()
     std::int32_t n = 0;
     if (!ReadXSetNumber("Value : ", &n) || n < 0) return false;
     xProcessInstance* instance = Instance();
+    xMonitor.stateRestore.signalEntryLines.emplace_back(instance, CurrentStateFileLine());
     if (n == 0) {
         NothingToConsume(instance);
         return true;
@@ -194,6 +241,7 @@ int DropIdleReadyInstances()
         next = at->next;
         if (CanConsume(at)) continue;
         UnlinkFromList(at);
+        NoteRestoreFailureAt(SignalEntryLineOf(at));
         ++dropped;
     }
     return dropped;

@@ -149,6 +149,8 @@ std::int32_t ReleaseProcessInstance(xPId pid)
         *node->freeInstances = instance;
     }
     FreeProcessVariables(instance);
+    // A kept reply goes with the instance: the record is cleared when it is used again.
+    FreeSignal(&instance->pREPLY_Signal);
     instance->Self = xPId{GetGlobalNodeNumber(), NewIdentity(instance)};
     return instance->Self.globalNode;
 }
@@ -190,6 +192,7 @@ void ReleaseServiceInstance(xServiceInstance** reference)
     xFreeServiceFunction freeVariables = node->freeVariables;
     if (freeVariables == nullptr && node->superType != nullptr) freeVariables = node->superType->freeVariables;
     if (freeVariables != nullptr) freeVariables(service);
+    FreeSignal(&service->pREPLY_Signal);
     // The reference may be the list head itself, which now names the next service.
     if (*reference == service) *reference = nullptr;
 }
@@ -281,6 +284,7 @@ xProcedureInstance* ReturnFromProcedure(xProcessInstance* instance)
     xHooks.MscLogProcedureReturn(instance, frame);
     xProcedureNode* node = frame->procedureNode;
     if (node->freeFunction != nullptr) node->freeFunction(frame);
+    FreeSignal(&frame->pREPLY_Signal);
     if (node->freeFrames != nullptr) {
         frame->callerFrame = *node->freeFrames;
         *node->freeFrames = frame;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "kernel_fixture.h"
 #include "runtime/host/host.h"
@@ -156,6 +157,59 @@ TEST_F(KernelTest, FreeSignalFreesParametersAndIgnoresNull)
     EXPECT_EQ(signal, nullptr);
     EXPECT_NE(ownList, nullptr);
     FreeAndClear(ownList);
+}
+
+// A reply kept by an instance, a service or a frame (a state file can give one to any of them) goes back to its
+// pool with the record that keeps it: the record is cleared when it is used again.
+TEST_F(KernelTest, AKeptReplyGoesWithTheRecordThatKeepsIt)
+{
+    TestSystem sys;
+    xSignalRecord* replies = nullptr;
+    // With parameters, the record returns to the node's own list, where the test finds it.
+    xSignalDefNode reply{
+        {xSignalEC, nullptr, nullptr, nullptr, "pREPLY_q"}, xSignalRecordSize + 8, &replies, nullptr, nullptr, "", 0};
+    xServiceInstance* freeServices = nullptr;
+    xServiceNode service{};
+    service.head = xSymbolNode{xServiceEC, nullptr, nullptr, &sys.process.head, "S"};
+    service.instanceSize = xServiceInstanceSize;
+    service.freeServices = &freeServices;
+    xProcedureInstance* freeFrames = nullptr;
+    xProcedureNode procedure{};
+    procedure.head = xSymbolNode{xProcedureEC, nullptr, nullptr, &sys.process.head, "Q"};
+    procedure.instanceSize = xProcedureInstanceSize;
+    procedure.freeFrames = &freeFrames;
+    struct Case {
+        const char* keeper;
+        std::function<void(xProcessInstance*, xSignalRecord*)> keepAndRelease;
+    };
+    const Case cases[] = {
+        {"process instance",
+         [](xProcessInstance* instance, xSignalRecord* kept) {
+             instance->pREPLY_Signal = kept;
+             ReleaseProcessInstance(instance->Self);
+         }},
+        {"service instance",
+         [&service](xProcessInstance* instance, xSignalRecord* kept) {
+             xServiceInstance* running = AllocateServiceInstance(&service, instance);
+             running->pREPLY_Signal = kept;
+             ReleaseServiceInstance(&running);
+             instance->ActiveSrv = nullptr;
+         }},
+        {"procedure frame",
+         [&procedure](xProcessInstance* instance, xSignalRecord* kept) {
+             CallProcedure(AllocateProcedureInstance(&procedure), instance, -1, 1)->pREPLY_Signal = kept;
+             ReturnFromProcedure(instance);
+         }},
+    };
+    for (const Case& c : cases) {
+        xSignalRecord* kept = AllocateSignal(&reply, xNullPId, xNullPId);
+        c.keepAndRelease(sys.NewWaitingInstance(), kept);
+        EXPECT_EQ(replies, kept) << c.keeper;
+        replies = nullptr;
+        FreeAndClear(kept);
+    }
+    FreeAndClear(freeServices);
+    FreeAndClear(freeFrames);
 }
 
 // Procedures: levels decide the static father; returns restore the caller and recycle the frame.

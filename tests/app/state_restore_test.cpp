@@ -1,0 +1,292 @@
+// Restore-State of a state file the program saved and a user then edited by hand, or that comes through a named
+// pipe: a line the instance cannot hold is refused and named, the run goes on, and nothing is stopped in vain.
+#include "app/simulator_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/count_pieces.h"
+
+namespace app_test {
+namespace {
+
+constexpr int kWide = 30000;  // milliseconds: a bound on waits, never a measure
+constexpr int kNextTransitions = 10;
+constexpr const char* kReportHead = "State restored, but ";
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string TextOf(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+void WriteScratchFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// The state the program saves at Now 1000: Producer:1 is about to consume its timer walkingTime.
+const std::string& SavedAtNow1000()
+{
+    static const std::string saved = [] {
+        SimulatorRun run(xConsole::File);
+        run.Type("Set-Trace 0\nProceed-Until 1000\nSave-State saved.sta\nExit\n");
+        run.WaitForEnd(kWide);
+        return run.FileText("saved.sta");
+    }();
+    return saved;
+}
+
+enum class xEdit { InsertAfter, Replace, Delete };
+
+struct HandEditCase {
+    const char* title;
+    xEdit edit;
+    const char* at;                    // a line of Producer:1's block
+    const char* text;                  // the line inserted or put in its place
+    std::vector<const char*> refused;  // the lines from Producer:1's block on that the report names, in order
+};
+
+void PrintTo(const HandEditCase& c, std::ostream* out) { *out << c.title; }
+
+constexpr const char* kReadyQOfProducer1 = "xSet ReadyQ 1 Producer:1";
+
+// Hand edits of Producer:1's block. The instance waits in SiDLing with its timer chosen to consume; symbol 1 is
+// the timer's input, symbol 9 the output after it, symbol 14 the highest of the Producer's code.
+// clang-format off
+const HandEditCase kHandEdits[] = {
+    {"restart address inside the transition after the chosen timer",
+     xEdit::InsertAfter, "xSet SignalEntry 1", "xSet RestartAddress 9", {"xSet RestartAddress 9"}},
+    {"restart address past the highest symbol",
+     xEdit::Replace, "xSet RestartAddress 1", "xSet RestartAddress 15", {"xSet RestartAddress 15"}},
+    {"negative restart address",
+     xEdit::Replace, "xSet RestartAddress 1", "xSet RestartAddress -1", {"xSet RestartAddress -1"}},
+    {"restart address of another input after the chosen timer",
+     xEdit::InsertAfter, "xSet SignalEntry 1", "xSet RestartAddress 2", {"xSet RestartAddress 2"}},
+    {"state that does not take the chosen timer",
+     xEdit::InsertAfter, "xSet SignalEntry 1", "xSet Nextstate 2", {"xSet Nextstate 2"}},
+    {"in-transition flag that is no flag",
+     xEdit::InsertAfter, "xSet RestartAddress 1", "xSet InTransition 2", {"xSet InTransition 2"}},
+    {"block instance number zero",
+     xEdit::InsertAfter, "xSet RestartAddress 1", "xSet BlockInstNumber 0", {"xSet BlockInstNumber 0"}},
+    {"restart function beyond the super types",
+     xEdit::InsertAfter, "xSet RestartAddress 1", "xSet RestartPAD 1", {"xSet RestartPAD 1"}},
+    // With nothing to consume, Producer:1 cannot take its place in the ready queue either.
+    {"signal entry past the input port",
+     xEdit::Replace, "xSet SignalEntry 1", "xSet SignalEntry 7", {"xSet SignalEntry 7", kReadyQOfProducer1}},
+    {"ready queue place zero",
+     xEdit::InsertAfter, "xSet SignalEntry 1", "xSet ReadyQ 0 Producer:1", {"xSet ReadyQ 0 Producer:1"}},
+    // Accepted: the timer consumed by the transition under way leaves its timer variable.
+    {"transition under way from the symbol after the timer input",
+     xEdit::InsertAfter, "xSet SignalEntry 1", "xSet InTransition 1\nxSet RestartAddress 9", {}},
+    // The report names the line at fault and counts what it lists.
+    {"restart address wrong for the timer chosen later",
+     xEdit::Replace, "xSet RestartAddress 1", "xSet RestartAddress 13", {"xSet RestartAddress 13"}},
+    {"restart address value missing at the line end",
+     xEdit::Replace, "xSet RestartAddress 1", "xSet RestartAddress", {"xSet RestartAddress"}},
+    {"in-transition value missing before the signal entry",
+     xEdit::InsertAfter, "Assign-Value mahPID Producer:1", "xSet InTransition", {"xSet InTransition"}},
+    {"start-up signal dropped and nothing chosen",
+     xEdit::Delete, "xSet SignalEntry 1", "", {kReadyQOfProducer1, "xSet SignalEntry 20000"}},
+};
+// clang-format on
+
+// The edited file and the line numbers (from 1) of Producer:1's lines that the report must name.
+struct EditedFile {
+    std::string text;
+    std::vector<int> refusedLines;
+};
+
+// The index of the first line from `from` on that is the text; within the block that starts there, or up to the
+// end of the file. -1 when there is none.
+int FindLine(const std::vector<std::string>& lines, std::size_t from, const std::string& text, bool inBlock)
+{
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i] == text) return static_cast<int>(i);
+        if (inBlock && i > from && lines[i].rfind("Set-Scope", 0) == 0) break;
+    }
+    return -1;
+}
+
+std::optional<EditedFile> Edited(const std::string& saved, const HandEditCase& c)
+{
+    std::vector<std::string> lines = LinesOf(saved);
+    int block = -1;
+    for (std::size_t i = 0; i < lines.size() && block < 0; ++i)
+        if (lines[i] == "Set-Scope Producer:1") block = static_cast<int>(i);
+    if (block < 0) return std::nullopt;
+    const int at = FindLine(lines, static_cast<std::size_t>(block), c.at, true);
+    if (at < 0) return std::nullopt;
+    if (c.edit == xEdit::InsertAfter)
+        lines.insert(lines.begin() + at + 1, c.text);
+    else if (c.edit == xEdit::Replace)
+        lines[static_cast<std::size_t>(at)] = c.text;
+    else
+        lines.erase(lines.begin() + at);
+    EditedFile edited{TextOf(lines), {}};
+    for (const char* refused : c.refused) {
+        const int line = FindLine(lines, static_cast<std::size_t>(block), refused, false);
+        if (line < 0) return std::nullopt;
+        edited.refusedLines.push_back(line + 1);
+    }
+    return edited;
+}
+
+std::string ExpectedReport(const HandEditCase& c, const EditedFile& edited)
+{
+    if (c.refused.empty()) return "";
+    std::string report =
+        kReportHead + std::to_string(c.refused.size()) + " line(s) of the state file could not be applied\n";
+    for (std::size_t i = 0; i < c.refused.size(); ++i)
+        report += "Line " + std::to_string(edited.refusedLines[i]) + ": " + c.refused[i] + "\n";
+    return report;
+}
+
+// The report, from its head to the blank line that ends the command's output; empty when there is none.
+std::string ReportIn(const std::string& output)
+{
+    const std::size_t head = output.find(kReportHead);
+    if (head == std::string::npos) return "";
+    return output.substr(head, output.find("\n\n", head) + 1 - head);
+}
+
+class HandEditedStateFileTest : public ::testing::TestWithParam<HandEditCase> {};
+
+TEST_P(HandEditedStateFileTest, IsRefusedAtTheLineAtFaultAndTheRunGoesOn)
+{
+    const HandEditCase& c = GetParam();
+    const std::string& saved = SavedAtNow1000();
+    ASSERT_NE(saved.find("xSet RestoreDone"), std::string::npos) << "the program saved no state";
+    const std::optional<EditedFile> edited = Edited(saved, c);
+    ASSERT_TRUE(edited.has_value()) << "the saved file has no such line:\n" << saved;
+
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    WriteScratchFile(run.PathOf("edited.sta"), edited->text);
+    std::string typed = "Restore-State edited.sta\n";
+    for (int i = 0; i < kNextTransitions; ++i)
+        typed += "Next-Transition\n";
+    run.Type(typed + "Exit\n");
+    const std::optional<xEnd> end = run.WaitForEnd(kWide);
+    ASSERT_TRUE(end.has_value());
+    const std::string output = run.Output();
+    EXPECT_FALSE(end->bySignal) << "ended by signal " << end->number << ":\n" << output;
+    EXPECT_EQ(end->number, 0);
+    EXPECT_EQ(ReportIn(output), ExpectedReport(c, *edited));
+    EXPECT_GE(Count(output, "*** TRANSITION START"), kNextTransitions / 2) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_NE(output.find("Simulation terminated"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, HandEditedStateFileTest, ::testing::ValuesIn(kHandEdits), ByTitle());
+
+// A named pipe that a writer thread fills, once a reader has opened it: with a text then its end, or, with no
+// text, with bytes that hold no line end, slowly and for as long as anyone reads.
+class FedPipe {
+public:
+    FedPipe(const std::string& path, std::string text) : path_(path), text_(std::move(text))
+    {
+        if (mkfifo(path.c_str(), 0600) == 0) writer_ = std::thread([this] { Feed(); });
+    }
+    ~FedPipe()
+    {
+        stop_ = true;
+        if (writer_.joinable()) writer_.join();
+        unlink(path_.c_str());
+    }
+    FedPipe(const FedPipe&) = delete;
+    FedPipe& operator=(const FedPipe&) = delete;
+
+    long Written() const { return written_; }
+
+private:
+    void Feed()
+    {
+        // A write to a pipe whose reader has gone fails with EPIPE; the signal it raises stays with this thread.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        int fd = -1;
+        while (!stop_ && (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, 0);
+        const std::string endless(1 << 16, 'x');
+        const std::string& piece = text_.empty() ? endless : text_;
+        for (bool more = true; more && !stop_;) {
+            const ssize_t count = write(fd, piece.data(), piece.size());
+            if (count > 0) written_ += count;
+            more = count > 0 && text_.empty();
+            // About a megabyte a second: the largest state file would take minutes.
+            if (more) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        close(fd);
+    }
+
+    std::string path_;
+    std::string text_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> written_{0};
+    std::thread writer_;
+};
+
+TEST(StateFileThroughANamedPipe, IsRestoredWhole)
+{
+    const std::string& saved = SavedAtNow1000();
+    ASSERT_NE(saved.find("xSet RestoreDone"), std::string::npos) << "the program saved no state";
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    FedPipe pipe(run.PathOf("piped.sta"), saved);
+    run.Type("Restore-State piped.sta\nNow\nList-Ready-Queue\nExit\n");
+    const std::optional<xEnd> end = run.WaitForEnd(kWide);
+    ASSERT_TRUE(end.has_value());
+    const std::string output = run.Output();
+    EXPECT_FALSE(end->bySignal) << output;
+    EXPECT_NE(output.find("Now = 1000.0"), std::string::npos) << output;
+    EXPECT_NE(output.find("1     Producer:1                  SiDLing              1        walkingTime\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find(kReportHead), std::string::npos) << output;
+}
+
+// The check of a file without line ends takes a signal at once, however slowly the file comes.
+TEST(StateFileWithoutLineEnds, EndsTheProgramPromptlyOnATerminationSignal)
+{
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    FedPipe pipe(run.PathOf("endless.sta"), "");
+    run.Type("Restore-State endless.sta\n");
+    ASSERT_TRUE(Eventually(kWide, [&] { return pipe.Written() > (1 << 18); })) << run.Output();
+    run.Signal(SIGTERM);
+    const std::optional<xEnd> end = run.WaitForEnd(kWide);
+    ASSERT_TRUE(end.has_value()) << "still reading after the signal";
+    EXPECT_TRUE(end->bySignal) << "exit code " << end->number;
+    EXPECT_EQ(end->number, SIGTERM);
+}
+
+}  // namespace
+}  // namespace app_test
