@@ -7,6 +7,7 @@
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/trace/msc_log.h"
 #include "runtime/host/command_input.h"
+#include "runtime/host/file_waits.h"
 #include "runtime/host/host.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
@@ -55,7 +56,7 @@ void CloseLog(xLogSetting& log, const xLogTexts& texts, int* reported)
 // The remembered file again, appended to; the console when it was "stdout".
 bool ReopenLog(xLogSetting& log)
 {
-    log.file = std::strcmp(log.name, kConsoleName) == 0 ? stdout : std::fopen(log.name, "a");
+    log.file = std::strcmp(log.name, kConsoleName) == 0 ? stdout : OpenFileTakingTermination(log.name, "a");
     if (log.file == nullptr) {
         PrintFormatted("File %s could not be created\n", log.name);
         return false;

@@ -3,6 +3,7 @@
 
 #include "monitor/lookup/prompts.h"
 #include "runtime/host/command_input.h"
+#include "runtime/host/file_waits.h"
 #include "runtime/host/output_sink.h"
 
 #include <cctype>
@@ -144,7 +145,7 @@ int OpenPromptedFile(std::FILE** file, int forReading, char* name, const char* e
         *file = stdout;
         return 1;
     }
-    *file = std::fopen(name, forReading ? "r" : "w");
+    *file = OpenFileTakingTermination(name, forReading ? "r" : "w");
     if (forReading && *file != nullptr) {
         if (const char* log = OpenLogWriting(*file)) {
             PrintFormatted("File %s is written by the open %s: it is not read\n", name, log);

@@ -15,6 +15,7 @@
 #include "monitor/trace/trace_text.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
+#include "runtime/host/file_waits.h"
 #include "runtime/host/host.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
@@ -166,7 +167,7 @@ void FirstStop()
     EnterOrganizerDirectory();
     MonitorBusLinks.readGrConversion();
     // Commands of the start-up file run before anything typed.
-    if (std::FILE* file = std::fopen("siminit.com", "r")) PushIncludeFile(file);
+    if (std::FILE* file = OpenFileTakingTermination("siminit.com", "r")) PushIncludeFile(file);
 }
 
 void PrepareStop()

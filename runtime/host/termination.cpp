@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -100,22 +101,40 @@ void EndByPendingSignal()
     if (IsTerminationPending()) DieBy(PendingTerminationSignal);
 }
 
-void WaitUntilReadable(int fd)
+int PollTakingTermination(pollfd* fds, unsigned long count, int timeoutMs)
 {
-    if (fd < 0) return;
+    using Clock = std::chrono::steady_clock;
     const sigset_t termination = TerminationSignalSet();
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
         // The signals are let in only inside the wait: one that arrives just before it cannot be missed.
         sigset_t previous;
         sigprocmask(SIG_BLOCK, &termination, &previous);
-        if (IsTerminationPending()) {
+        if (IsTerminationPending() && !IsEndingOnTermination()) {
             sigprocmask(SIG_SETMASK, &previous, nullptr);
             EndOnTermination();
         }
-        pollfd input{fd, POLLIN, 0};
-        const int ready = ppoll(&input, 1, nullptr, &previous);
+        timespec left = {};
+        if (timeoutMs >= 0) {
+            const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(end - Clock::now()).count();
+            left.tv_sec = rest > 0 ? static_cast<time_t>(rest / 1000000000) : 0;
+            left.tv_nsec = rest > 0 ? static_cast<long>(rest % 1000000000) : 0;
+        }
+        const int ready = ppoll(fds, static_cast<nfds_t>(count), timeoutMs >= 0 ? &left : nullptr, &previous);
         const int error = errno;
         sigprocmask(SIG_SETMASK, &previous, nullptr);
-        if (ready > 0 || (ready < 0 && error != EINTR)) return;
+        if (ready >= 0 || error != EINTR) {
+            errno = error;
+            return ready;
+        }
     }
+}
+
+void PauseTakingTermination(int ms) { PollTakingTermination(nullptr, 0, ms > 0 ? ms : 0); }
+
+void WaitUntilReadable(int fd)
+{
+    if (fd < 0) return;
+    pollfd input{fd, POLLIN, 0};
+    PollTakingTermination(&input, 1, -1);
 }

@@ -31,6 +31,14 @@ inline void TakeTermination()
 // Ends the process by a pending termination signal at once, the output being complete already; else returns.
 void EndByPendingSignal();
 
+// Waits as poll does, at most timeoutMs (-1: without limit), ending the program when a termination signal is
+// pending or arrives meanwhile, unless the program is ending already. Other signals (the bus's readable notice) do
+// not shorten the wait. The answer is poll's: the number of descriptors ready, 0 at the time-out, -1 on an error.
+struct pollfd;
+int PollTakingTermination(pollfd* fds, unsigned long count, int timeoutMs);
+// A pause that a termination signal ends the program in.
+void PauseTakingTermination(int ms);
+
 // Waits until the descriptor can be read (or has ended or failed), ending the program when a termination signal
 // arrives first. A negative descriptor (a stream without one) is not waited for.
 void WaitUntilReadable(int fd);

@@ -172,6 +172,8 @@ struct xOrderCase {
     xSetting setting;
 };
 
+void PrintTo(const xOrderCase& row, std::ostream* out) { *out << row.command; }
+
 // Fills a syntax line in: the command, then each placeholder's value in the help's order.
 std::string FillSyntax(const std::string& syntax, const xOrderCase& row, std::string* missing)
 {

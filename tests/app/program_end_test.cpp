@@ -180,5 +180,76 @@ TEST(FileSizeLimit, AWritePastItIsToldAndTheRunGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest, ::testing::ValuesIn(kEnds), ByTitle());
 
+// A file command that names a named pipe waits for the pipe's other end to open it, or for its writer's next line.
+// A signal ends the program there as anywhere else: at once, by the signal, with the log that was on completed.
+enum class xPipeEnd {
+    NoWriter,      // nobody has the pipe open
+    SilentWriter,  // a writer has written one line and says no more
+    NoReader,      // nobody reads what is written into it
+};
+
+struct PipeCase {
+    const char* title;
+    const char* typed;  // names the pipe "pipe"
+    xPipeEnd end;
+    int signal;
+    const char* before = "Start-Batch-MSC-Log 0 run.mpr\n";  // a log to be completed at the end
+    const char* log = "run.mpr";
+    const char* logEnd = "\nendmsc;\n";
+};
+
+const PipeCase kPipes[] = {
+    {"Include-File of a pipe without writer", "Include-File pipe\n", xPipeEnd::NoWriter, SIGTERM},
+    {"Restore-State of a pipe without writer", "Restore-State pipe\n", xPipeEnd::NoWriter, SIGINT},
+    {"Include-File of a pipe whose writer is silent", "Include-File pipe\n", xPipeEnd::SilentWriter, SIGHUP},
+    {"Restore-State of a pipe whose writer is silent", "Restore-State pipe\n", xPipeEnd::SilentWriter, SIGTERM},
+    {"Save-State into a pipe without reader", "Save-State pipe\n", xPipeEnd::NoReader, SIGINT},
+    {"Log-On into a pipe without reader", "Log-On pipe\n", xPipeEnd::NoReader, SIGHUP},
+    {"Command-Log-On into a pipe without reader", "Command-Log-On pipe\n", xPipeEnd::NoReader, SIGTERM},
+    {"Start-Batch-MSC-Log into a pipe without reader", "Start-Batch-MSC-Log 0 pipe\n", xPipeEnd::NoReader, SIGINT,
+     "Log-On session.log\n", "session.log", "\nCommand : Start-Batch-MSC-Log 0 pipe\n"},
+    {"Signal-Log into a pipe without reader", "Signal-Log - pipe\n", xPipeEnd::NoReader, SIGHUP},
+    {"Print-Coverage-Table into a pipe without reader", "Print-Coverage-Table pipe\n", xPipeEnd::NoReader, SIGTERM},
+    {"Save-Breakpoints into a pipe without reader", "Save-Breakpoints pipe\n", xPipeEnd::NoReader, SIGQUIT,
+     "Start-Batch-MSC-Log 0 run.mpr\nBreakpoint-Output approveRead - - - - - -\n"},
+};
+
+// A bound on the way from the signal to the end, never a measure of it: the pipe's other end never comes.
+constexpr int kEndsWithinMs = 3000;
+
+class SignalWhileAFileWaits : public ::testing::TestWithParam<PipeCase> {};
+
+TEST_P(SignalWhileAFileWaits, EndsTheProgramByTheSignal)
+{
+    const PipeCase& c = GetParam();
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    const std::string pipe = run.PathOf("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    int writer = -1;
+    if (c.end == xPipeEnd::SilentWriter) {
+        // Opened for both ends, so that it opens at once; the test reads nothing of it.
+        writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(write(writer, "Now\n", 4), 4);
+    }
+    run.Type(c.before);
+    run.Type(c.typed);
+    // The welcome prompt and one after each command before; then the command that names the pipe waits.
+    const int prompts = 1 + CountLines(c.before);
+    ASSERT_TRUE(Eventually(kWide, [&] { return Count(run.Output(), "\nCommand : ") == prompts; })) << run.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.Signal(c.signal);
+    const std::optional<xEnd> end = run.WaitForEnd(kEndsWithinMs);
+    if (writer >= 0) close(writer);
+    ASSERT_TRUE(end.has_value()) << c.title << ": still waiting";
+    EXPECT_TRUE(end->bySignal) << c.title << ": exit code " << end->number;
+    EXPECT_EQ(end->number, c.signal) << c.title;
+    EXPECT_TRUE(EndsWith(run.Output(), "\n")) << c.title;
+    EXPECT_TRUE(EndsWith(run.FileText(c.log), c.logEnd)) << c.title << ": " << run.FileText(c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, SignalWhileAFileWaits, ::testing::ValuesIn(kPipes), ByTitle());
+
 }  // namespace
 }  // namespace app_test

@@ -19,11 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_print.h"
 #include "support/case_name.h"
 #include "support/count_pieces.h"
 
 namespace app_test {
 namespace {
+
+using case_print::PrintTo;
 
 constexpr int kWide = 30000;  // milliseconds: a bound on waits, never a measure
 constexpr int kNextTransitions = 10;
@@ -69,8 +72,6 @@ struct HandEditCase {
     const char* text;                  // the line inserted or put in its place
     std::vector<const char*> refused;  // the lines from Producer:1's block on that the report names, in order
 };
-
-void PrintTo(const HandEditCase& c, std::ostream* out) { *out << c.title; }
 
 constexpr const char* kReadyQOfProducer1 = "xSet ReadyQ 1 Producer:1";
 

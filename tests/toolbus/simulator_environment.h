@@ -57,4 +57,20 @@ inline bool WaitUntilRunning(const SimulatorProcess& simulator, int withinMs)
     return false;
 }
 
+// Waits until the simulator has stopped running and waits in a call (a send that stalls): over a while it uses
+// next to no processor time.
+inline bool WaitUntilIdle(const SimulatorProcess& simulator, int withinMs)
+{
+    constexpr int kWhileMs = 300;
+    long before = simulator.CpuTimeMs();
+    for (int waited = 0; waited < withinMs; waited += kWhileMs) {
+        ::usleep(kWhileMs * 1000);
+        const long now = simulator.CpuTimeMs();
+        if (now < 0) return false;
+        if (now - before < 30) return true;
+        before = now;
+    }
+    return false;
+}
+
 }  // namespace testbus

@@ -117,6 +117,8 @@ struct TestBroker::Impl {
     int wake[2] = {-1, -1};
     bool stopping = false;
     bool reading = true;
+    bool accepting = true;
+    std::vector<xSocket> queued;  // connections left in the accept queue
     std::uint16_t port = 0;
     std::int32_t nextId = 2;
     std::list<Session> sessions;
@@ -375,7 +377,7 @@ struct TestBroker::Impl {
         std::unique_lock<std::mutex> lock(mutex);
         while (!stopping) {
             std::vector<pollfd> fds{{wake[0], POLLIN, 0},
-                                    {listener.Fd(), POLLIN, 0},
+                                    {listener.Fd(), static_cast<short>(accepting ? POLLIN : 0), 0},
                                     {window != nullptr ? window->Fd() : -1, static_cast<short>(reading ? POLLIN : 0),
                                      0}};
             std::vector<Session*> polled;
@@ -399,7 +401,7 @@ struct TestBroker::Impl {
                 char drain[64];
                 while (::read(wake[0], drain, sizeof drain) > 0) {}
             }
-            if ((fds[1].revents & POLLIN) != 0) Accept();
+            if (accepting && (fds[1].revents & POLLIN) != 0) Accept();
             if (reading && (fds[2].revents & POLLIN) != 0) ReadWindow();
             for (std::size_t i = 0; i < polled.size(); ++i) {
                 Session& session = *polled[i];
@@ -446,6 +448,7 @@ void TestBroker::Stop()
     impl_->Wake();
     impl_->worker.join();
     impl_->sessions.clear();
+    impl_->queued.clear();
     impl_->window.reset();
     impl_->listener.Close();
     for (int& fd : impl_->wake) {
@@ -481,6 +484,31 @@ void TestBroker::SetReading(bool on)
         impl_->reading = on;
     }
     impl_->Wake();
+}
+
+bool TestBroker::FillAcceptQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->accepting = false;
+    }
+    impl_->Wake();
+    // The smallest queue, then connections until one is left waiting: the queue is full.
+    if (::listen(impl_->listener.Fd(), 0) != 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(impl_->port);
+    for (int tries = 0; tries < 16; ++tries) {
+        xSocket client(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!client.IsValid()) return false;
+        const bool done = ::connect(client.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                          (errno == EINPROGRESS && WaitSocket(client.Fd(), POLLOUT, 300) == xWaitResult::Ready);
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->queued.push_back(std::move(client));
+        if (!done) return true;
+    }
+    return false;
 }
 
 void TestBroker::SetInstallDirectory(std::string directory)

@@ -62,6 +62,9 @@ public:
     void SetConnectPlan(ConnectPlan plan);
     // Off: frames from clients pile up unread in the socket.
     void SetReading(bool on);
+    // Stops accepting and fills the queue of connections waiting to be accepted: a connect then goes unanswered,
+    // as at a broker that hangs.
+    bool FillAcceptQueue();
     void SetInstallDirectory(std::string directory);
 
     // A client that lives inside the broker: found by its tool type, its frames only recorded.

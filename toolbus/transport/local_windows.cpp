@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <thread>
 #include <vector>
 
+#include "runtime/host/termination.h"
 #include "toolbus/transport/socket_handle.h"
 
 namespace {
@@ -219,7 +219,7 @@ void WaitForBlocks(int timeoutMs)
     std::vector<pollfd> fds;
     for (const auto& window : localWindows.windows)
         fds.push_back(pollfd{window.socket.Fd(), POLLIN, 0});
-    ::poll(fds.data(), fds.size(), timeoutMs);  // interrupted or failed: the caller looks again
+    PollTakingTermination(fds.data(), fds.size(), timeoutMs);  // failed: the caller looks again
 }
 
 bool IsTrustedDirectory(const std::string& path)
@@ -370,6 +370,14 @@ void EnumerateWindows(int (*visit)(const xWindowEntry& window, void* context), v
         if (visit(entry, context) == 0) return;
 }
 
+bool IsWindowPresent(const xWindowEntry& window)
+{
+    const std::string directory = WindowDirectory();
+    struct stat status {};
+    return !directory.empty() && IsProcessAlive(window.pid) &&
+           ::lstat(WindowEntryPath(directory, window).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 bool FindWindowEntry(const char* className, const char* title, xWindowEntry* found)
 {
     struct xSearch {
@@ -405,7 +413,7 @@ int SendCopyData(const xWindowEntry& target, xWindowHandle from, const void* blo
         if (errno == EINTR) continue;
         // A full queue at the target: it is alive but busy; wait for it, within bounds.
         if ((errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) || Clock::now() >= deadline) return 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStallRetryMs));
+        PauseTakingTermination(kStallRetryMs);
     }
 }
 

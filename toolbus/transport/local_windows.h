@@ -70,6 +70,9 @@ bool GetLocalWindowEntry(xWindowHandle window, xWindowEntry* entry);
 // Every window of a live process, this one included, until visit answers 0. Entries left behind by
 // processes that ended are skipped.
 void EnumerateWindows(int (*visit)(const xWindowEntry& window, void* context), void* context);
+// Whether the window is still there: its process lives and has not destroyed it. A window that goes sends
+// nothing to say so.
+bool IsWindowPresent(const xWindowEntry& window);
 // The first window with exactly this class and title.
 bool FindWindowEntry(const char* className, const char* title, xWindowEntry* found);
 

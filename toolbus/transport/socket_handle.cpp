@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "runtime/host/termination.h"
+
 xSocket& xSocket::operator=(xSocket&& other) noexcept
 {
     if (this != &other) {
@@ -53,7 +55,7 @@ xWaitResult WaitSocket(int fd, short events, int timeoutMs)
             left = ms < 0 ? 0 : static_cast<int>(ms);
         }
         pollfd one{fd, events, 0};
-        const int ready = ::poll(&one, 1, left);
+        const int ready = PollTakingTermination(&one, 1, left);
         if (ready > 0) return (one.revents & POLLNVAL) != 0 ? xWaitResult::Failed : xWaitResult::Ready;
         if (ready == 0) return xWaitResult::TimedOut;
         if (errno != EINTR) return xWaitResult::Failed;

@@ -31,7 +31,8 @@ enum class xWaitResult { Ready, TimedOut, Failed };
 
 // Waits until the socket is ready for the events (POLLIN, POLLOUT); -1 waits without
 // limit. A hang-up or error on the socket counts as ready, so the next read or write
-// reports it. Interrupted waits continue with the time that is left.
+// reports it. A termination signal ends the program in the wait; other interrupted
+// waits continue with the time that is left.
 xWaitResult WaitSocket(int fd, short events, int timeoutMs);
 
 bool SetNonBlocking(int fd);

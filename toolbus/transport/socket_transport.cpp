@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
+#include "runtime/host/termination.h"
 #include "toolbus/transport/socket_frame.h"
 #include "toolbus/transport/velo_connection.h"
 
@@ -112,7 +112,7 @@ int OpenSocketChannel(const xBrokerAddress* broker)
     if (!ResolveBroker(broker, &address)) return FailWithVeloError(xVeloNoBroker);
     const xVeloLimits& limits = veloConnection.limits;
     for (int attempt = 0; attempt < limits.connectAttempts; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(limits.connectPauseMs));
+        if (attempt > 0) PauseTakingTermination(limits.connectPauseMs);
         xSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         if (!socket.IsValid()) return FailWithVeloError(xVeloNoBroker);
         if (ConnectOnce(socket, address, limits.connectAttemptMs)) {

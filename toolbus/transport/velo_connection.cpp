@@ -1,11 +1,10 @@
 // Opening the bus connection with its handshake, closing it, and the client's state record.
 #include "toolbus/transport/velo_connection.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "runtime/host/host.h"
+#include "runtime/host/termination.h"
 #include "toolbus/transport/velo_handshake.h"
 
 xVeloLimits DefaultVeloLimits()
@@ -136,7 +135,7 @@ int CloseVeloConnection()
 {
     if (!veloConnection.connected) return FailWithVeloError(xVeloNotConnected);
     TransportBroadcast(xVeloClientClosing, nullptr, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(veloConnection.limits.leavePauseMs));
+    PauseTakingTermination(veloConnection.limits.leavePauseMs);
     ReleaseChannel();
     return 0;
 }

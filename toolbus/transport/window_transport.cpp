@@ -1,6 +1,7 @@
 // The window-message transport to the broker.
 #include "toolbus/transport/window_transport.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,11 +45,6 @@ int FailToFindBroker(const char** text)
 bool IsForClientWindow(const xWindowMessage& message, std::uint32_t id)
 {
     return message.window == windowChannel.clientWindow && message.message == id;
-}
-
-bool IsReceiveTimeout(const xWindowMessage& message)
-{
-    return IsForClientWindow(message, xWmTimer) && message.wParam == kReceiveTimerId;
 }
 
 xSizedBuffer* HolderOf(const xWindowMessage& message) { return reinterpret_cast<xSizedBuffer*>(message.lParam); }
@@ -132,6 +128,20 @@ int TakeReadyFrame(const xWindowMessage& ready, xVelomuxMessage* message)
 // Taking in at most this many blocks per poll keeps the queue short; the next poll takes the rest.
 constexpr int kBlocksTakenInPerPoll = 64;
 
+// A broker whose window has gone sends nothing to say so, as a socket's end does: its window is looked for
+// once nothing more has come from it.
+bool IsBrokerWindowGone() { return windowChannel.brokerWindowKnown && !IsWindowPresent(windowChannel.brokerWindow); }
+
+// The polls at the prompt come every few milliseconds, and between transitions far more often: they look for
+// the broker's window only once in a wait's time.
+bool IsBrokerWindowGoneAtPoll()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < windowChannel.nextBrokerLook) return false;
+    windowChannel.nextBrokerLook = now + std::chrono::milliseconds(kBrokerLookMs);
+    return IsBrokerWindowGone();
+}
+
 int PollArrivedFrame(xWindowHandle window, xVelomuxMessage* message)
 {
     TakeInArrivedBlocks(window, kBlocksTakenInPerPoll);
@@ -139,8 +149,9 @@ int PollArrivedFrame(xWindowHandle window, xVelomuxMessage* message)
     while (PeekWindowMessage(&held, window, xWmFrameArrived, xWmFrameArrived))
         DispatchWindowMessage(held);
     xWindowMessage ready{};
-    if (!PeekWindowMessage(&ready, window, xWmFrameReady, xWmFrameReady)) return FailWithVeloError(xVeloNoMessage);
-    return TakeReadyFrame(ready, message);
+    if (PeekWindowMessage(&ready, window, xWmFrameReady, xWmFrameReady)) return TakeReadyFrame(ready, message);
+    if (IsBrokerWindowGoneAtPoll()) return DropVeloChannel();
+    return FailWithVeloError(xVeloNoMessage);
 }
 
 // Waits for the next message of the thread and dispatches it; false when nothing could come any more.
@@ -149,6 +160,24 @@ bool NextDispatched(xWindowMessage* current)
     if (!GetWindowMessage(current)) return false;
     DispatchWindowMessage(*current);
     return true;
+}
+
+bool IsClientTimer(const xWindowMessage& message, std::uintptr_t id)
+{
+    return IsForClientWindow(message, xWmTimer) && message.wParam == id;
+}
+
+// Dispatches the thread's messages until a frame is ready, the receive timer ends the wait, or the broker's
+// window is found gone; every block that arrived before is taken in ahead of the timers.
+int WaitForReadyFrame(xVelomuxMessage* message)
+{
+    xWindowMessage current{};
+    for (;;) {
+        if (!NextDispatched(&current)) return DropVeloChannel();
+        if (IsForClientWindow(current, xWmFrameReady)) return TakeReadyFrame(current, message);
+        if (IsClientTimer(current, kReceiveTimerId)) return FailWithVeloError(xVeloNoMessage);
+        if (IsClientTimer(current, kBrokerLookTimerId) && IsBrokerWindowGone()) return DropVeloChannel();
+    }
 }
 
 }  // namespace
@@ -296,30 +325,15 @@ int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs)
     const xWindowHandle window = windowChannel.clientWindow;
     if (!IsLocalWindow(window)) return DropVeloChannel();
 
-    xWindowMessage current{};
-    bool timerStarted = false;
-    if (!PeekWindowMessage(&current, window, xWmFrameReady, xWmFrameReady)) {
-        if (timeoutMs == 0) return PollArrivedFrame(window, message);
-        if (timeoutMs > 0) {
-            SetWindowTimer(window, kReceiveTimerId, timeoutMs);
-            timerStarted = true;
-        }
-        if (!NextDispatched(&current)) return DropVeloChannel();
-    }
-    for (;;) {
-        if (IsReceiveTimeout(current)) {
-            KillWindowTimer(window, kReceiveTimerId);
-            return FailWithVeloError(xVeloNoMessage);
-        }
-        if (IsForClientWindow(current, xWmFrameReady)) {
-            if (timerStarted) KillWindowTimer(window, kReceiveTimerId);
-            return TakeReadyFrame(current, message);
-        }
-        if (!NextDispatched(&current)) {
-            if (timerStarted) KillWindowTimer(window, kReceiveTimerId);
-            return DropVeloChannel();
-        }
-    }
+    xWindowMessage ready{};
+    if (PeekWindowMessage(&ready, window, xWmFrameReady, xWmFrameReady)) return TakeReadyFrame(ready, message);
+    if (timeoutMs == 0) return PollArrivedFrame(window, message);
+    if (timeoutMs > 0) SetWindowTimer(window, kReceiveTimerId, timeoutMs);
+    SetWindowTimer(window, kBrokerLookTimerId, kBrokerLookMs);
+    const int received = WaitForReadyFrame(message);
+    KillWindowTimer(window, kReceiveTimerId);
+    KillWindowTimer(window, kBrokerLookTimerId);
+    return received;
 }
 
 std::intptr_t ClientWindowProc(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)

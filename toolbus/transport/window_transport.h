@@ -1,6 +1,7 @@
 // The window-message transport to the broker: its window, the client window, frame blocks, send and receive.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,9 @@ constexpr const char* kClientWindowClass = "ZYT3-Client";
 constexpr std::uint32_t xWmFrameArrived = xWmUser + 5;  // 1029: taken in, held
 constexpr std::uint32_t xWmFrameReady = xWmUser + 6;    // 1030: ready for the receiver
 constexpr std::uintptr_t kReceiveTimerId = 11111;
+// While a receive waits, the broker's window is looked for at this timer: a broker that has gone sends nothing.
+constexpr std::uintptr_t kBrokerLookTimerId = 11112;
+constexpr int kBrokerLookMs = 100;
 
 // Room for broker process ids found in one search; two already mean several brokers.
 constexpr std::size_t kMaxBrokerCandidates = 1000;
@@ -45,6 +49,8 @@ struct xWindowChannel {
     xWindowEntry brokerWindow;
     std::vector<std::int32_t> candidates;  // broker process ids of the last search
     std::uint32_t socketNotification;      // the registered socket notification; 0 when none is
+    // The polls look for the broker's window again from then on.
+    std::chrono::steady_clock::time_point nextBrokerLook;
 };
 
 extern xWindowChannel windowChannel;
@@ -79,7 +85,8 @@ int SendByWindowMessage(std::int32_t messageId, const char* buffer, std::int32_t
                         std::int32_t receiver, std::int32_t sender);
 // timeoutMs: 0 takes in, without waiting, what has already arrived and gives the first frame; -1 (or any
 // negative) waits without limit.
-// 0, or -1 with 1001, 1005, or 1003 when the client window is gone.
+// 0, or -1 with 1001, 1005, or 1003 when the client window or the broker's window is gone (the broker's is
+// looked for when nothing has come: in a wait every kBrokerLookMs, and at most as often by the polls).
 int ReceiveByWindowMessage(xVelomuxMessage* message, int timeoutMs);
 
 std::intptr_t ClientWindowProc(xWindowHandle window, std::uint32_t message, std::uintptr_t wParam,

@@ -1,13 +1,20 @@
 // A broker lost while "Go" runs: a channel that stops taking frames, or a broker window that has gone, is noticed
 // at the next pass, told once, and the run goes on stand-alone; a simulator that the broker started ends instead.
+// A broker window that goes while the simulator waits for a command is noticed the same way.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/case_print.h"
 #include "support/count_pieces.h"
+#include "support/file_text.h"
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/fake_tool.h"
 #include "toolbus/simulator_environment.h"
@@ -125,5 +132,84 @@ TEST(BrokerLostDuringGoOfAStartedSimulator, EndsTheProgram)
     broker.SetReading(false);
     EXPECT_EQ(simulator.WaitForExit(kLossMs), 0) << simulator.Output().substr(0, 2000);
 }
+
+// A broker's window gives no sign when it goes. The simulator looks for it while it waits (for the user interface's
+// next command, or at the prompt) and, once it has gone, ends as when a socket broker goes: a simulator that the
+// broker started ends, with its MSC log completed; another one is told and goes on stand-alone.
+struct WindowLossCase {
+    const char* name;
+    bool startedByBroker;
+    bool withUserInterface;
+};
+
+// A wait that the loss ends is left within this; the broker's end itself never comes.
+constexpr int kNoticedWithinMs = 3000;
+
+class BrokerWindowLostWhileWaiting : public ::testing::TestWithParam<WindowLossCase> {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quorvex-window-loss-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        ASSERT_TRUE(broker.Start());
+        ASSERT_TRUE(broker.StartWindow());
+    }
+    void TearDown() override { std::filesystem::remove_all(scratch); }
+
+    testbus::PrivateWindowDirectory directory;  // before the broker, which puts its window there
+    TestBroker broker;
+    std::string scratch;
+};
+
+TEST_P(BrokerWindowLostWhileWaiting, IsNoticedAndEndsAsAtASocketBroker)
+{
+    const WindowLossCase& c = GetParam();
+    std::unique_ptr<FakeTool> ui;
+    std::vector<std::string> arguments;
+    if (c.startedByBroker) arguments.push_back("-velo");
+    if (c.withUserInterface) {
+        ui = std::make_unique<FakeTool>(broker.Port(), 18000);
+        ASSERT_NE(ui->Id(), 0);
+        ui->AnswerRequests({18102, 18103});
+        arguments.push_back(std::to_string(ui->Id()));
+    }
+    SimulatorProcess simulator(arguments, AtBrokerWindow());
+    const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
+    ASSERT_NE(id, 0) << simulator.Output();
+    const std::string msc = scratch + "/run.mpr";
+    const std::string startMsc = "Start-Batch-MSC-Log 0 " + msc + "\n";
+    if (ui != nullptr) {
+        ASSERT_TRUE(ui->WaitForMessage(18102, kPatienceMs)) << ui->OutputText();
+        ui->Send(id, 18101, startMsc);
+        ASSERT_TRUE(ui->WaitForMessage(18201, kPatienceMs));
+        ASSERT_TRUE(ui->WaitForMessages(18102, 2, kPatienceMs)) << "ready for the next command";
+    } else {
+        ASSERT_TRUE(simulator.WaitForOutput("Command : ", kPatienceMs)) << simulator.Output();
+        simulator.Type(startMsc);
+        ASSERT_TRUE(simulator.WaitForOutput("Batch-MSC-Log started on file", kPatienceMs)) << simulator.Output();
+    }
+
+    broker.Stop();
+    if (c.startedByBroker) {
+        EXPECT_EQ(simulator.WaitForExit(kNoticedWithinMs), 0) << simulator.Output();
+        EXPECT_EQ(simulator.Output().find("Lost contact"), std::string::npos) << simulator.Output();
+    } else {
+        ASSERT_TRUE(simulator.WaitForOutput(kLost, kNoticedWithinMs)) << simulator.Output();
+        simulator.Type("Now\n");
+        EXPECT_TRUE(simulator.WaitForOutput("Now = 0.0000", kPatienceMs)) << simulator.Output();
+        simulator.Type("Exit\n");
+        EXPECT_EQ(simulator.WaitForExit(kPatienceMs), 0);
+    }
+    const std::string chart = FileText(msc);
+    EXPECT_GE(chart.size(), 8u);
+    EXPECT_EQ(chart.substr(chart.size() < 8 ? 0 : chart.size() - 8), "endmsc;\n") << chart;
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, BrokerWindowLostWhileWaiting,
+                         ::testing::Values(WindowLossCase{"StartedForAUserInterfaceWaitingForItsCommand", true, true},
+                                           WindowLossCase{"StartedWithoutUserInterfaceAtThePrompt", true, false},
+                                           WindowLossCase{"ConnectedAtThePrompt", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
