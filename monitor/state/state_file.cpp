@@ -14,6 +14,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/ref_address.h"
 #include "runtime/notation/value_writer.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr std::uint32_t kValueTextSize = 256;
+
+// Now and timer expiries as a Time value of the file: with every digit the reader takes.
+void WriteStateTime(xTime time) { WriteStateValue(&time, &xTimeDescriptor); }
 
 bool IsNumberAlive(xProcessNode* process, std::int32_t number)
 {
@@ -44,7 +48,9 @@ void WriteTimers()
         WriteStateText(owner != nullptr && owner->Services != nullptr ? " -\n" : "\n");
         WriteStateFormatted("/*%d*/ Set-Timer %s", ++n, at->signalNode->head.name);
         WriteParameterList(at);
-        WriteStateFormatted(" %s\n", TimeToText(timer->expiry));
+        WriteStateText(" ");
+        WriteStateTime(timer->expiry);
+        WriteStateText("\n");
     }
 }
 
@@ -62,7 +68,9 @@ void WriteSections()
 {
     WriteHeader();
     WriteCreateCommands(&SymbolTableRoot.head);
-    WriteStateFormatted("xSet Now %s\n", TimeToText(GetNow()));
+    WriteStateText("xSet Now ");
+    WriteStateTime(GetNow());
+    WriteStateText("\n");
     WriteInstanceStates(&SymbolTableRoot.head);
     WriteTimers();
     WriteStopCommands(&SymbolTableRoot.head);
