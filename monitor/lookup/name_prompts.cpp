@@ -134,12 +134,17 @@ int ReadDirectoryName(const char* hint, char* name, int* useDefault)
     return ReadNameWord("Directory name : ", hint, name, true, useDefault);
 }
 
+int ReadPromptedFileName(int forReading, char* name, const char* extension)
+{
+    const std::string hint =
+        std::string(forReading ? " Name of existing file (*." : " Legal filename (*.") + extension + ") : ";
+    return ReadFileName(hint.c_str(), name);
+}
+
 int OpenPromptedFile(std::FILE** file, int forReading, char* name, const char* extension)
 {
     *file = nullptr;
-    const std::string hint =
-        std::string(forReading ? " Name of existing file (*." : " Legal filename (*.") + extension + ") : ";
-    if (!ReadFileName(hint.c_str(), name)) return 0;
+    if (!ReadPromptedFileName(forReading, name, extension)) return 0;
     if (!forReading && std::strcmp(name, "stdout") == 0) {
         *file = stdout;
         return 1;

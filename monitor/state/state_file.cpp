@@ -7,6 +7,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/whole_file.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
@@ -219,18 +220,21 @@ void WriteStopCommands(xSymbolNode* node)
 
 xCommandOutcome CmdSaveState(const xCommandNode*, const char*)
 {
-    CloseInteractionLog();
+    // The name is read before the interaction log is closed: a state file is never written over an open log.
     char name[kTokenTextSize];
-    std::FILE* file = nullptr;
-    if (!OpenPromptedFile(&file, 0, name, "sta")) return xCommandOutcome::Stay;
+    const int named = ReadPromptedFileName(0, name, "sta");
+    if (named && RefuseFileOfOpenLog(name)) return xCommandOutcome::Stay;
+    CloseInteractionLog();
+    xWholeFile file;
+    if (!named || !file.Open(name)) return xCommandOutcome::Stay;
     // The state file is not made the remembered interaction log: a later "Log-On" without a name would
     // append the session to it, and it would no longer restore.
-    xMonitor.stateFileWriter.file = file;
+    xMonitor.stateFileWriter.file = file.file();
     {
         xSaveNotation notation;
         WriteSections();
     }
     xMonitor.stateFileWriter.file = nullptr;
-    if (CloseWrittenFile(&file) != 0) PrintText("Error closing State file\n");
+    if (file.Close() != 0) PrintText("Error closing State file\n");
     return xCommandOutcome::Stay;
 }
