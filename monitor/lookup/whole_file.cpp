@@ -52,10 +52,10 @@ std::string DirectoryOf(const std::string& name)
 // -1 with errno when none can be made.
 int CreateBeside(const std::string& name, const struct stat* old, std::string* fresh)
 {
-    static unsigned serial = 0;
+    // A name left by a program that ended while it saved is passed over.
     const std::string stem = DirectoryOf(name) + ".saving-" + std::to_string(getpid()) + "-";
-    for (int i = 0; i < kFreshNameTries; ++i) {
-        *fresh = stem + std::to_string(++serial);
+    for (int i = 1; i <= kFreshNameTries; ++i) {
+        *fresh = stem + std::to_string(i);
         const int fd = open(fresh->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd >= 0 && old != nullptr) fchmod(fd, old->st_mode & kPermissionBits);
