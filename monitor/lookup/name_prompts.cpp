@@ -111,6 +111,8 @@ xSymbolNode* ReadSymbolName(const char* prompt, xLookupMask mask, xSymbolNode* s
 
 xNumberScan ScanDecimalPrefix(const char* text, std::int32_t* value)
 {
+    // A number longer than the token buffer is scanned whole: leading zeros never cut off its digits.
+    text = WholeTokenText(text);
     if (!std::isdigit(static_cast<unsigned char>(text[0]))) return xNumberScan::NotANumber;
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
     std::int64_t number = 0;

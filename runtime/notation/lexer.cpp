@@ -347,6 +347,12 @@ void UnreadToken(xToken token, const char* text)
 
 const char* LongTokenText() { return longToken.cut ? longToken.text.c_str() : nullptr; }
 
+const char* WholeTokenText(const char* text)
+{
+    if (!longToken.cut || text == nullptr) return text;
+    return longToken.text.compare(0, std::strlen(text), text) == 0 ? longToken.text.c_str() : text;
+}
+
 void SkipRestOfLine()
 {
     pendingToken.on = false;

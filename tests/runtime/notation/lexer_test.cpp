@@ -239,6 +239,7 @@ TEST_F(LexerTest, LongTokenPushedBackIsReadAgainWhole)
         ASSERT_EQ(ReadToken(text), xTokenName);
         ASSERT_NE(LongTokenText(), nullptr);
         EXPECT_EQ(LongTokenText(), number);
+        EXPECT_EQ(WholeTokenText(text), number);
         EXPECT_EQ(ReadToken(text), xTokenName);
         EXPECT_STREQ(text, "x");
         EndTextInput();
