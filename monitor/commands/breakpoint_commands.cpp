@@ -12,6 +12,7 @@
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/scope_variables.h"
 #include "monitor/lookup/symbol_type_names.h"
+#include "monitor/lookup/whole_file.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/symbol_types.h"
@@ -306,10 +307,10 @@ xCommandOutcome CmdSaveBreakpoints(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     }
     const auto name = NewTokenText();
-    std::FILE* file = nullptr;
-    if (!OpenPromptedFile(&file, 0, name.get(), "com")) return xCommandOutcome::Stay;
-    WriteBreakpointFile(file);
-    if (CloseWrittenFile(&file) != 0)
+    xWholeFile file;
+    if (!file.OpenPrompted(name.get(), "com")) return xCommandOutcome::Stay;
+    WriteBreakpointFile(file.file());
+    if (file.Close() != 0)
         PrintText("Error saving breakpoints\n");
     else
         PrintFormatted("Breakpoints saved on file %s\n", name.get());

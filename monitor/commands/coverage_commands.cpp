@@ -3,6 +3,7 @@
 
 #include "monitor/lookup/file_text.h"
 #include "monitor/lookup/name_prompts.h"
+#include "monitor/lookup/whole_file.h"
 #include "monitor/trace/coverage.h"
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
@@ -56,10 +57,10 @@ std::string CoverageViewerFileName()
 xCommandOutcome CmdPrintCoverage(const xCommandNode*, const char*)
 {
     const auto name = std::make_unique<char[]>(kTokenTextSize);
-    std::FILE* file = nullptr;
-    if (!OpenPromptedFile(&file, 0, name.get(), "cov")) return xCommandOutcome::Stay;
-    WriteCoverageTable(file);
-    if (CloseWrittenFile(&file) != 0)
+    xWholeFile file;
+    if (!file.OpenPrompted(name.get(), "cov")) return xCommandOutcome::Stay;
+    WriteCoverageTable(file.file());
+    if (file.Close() != 0)
         PrintText("Error closing Test coverage file\n");
     else
         PrintFormatted("Test coverage table printed on file %s\n", name.get());

@@ -9,6 +9,7 @@
 #include "monitor/lookup/prompts.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/lookup/symbol_type_names.h"
+#include "monitor/lookup/whole_file.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/notation/lexer.h"
 
@@ -88,10 +89,10 @@ xCommandOutcome CmdDefineDelay(const xCommandNode*, const char*)
 xCommandOutcome CmdSaveDelay(const xCommandNode*, const char*)
 {
     const auto name = NewTokenText();
-    std::FILE* file = nullptr;
-    if (!OpenPromptedFile(&file, 0, name.get(), "com")) return xCommandOutcome::Stay;
-    WriteDelayFile(file);
-    if (CloseWrittenFile(&file) != 0)
+    xWholeFile file;
+    if (!file.OpenPrompted(name.get(), "com")) return xCommandOutcome::Stay;
+    WriteDelayFile(file.file());
+    if (file.Close() != 0)
         PrintText("Error saving delays\n");
     else
         PrintFormatted("Delays saved on file %s\n", name.get());

@@ -112,6 +112,8 @@ xSymbolNode* ReadSymbolName(const char* prompt, xLookupMask mask, xSymbolNode* s
 
 xNumberScan ScanDecimalPrefix(const char* text, std::int32_t* value)
 {
+    // A number longer than the token buffer is scanned whole: leading zeros never cut off its digits.
+    text = WholeTokenText(text);
     if (!std::isdigit(static_cast<unsigned char>(text[0]))) return xNumberScan::NotANumber;
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
     std::int64_t number = 0;
@@ -135,12 +137,17 @@ int ReadDirectoryName(const char* hint, char* name, int* useDefault)
     return ReadNameWord("Directory name : ", hint, name, true, useDefault);
 }
 
+int ReadPromptedFileName(int forReading, char* name, const char* extension)
+{
+    const std::string hint =
+        std::string(forReading ? " Name of existing file (*." : " Legal filename (*.") + extension + ") : ";
+    return ReadFileName(hint.c_str(), name);
+}
+
 int OpenPromptedFile(std::FILE** file, int forReading, char* name, const char* extension)
 {
     *file = nullptr;
-    const std::string hint =
-        std::string(forReading ? " Name of existing file (*." : " Legal filename (*.") + extension + ") : ";
-    if (!ReadFileName(hint.c_str(), name)) return 0;
+    if (!ReadPromptedFileName(forReading, name, extension)) return 0;
     if (!forReading && std::strcmp(name, "stdout") == 0) {
         *file = stdout;
         return 1;

@@ -32,6 +32,10 @@ int ReadFileName(const char* hint, char* name);
 // (useDefault := 1) and the word read is consumed.
 int ReadDirectoryName(const char* hint, char* name, int* useDefault);
 
+// ReadFileName with the hint of a file to read (" Name of existing file (*.%s) : ") or to write
+// (" Legal filename (*.%s) : ").
+int ReadPromptedFileName(int forReading, char* name, const char* extension);
+
 // Reads a file name and opens the file for reading ("r") or writing ("w"); the extension is shown in
 // the hint, never added. For writing, "stdout" is the console. Prints "File %s not found\n" or
 // "File %s could not be created\n" and answers 0 when the file cannot be opened.

@@ -7,6 +7,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/lookup/qualified_names.h"
+#include "monitor/lookup/whole_file.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
@@ -14,6 +15,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/ref_address.h"
 #include "runtime/notation/value_writer.h"
+#include "runtime/values/sort_descriptors.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -21,6 +23,9 @@
 namespace {
 
 constexpr std::uint32_t kValueTextSize = 256;
+
+// Now and timer expiries as a Time value of the file: with every digit the reader takes.
+void WriteStateTime(xTime time) { WriteStateValue(&time, &xTimeDescriptor); }
 
 bool IsNumberAlive(xProcessNode* process, std::int32_t number)
 {
@@ -44,7 +49,9 @@ void WriteTimers()
         WriteStateText(owner != nullptr && owner->Services != nullptr ? " -\n" : "\n");
         WriteStateFormatted("/*%d*/ Set-Timer %s", ++n, at->signalNode->head.name);
         WriteParameterList(at);
-        WriteStateFormatted(" %s\n", TimeToText(timer->expiry));
+        WriteStateText(" ");
+        WriteStateTime(timer->expiry);
+        WriteStateText("\n");
     }
 }
 
@@ -62,7 +69,9 @@ void WriteSections()
 {
     WriteHeader();
     WriteCreateCommands(&SymbolTableRoot.head);
-    WriteStateFormatted("xSet Now %s\n", TimeToText(GetNow()));
+    WriteStateText("xSet Now ");
+    WriteStateTime(GetNow());
+    WriteStateText("\n");
     WriteInstanceStates(&SymbolTableRoot.head);
     WriteTimers();
     WriteStopCommands(&SymbolTableRoot.head);
@@ -211,18 +220,21 @@ void WriteStopCommands(xSymbolNode* node)
 
 xCommandOutcome CmdSaveState(const xCommandNode*, const char*)
 {
-    CloseInteractionLog();
+    // The name is read before the interaction log is closed: a state file is never written over an open log.
     char name[kTokenTextSize];
-    std::FILE* file = nullptr;
-    if (!OpenPromptedFile(&file, 0, name, "sta")) return xCommandOutcome::Stay;
+    const int named = ReadPromptedFileName(0, name, "sta");
+    if (named && RefuseFileOfOpenLog(name)) return xCommandOutcome::Stay;
+    CloseInteractionLog();
+    xWholeFile file;
+    if (!named || !file.Open(name)) return xCommandOutcome::Stay;
     // The state file is not made the remembered interaction log: a later "Log-On" without a name would
     // append the session to it, and it would no longer restore.
-    xMonitor.stateFileWriter.file = file;
+    xMonitor.stateFileWriter.file = file.file();
     {
         xSaveNotation notation;
         WriteSections();
     }
     xMonitor.stateFileWriter.file = nullptr;
-    if (CloseWrittenFile(&file) != 0) PrintText("Error closing State file\n");
+    if (file.Close() != 0) PrintText("Error closing State file\n");
     return xCommandOutcome::Stay;
 }

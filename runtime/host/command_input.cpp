@@ -421,15 +421,25 @@ void EndTextInput()
 const char* OpenLogWriting(std::FILE* file)
 {
     struct stat read = {};
-    if (file == nullptr || fstat(fileno(file), &read) != 0 || !S_ISREG(read.st_mode)) return nullptr;
-    const auto writes = [&read](const xLogSetting& log) {
-        struct stat written = {};
-        return log.on && log.file != nullptr && fstat(fileno(log.file), &written) == 0 &&
-               written.st_dev == read.st_dev && written.st_ino == read.st_ino;
+    if (file == nullptr || fstat(fileno(file), &read) != 0) return nullptr;
+    return OpenLogWritingFile(read);
+}
+
+const char* OpenLogWritingFile(const struct stat& file)
+{
+    if (!S_ISREG(file.st_mode)) return nullptr;
+    const auto writes = [&file](const xLogSetting& log) {
+        return log.on && log.file != nullptr && IsStreamOnFile(log.file, file);
     };
     if (writes(MonitorSettings.interactionLog)) return "interaction log";
     if (writes(MonitorSettings.commandLog)) return "command log";
     return nullptr;
+}
+
+bool IsStreamOnFile(std::FILE* stream, const struct stat& file)
+{
+    struct stat written = {};
+    return fstat(fileno(stream), &written) == 0 && written.st_dev == file.st_dev && written.st_ino == file.st_ino;
 }
 
 void SetCommandInputStream(std::FILE* stream) { CommandSources.standardInput = stream; }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 constexpr int kCommandLineSize = 10000;    // a line holds at most 9999 characters and its NUL
 constexpr int kIncludeArgumentCount = 99;  // $1 to $99
 constexpr int kMaxIncludeDepth = 20;       // nesting limit checked by "Include-File"
@@ -104,6 +106,10 @@ void EndTextInput();
 // The open log of the session that writes the file (a regular file the stream reads): "interaction log" or
 // "command log"; null when none does. Read as commands, such a file would grow by every line read from it.
 const char* OpenLogWriting(std::FILE* file);
+// The same for a file known by its status (a regular file; null for any other).
+const char* OpenLogWritingFile(const struct stat& file);
+// The stream writes or reads the file of the status.
+bool IsStreamOnFile(std::FILE* stream, const struct stat& file);
 
 // Reads standard input from another stream (tests); null goes back to standard input.
 void SetCommandInputStream(std::FILE* stream);

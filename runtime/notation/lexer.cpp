@@ -334,6 +334,8 @@ xToken ReadToken(char* buffer)
 
 void UnreadToken(xToken token, const char* text)
 {
+    // A token longer than the caller's buffer goes back whole, not as the part the buffer kept.
+    if (longToken.cut && text != nullptr) text = longToken.text.c_str();
     const std::size_t length = TokenLength(token, text);
     const auto available = static_cast<std::size_t>(CommandLine.cursor - CommandLine.text);
     if (length > available && !CommandLine.textInput.on && text != nullptr) {
@@ -344,6 +346,12 @@ void UnreadToken(xToken token, const char* text)
 }
 
 const char* LongTokenText() { return longToken.cut ? longToken.text.c_str() : nullptr; }
+
+const char* WholeTokenText(const char* text)
+{
+    if (!longToken.cut || text == nullptr) return text;
+    return longToken.text.compare(0, std::strlen(text), text) == 0 ? longToken.text.c_str() : text;
+}
 
 void SkipRestOfLine()
 {

@@ -81,6 +81,8 @@ xToken ReadToken(char* text);
 // The whole text of the token just read when it did not fit the token buffer; else null.
 // Valid until the next ReadToken.
 const char* LongTokenText();
+// The whole text of the token just read, given the text its buffer kept: the buffer itself unless it was cut.
+const char* WholeTokenText(const char* text);
 
 // Moves the read position back over the token just read (its whole text), so that it is read
 // again. Blanks and comments before it are not restored.

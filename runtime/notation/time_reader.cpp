@@ -89,7 +89,8 @@ int ReadTimeValue(xTime* result)
     const xTimeSign sign = SignOfToken(token);
     if (token == xTokenPlus || token == xTokenMinus) token = ReadToken(text);
     if (token != xTokenName) return Fail("Illegal syntax\n");
-    const char* cursor = text;
+    // A number longer than the token buffer (leading zeros, a tool's text) is read whole, never cut.
+    const char* cursor = WholeTokenText(text);
     std::int64_t seconds = 0;
     bool sawDigit = false;
     if (!ScanSeconds(cursor, &seconds, &sawDigit)) return Fail("Integer overflow\n");

@@ -131,6 +131,33 @@ void WriteReal(xTextBuffer buffer, double x, xWriteMode mode)
     return static_cast<std::uint32_t>(end - text);
 }
 
+// Every nanosecond, as the reader takes nine decimals; zeros after the fourth decimal are left out, so a time
+// of whole ten-thousandths reads as the monitor shows it. A state file holds times so: rounded to four
+// decimals, a timer due in the last ten-thousandth before the largest time would come back at it and never fire.
+std::uint32_t MakeExactTimeText(xTime time, char* text)
+{
+    constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+    constexpr int kFractionDigits = 9;
+    constexpr int kLeastDecimals = 4;
+    std::int64_t total = std::int64_t{time.seconds} * kNanosecondsPerSecond + time.nanoseconds;
+    char* end = text;
+    if (total < 0) {
+        *end++ = '-';
+        total = -total;
+    }
+    end = std::to_chars(end, text + kTimeTextSize, total / kNanosecondsPerSecond).ptr;
+    *end++ = '.';
+    auto fraction = static_cast<std::int32_t>(total % kNanosecondsPerSecond);
+    char digits[kFractionDigits];
+    for (int i = kFractionDigits - 1; i >= 0; --i, fraction /= 10)
+        digits[i] = static_cast<char>('0' + fraction % 10);
+    int kept = kFractionDigits;
+    while (kept > kLeastDecimals && digits[kept - 1] == '0')
+        --kept;
+    std::memcpy(end, digits, static_cast<std::size_t>(kept));
+    return static_cast<std::uint32_t>(end + kept - text);
+}
+
 // A byte as itself between quotes, the quote doubled; control characters by name.
 void WriteCharacter(xTextBuffer buffer, unsigned char c, char quote)
 {
@@ -373,6 +400,11 @@ const xTimeText& TimeText(xTime time)
 
 void WriteTimeValue(xTextBuffer buffer, xTime time)
 {
+    if (MonitorSettings.stateSaveActive == 1) {
+        char exact[kTimeTextSize];
+        AppendRememberedText(buffer, exact, MakeExactTimeText(time, exact));
+        return;
+    }
     // Now is written on every line running until time moves on: its text is made once.
     const xTimeText& text = TimeText(time);
     if (text.length <= kTimeLimit) AppendRememberedText(buffer, text.text, text.length);

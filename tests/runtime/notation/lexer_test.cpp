@@ -227,6 +227,31 @@ TEST_P(UnreadTest, TokenIsReadAgain)
 INSTANTIATE_TEST_SUITE_P(Tokens, UnreadTest, ::testing::ValuesIn(kUnreadCases),
                          [](const auto& info) { return NumberedCaseName(info.index, info.param.text); });
 
+// A token longer than the caller's buffer goes back whole, from a text and from a typed line read in pieces,
+// so that what reads it again (a value after a "??" test) sees all of it.
+TEST_F(LexerTest, LongTokenPushedBackIsReadAgainWhole)
+{
+    const std::string number = std::string(kTokenTextSize - 1, '0') + "7";
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "from a text");
+        source_ = number + " x\n";
+        if (typed)
+            TypeInput(source_);
+        else
+            BeginTextInput(source_.c_str());
+        char text[kTokenTextSize];
+        ASSERT_EQ(ReadToken(text), xTokenName);
+        UnreadToken(xTokenName, text);
+        ASSERT_EQ(ReadToken(text), xTokenName);
+        ASSERT_NE(LongTokenText(), nullptr);
+        EXPECT_EQ(LongTokenText(), number);
+        EXPECT_EQ(WholeTokenText(text), number);
+        EXPECT_EQ(ReadToken(text), xTokenName);
+        EXPECT_STREQ(text, "x");
+        EndTextInput();
+    }
+}
+
 TEST_F(LexerTest, PushedBackLessIsNotJoinedWithTheCharacterBeforeIt)
 {
     BeginTextInput("<<");

@@ -297,6 +297,39 @@ TEST_F(TimeTexts, FourDecimalsRoundedHalfUp)
     }
 }
 
+// In a state file a time keeps every nanosecond the reader takes; zeros after the fourth decimal are left out.
+// A time written for people before and after the save keeps its four decimals.
+TEST_F(TimeTexts, EveryDigitWhileAStateIsSaved)
+{
+    struct Case {
+        xTime time;
+        const char* text;
+        const char* shown;
+    } const cases[] = {
+        {{10, 30000}, "10.00003", "10.0000"},
+        {{0, 40000}, "0.00004", "0.0000"},
+        {{20, 10000}, "20.00001", "20.0000"},
+        {{2147483646, 999960000}, "2147483646.99996", "2147483647.0000"},
+        {{0, -20000}, "-0.00002", "-0.0000"},
+        {{12, 500000000}, "12.5000", "12.5000"},
+        {{7, 0}, "7.0000", "7.0000"},
+        {{2147483647, 999999999}, "2147483647.999999999", "2147483647.9999"},
+        {{-2147483647 - 1, -999999999}, "-2147483648.999999999", "-2147483648.9999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        xTime t = c.time;
+        EXPECT_EQ(Text(&t, &xTimeDescriptor), c.shown);
+        MonitorSettings.stateSaveActive = 1;
+        const std::string saved = Text(&t, &xTimeDescriptor);
+        const std::string savedDuration = Text(&t, &xDurationDescriptor);
+        MonitorSettings.stateSaveActive = 0;
+        EXPECT_EQ(saved, c.text);
+        EXPECT_EQ(savedDuration, c.text);
+        EXPECT_EQ(Text(&t, &xDurationDescriptor), c.shown);
+    }
+}
+
 // The writer remembers the texts of the last times it wrote: a time written again after others, in any
 // order, reads as when it was first written.
 TEST_F(TimeTexts, RememberedTextsFollowTheTimeAskedFor)
