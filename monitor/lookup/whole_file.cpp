@@ -5,6 +5,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "runtime/host/command_input.h"
+#include "runtime/host/file_waits.h"
 #include "runtime/host/output_sink.h"
 
 #include <fcntl.h>
@@ -104,7 +105,8 @@ int xWholeFile::Open(const char* name)
         }
         inPlace = fd < 0 && MayWriteInPlace(errno);
     }
-    if (inPlace) file_ = std::fopen(name, "w");
+    // A FIFO with no reader yet is waited for in slices that take a termination signal.
+    if (inPlace) file_ = OpenFileTakingTermination(name, "w");
     if (file_ != nullptr) return 1;
     if (!fresh_.empty()) unlink(fresh_.c_str());
     fresh_.clear();
