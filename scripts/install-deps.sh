@@ -9,6 +9,8 @@ command -v make >/dev/null || needed+=(make)
 [ -f /usr/include/gmock/gmock.h ] || needed+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || needed+=(libbenchmark-dev)
 command -v python3 >/dev/null || needed+=(python3)
+# The layout check (scripts/check-format.sh).
+command -v clang-format-14 >/dev/null || needed+=(clang-format-14)
 # The fuzz targets: clang with libFuzzer's runtime and the sanitizers' (scripts/fuzz.sh).
 command -v clang++-14 >/dev/null || needed+=(clang-14)
 compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || needed+=(libclang-rt-14-dev)
