@@ -69,8 +69,9 @@ inline bool AreEventsTrapped() { return IsTrapped(xTrapEvents); }
 // leaves out (the MSC suppress count).
 inline bool IsMscOn() { return AreEventsTrapped() && xKernel.MscSuppressCount <= 0; }
 
-// The monitor's bits all at once: bits within kMonitorTraps are set, the rest of them cleared.
-void SetMonitorTraps(std::uint32_t bits);
+// The monitor's one writer of the word. Of its bits in which (all of kMonitorTraps unless narrowed), those in
+// bits are set and the rest cleared; no other bit changes.
+void SetMonitorTraps(std::uint32_t bits, std::uint32_t which = kMonitorTraps);
 
 // The symbol is left to the kernel: nothing traps it and no poll is due at it. The countdown moves.
 [[gnu::always_inline]] inline bool TakeQuietSymbol()
