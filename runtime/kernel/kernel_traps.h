@@ -30,7 +30,8 @@ enum xTrapBits : std::uint32_t {
     xTrapBusReadable = 1u << 8,
 };
 
-// The bits owned by the monitor and set through SetMonitorTraps; the others are set where their cause arises.
+// The bits owned by the monitor, which writes the word only through SetMonitorTraps; the others are set where their
+// cause arises.
 constexpr std::uint32_t kMonitorTraps = xTrapSymbols | xTrapEvents | xTrapPasses | xTrapInterrupt;
 // What sends a symbol to EnterSymbol, and a pass to RunMonitor.
 constexpr std::uint32_t kSymbolTraps = xTrapSymbols | xTrapInterrupt | xTrapError;
