@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs on a fresh Debian 12 machine what is missing of the tools one use needs:
 #   scripts/install-deps.sh build   cmake, g++ and make: the simulator alone (scripts/run.sh)
-#   scripts/install-deps.sh tests   the build tools and GoogleTest (scripts/test.sh)
+#   scripts/install-deps.sh tests   the build tools, GoogleTest and clang-format 14 (scripts/test.sh)
 #   scripts/install-deps.sh fuzz    clang 14 with the run-time of libFuzzer and the sanitizers (scripts/fuzz.sh)
 # Several uses may be named at once; nothing is installed for a use that is not named.
 set -euo pipefail
@@ -17,6 +17,8 @@ need_build_tools() {
 need_test_libraries() {
   [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || needed+=(libgmock-dev)
+  # The layout check (scripts/check-format.sh).
+  command -v clang-format-14 >/dev/null || needed+=(clang-format-14)
 }
 
 need_fuzz_toolchain() {

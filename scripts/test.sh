@@ -29,3 +29,5 @@ bash "$top/scripts/build.sh" "$top/build-sanitize" -DQUORVEX_SANITIZE=ON -DCMAKE
    ctest --output-on-failure -j "$(nproc)")
 # Every fuzz target briefly: a fixed number of runs from a fixed seed, so that the run is short and repeatable.
 bash "$top/scripts/fuzz.sh" --ci
+# Every tracked C++ file laid out as .clang-format says; checked last, so that a layout drift hides no test.
+bash "$top/scripts/check-format.sh"

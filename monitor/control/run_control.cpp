@@ -83,7 +83,7 @@ void ResetRunControlLinks()
 {
     RunControlLinks = xRunControlLinks{};
     // The breakpoint lists are no longer known: every symbol goes to the monitor until the traps are worked out.
-    SetTraps(xTrapSymbols);
+    SetMonitorTraps(xTrapSymbols, xTrapSymbols);
 }
 
 namespace {

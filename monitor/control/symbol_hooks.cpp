@@ -99,7 +99,7 @@ int EnterSymbol(xProcessInstance* instance, const char*, int, int symbolNumber, 
 void ResetSymbolHookLinks()
 {
     // Links put in by anyone are asked at every symbol until the traps are worked out again.
-    SetTraps(xTrapSymbols);
+    SetMonitorTraps(xTrapSymbols, xTrapSymbols);
     SymbolHookLinks = xSymbolHookLinks{
         .CheckSymbolStop = +[](int, int) { return 0; },
         .ShowReference = +[](const char*) {},

@@ -1,10 +1,10 @@
 // Prompts that ask for one of a few words.
 #include "monitor/lookup/choice_prompts.h"
 
-#include "runtime/host/command_input.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/notation/lexer.h"
 #include "runtime/notation/name_match.h"
+#include "runtime/notation/prompted_token.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ int AskOnOff(const char* prompt, const char* first, const char* second)
     for (;;) {
         xToken token = ReadToken(text);
         if (token == xTokenMinus) return 0;
-        if (token == xTokenEndOfLine && TopIncludeFile() == nullptr) PrintText(prompt);
+        if (token == xTokenEndOfLine) PromptUnlessReadingFile(prompt);
         if (token == xTokenQuestion) {
             SkipRestOfLine();
             ListWords(first, second);

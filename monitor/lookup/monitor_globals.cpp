@@ -33,7 +33,7 @@ void ResetMonitorGlobals()
     xMonitor.continueMode = 0;
     xMonitor.continuePending = 0;
     xMonitor.decisionBreak = 0;
-    ClearTraps(xTrapInterrupt);
+    SetMonitorTraps(0, xTrapInterrupt);
     xMonitor.stepState.enterMonitor = 1;
     xMonitor.stepState.proceedUntilTime = xMaxTime;
     ResetMonitorOwnedSettings();

@@ -50,20 +50,20 @@ inline xStepState& StepState() { return xMonitor.stepState; }
 inline void AskForStop()
 {
     StepState().enterMonitor = 1;
-    SetTraps(xTrapPasses);
+    SetMonitorTraps(xTrapPasses, xTrapPasses);
 }
 
 // An interrupt is asked for: the running transition stops at its next symbol, the run at its next pass.
 inline void RequestInterrupt()
 {
     xMonitor.interruptRequested = 1;
-    SetTraps(xTrapInterrupt);
+    SetMonitorTraps(xTrapInterrupt, xTrapInterrupt);
 }
 // The interrupt has been taken.
 inline void ClearInterruptRequest()
 {
     xMonitor.interruptRequested = 0;
-    ClearTraps(xTrapInterrupt);
+    SetMonitorTraps(0, xTrapInterrupt);
 }
 
 // Run control and the entry state back to their program-start values: the first call of RunMonitor stops,

@@ -1,16 +1,8 @@
-// The monitor's small prompts: a token read with a prompt, and yes-or-no questions.
+// The monitor's yes-or-no questions, over the prompted token of the run-time.
 #pragma once
 
-#include "runtime/notation/lexer.h"
-
-// Prints a question for a missing argument; a command file answers without being asked.
-void PromptUnlessReadingFile(const char* prompt);
-
-// Reads a token; when the line holds none, prints the prompt (not while a command file is
-// read) and reads again. With a hint, "?" or an empty answer prints the hint and asks again;
-// without one, "?" prints the prompt again. The end of a text (text-input mode) gives
-// xTokenEndOfInput. The token's text is in text (kTokenTextSize characters).
-xToken ReadPromptedToken(const char* prompt, const char* hint, char* text);
+// The prompted token and the prompt for a missing argument are the run-time's, shared with the value reader.
+#include "runtime/notation/prompted_token.h"
 
 // 1 when the answer begins with "y" or "Y", else 0.
 int AskYesNo(const char* question);

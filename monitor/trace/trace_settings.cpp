@@ -71,7 +71,7 @@ void ResetTraceSettings()
 {
     xMonitor.trace = xTraceGlobals{xStartTraceDefaults, 0, 0, 1};
     // Trace is on again: every symbol and event goes to the monitor until the traps are worked out.
-    SetTraps(xTrapSymbols | xTrapEvents);
+    SetMonitorTraps(xTrapSymbols | xTrapEvents, xTrapSymbols | xTrapEvents);
 }
 
 std::int32_t EffectiveTraceLevel(const xProcessInstance* instance)

@@ -451,6 +451,9 @@ void ResetCommandInput()
     CommandSources.restoreEndPending = 0;
     CommandSources.lineDepth = 0;
     CommandSources.standardInput = nullptr;
+    CommandSources.standardInputBuffer.next = CommandSources.standardInputBuffer.end = 0;
+    CommandSources.longToken = {};
+    CommandSources.pendingToken = {};
     EmptyRemoteQueue();
     CommandSources.remote.fromRemote = xHooks.IsUserInterfaceAttached();
     CommandLine.buffer[0] = '\0';

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "runtime/host/standard_input.h"
 
 #include <sys/stat.h>
 
@@ -38,6 +42,25 @@ struct xCommandLine {
 
 extern xCommandLine CommandLine;
 
+// A token of the command lexer (runtime/notation/lexer.h): the lexer keeps its state between tokens with the
+// sources of the input it reads.
+enum xToken : std::int32_t;
+
+// The whole text of the last token when it was longer than a token buffer: a value in a state file or a
+// tool-bus text may be longer than a typed line, and is read whole, not cut.
+struct xLongToken {
+    std::string text;
+    bool cut = false;
+};
+
+// A token pushed back that no longer lies in the line being read: it began in an earlier piece of a line
+// longer than the line buffer. The next ReadToken answers it again.
+struct xPendingToken {
+    bool on = false;
+    xToken token{};
+    std::string text;
+};
+
 // A command line received over the tool bus, waiting to be read.
 struct xRemoteQueue {
     char text[kCommandLineSize];
@@ -53,6 +76,9 @@ struct xCommandSources {
     int restoreEndPending;     // the replayed state file is closed; its last line is still being read
     std::FILE* standardInput;  // null: stdin
     int lineDepth;             // depth of the file the current line came from, 0 for other sources
+    xStandardInputBuffer standardInputBuffer;
+    xLongToken longToken;
+    xPendingToken pendingToken;
 };
 
 extern xCommandSources CommandSources;
@@ -114,6 +140,6 @@ bool IsStreamOnFile(std::FILE* stream, const struct stat& file);
 // Reads standard input from another stream (tests); null goes back to standard input.
 void SetCommandInputStream(std::FILE* stream);
 
-// Closes the command files, empties the line and the remote queue; the from-remote flag
-// starts set when a user interface is attached.
+// Closes the command files, empties the line, the remote queue, standard input's buffer and the lexer's
+// pushed-back and long tokens; the from-remote flag starts set when a user interface is attached.
 void ResetCommandInput();

@@ -1,6 +1,7 @@
 // Standard input read in blocks into a buffer of our own, which every wait for input looks at first.
 #include "runtime/host/standard_input.h"
 
+#include "runtime/host/command_input.h"
 #include "runtime/host/termination.h"
 
 #include <unistd.h>
@@ -11,15 +12,8 @@
 
 namespace {
 
-// Lines that came together (from a pipe, or typed ahead) wait here, never in the C library's buffer, where the
-// waits for the keyboard and for the tool bus could not see them.
-struct xStandardInputBuffer {
-    unsigned char bytes[4096];
-    std::size_t next;
-    std::size_t end;
-};
-
-xStandardInputBuffer input = {};
+// The buffer lives in the command sources' record, which ResetCommandInput empties.
+xStandardInputBuffer& input = CommandSources.standardInputBuffer;
 
 // False at the end of the input or on a read error; the buffer then stays empty.
 bool Refill()

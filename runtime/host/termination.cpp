@@ -1,6 +1,7 @@
 // Program end on a termination signal, or on standard output becoming a closed pipe, with output and logs complete.
 #include "runtime/host/termination.h"
 
+#include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/kernel_traps.h"
 
 #include "runtime/host/host.h"
@@ -17,8 +18,6 @@
 volatile std::sig_atomic_t PendingTerminationSignal = 0;
 
 namespace {
-
-bool endingOnTermination = false;
 
 // The interrupt key, terminate, hang-up, quit, and a write to a closed pipe (standard output piped into a program
 // that has ended; the tool bus sends without this signal).
@@ -79,11 +78,11 @@ void InstallTerminationSignals()
     }
 }
 
-bool IsEndingOnTermination() { return endingOnTermination; }
+bool IsEndingOnTermination() { return xKernel.endingOnTermination; }
 
 void EndOnTermination()
 {
-    endingOnTermination = true;
+    xKernel.endingOnTermination = true;
     const int signal = PendingTerminationSignal;
     // A second interrupt, terminate, hang-up or quit while the output is written ends the program at once; a
     // closed pipe keeps failing writes quietly, so that the logs are still completed.

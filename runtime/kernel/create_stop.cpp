@@ -25,7 +25,7 @@ void RefuseCreate(xSignalRecord* startup, xProcessNode* node)
     if (IsNullPId(startup->sender)) {
         ReportCreateError(node);
     } else {
-        xHooks.TraceCreateFailed(node);
+        if (AreEventsTrapped()) xHooks.TraceCreateFailed(node);
         if (IsMscOn()) xHooks.MscLogCreateFailed(node, startup->sender, startup);
         if (IsPIdAlive(startup->sender)) startup->sender.local->instance->Offspring = xNullPId;
     }
@@ -156,7 +156,7 @@ void CreateProcessInstance(xSignalRecord* startup, xProcessNode* node, std::int3
     }
     startup->receiver = AllocateProcessInstance(node, startup->sender);
     startup->receiver.local->instance->BlockInstNumber = block;
-    if (!IsNullPId(startup->sender)) xHooks.TraceCreate(startup);
+    if (!IsNullPId(startup->sender) && AreEventsTrapped()) xHooks.TraceCreate(startup);
     ++xKernel.TraceSuppressCount;
     if (IsMscOn()) xHooks.MscLogInstanceHead(startup->receiver, startup);
     ++xKernel.MscSuppressCount;
@@ -170,7 +170,7 @@ void CreateProcessInstance(xSignalRecord* startup, xProcessNode* node, std::int3
 
 void StopProcessInstance(xProcessInstance* instance)
 {
-    xHooks.TraceStop(instance);
+    if (AreEventsTrapped()) xHooks.TraceStop(instance);
     if (instance->ActiveSrv != nullptr && StopActiveService(instance)) return;
     StopProcess(instance);
 }

@@ -8,6 +8,7 @@
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/port_index.h"
 #include "runtime/kernel/kernel_state.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/symbol_position.h"
 
@@ -255,8 +256,10 @@ xProcedureInstance* AllocateProcedureInstance(xProcedureNode* node)
 xProcedureInstance* CallProcedure(xProcedureInstance* frame, xProcessInstance* instance, int levels,
                                   std::int32_t restartAddress)
 {
-    xHooks.TraceProcedureStart(frame);
-    xHooks.MscLogProcedureStart(instance, frame);
+    if (AreEventsTrapped()) {
+        xHooks.TraceProcedureStart(frame);
+        xHooks.MscLogProcedureStart(instance, frame);
+    }
     xFrameOwner owner = FrameOwnerOf(instance);
     xProcedureInstance* caller = *owner.activeProcedure;
     *owner.activeProcedure = frame;
@@ -280,8 +283,10 @@ xProcedureInstance* ReturnFromProcedure(xProcessInstance* instance)
     xProcedureInstance* frame = *owner.activeProcedure;
     if (frame == nullptr) return nullptr;
     *owner.activeProcedure = frame->callerFrame;
-    xHooks.TraceProcedureReturn(frame);
-    xHooks.MscLogProcedureReturn(instance, frame);
+    if (AreEventsTrapped()) {
+        xHooks.TraceProcedureReturn(frame);
+        xHooks.MscLogProcedureReturn(instance, frame);
+    }
     xProcedureNode* node = frame->procedureNode;
     if (node->freeFunction != nullptr) node->freeFunction(frame);
     FreeSignal(&frame->pREPLY_Signal);

@@ -6,6 +6,7 @@
 
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/notation/prompted_token.h"
 #include "runtime/notation/stand_alone_reads.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/own_data.h"
@@ -105,7 +106,7 @@ xKernelHooks DefaultHooks()
         .SendOutputToUI = +[](const char*) {},
         .WaitForRemoteCommand = +[] {},
 
-        .ReadPromptedToken = ReadPromptedTokenAlone,
+        .ReadPromptedToken = ReadPromptedToken,
         .ReadProcessInstance = ReadProcessInstanceAlone,
         .ReadProcedureInstance = +[]() -> xProcedureInstance* { return nullptr; },
         .ReadRpcSignal = +[](const char*) -> xSignalDefNode* { return nullptr; },

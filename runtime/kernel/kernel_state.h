@@ -67,6 +67,9 @@ struct xKernelGlobals {
     // The most records that one search for the list holding a record has walked past since this was last
     // cleared: an active timer's list is found without walking on through a long timer queue.
     std::int32_t longestListSearch;
+    // The program is ending on a termination signal (runtime/host/termination.h): the waits of its last output
+    // are not the place to end it again.
+    bool endingOnTermination;
 };
 
 extern xKernelGlobals xKernel;

@@ -9,10 +9,11 @@ namespace {
 constexpr std::int32_t kNeverByCount = std::numeric_limits<std::int32_t>::max();
 }  // namespace
 
-void SetMonitorTraps(std::uint32_t bits)
+void SetMonitorTraps(std::uint32_t bits, std::uint32_t which)
 {
-    SetTraps(bits & kMonitorTraps);
-    ClearTraps(~bits & kMonitorTraps);
+    const std::uint32_t owned = which & kMonitorTraps;
+    SetTraps(bits & owned);
+    ClearTraps(~bits & owned);
 }
 
 bool IsSymbolPollDue()

@@ -30,7 +30,8 @@ enum xTrapBits : std::uint32_t {
     xTrapBusReadable = 1u << 8,
 };
 
-// The bits owned by the monitor and set through SetMonitorTraps; the others are set where their cause arises.
+// The bits owned by the monitor, which writes the word only through SetMonitorTraps; the others are set where their
+// cause arises.
 constexpr std::uint32_t kMonitorTraps = xTrapSymbols | xTrapEvents | xTrapPasses | xTrapInterrupt;
 // What sends a symbol to EnterSymbol, and a pass to RunMonitor.
 constexpr std::uint32_t kSymbolTraps = xTrapSymbols | xTrapInterrupt | xTrapError;
@@ -69,8 +70,9 @@ inline bool AreEventsTrapped() { return IsTrapped(xTrapEvents); }
 // leaves out (the MSC suppress count).
 inline bool IsMscOn() { return AreEventsTrapped() && xKernel.MscSuppressCount <= 0; }
 
-// The monitor's bits all at once: bits within kMonitorTraps are set, the rest of them cleared.
-void SetMonitorTraps(std::uint32_t bits);
+// The monitor's one writer of the word. Of its bits in which (all of kMonitorTraps unless narrowed), those in
+// bits are set and the rest cleared; no other bit changes.
+void SetMonitorTraps(std::uint32_t bits, std::uint32_t which = kMonitorTraps);
 
 // The symbol is left to the kernel: nothing traps it and no poll is due at it. The countdown moves.
 [[gnu::always_inline]] inline bool TakeQuietSymbol()

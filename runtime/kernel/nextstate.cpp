@@ -93,7 +93,7 @@ xSignalRecord* FindPriorityInput(xProcessInstance* instance)
 
 void DiscardFromPort(xProcessInstance* instance, xSignalRecord* signal)
 {
-    xHooks.TraceNullTransition(instance, signal);
+    if (AreEventsTrapped()) xHooks.TraceNullTransition(instance, signal);
     if (IsMscOn()) xHooks.MscLogDiscardedSignal(instance, signal);
     if (signal->signalNode->head.kind == xTimerEC) ClearTimerVariable(signal);
     RemoveFromInputPort(instance, signal);

@@ -239,7 +239,7 @@ void StartServices(xProcessInstance* instance)
     for (; services != nullptr && *services != nullptr; ++services) {
         if ((*services)->head.kind != xServiceEC) continue;
         xServiceInstance* service = AllocateServiceInstance(*services, instance);
-        xHooks.TraceStartService(service);
+        if (AreEventsTrapped()) xHooks.TraceStartService(service);
     }
     instance->ActiveSrv = instance->Services;
     if (instance->signalToConsume != nullptr && !IsSignalLinked(instance->signalToConsume))

@@ -104,6 +104,15 @@ void ResetMsc(xSignalRecord* timer, bool explicitReset)
         xHooks.MscLogResetTimer(timer);
 }
 
+// A RESET of a timer that is not active: a record of its kind is shown with "no timer removed".
+[[gnu::noinline]] void TraceResetOfInactiveTimer(xSignalDefNode* node)
+{
+    xSignalRecord* probe = AllocateSignal(node, xNullPId, xNullPId);
+    xHooks.TraceReset(probe);
+    xHooks.TraceTimerRemoved(2, probe);
+    ReturnSignalToPool(&probe);
+}
+
 // A SET that had to walk far, or finds the queue indexed, is placed through the index (made here if need be).
 [[gnu::noinline]] void LinkFarFromTheEnd(xTimerRecord* timer)
 {
@@ -140,7 +149,7 @@ inline void LinkIntoTimerQueue(xTimerRecord* timer)
     if (AreEventsTrapped()) xHooks.TraceSet(time, timer);
     time = NotBeforeNow(time);
     if (IsSignalLinked(timer)) {
-        xHooks.TraceTimerRemoved(3, timer);
+        if (AreEventsTrapped()) xHooks.TraceTimerRemoved(3, timer);
         ResetMsc(timer, false);
         TakeOutActiveTimer(timer);
     }
@@ -248,7 +257,7 @@ void SetTimer(xTime time, xSignalRecord** timerWord, xSignalDefNode* node, xProc
 
 void SetTimerWithParameters(xTime time, xSignalRecord* timer, xSignalRecord** activeList)
 {
-    xHooks.TraceSet(time, timer);
+    if (AreEventsTrapped()) xHooks.TraceSet(time, timer);
     time = NotBeforeNow(time);
     AsTimer(timer)->expiry = time;
     xSignalRecord* old = FindEqualTimer(timer, *activeList);
@@ -256,7 +265,7 @@ void SetTimerWithParameters(xTime time, xSignalRecord* timer, xSignalRecord** ac
         UnlinkTimerFromList(old, activeList);
         // Written while the record is still whole: the nextstate or the free below gives it back.
         ResetMsc(old, false);
-        xHooks.TraceTimerRemoved(3, old);
+        if (AreEventsTrapped()) xHooks.TraceTimerRemoved(3, old);
         xProcessInstance* owner = OwnerInstance(old);
         const bool chosen = owner != nullptr && owner->signalToConsume == old;
         UnlinkActiveTimer(old);
@@ -275,14 +284,14 @@ void ResetTimer(xSignalRecord** timerWord, xSignalDefNode* node)
 {
     xSignalRecord* timer = *timerWord;
     if (timer == nullptr) {
-        xSignalRecord* probe = AllocateSignal(node, xNullPId, xNullPId);
-        xHooks.TraceReset(probe);
-        xHooks.TraceTimerRemoved(2, probe);
-        ReturnSignalToPool(&probe);
+        // The record is made only for the trace to show.
+        if (AreEventsTrapped()) TraceResetOfInactiveTimer(node);
         return;
     }
-    xHooks.TraceReset(timer);
-    xHooks.TraceTimerRemoved(0, timer);
+    if (AreEventsTrapped()) {
+        xHooks.TraceReset(timer);
+        xHooks.TraceTimerRemoved(0, timer);
+    }
     ResetMsc(timer, true);
     *timerWord = nullptr;
     xProcessInstance* owner = OwnerInstance(timer);
@@ -296,17 +305,17 @@ void ResetTimer(xSignalRecord** timerWord, xSignalDefNode* node)
 
 void ResetTimerWithParameters(xSignalRecord** probe, xSignalRecord** activeList)
 {
-    xHooks.TraceReset(*probe);
+    if (AreEventsTrapped()) xHooks.TraceReset(*probe);
     xSignalRecord* active = FindEqualTimer(*probe, *activeList);
     if (active == nullptr) {
-        xHooks.TraceTimerRemoved(2, *probe);
+        if (AreEventsTrapped()) xHooks.TraceTimerRemoved(2, *probe);
         FreeSignal(probe);
         return;
     }
     UnlinkTimerFromList(active, activeList);
     ResetMsc(active, true);
     // Traced while the record is still whole: the nextstate or the free below gives it back.
-    xHooks.TraceTimerRemoved(0, active);
+    if (AreEventsTrapped()) xHooks.TraceTimerRemoved(0, active);
     xProcessInstance* owner = OwnerInstance(active);
     const bool chosen = owner != nullptr && owner->signalToConsume == active;
     UnlinkActiveTimer(active);

@@ -29,22 +29,9 @@ constexpr xKeyword kKeywords[] = {
     {"sender", xTokenSender},
 };
 
-// The whole text of the last token when it was longer than a token buffer: a value in a state file or a
-// tool-bus text may be longer than a typed line, and is read whole, not cut.
-struct xLongToken {
-    std::string text;
-    bool cut = false;
-};
-xLongToken longToken;
-
-// A token pushed back that no longer lies in the line being read: it began in an earlier piece of a line
-// longer than the line buffer. The next ReadToken answers it again.
-struct xPendingToken {
-    bool on = false;
-    xToken token = xTokenEndOfInput;
-    std::string text;
-};
-xPendingToken pendingToken;
+// The lexer's state between tokens lives in the command sources' record, which ResetCommandInput empties.
+xLongToken& longToken = CommandSources.longToken;
+xPendingToken& pendingToken = CommandSources.pendingToken;
 
 // Appends to a caller's token buffer without ever passing its end; what does not fit goes on in the
 // long token text.

@@ -44,11 +44,6 @@ int FailAfterNested(const char* message)
 bool IsReadingCommandFile() { return TopIncludeFile() != nullptr; }
 bool IsTextInput() { return CommandLine.textInput.on != 0; }
 
-void PromptUnlessReadingFile(const char* prompt)
-{
-    if (!IsReadingCommandFile()) PrintText(prompt);
-}
-
 bool AtEndOfInput()
 {
     Token token;

@@ -8,6 +8,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/notation/lexer.h"
+#include "runtime/notation/prompted_token.h"
 #include "runtime/notation/value_reader.h"
 
 namespace value_reader {
@@ -114,8 +115,6 @@ int Fail(const char* message);
 // 0 after the message that sums up a failed nested read ("Illegal value" after the data of a "new"):
 // printed once per outermost read, so a deeply nested bad value is not reported at every level.
 int FailAfterNested(const char* message);
-// A prompt printed only while no command file is read.
-void PromptUnlessReadingFile(const char* prompt);
 bool IsReadingCommandFile();
 bool IsTextInput();
 // The next token ends the input (in text-input mode also a line end); it is left in the input.

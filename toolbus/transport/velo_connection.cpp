@@ -24,8 +24,6 @@ xVeloConnection veloConnection = [] {
 
 namespace {
 
-void (*lossNotice)() = nullptr;
-
 void ReleaseChannel()
 {
     if (veloConnection.transport != nullptr) veloConnection.transport->Close();
@@ -101,17 +99,18 @@ void ResetVeloConnection()
     veloConnection.allowedMessages = nullptr;
     veloConnection.handshakeWaiting = false;
     veloConnection.limits = DefaultVeloLimits();
+    veloConnection.lossNotice = nullptr;
 }
 
 int DropVeloChannel()
 {
     ReleaseChannel();
     FailWithVeloError(xVeloChannelLost);
-    if (lossNotice != nullptr) lossNotice();
+    if (veloConnection.lossNotice != nullptr) veloConnection.lossNotice();
     return -1;
 }
 
-void SetVeloLossNotice(void (*notice)()) { lossNotice = notice; }
+void SetVeloLossNotice(void (*notice)()) { veloConnection.lossNotice = notice; }
 
 int OpenVeloConnection(std::int32_t toolType, const char* programPath)
 {

@@ -46,6 +46,7 @@ struct xVeloConnection {
     bool handshakeWaiting;
     std::deque<xVelomuxMessage> heldFrames;
     xVeloLimits limits;
+    void (*lossNotice)();  // told when the channel is found lost; null: nobody
 };
 
 extern xVeloConnection veloConnection;

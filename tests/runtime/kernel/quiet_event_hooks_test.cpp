@@ -1,5 +1,6 @@
-// The kernel word for idle event hooks: nextstates, SETs and RPC waits leave the trace hooks of the nextstate and
-// the SET and every MSC-log hook uncalled while it is set, and every other effect stays as with the word clear.
+// The kernel word for idle event hooks: nextstates, SETs and RPC waits leave every trace and MSC-log hook uncalled
+// while it is set (a signal discarded and a timer taken out by a second SET among them), and every other effect
+// stays as with the word clear.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,7 @@ using Names = std::vector<std::string>;
 // The hooks the word silences; every other hook call must remain.
 bool IsSilencedHook(const std::string& entry)
 {
-    for (const char* hook : {"TraceNextstate", "TraceSet", "MscLog"})
+    for (const char* hook : {"Trace", "MscLog"})
         if (entry.rfind(hook, 0) == 0) return true;
     return false;
 }

@@ -1,6 +1,6 @@
 // The usual nextstate while every event hook is idle gives what the general nextstate gives: the same state,
-// choice, restart, port, queues, record given back and next symbol noted, and the same calls apart from the
-// nextstate's own trace and every MSC-log entry, which the idle hooks leave out.
+// choice, restart, port, queues, record given back and next symbol noted, and the same calls apart from every
+// trace and MSC-log entry (the nextstate's own, a discarded signal's), which the idle hooks leave out.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -111,7 +111,7 @@ protected:
         o.notedSymbol = noted.symbolNumber;
         o.notedPending = noted.pending;
         for (const std::string& call : CallLog())
-            if (call.rfind("TraceNextstate", 0) != 0 && call.rfind("MscLog", 0) != 0) o.calls.push_back(call);
+            if (call.rfind("Trace", 0) != 0 && call.rfind("MscLog", 0) != 0) o.calls.push_back(call);
         UnlinkInstance(instance);
         return o;
     }

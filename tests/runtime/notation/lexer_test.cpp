@@ -270,6 +270,19 @@ TEST_F(LexerTest, PushBackNeverMovesBeforeTheText)
     EXPECT_EQ(CommandLine.cursor, CommandLine.text);
 }
 
+// A token pushed back further than its line reaches (it began in an earlier piece of a long line) waits beside
+// the line; emptying the input drops it with the line, so that the next reader starts from nothing.
+TEST_F(LexerTest, EmptiedInputDropsATokenPushedBackBeyondItsLine)
+{
+    TypeInput("ab\n");
+    char text[kTokenTextSize];
+    ASSERT_EQ(ReadToken(text), xTokenName);
+    UnreadToken(xTokenName, "a-long-name");
+    EXPECT_FALSE(IsCommandLineUsedUp());
+    ResetCommandInput();
+    EXPECT_TRUE(IsCommandLineUsedUp());
+}
+
 // --- lines from the command reader -------------------------------------------
 
 TEST_F(LexerTest, UsedUpLineIsFollowedByTheNextLine)

@@ -513,6 +513,19 @@ INSTANTIATE_TEST_SUITE_P(Messages, SendFilter,
                                                                      std::to_string(info.param.messageId));
                          });
 
+// The loss notice belongs to the connection's record: a reset forgets it, so that a later loss tells nobody it
+// was not given to.
+TEST(BusClientReset, ForgetsTheLossNotice)
+{
+    static int lossesTold = 0;
+    lossesTold = 0;
+    SetVeloLossNotice([] { ++lossesTold; });
+    ResetVeloConnection();
+    EXPECT_EQ(DropVeloChannel(), -1);
+    EXPECT_EQ(lossesTold, 0);
+    ResetVeloConnection();
+}
+
 TEST_F(BusClient, RefusedMessagesAreNotSent)
 {
     static const xVeloMessageEntry table[] = {{0, 5101}, {0, 0}};
