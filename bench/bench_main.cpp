@@ -80,7 +80,9 @@ bool ParseCases(const char* text, xOptions* options)
 {
     options->cases.clear();
     const std::string list = std::string(",") + text + ",";
-    const auto listed = [&list](const char* key) { return list.find(std::string(",") + key + ",") != std::string::npos; };
+    const auto listed = [&list](const char* key) {
+        return list.find(std::string(",") + key + ",") != std::string::npos;
+    };
     for (std::size_t i = 0; i < std::size(kCases); ++i)
         if (listed(kCaseKeys[i])) options->cases.push_back(kCases[i]);
     options->timerPatterns = listed(kTimerPatternsKey);

@@ -6,8 +6,8 @@
 
 struct xRunFigures {
     std::int64_t transitions;
-    double nanoseconds;    // wall time of the timed part
-    std::int64_t peakKiB;  // the process's peak resident memory at the end
+    double nanoseconds;          // wall time of the timed part
+    std::int64_t peakKiB;        // the process's peak resident memory at the end
     double partNanoseconds = 0;  // the part of the timed work that a case times apart, if any
 };
 

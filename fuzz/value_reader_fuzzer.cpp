@@ -196,11 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     alignas(16) unsigned char again[256] = {};
     if (static_cast<std::size_t>(sort->size) > sizeof value) std::abort();
     // Array elements written with their index are no input form: such a text is not read back.
-    const bool checked = fuzzed.roundTrip != xRoundTrip::None && MonitorSettings.notation.displayArrayWithIndex == 0 &&
-                         ((fuzzed.roundTrip != xRoundTrip::Owned && fuzzed.roundTrip != xRoundTrip::RefText) ||
-                          MonitorSettings.notation.refValueNotation == 1) &&
-                         (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1 ||
-                          asStateFile);
+    const bool checked =
+        fuzzed.roundTrip != xRoundTrip::None && MonitorSettings.notation.displayArrayWithIndex == 0 &&
+        ((fuzzed.roundTrip != xRoundTrip::Owned && fuzzed.roundTrip != xRoundTrip::RefText) ||
+         MonitorSettings.notation.refValueNotation == 1) &&
+        (fuzzed.roundTrip != xRoundTrip::Detailed || MonitorSettings.notation.detailedExaVar == 1 || asStateFile);
     alignas(16) unsigned char rounded[256] = {};
     if (ReadFrom(text, value, sort) == 1 && checked) {
         std::string written = Written(value, sort);

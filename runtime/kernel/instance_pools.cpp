@@ -6,9 +6,9 @@
 
 #include "runtime/host/host.h"
 #include "runtime/kernel/kernel_hooks.h"
-#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/kernel_traps.h"
+#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/symbol_position.h"
 

@@ -5,8 +5,8 @@
 #include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/input_actions.h"
 #include "runtime/kernel/kernel_hooks.h"
-#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/kernel_state.h"
+#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_pools.h"
 #include "runtime/kernel/symbol_position.h"
@@ -473,8 +473,7 @@ int NextState(xProcessInstance* instance, std::int32_t stateNumber)
 {
     xSignalRecord* signal = instance->signalToConsume;
     xSignalRecord** pool = nullptr;
-    if (AreEventsTrapped() || instance->ActiveSrv != nullptr || stateNumber < 0 ||
-        !FindPoolOfConsumed(signal, &pool))
+    if (AreEventsTrapped() || instance->ActiveSrv != nullptr || stateNumber < 0 || !FindPoolOfConsumed(signal, &pool))
         return NextStateGenerally(instance, stateNumber);
     instance->pREPLY_Waited_For = nullptr;
     instance->InTransition = 0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "runtime/kernel/instances.h"
-#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/kernel_state.h"
+#include "runtime/kernel/port_index.h"
 #include "runtime/kernel/symbols.h"
 
 // What became of a signal handed to OutputSignal.

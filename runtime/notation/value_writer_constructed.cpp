@@ -39,8 +39,7 @@ bool HasComponentValue(const void* value, const xStructComponent& component)
 {
     const xComponentOptions* options = ComponentOptions(component);
     if (IsBitField(component) || options == nullptr) return true;
-    const bool showDefaulted =
-        MonitorSettings.notation.detailedExaVar == 1 || MonitorSettings.stateSaveActive == 1;
+    const bool showDefaulted = MonitorSettings.notation.detailedExaVar == 1 || MonitorSettings.stateSaveActive == 1;
     if (showDefaulted && options->defaultValue != nullptr) return true;
     return options->presentOffset != 0 &&
            Load<std::int32_t>(ByteAt(const_cast<void*>(value), options->presentOffset)) != 0;

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/case_print.h"
 #include "support/case_name.h"
+#include "support/case_print.h"
 #include "support/count_pieces.h"
 
 namespace app_test {

@@ -59,10 +59,7 @@ public:
 
     // Now as it passes while the queue fills: time moves on by the same step before each of the timers' SETs, so
     // that the common period does not set them all at one time.
-    static xTime FillingNow(std::int64_t set, std::int64_t timers)
-    {
-        return Milliseconds(set * kPeriodMs / timers);
-    }
+    static xTime FillingNow(std::int64_t set, std::int64_t timers) { return Milliseconds(set * kPeriodMs / timers); }
 
 private:
     static constexpr std::int64_t kPeriodMs = 1000000;

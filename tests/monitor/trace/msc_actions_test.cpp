@@ -81,8 +81,7 @@ TEST_F(MscQuorvexTest, LostOutputNamesTheSenderAtBothEnds)
     signal.header.receiver = Producer(1)->Self;
     signal.number = 5;
     MscLogOutput(&signal.header, 0, nullptr, -1);
-    EXPECT_EQ(MscLineText(),
-                 "Io_1_11 : out approveRead,1 (5) to Io_1_11; /* #ZYTSTATUS(LOST) #ZYTNOW(0.0000) */");
+    EXPECT_EQ(MscLineText(), "Io_1_11 : out approveRead,1 (5) to Io_1_11; /* #ZYTSTATUS(LOST) #ZYTNOW(0.0000) */");
     // Numbered once: a second report of the same record draws nothing more.
     BeginMscLine();
     MscLogOutput(&signal.header, 1, nullptr, -1);

@@ -17,8 +17,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/case_print.h"
 #include "support/case_name.h"
+#include "support/case_print.h"
 #include "support/file_text.h"
 
 namespace {

@@ -26,14 +26,10 @@ struct ActiveTimerCase {
 };
 
 const ActiveTimerCase kCases[] = {
-    {"common period, queued, SET again", false, false, false},
-    {"common period, queued, RESET", false, false, true},
-    {"common period, expired, SET again", false, true, false},
-    {"common period, expired, RESET", false, true, true},
-    {"random delays, queued, SET again", true, false, false},
-    {"random delays, queued, RESET", true, false, true},
-    {"random delays, expired, SET again", true, true, false},
-    {"random delays, expired, RESET", true, true, true},
+    {"common period, queued, SET again", false, false, false}, {"common period, queued, RESET", false, false, true},
+    {"common period, expired, SET again", false, true, false}, {"common period, expired, RESET", false, true, true},
+    {"random delays, queued, SET again", true, false, false},  {"random delays, queued, RESET", true, false, true},
+    {"random delays, expired, SET again", true, true, false},  {"random delays, expired, RESET", true, true, true},
 };
 
 constexpr int kTimers = 10000;

@@ -46,9 +46,9 @@ std::vector<std::pair<xExpiryKey, xTimerRecord*>> Contents(const Model& model)
 // How the keys of one run arrive and leave, as the timer queue's delay patterns make them.
 struct ChangeMix {
     const char* title;
-    int appendPercent;   // a key after every other
-    int prependPercent;  // a key before every other
-    int insertPercent;   // a key anywhere
+    int appendPercent;      // a key after every other
+    int prependPercent;     // a key before every other
+    int insertPercent;      // a key anywhere
     int eraseFirstPercent;  // the earliest key leaves (the rest: a key anywhere leaves)
     int target;             // the entries the run hovers around
     int laterTarget;        // ... in its second half
@@ -158,9 +158,13 @@ TEST(ExpiryIndexTest, RunsChangeInPlaceAndTheEndsAreFound)
 // Times order as the index's keys, across the sign of the seconds and of the nanoseconds.
 TEST(ExpiryIndexTest, KeysOrderAsTimes)
 {
-    const xTime times[] = {MakeTime(-2147483647 - 1, -999999999), MakeTime(-2147483647 - 1, 0),
-                           MakeTime(-5, -999999999), MakeTime(-5, 0),
-                           MakeTime(-1, 999999999), MakeTime(0, 0),  MakeTime(0, 1),
+    const xTime times[] = {MakeTime(-2147483647 - 1, -999999999),
+                           MakeTime(-2147483647 - 1, 0),
+                           MakeTime(-5, -999999999),
+                           MakeTime(-5, 0),
+                           MakeTime(-1, 999999999),
+                           MakeTime(0, 0),
+                           MakeTime(0, 1),
                            MakeTime(2147483647, 999999999)};
     for (std::size_t i = 1; i < std::size(times); ++i)
         EXPECT_LT(ExpiryKeyOf(times[i - 1]), ExpiryKeyOf(times[i])) << i;

@@ -132,18 +132,17 @@ constexpr const char* kTooEarly = "Addition in sort Time|Time overflow. Result i
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeSumRange,
-    ::testing::Values(TimeSumRangeCase{"usual", {1000, 0}, {50, 500000000}, {1050, 500000000}, ""},
-                      TimeSumRangeCase{"carried", {1, 600000000}, {0, 500000000}, {2, 100000000}, ""},
-                      TimeSumRangeCase{"negative delay", {5, 0}, {-7, 0}, {-2, 0}, ""},
-                      TimeSumRangeCase{"to the largest time", {2147482000, 0}, {1647, 0}, xMaxTime, ""},
-                      TimeSumRangeCase{"into the last second", {2147483647, 0}, {0, 500000000}, {2147483647, 500000000},
-                                       ""},
-                      TimeSumRangeCase{"past the largest time", {2147482861, 0}, {1000, 0}, xMaxTime, kTooLate},
-                      TimeSumRangeCase{"carried past it", {2147483647, 600000000}, {0, 500000000}, xMaxTime, kTooLate},
-                      TimeSumRangeCase{"largest delay", {2147483647, 0}, {2147483647, 999999999}, xMaxTime, kTooLate},
-                      TimeSumRangeCase{"to the smallest time", {-2147483647, 0}, {-1, 0}, kSmallestTime, ""},
-                      TimeSumRangeCase{"below the smallest time", {-2147483647, 0}, {-2, 0}, kSmallestTime,
-                                       kTooEarly}),
+    ::testing::Values(
+        TimeSumRangeCase{"usual", {1000, 0}, {50, 500000000}, {1050, 500000000}, ""},
+        TimeSumRangeCase{"carried", {1, 600000000}, {0, 500000000}, {2, 100000000}, ""},
+        TimeSumRangeCase{"negative delay", {5, 0}, {-7, 0}, {-2, 0}, ""},
+        TimeSumRangeCase{"to the largest time", {2147482000, 0}, {1647, 0}, xMaxTime, ""},
+        TimeSumRangeCase{"into the last second", {2147483647, 0}, {0, 500000000}, {2147483647, 500000000}, ""},
+        TimeSumRangeCase{"past the largest time", {2147482861, 0}, {1000, 0}, xMaxTime, kTooLate},
+        TimeSumRangeCase{"carried past it", {2147483647, 600000000}, {0, 500000000}, xMaxTime, kTooLate},
+        TimeSumRangeCase{"largest delay", {2147483647, 0}, {2147483647, 999999999}, xMaxTime, kTooLate},
+        TimeSumRangeCase{"to the smallest time", {-2147483647, 0}, {-1, 0}, kSmallestTime, ""},
+        TimeSumRangeCase{"below the smallest time", {-2147483647, 0}, {-2, 0}, kSmallestTime, kTooEarly}),
     [](const ::testing::TestParamInfo<TimeSumRangeCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)

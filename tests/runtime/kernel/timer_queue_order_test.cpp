@@ -70,17 +70,16 @@ std::vector<xTime> IndexedAroundTheMaximumTime()
     return expiries;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, TimerQueueOrder,
-                         ::testing::Values(OrderCase{"rising", {t1, t2, t3}}, OrderCase{"falling", {t3, t2, t1}},
-                                           OrderCase{"into the middle", {t1, t3, t2, t1half}},
-                                           OrderCase{"equal times among others", {t2, t1, t2, t3, t2, t1}},
-                                           OrderCase{"by nanoseconds", {t1half, t1, t1half, t2}},
-                                           OrderCase{"at the maximum time", {xMaxTime, t2, xMaxTime, t1}},
-                                           OrderCase{"beyond the maximum time",
-                                                     {beyondMaxTime, xMaxTime, t1, beyondMaxTime, xMaxTime}},
-                                           OrderCase{"indexed, at and beyond the maximum time",
-                                                     IndexedAroundTheMaximumTime()}),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TimerQueueOrder,
+    ::testing::Values(OrderCase{"rising", {t1, t2, t3}}, OrderCase{"falling", {t3, t2, t1}},
+                      OrderCase{"into the middle", {t1, t3, t2, t1half}},
+                      OrderCase{"equal times among others", {t2, t1, t2, t3, t2, t1}},
+                      OrderCase{"by nanoseconds", {t1half, t1, t1half, t2}},
+                      OrderCase{"at the maximum time", {xMaxTime, t2, xMaxTime, t1}},
+                      OrderCase{"beyond the maximum time", {beyondMaxTime, xMaxTime, t1, beyondMaxTime, xMaxTime}},
+                      OrderCase{"indexed, at and beyond the maximum time", IndexedAroundTheMaximumTime()}),
+    ByName());
 
 }  // namespace
 }  // namespace kernel_test

@@ -348,8 +348,8 @@ TEST_F(ReaderTest, BlocksMadeByTheReaderAreFreedWithTheirValues)
     ASSERT_EQ(Read("(: 1.5, 2.5, 3.5 :)", &block, &realBufferSort.head), 1) << messages_;
     FreeValue(&block, &realBufferSort.head);
     EXPECT_EQ(block, nullptr);
-    const xSortDescriptor charPointerSort = {xPredefCharPointer, 0, sizeof(char*), nullptr, "CharStar", nullptr,
-                                             nullptr};
+    const xSortDescriptor charPointerSort = {xPredefCharPointer, 0,       sizeof(char*), nullptr,
+                                             "CharStar",         nullptr, nullptr};
     char* text = nullptr;
     ASSERT_EQ(Read("'abc'", &text, &charPointerSort), 1) << messages_;
     ASSERT_EQ(Read("'de'", &text, &charPointerSort), 1) << messages_;

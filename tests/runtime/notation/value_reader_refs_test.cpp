@@ -185,10 +185,9 @@ TEST_F(RefReaderTest, AnOwnValueTakesTheDataOfAnEarlierRef)
         xRefValue ref;
         xRefValue own;
     };
-    const xRefSortDescriptor ownIntegerSort = {
-        {xOwn, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign, sizeof(xRefValue), nullptr, "Own_integer",
-         nullptr, nullptr},
-        &xIntegerDescriptor};
+    const xRefSortDescriptor ownIntegerSort = {{xOwn, xSortHasDynamicParts | xSortDeepEqual | xSortDeepAssign,
+                                                sizeof(xRefValue), nullptr, "Own_integer", nullptr, nullptr},
+                                               &xIntegerDescriptor};
     const xStructComponent components[] = {
         {&fxRefIntegerSort.head, "ref", offsetof(RefThenOwn, ref), nullptr},
         {&ownIntegerSort.head, "own", offsetof(RefThenOwn, own), nullptr},

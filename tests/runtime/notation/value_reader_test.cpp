@@ -256,8 +256,8 @@ TEST_F(ReaderTest, TextsLongerThanALineReadBackWhole)
         const xSortDescriptor* sort;
         std::size_t length;
     } const cases[] = {
-        {&xCharstringDescriptor, 12000},  {&xCharstringDescriptor, 100000}, {&xIA5StringDescriptor, 20000},
-        {&xBitStringDescriptor, 12000},   {&xOctetStringDescriptor, 12000}, {&fxTextStringSort.head, 3},
+        {&xCharstringDescriptor, 12000}, {&xCharstringDescriptor, 100000}, {&xIA5StringDescriptor, 20000},
+        {&xBitStringDescriptor, 12000},  {&xOctetStringDescriptor, 12000}, {&fxTextStringSort.head, 3},
     };
     for (const LongCase& c : cases) {
         for (const bool typed : {false, true}) {

@@ -191,8 +191,7 @@ const RoundTripCase kCases[] = {
     {"duration", &xDurationDescriptor, Holding<xTime>({12, 500000000})},
     {"negative duration", &xDurationDescriptor, Holding<xTime>({-90, -500000000})},
     {"smallest duration", &xDurationDescriptor, Holding<xTime>({INT32_MIN, 0})},
-    {"last nanosecond of the smallest duration", &xDurationDescriptor, Holding<xTime>({INT32_MIN, -999999999}),
-     false},
+    {"last nanosecond of the smallest duration", &xDurationDescriptor, Holding<xTime>({INT32_MIN, -999999999}), false},
     {"null pid", &xPIdDescriptor, [](void* value) { static_cast<xPId*>(value)->local = nullptr; }},
     {"charstring", &xCharstringDescriptor, Text("it's\nx")},
     {"empty charstring", &xCharstringDescriptor, Holding<xCharstringValue>(nullptr)},
@@ -306,8 +305,7 @@ TEST_P(RoundTrip, WrittenTextReadsBackToAnEqualValue)
                 EXPECT_EQ(rest_, "") << where << ": " << written;
                 EXPECT_EQ(WriteIn(setting, back.data(), c.sort), written) << where;
                 if (c.exact) {
-                    EXPECT_TRUE(IsValueEqualKeeping(original.data(), back.data(), c.sort))
-                        << where << ": " << written;
+                    EXPECT_TRUE(IsValueEqualKeeping(original.data(), back.data(), c.sort)) << where << ": " << written;
                 }
                 EXPECT_TRUE(GuardIntact(back, c.sort)) << where;
                 FreeValue(original.data(), c.sort);

@@ -135,12 +135,12 @@ TEST(PassedByPointer, OnlySortsWhoseValueIsOnePointer)
     EXPECT_FALSE(IsPassedByPointer(&xBitStringDescriptor));
     EXPECT_FALSE(IsPassedByPointer(&fxRecordSort.head));
     // A sort inheriting one of each, through a syntype: judged by the sort at the end of the chain.
-    const xSyntypeDescriptor inheritsText = {
-        {xInherits, fxShortTextSort.head.flags, fxShortTextSort.head.size, nullptr, "Text_kind", nullptr, nullptr},
-        &fxShortTextSort.head};
-    const xSyntypeDescriptor inheritsRecord = {
-        {xInherits, fxRecordSort.head.flags, fxRecordSort.head.size, nullptr, "Record_kind", nullptr, nullptr},
-        &fxRecordSort.head};
+    const xSyntypeDescriptor inheritsText = {{xInherits, fxShortTextSort.head.flags, fxShortTextSort.head.size, nullptr,
+                                              "Text_kind", nullptr, nullptr},
+                                             &fxShortTextSort.head};
+    const xSyntypeDescriptor inheritsRecord = {{xInherits, fxRecordSort.head.flags, fxRecordSort.head.size, nullptr,
+                                                "Record_kind", nullptr, nullptr},
+                                               &fxRecordSort.head};
     EXPECT_TRUE(IsPassedByPointer(&inheritsText.head));
     EXPECT_FALSE(IsPassedByPointer(&inheritsRecord.head));
 }
