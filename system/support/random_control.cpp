@@ -8,6 +8,7 @@
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/error_reports.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
@@ -26,7 +27,7 @@ constexpr std::uint32_t kSeedTextSize = 14;
 
 void TraceCall(const char* name)
 {
-    if (xSystem.IsTraceEventOn(xOperatorCallTraceEvent)) PrintFormatted("      %s\n", name);
+    if (AreEventsTrapped() && xSystem.IsTraceEventOn(xOperatorCallTraceEvent)) PrintFormatted("      %s\n", name);
 }
 
 void Report(const char* name, const char* message)

@@ -11,6 +11,7 @@
 #include "runtime/host/host.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/terminal_fixture.h"
 #include "system/support/random_control.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         ResetKernelGlobals();
+        ResetKernelTraps();
         ResetSystemState();
         SetConsoleStream(console_.stream());
         ClearErrorFlag();
@@ -205,6 +207,15 @@ TEST_F(RandomControlTest, CallsAreTracedAtTheOperatorEvent)
     xRandomControl defined = DefineSeed(1);
     FreeAndClear(defined);
     EXPECT_EQ(TakeConsole(), "      Erlang\n      Random\n      Random\n");
+}
+
+// With the events bit clear, as the monitor leaves it when nothing is traced, the operators ask nothing.
+TEST_F(RandomControlTest, CallsAreNotTracedWithTheEventsBitClear)
+{
+    xSystem.IsTraceEventOn = [](int) { return true; };
+    ClearTraps(xTrapEvents);
+    Erlang(1, 2, &seed_);
+    EXPECT_EQ(TakeConsole(), "");
 }
 
 // The seed is written as the Integer with its bits, in the Integer output mode, and read back from that
