@@ -89,6 +89,12 @@ protected:
     void TearDown() override
     {
         SetTraps(xTrapEvents);
+        // A returned frame waits on the node's free list for the next call.
+        while (freeFrames != nullptr) {
+            xProcedureInstance* frame = freeFrames;
+            freeFrames = frame->callerFrame;
+            FreeAndClear(frame);
+        }
         SignalKernelTest::TearDown();
     }
 
