@@ -14,7 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace testbus {
 
@@ -46,6 +49,29 @@ void UseTerminal(const char* name)
     ::close(terminal);
 }
 
+// This process's environment with the given variables set, or taken out where the value is empty.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes)
+{
+    std::vector<std::string> variables;
+    for (char** at = environ; *at != nullptr; ++at) {
+        const std::string variable = *at;
+        if (changes.count(variable.substr(0, variable.find('='))) == 0) variables.push_back(variable);
+    }
+    for (const auto& [name, value] : changes)
+        if (!value.empty()) variables.push_back(name + "=" + value);
+    return variables;
+}
+
+// The null-terminated list of the words, as execve takes it; valid while the words are.
+std::vector<char*> PointersTo(std::vector<std::string>& words)
+{
+    std::vector<char*> pointers;
+    for (auto& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
 std::string SimulatorPath()
@@ -70,6 +96,12 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments,
     const std::string path = SimulatorPath();
     std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    // The child of a process with threads (the broker's, the tools') may only make system calls until it
+    // executes the program: a thread that held the allocator's lock at the fork leaves it locked in the child.
+    // So its arguments and environment are made here.
+    std::vector<char*> argv = PointersTo(words);
+    std::vector<std::string> variables = EnvironmentWith(environment);
+    std::vector<char*> envp = PointersTo(variables);
     pid_ = ::fork();
     if (pid_ == 0) {
         RestoreFreshSignals();
@@ -79,17 +111,7 @@ SimulatorProcess::SimulatorProcess(const std::vector<std::string>& arguments,
             ::dup2(toChild[0], 0);
             ::dup2(fromChild[1], 1);
         }
-        for (const auto& [name, value] : environment) {
-            if (value.empty())
-                ::unsetenv(name.c_str());
-            else
-                ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        for (auto& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
+        ::execve(path.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     if (onTerminal) {

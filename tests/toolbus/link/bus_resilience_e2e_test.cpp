@@ -149,8 +149,9 @@ TEST_P(OrganizerDirectory, IsEnteredWholeOrReported)
     organizer.AnswerRequest(5118, "0 " + wanted);
     FakeTool ui(broker.Port(), 18000);
     ui.AnswerRequests({18102, 18103});
+    ASSERT_NE(ui.Id(), 0);
     SimulatorProcess simulator({"-velo", std::to_string(ui.Id())}, AtBroker(broker));
-    ASSERT_TRUE(ui.WaitForMessage(18102, kPatienceMs)) << ui.OutputText();
+    ASSERT_TRUE(ui.WaitForMessage(18102, kPatienceMs)) << ui.OutputText() << simulator.Output();
     if (c.exists) {
         EXPECT_EQ(simulator.WorkingDirectory(), wanted);
     } else {
