@@ -274,6 +274,16 @@ protected:
         lastCheck_ = CheckVariableBreakpoints();
         return Console().substr(before);
     }
+    // Proc's local Integer x in the symbol table, and a frame of Proc, called from the outer frame, that holds it.
+    void MakeFrameWithLocal(xVariableNode* local, xFrameWithLocal* frame)
+    {
+        *local = {{xVariableEC, nullptr, nullptr, &proc_.head, "x"},       nullptr, &xIntegerDescriptor,
+                  static_cast<std::int32_t>(offsetof(xFrameWithLocal, x)), 0,       0};
+        InsertSymbolNode(&local->head);
+        frame->head.procedureNode = &proc_;
+        frame->head.RestartPRD = ProcFunction;
+        frame->head.callerFrame = &outer_;
+    }
     int lastCheck_ = 0;
 };
 
@@ -337,13 +347,9 @@ TEST_F(VariableBreakpointTest, AStoppedOwnerRemovesTheBreakpointAndItsCommandSti
 
 TEST_F(VariableBreakpointTest, AReturnedProcedureRemovesTheBreakpointOnItsLocal)
 {
-    xVariableNode local{{xVariableEC, nullptr, nullptr, &proc_.head, "x"},       nullptr, &xIntegerDescriptor,
-                        static_cast<std::int32_t>(offsetof(xFrameWithLocal, x)), 0,       0};
-    InsertSymbolNode(&local.head);
+    xVariableNode local{};
     xFrameWithLocal frame{};
-    frame.head.procedureNode = &proc_;
-    frame.head.RestartPRD = ProcFunction;
-    frame.head.callerFrame = &outer_;
+    MakeFrameWithLocal(&local, &frame);
     frame.x = 1;
     record_.header.activeProcedure = &frame.head;
     ScopeTo(&record_.header, &frame.head);
@@ -378,13 +384,9 @@ TEST_F(VariableBreakpointTest, ASavedBreakpointNamesTheInstanceOnlyWhileItLivesA
         {"a stopped instance's variable", xWatchedVariable::OfAStoppedInstance, "Breakpoint-Variable n Now\n"},
         {"a procedure frame's local", xWatchedVariable::InAProcedureFrame, "Breakpoint-Variable x Now\n"},
     };
-    xVariableNode local{{xVariableEC, nullptr, nullptr, &proc_.head, "x"},       nullptr, &xIntegerDescriptor,
-                        static_cast<std::int32_t>(offsetof(xFrameWithLocal, x)), 0,       0};
-    InsertSymbolNode(&local.head);
+    xVariableNode local{};
     xFrameWithLocal frame{};
-    frame.head.procedureNode = &proc_;
-    frame.head.RestartPRD = ProcFunction;
-    frame.head.callerFrame = &outer_;
+    MakeFrameWithLocal(&local, &frame);
     xLocalPId fresh{&record_.header, 2, 0, 0};
     char folder[] = "/tmp/quorvex-breakpoints-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
