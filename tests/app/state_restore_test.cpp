@@ -22,6 +22,7 @@
 #include "support/case_name.h"
 #include "support/case_print.h"
 #include "support/count_pieces.h"
+#include "support/piped_lines.h"
 
 namespace app_test {
 namespace {
@@ -226,14 +227,7 @@ public:
 private:
     void Feed()
     {
-        // A write to a pipe whose reader has gone fails with EPIPE; the signal it raises stays with this thread.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        int fd = -1;
-        while (!stop_ && (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int fd = OpenPipeForWriting(path_, stop_);
         if (fd < 0) return;
         fcntl(fd, F_SETFL, 0);
         const std::string endless(1 << 16, 'x');

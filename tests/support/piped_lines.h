@@ -14,6 +14,21 @@
 #include <string>
 #include <thread>
 
+// The writing end of the named pipe, once a reader has opened it (non-blocking); -1 when stop comes first. A
+// write to a pipe whose reader has gone then fails with EPIPE: the signal it raises is blocked in the calling
+// thread, the pipe's writer.
+inline int OpenPipeForWriting(const std::string& path, const std::atomic<bool>& stop)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    int fd = -1;
+    while (!stop && (fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fd;
+}
+
 class PipedLines {
 public:
     // Endless unless size is given: then the line comes until size bytes have passed, and lastLine ends it.
@@ -37,14 +52,7 @@ public:
 private:
     void Fill()
     {
-        // A write to a pipe whose reader has gone fails with EPIPE; the signal it raises stays with this thread.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        int fd = -1;
-        while (!stop_ && (fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int fd = OpenPipeForWriting(path_, stop_);
         std::string lines;
         for (int i = 0; i < 1000; ++i)
             lines += line_;
