@@ -4,6 +4,7 @@
 #include "runtime/host/termination.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,27 @@ int SeekDescriptor(void* cookie, off64_t* offset, int whence)
 
 int CloseDescriptor(void* cookie) { return ::close(DescriptorOf(cookie)); }
 
+// What fits is written at once; the rest waits for the reader to make room, taking a signal meanwhile. While the
+// program ends on a signal nothing more is waited for.
+ssize_t WriteWhenWritable(void* cookie, const char* buffer, std::size_t size)
+{
+    const int fd = DescriptorOf(cookie);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(fd, buffer + written, size - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count == 0 || errno != EAGAIN || IsEndingOnTermination()) break;
+        pollfd room{fd, POLLOUT, 0};
+        PollTakingTermination(&room, 1, -1);
+    }
+    // A short count marks the stream failed.
+    return static_cast<ssize_t>(written);
+}
+
 std::FILE* OpenWaitingReader(int fd)
 {
     const cookie_io_functions_t functions = {ReadWhenReadable, nullptr, SeekDescriptor, CloseDescriptor};
@@ -89,6 +111,26 @@ std::FILE* OpenFileTakingTermination(const char* name, const char* mode)
     struct stat status = {};
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     std::FILE* file = flags == O_RDONLY && !regular ? OpenWaitingReader(fd) : ::fdopen(fd, mode);
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
+std::FILE* OpenWriterTakingTermination(const char* name)
+{
+    if (name == nullptr) return nullptr;
+    const int fd = OpenWithoutBlocking(name, OpenFlags("w"));
+    if (fd < 0) return nullptr;
+    struct stat status = {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    std::FILE* file = nullptr;
+    if (regular) {
+        file = ::fdopen(fd, "w");
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags != -1) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        const cookie_io_functions_t functions = {nullptr, WriteWhenWritable, nullptr, CloseDescriptor};
+        file = fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions);
+    }
     if (file == nullptr) ::close(fd);
     return file;
 }

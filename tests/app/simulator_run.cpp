@@ -6,6 +6,7 @@
 #include "support/fresh_signals.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -36,16 +37,21 @@ std::string SimulatorPath()
     return QUORVEX_SIMULATOR_PATH;
 }
 
+// The user and group "nobody": an ordinary user, whom file permissions bind.
+constexpr uid_t kNobody = 65534;
+
 // The child starts with the signals as a fresh program gets them, and leaves no core file.
-void PrepareChild(const std::string& directory, long fileSizeLimit)
+void PrepareChild(const std::string& directory, const xChildSettings& settings, bool otherUser)
 {
-    if (fileSizeLimit > 0) {
-        const rlimit size = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    if (settings.fileSizeLimit > 0) {
+        const rlimit size = {static_cast<rlim_t>(settings.fileSizeLimit), static_cast<rlim_t>(settings.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &size);
     }
     RestoreFreshSignals();
     const rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (settings.fileModeMask >= 0) umask(static_cast<mode_t>(settings.fileModeMask));
+    if (otherUser && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
 }
 
@@ -69,11 +75,16 @@ void UseTerminal(const char* name)
 
 }  // namespace
 
-SimulatorRun::SimulatorRun(xConsole console, long fileSizeLimit) : console_(console)
+SimulatorRun::SimulatorRun(xConsole console, long fileSizeLimit) : SimulatorRun(console, xChildSettings{fileSizeLimit})
+{}
+
+SimulatorRun::SimulatorRun(xConsole console, const xChildSettings& settings) : console_(console)
 {
     char pattern[] = "/tmp/simulator-run-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     directory_ = pattern;
+    otherUser_ = settings.ordinaryUser && geteuid() == 0;
+    if (otherUser_ && chown(pattern, kNobody, kNobody) != 0) return;
     const std::string path = SimulatorPath();
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
@@ -87,7 +98,7 @@ SimulatorRun::SimulatorRun(xConsole console, long fileSizeLimit) : console_(cons
     const std::string terminalName = master >= 0 ? ptsname(master) : "";
     pid_ = fork();
     if (pid_ == 0) {
-        PrepareChild(directory_, fileSizeLimit);
+        PrepareChild(directory_, settings, otherUser_);
         if (console == xConsole::Terminal) {
             UseTerminal(terminalName.c_str());
         } else {
@@ -206,6 +217,12 @@ std::optional<xEnd> SimulatorRun::WaitForEnd(int timeoutMs)
         if (output_ < 0) usleep(10000);
     }
     return end_;
+}
+
+void SimulatorRun::GiveToChild(const std::string& name) const
+{
+    if (!otherUser_) return;
+    [[maybe_unused]] const int given = lchown(PathOf(name).c_str(), kNobody, kNobody);
 }
 
 std::string SimulatorRun::FileText(const std::string& name) const { return ::FileText(directory_ + "/" + name); }

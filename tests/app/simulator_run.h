@@ -36,11 +36,19 @@ struct xEnd {
     int number;  // the exit code or the signal
 };
 
+// What the child runs with besides its console.
+struct xChildSettings {
+    long fileSizeLimit = 0;     // bytes; positive: the largest file it may write, as a shell's "ulimit -f" sets it
+    bool ordinaryUser = false;  // tests run as root: the child runs as "nobody", who owns the scratch directory
+    int fileModeMask = -1;      // the child's umask; -1: the test's own
+};
+
 class SimulatorRun {
 public:
     // Starts "quorvex-sim -nozyt" in a new scratch directory; a positive fileSizeLimit (bytes) is the largest file
     // it may write, as a shell's "ulimit -f" sets it.
     explicit SimulatorRun(xConsole console, long fileSizeLimit = 0);
+    SimulatorRun(xConsole console, const xChildSettings& settings);
     ~SimulatorRun();
     SimulatorRun(const SimulatorRun&) = delete;
     SimulatorRun& operator=(const SimulatorRun&) = delete;
@@ -49,6 +57,9 @@ public:
     pid_t Pid() const { return pid_; }
     // The path of a file in the scratch directory, the simulator's working directory.
     std::string PathOf(const std::string& name) const { return directory_ + "/" + name; }
+    // Gives a file or directory that the test made in the scratch directory to the child's user, as if that user
+    // had made it (nothing to do when the child runs as the test's user).
+    void GiveToChild(const std::string& name) const;
     void Type(const std::string& text);
     // Waits until the output read so far holds the text `count` times (terminal and pipe); false after the time.
     bool WaitForOutput(const std::string& text, int timeoutMs, int count = 1);
@@ -70,6 +81,7 @@ private:
 
     xConsole console_;
     std::string directory_;
+    bool otherUser_ = false;  // the child runs as "nobody"
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;

@@ -1,20 +1,31 @@
 // The commands that write a whole file (Save-State, Save-Breakpoints, Save-Delay, Print-Coverage-Table) never
-// destroy the earlier file of the name: a write that fails leaves it as it was, one that succeeds takes its place
-// with its permissions, and a symbolic link stays a link to the file written.
+// destroy the earlier file of the name: a write that fails leaves it as it was, whatever the name is (a symbolic
+// link, a file with another name, a file in a folder where no file may be made), one that succeeds takes its place
+// with its permissions, a file that may not be written or that an open log writes is refused, and a save into a
+// pipe never holds off a termination signal. The files that the program reads and makes besides: a folder given
+// as a file to read, the console as a log, the mode of new files.
 #include "app/simulator_run.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/case_name.h"
+#include "support/count_pieces.h"
 
 namespace app_test {
 namespace {
@@ -23,6 +34,10 @@ constexpr int kWide = 30000;  // milliseconds: a bound on waits, never a measure
 // Smaller than every file the commands write here, larger than nothing else the simulator writes to a file.
 constexpr long kFileSizeLimit = 64;
 constexpr const char* kEarlier = "! The earlier save: every byte of it stays.\n";
+// Lines that make every file the commands write larger than a pipe's smallest buffer and than a page of a file
+// system, with room to spare.
+constexpr int kGrowthLines = 200;
+constexpr int kPage = 4096;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -47,23 +62,112 @@ std::set<std::string> NamesIn(const std::string& directory)
     return names;
 }
 
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 struct WholeFileCase {
     const char* title;
     const char* before;   // commands that give the file something to hold
-    const char* command;  // writes "earlier.sta"
+    const char* command;  // followed by the file's name
     const char* failure;  // what the command tells when the file could not be written
+    const char* growth;   // a command that adds to the file; empty when the file is large already
 };
 
 const WholeFileCase kCommands[] = {
-    {"Save-State", "", "Save-State earlier.sta\n", "Error closing State file\n"},
+    {"Save-State", "", "Save-State", "Error closing State file\n", "Create Producer null\n"},
     {"Save-Breakpoints",
      "Breakpoint-Output approveRead Consumer - Io 1 - -\nBreakpoint-Output approveWrite Producer - Io 1 - -\n",
-     "Save-Breakpoints earlier.sta\n", "Error saving breakpoints\n"},
-    {"Save-Delay", "", "Save-Delay earlier.sta\n", "Error saving delays\n"},
-    {"Print-Coverage-Table", "", "Print-Coverage-Table earlier.sta\n", "Error closing Test coverage file\n"},
+     "Save-Breakpoints", "Error saving breakpoints\n", "Breakpoint-Output approveRead Consumer - Io 1 - -\n"},
+    {"Save-Delay", "", "Save-Delay", "Error saving delays\n",
+     "Define-At-Delay #ZYTREF(SDL,C:\\temp\\TRIALBOXKELMOR7\\Io.spr(1),122(60,35),1,1) 5\n"},
+    {"Print-Coverage-Table", "", "Print-Coverage-Table", "Error closing Test coverage file\n", ""},
 };
 
 void PrintTo(const WholeFileCase& c, std::ostream* out) { *out << c.title; }
+
+// The command line that writes the file of the name.
+std::string WriteInto(const WholeFileCase& c, const std::string& name)
+{
+    return std::string(c.command) + " " + name + "\n";
+}
+
+// The commands before, with the growth that makes the file larger than a page.
+std::string LargeFile(const WholeFileCase& c)
+{
+    std::string typed = std::string("Set-Trace 0\n") + c.before;
+    for (int i = 0; i < kGrowthLines; ++i)
+        typed += c.growth;
+    return typed;
+}
+
+// The earlier files of three names that can only be written where they are, or beside another name: a symbolic
+// link "link.sta" to "target.sta", "hard.sta" with the second name "other.sta", and "earlier.sta" in "folder",
+// where no file may be made; all in the folder `in` of the scratch directory, and the child's.
+void MakeEarlierFiles(const SimulatorRun& run, const std::string& in)
+{
+    WriteFile(run.PathOf(in + "target.sta"), kEarlier);
+    ASSERT_EQ(symlink("target.sta", run.PathOf(in + "link.sta").c_str()), 0);
+    WriteFile(run.PathOf(in + "hard.sta"), kEarlier);
+    ASSERT_EQ(link(run.PathOf(in + "hard.sta").c_str(), run.PathOf(in + "other.sta").c_str()), 0);
+    ASSERT_EQ(mkdir(run.PathOf(in + "folder").c_str(), 0755), 0);
+    WriteFile(run.PathOf(in + "folder/earlier.sta"), kEarlier);
+    for (const char* name : {"target.sta", "link.sta", "hard.sta", "folder", "folder/earlier.sta"})
+        run.GiveToChild(in + name);
+    ASSERT_EQ(chmod(run.PathOf(in + "folder").c_str(), 0555), 0);
+}
+
+std::string WriteEarlierFiles(const WholeFileCase& c, const std::string& in)
+{
+    return WriteInto(c, in + "link.sta") + WriteInto(c, in + "hard.sta") + WriteInto(c, in + "folder/earlier.sta");
+}
+
+void ExpectEarlierFilesKept(const SimulatorRun& run, const std::string& in)
+{
+    chmod(run.PathOf(in + "folder").c_str(), 0755);
+    for (const char* name : {"target.sta", "hard.sta", "other.sta", "folder/earlier.sta"})
+        EXPECT_EQ(run.FileText(in + name), kEarlier) << name;
+    struct stat status = {};
+    ASSERT_EQ(lstat(run.PathOf(in + "link.sta").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(stat(run.PathOf(in + "hard.sta").c_str(), &status), 0);
+    EXPECT_EQ(status.st_nlink, 2u);
+    EXPECT_EQ(NamesIn(run.PathOf(in + "folder")), std::set<std::string>{"earlier.sta"});
+}
+
+// A small file system of its own, mounted on a folder of the scratch directory for the test's length.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& path) : path_(path)
+    {
+        if (mkdir(path.c_str(), 0755) != 0) return;
+        mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    // Every free block taken by the file of the name.
+    bool Fill(const std::string& name) const
+    {
+        const int fd = open((path_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        const std::string block(kPage, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {}
+        const bool full = errno == ENOSPC;
+        close(fd);
+        return full;
+    }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
 
 class WholeFileTest : public ::testing::TestWithParam<WholeFileCase> {};
 
@@ -75,13 +179,152 @@ TEST_P(WholeFileTest, AFailedWriteKeepsTheEarlierFile)
     SimulatorRun run(xConsole::Pipe, kFileSizeLimit);
     ASSERT_TRUE(run.Started());
     WriteFile(run.PathOf("earlier.sta"), kEarlier);
-    run.Type(std::string("Set-Trace 0\n") + c.before + c.command);
+    run.Type(std::string("Set-Trace 0\n") + c.before + WriteInto(c, "earlier.sta"));
     ASSERT_TRUE(run.WaitForOutput(c.failure, kWide)) << run.Output();
     run.Type("Exit\n");
     ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
     EXPECT_EQ(run.FileText("earlier.sta"), kEarlier);
     const std::set<std::string> names = {"earlier.sta", "stderr.txt"};
     EXPECT_EQ(NamesIn(run.PathOf("")), names);
+}
+
+// A file that its owner made read-only is refused, as a shell's write to it is, and stays as it was.
+TEST_P(WholeFileTest, AFileThatMayNotBeWrittenIsRefused)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::Pipe, xChildSettings{.ordinaryUser = true});
+    ASSERT_TRUE(run.Started());
+    WriteFile(run.PathOf("earlier.sta"), kEarlier);
+    run.GiveToChild("earlier.sta");
+    ASSERT_EQ(chmod(run.PathOf("earlier.sta").c_str(), 0444), 0);
+    run.Type(std::string("Set-Trace 0\n") + c.before + WriteInto(c, "earlier.sta"));
+    ASSERT_TRUE(run.WaitForOutput("File earlier.sta could not be created\n", kWide)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    EXPECT_EQ(run.FileText("earlier.sta"), kEarlier);
+    EXPECT_EQ(PermissionsOf(run.PathOf("earlier.sta")), 0444u);
+    const std::set<std::string> names = {"earlier.sta", "stderr.txt"};
+    EXPECT_EQ(NamesIn(run.PathOf("")), names);
+}
+
+// Past "ulimit -f", a symbolic link, a file with a second name and a file in a folder where no file may be made
+// keep every byte of the earlier file, the link and the second name.
+TEST_P(WholeFileTest, AFailedWriteKeepsTheEarlierFileOfEveryKindOfName)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::Pipe, xChildSettings{.fileSizeLimit = kFileSizeLimit, .ordinaryUser = true});
+    ASSERT_TRUE(run.Started());
+    MakeEarlierFiles(run, "");
+    run.Type(LargeFile(c) + WriteEarlierFiles(c, ""));
+    ASSERT_TRUE(run.WaitForOutput(c.failure, kWide, 3)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    ExpectEarlierFilesKept(run, "");
+    const std::set<std::string> names = {"target.sta", "link.sta", "hard.sta", "other.sta", "folder", "stderr.txt"};
+    EXPECT_EQ(NamesIn(run.PathOf("")), names);
+}
+
+// The same names on a file system with no free block left.
+TEST_P(WholeFileTest, AFullFileSystemKeepsTheEarlierFileOfEveryKindOfName)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::Pipe, xChildSettings{.ordinaryUser = true});
+    ASSERT_TRUE(run.Started());
+    SmallFileSystem full(run.PathOf("full"));
+    if (!full.Mounted()) GTEST_SKIP() << "no file system may be mounted here (mounting a tmpfs needs root)";
+    run.GiveToChild("full");
+    MakeEarlierFiles(run, "full/");
+    ASSERT_TRUE(full.Fill("filler"));
+    run.Type(LargeFile(c) + WriteEarlierFiles(c, "full/"));
+    ASSERT_TRUE(run.WaitForOutput(c.failure, kWide, 3)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    ExpectEarlierFilesKept(run, "full/");
+    const std::set<std::string> names = {"target.sta", "link.sta", "hard.sta", "other.sta", "folder", "filler"};
+    EXPECT_EQ(NamesIn(run.PathOf("full")), names);
+}
+
+// The file of an open signal log is refused, as those of the other logs are: the log keeps every line, the same
+// as a second log of the same signals.
+TEST_P(WholeFileTest, TheFileOfAnOpenSignalLogIsRefused)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::Pipe);
+    ASSERT_TRUE(run.Started());
+    run.Type("Set-Trace 0\nSignal-Log - s.txt\nSignal-Log - witness.txt\nProceed-Until 1001\n");
+    run.Type(c.before + WriteInto(c, "s.txt") + "Remove-All-Breakpoints\nProceed-Until 1200\nNow\n");
+    ASSERT_TRUE(run.WaitForOutput("File s.txt is written by the open signal log: it is not overwritten\n", kWide))
+        << run.Output();
+    ASSERT_TRUE(run.WaitForOutput("Now = 1200", kWide)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    const std::string log = run.FileText("s.txt");
+    const std::string witness = run.FileText("witness.txt");
+    ASSERT_EQ(log.rfind("Signal log for system", 0), 0u) << log.substr(0, 200);
+    EXPECT_GT(Count(witness, "\n"), 2);
+    EXPECT_EQ(log.substr(log.find('\n')), witness.substr(witness.find('\n')));
+}
+
+// A save into a named pipe whose reader takes the text slowly: a termination signal ends the program while the
+// reader is still far from the end of the file, by the signal, with the MSC log completed.
+TEST_P(WholeFileTest, ASaveIntoASlowlyReadPipeTakesATerminationSignal)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    const std::string pipe = run.PathOf("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, kPage), kPage);
+    run.Type("Start-Batch-MSC-Log 0 run.mpr\n" + LargeFile(c) + WriteInto(c, "whole.sta") + WriteInto(c, "pipe"));
+    // The pipe is full: the save waits for the reader.
+    int held = 0;
+    ASSERT_TRUE(Eventually(kWide, [&] { return ioctl(reader, FIONREAD, &held) == 0 && held == kPage; }));
+    const long whole = run.FileSize("whole.sta");
+    ASSERT_GT(whole, 2 * kPage);
+    run.Signal(SIGTERM);
+    long taken = 0;
+    char slice[32];
+    std::optional<xEnd> end;
+    for (int waited = 0; !end && waited < kWide; waited += 50) {
+        const ssize_t count = read(reader, slice, sizeof slice);
+        if (count > 0) taken += count;
+        end = run.WaitForEnd(50);
+    }
+    for (ssize_t count = 0; (count = read(reader, slice, sizeof slice)) > 0;)
+        taken += count;
+    close(reader);
+    ASSERT_TRUE(end.has_value()) << "still writing into the pipe";
+    EXPECT_TRUE(end->bySignal);
+    EXPECT_EQ(end->number, SIGTERM);
+    EXPECT_LT(taken, whole) << "the program ended only once the reader had taken the whole file";
+    EXPECT_TRUE(EndsWith(run.FileText("run.mpr"), "\nendmsc;\n"));
+}
+
+// A name that a save left beside the file when its program ended half-way is passed over, and kept: the new save
+// is whole.
+TEST_P(WholeFileTest, AStaleTemporaryNameIsPassedOver)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::Pipe);
+    ASSERT_TRUE(run.Started());
+    WriteFile(run.PathOf("earlier.sta"), kEarlier);
+    const std::string stale = ".saving-" + std::to_string(run.Pid()) + "-";
+    WriteFile(run.PathOf(stale + "1"), "stale\n");
+    ASSERT_EQ(symlink("earlier.sta", run.PathOf(stale + "2").c_str()), 0);
+    run.Type(std::string("Set-Trace 0\n") + c.before + WriteInto(c, "earlier.sta") + WriteInto(c, "whole.sta") +
+             "Now\n");
+    ASSERT_TRUE(run.WaitForOutput("Now = ", kWide)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    const std::string whole = run.FileText("whole.sta");
+    EXPECT_GT(whole.size(), 10u);
+    EXPECT_EQ(run.FileText("earlier.sta"), whole);
+    EXPECT_EQ(run.FileText(stale + "1"), "stale\n");
+    char target[64] = {};
+    ASSERT_GT(readlink(run.PathOf(stale + "2").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "earlier.sta");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WholeFileTest, ::testing::ValuesIn(kCommands), ByTitle());
@@ -118,6 +361,63 @@ TEST(WholeFile, AGoodSaveTakesThePlaceOfTheEarlierFile)
     EXPECT_EQ(run.FileText("target.sta"), saved);
     EXPECT_EQ(run.FileText("sub/in.sta"), saved);
     EXPECT_EQ(NamesIn(run.PathOf("sub")), std::set<std::string>{"in.sta"});
+}
+
+// A folder named as a file to read is no file of commands: the command ends and the next one runs.
+struct FolderReadCase {
+    const char* title;
+    const char* typed;  // names the folder "folder"
+};
+
+const FolderReadCase kFolderReads[] = {
+    {"Include-File", "Include-File folder\n"},
+    {"Restore-State", "Restore-State folder\n"},
+};
+
+void PrintTo(const FolderReadCase& c, std::ostream* out) { *out << c.title; }
+
+class FolderReadTest : public ::testing::TestWithParam<FolderReadCase> {};
+
+TEST_P(FolderReadTest, EndsTheCommand)
+{
+    SimulatorRun run(xConsole::Pipe);
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(mkdir(run.PathOf("folder").c_str(), 0755), 0);
+    run.Type(std::string("Set-Trace 0\n") + GetParam().typed + "Now\n");
+    ASSERT_TRUE(run.WaitForOutput("Now = 0.0000", kWide)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FolderReadTest, ::testing::ValuesIn(kFolderReads), ByTitle());
+
+// An interaction log on "stdout" is the console, also when "Log-On" opens it again after "Log-Off": no file of
+// that name is made, and the logged lines are shown twice each time.
+TEST(WholeFile, AConsoleLogOpenedAgainIsTheConsole)
+{
+    SimulatorRun run(xConsole::Pipe);
+    ASSERT_TRUE(run.Started());
+    run.Type("Set-Trace 0\nLog-On stdout\nNow\nLog-Off\nLog-On\nNow\nLog-Off\nExit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    EXPECT_EQ(Count(run.Output(), "Now = 0.0000\n"), 4) << run.Output();
+    EXPECT_EQ(NamesIn(run.PathOf("")), std::set<std::string>{"stderr.txt"});
+}
+
+// Every file the program makes is made as a new file is under the umask: 0644 under 022.
+TEST(WholeFile, NewFilesGetTheModeOfTheUmask)
+{
+    SimulatorRun run(xConsole::Pipe, xChildSettings{.fileModeMask = 022});
+    ASSERT_TRUE(run.Started());
+    run.Type(
+        "Set-Trace 0\nLog-On session.log\nCommand-Log-On commands.com\nStart-Batch-MSC-Log 0 run.mpr\n"
+        "Signal-Log - signals.log\nBreakpoint-Output approveRead - - - - - -\nSave-State state.sta\n"
+        "Save-Breakpoints breakpoints.com\nSave-Delay delays.com\nPrint-Coverage-Table table.cov\nExit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    for (const char* name : {"session.log", "commands.com", "run.mpr", "signals.log", "state.sta", "breakpoints.com",
+                             "delays.com", "table.cov"}) {
+        ASSERT_TRUE(NamesIn(run.PathOf("")).count(name)) << name << "\n" << run.Output();
+        EXPECT_EQ(PermissionsOf(run.PathOf(name)), 0644u) << name;
+    }
 }
 
 }  // namespace
