@@ -99,6 +99,27 @@ std::FILE* OpenWaitingReader(int fd)
     return fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "r", functions);
 }
 
+std::FILE* OpenWaitingWriter(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const cookie_io_functions_t functions = {nullptr, WriteWhenWritable, nullptr, CloseDescriptor};
+    return fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions);
+}
+
+// Opened without blocking; a file that is not a regular one gets the waiting stream when one is given, every other
+// file the descriptor's own stream.
+std::FILE* OpenStream(const char* name, const char* mode, std::FILE* (*waiting)(int fd))
+{
+    const int fd = OpenWithoutBlocking(name, OpenFlags(mode));
+    if (fd < 0) return nullptr;
+    struct stat status = {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    std::FILE* file = !regular && waiting != nullptr ? waiting(fd) : ::fdopen(fd, mode);
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
 }  // namespace
 
 std::FILE* OpenFileTakingTermination(const char* name, const char* mode)
@@ -106,31 +127,10 @@ std::FILE* OpenFileTakingTermination(const char* name, const char* mode)
     if (name == nullptr || mode == nullptr) return nullptr;
     const int flags = OpenFlags(mode);
     if (flags < 0) return std::fopen(name, mode);
-    const int fd = OpenWithoutBlocking(name, flags);
-    if (fd < 0) return nullptr;
-    struct stat status = {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    std::FILE* file = flags == O_RDONLY && !regular ? OpenWaitingReader(fd) : ::fdopen(fd, mode);
-    if (file == nullptr) ::close(fd);
-    return file;
+    return OpenStream(name, mode, flags == O_RDONLY ? OpenWaitingReader : nullptr);
 }
 
 std::FILE* OpenWriterTakingTermination(const char* name)
 {
-    if (name == nullptr) return nullptr;
-    const int fd = OpenWithoutBlocking(name, OpenFlags("w"));
-    if (fd < 0) return nullptr;
-    struct stat status = {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    std::FILE* file = nullptr;
-    if (regular) {
-        file = ::fdopen(fd, "w");
-    } else {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags != -1) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-        const cookie_io_functions_t functions = {nullptr, WriteWhenWritable, nullptr, CloseDescriptor};
-        file = fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions);
-    }
-    if (file == nullptr) ::close(fd);
-    return file;
+    return name == nullptr ? nullptr : OpenStream(name, "w", OpenWaitingWriter);
 }

@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "support/case_name.h"
 #include "support/case_print.h"
@@ -138,6 +141,41 @@ TEST(OpenFileTakingTermination, NamedPipeWithAReaderIsWrittenInPlace)
     EXPECT_EQ(::read(reader, text, sizeof text), 8);
     EXPECT_STREQ(text, "endmsc;\n");
     ::close(reader);
+}
+
+// A text larger than the pipe's buffer reaches a reader that takes it a piece at a time, every byte in order: the
+// writes wait for room and go on where they stopped.
+TEST(OpenWriterTakingTermination, NamedPipeTakesTheWholeTextThroughItsBuffer)
+{
+    ScratchDirectory scratch;
+    const std::string path = scratch.PathOf("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    constexpr int kBuffer = 4096;
+    ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, kBuffer), kBuffer);
+    std::string text;
+    for (int line = 0; text.size() < 5 * kBuffer; ++line)
+        text += "Define-At-Delay " + std::to_string(line) + " 5\n";
+    // Opened before the reads begin: a pipe without a writer reads as ended.
+    std::FILE* file = OpenWriterTakingTermination(path.c_str());
+    ASSERT_NE(file, nullptr);
+    std::thread writer([&] {
+        std::fputs(text.c_str(), file);
+        EXPECT_EQ(std::fclose(file), 0);
+    });
+    std::string taken;
+    char piece[100];
+    for (;;) {
+        pollfd input{reader, POLLIN, 0};
+        ::poll(&input, 1, 30000);
+        const ssize_t count = ::read(reader, piece, sizeof piece);
+        if (count > 0) taken.append(piece, static_cast<std::size_t>(count));
+        if (count == 0 || (count < 0 && errno != EAGAIN)) break;
+    }
+    writer.join();
+    ::close(reader);
+    EXPECT_EQ(taken, text);
 }
 
 // A socket's name refuses an open as a pipe without reader does, but no reader ever comes: it fails at once.
