@@ -22,10 +22,10 @@ public:
 
     // Opens the file to write for the name. "stdout" is the console. A symbolic link stands for its final target.
     // A new regular file, or one with no other name, is written as a new file beside it that takes the earlier
-    // file's owner and permissions. A file with other names, or in a directory where no file may be made, is
-    // gathered in memory and written in place at the close. A device or a named pipe is written as the text
-    // comes, its waits taking a termination signal. An existing file that may not be written is refused. 0
-    // after "File %s could not be created\n".
+    // file's owner and permissions. A file with other names, another user's file, or a file in a directory where
+    // no file may be made is gathered in memory and written in place at the close. A device or a named pipe is
+    // written as the text comes, its waits taking a termination signal. An existing file that may not be written
+    // is refused. 0 after "File %s could not be created\n".
     int Open(const char* name);
     // The name after the prompt of a file to write (the extension in the hint), refused when an open log writes
     // it, then Open. 0 when there is no file to write.

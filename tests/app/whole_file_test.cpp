@@ -363,6 +363,28 @@ TEST(WholeFile, AGoodSaveTakesThePlaceOfTheEarlierFile)
     EXPECT_EQ(NamesIn(run.PathOf("sub")), std::set<std::string>{"in.sta"});
 }
 
+// A save by root over an ordinary user's file leaves the file that user's, with its group and permissions.
+TEST(WholeFile, AGoodSaveKeepsTheOwnerOfTheEarlierFile)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root saves over another user's file";
+    constexpr uid_t kOwner = 65534;
+    SimulatorRun run(xConsole::Pipe);
+    ASSERT_TRUE(run.Started());
+    WriteFile(run.PathOf("earlier.sta"), kEarlier);
+    ASSERT_EQ(chown(run.PathOf("earlier.sta").c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(chmod(run.PathOf("earlier.sta").c_str(), 0640), 0);
+    run.Type("Set-Trace 0\nSave-State earlier.sta\nNow\n");
+    ASSERT_TRUE(run.WaitForOutput("Now = ", kWide)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    struct stat status = {};
+    ASSERT_EQ(stat(run.PathOf("earlier.sta").c_str(), &status), 0);
+    EXPECT_EQ(run.FileText("earlier.sta").rfind("! System Quorvex\n", 0), 0u);
+    EXPECT_EQ(status.st_uid, kOwner);
+    EXPECT_EQ(status.st_gid, kOwner);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
 // A folder named as a file to read is no file of commands: the command ends and the next one runs.
 struct FolderReadCase {
     const char* title;
