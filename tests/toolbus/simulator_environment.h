@@ -26,12 +26,12 @@ inline std::map<std::string, std::string> AtBroker(const TestBroker& broker)
     return environment;
 }
 
-// Window mode, at the window the broker put up with StartWindow (named by this process's id) in the window
-// directory the simulator inherits.
-inline std::map<std::string, std::string> AtBrokerWindow()
+// Window mode, at the window the broker put up with StartWindow (named by its owner's process id, ours unless
+// given) in the window directory the simulator inherits.
+inline std::map<std::string, std::string> AtBrokerWindow(pid_t owner = ::getpid())
 {
     auto environment = NoBroker();
-    environment["VELOPID"] = std::to_string(::getpid());
+    environment["VELOPID"] = std::to_string(owner);
     return environment;
 }
 
