@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -470,6 +471,37 @@ bool TestBroker::StartWindow(pid_t owner)
     }
     impl_->Wake();
     return true;
+}
+
+bool TestBroker::WaitUntilWindowFull(int timeoutMs)
+{
+    sockaddr_un address{};
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (impl_->window == nullptr || !impl_->window->IsOpen()) return false;
+        socklen_t size = sizeof address;
+        if (::getsockname(impl_->window->Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return false;
+    }
+    // A socket connected to the window is writable while the window's queue has room; it sends nothing.
+    const xSocket probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!probe.IsValid() || ::connect(probe.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        pollfd writable{probe.Fd(), POLLOUT, 0};
+        if (::poll(&writable, 1, 0) == 0) return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+std::size_t TestBroker::UnreadBytes(std::int32_t clientId)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const Session* session = impl_->Find(clientId);
+    int bytes = 0;
+    if (session == nullptr || session->window || ::ioctl(session->socket.Fd(), FIONREAD, &bytes) != 0) return 0;
+    return static_cast<std::size_t>(bytes);
 }
 
 void TestBroker::CloseWindow()

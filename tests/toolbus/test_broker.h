@@ -60,6 +60,10 @@ public:
     // window directory, so that clients in window mode join the same bus. A window client leaves with its leave
     // message (1003).
     bool StartWindow(pid_t owner = 0);
+    // Until the broker window's queue is full (reading off): a client's next block there is not taken.
+    bool WaitUntilWindowFull(int timeoutMs);
+    // Bytes the client sent that lie unread in the broker's socket (reading off).
+    std::size_t UnreadBytes(std::int32_t clientId);
     // Closes the broker window's socket and leaves its entry, as a broker that ended (reaped or not) or that
     // destroyed its window leaves it; the clients' frames are refused from then on.
     void CloseWindow();
