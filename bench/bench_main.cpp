@@ -20,11 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,      xBenchCase::TraceToFile, xBenchCase::MscLog,
-                                 xBenchCase::Connected,     xBenchCase::Producers0,  xBenchCase::Producers200,
-                                 xBenchCase::Producers2000, xBenchCase::Timers10000};
-constexpr const char* kCaseKeys[] = {"trace0",     "trace4",       "msc",           "connected",
-                                     "producers0", "producers200", "producers2000", "timers10000"};
+constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,   xBenchCase::TraceToFile,       xBenchCase::MscLog,
+                                 xBenchCase::Connected,  xBenchCase::EnvironmentSocket, xBenchCase::EnvironmentWindow,
+                                 xBenchCase::Producers0, xBenchCase::Producers200,      xBenchCase::Producers2000,
+                                 xBenchCase::Timers10000};
+constexpr const char* kCaseKeys[] = {"trace0",    "trace4",     "msc",          "connected",     "envsocket",
+                                     "envwindow", "producers0", "producers200", "producers2000", "timers10000"};
+// The message that carries a signal to the environment.
+constexpr std::int32_t kEnvironmentSignal = 26001;
 
 // The key of the timer-pattern cases, which time SETs on the kernel's timer queue rather than transitions.
 constexpr const char* kTimerPatternsKey = "timerpatterns";
@@ -41,12 +44,14 @@ struct xMeasurement {
     std::int64_t count;
     xRunFigures figures;
     std::uintmax_t outputBytes;
+    std::size_t frames;  // signals to the environment that the broker took
 };
 
 void PrintUsage()
 {
     std::printf(
-        "usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected,...] [--floor N]\n"
+        "usage: quorvex-bench [--transitions N[,N...]] [--cases trace0,trace4,msc,connected,envsocket,envwindow,...]\n"
+        "                     [--floor N]\n"
         "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000);\n"
         "                 the timer patterns time as many SETs as the last of them\n"
         "  --cases        the cases to run (default all); the scale cases are producers0, producers200,\n"
@@ -140,17 +145,37 @@ std::string ScratchBase()
     return base != nullptr && base[0] != '\0' ? base : "/tmp";
 }
 
+// The environment's frames still on their way when the run ends are counted too: until the count stands still.
+std::size_t SettledCount(const testbus::TestBroker& broker, std::int32_t messageId)
+{
+    std::size_t count = broker.Count(messageId);
+    for (;;) {
+        usleep(50000);
+        const std::size_t now = broker.Count(messageId);
+        if (now == count) return count;
+        count = now;
+    }
+}
+
+// A broker of its own for each connected case, listening on loopback (and, for the window case, with its window
+// up) for the run's lifetime; it takes every frame at once and keeps none.
+bool StartBroker(xBenchCase benchCase, testbus::TestBroker& broker)
+{
+    if (!IsConnectedCase(benchCase)) return true;
+    broker.SetKeeping(false);
+    return broker.Start() && (benchCase != xBenchCase::EnvironmentWindow || broker.StartWindow());
+}
+
 // Each run gets a scratch directory of its own, removed once its output has been counted.
-// The connected case gets an idle broker of its own, listening on loopback for the run's lifetime.
 bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
 {
     testbus::TestBroker broker;
-    if (benchCase == xBenchCase::Connected && !broker.Start()) {
+    if (!StartBroker(benchCase, broker)) {
         std::printf("%-20s %12lld   run failed (the test broker could not listen on 127.0.0.1)\n",
                     BenchCaseName(benchCase), static_cast<long long>(count));
         return false;
     }
-    const std::uint16_t port = benchCase == xBenchCase::Connected ? broker.Port() : 0;
+    const std::uint16_t port = IsConnectedCase(benchCase) ? broker.Port() : 0;
     std::string pattern = ScratchBase() + "/quorvex-bench-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         std::printf("%-20s %12lld   run failed (no scratch directory in %s)\n", BenchCaseName(benchCase),
@@ -162,6 +187,7 @@ bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
     m->benchCase = benchCase;
     m->count = count;
     m->outputBytes = ok ? BytesIn(directory) : 0;
+    m->frames = ok && IsConnectedCase(benchCase) ? SettledCount(broker, kEnvironmentSignal) : 0;
     if (!ok) {
         std::printf("%-20s %12lld   run failed (the simulator stopped or could not start)\n", BenchCaseName(benchCase),
                     static_cast<long long>(count));
@@ -185,6 +211,9 @@ void PrintRow(const xMeasurement& m, double floor)
     std::printf("%-20s %12lld %14.1f %14.0f %10.1f %12lld %14ju\n", BenchCaseName(m.benchCase),
                 static_cast<long long>(m.count), ns, 1e9 / ns, ns / floor, static_cast<long long>(m.figures.peakKiB),
                 m.outputBytes);
+    if (m.frames > 0)
+        std::printf("%-20s %12zu frames to the environment, %.0f per second\n", "", m.frames,
+                    static_cast<double>(m.frames) * 1e9 / m.figures.nanoseconds);
     std::fflush(stdout);
 }
 

@@ -33,6 +33,9 @@ std::string CommandsOf(xBenchCase benchCase)
     case xBenchCase::TraceOff:
     case xBenchCase::Connected:
         return "Set-Trace - 0\nGo\n";
+    case xBenchCase::EnvironmentSocket:
+    case xBenchCase::EnvironmentWindow:
+        return "Set-Trace - 0\nStart-SDL-Env\nGo\n";
     case xBenchCase::TraceToFile:
         return "Set-Trace - 4\nGo\n";
     case xBenchCase::MscLog:
@@ -61,13 +64,18 @@ void DetachKeyboard()
     close(empty);
 }
 
-// The bus link finds its broker through the environment when it starts: only the connected case is
-// pointed at one, and no broker setting of the shell that runs the benchmark leaks into any case.
+// The bus link finds its broker through the environment when it starts: only the connected cases are
+// pointed at one, and no broker setting of the shell that runs the benchmark leaks into any case. The broker's
+// window is named by the parent, which runs the broker.
 void PointAtBroker(xBenchCase benchCase, std::uint16_t brokerPort)
 {
     for (const char* name : {"VELOHOST", "VELOPORT", "VELOPID", "zytvelopid", "VELODEBUG"})
         unsetenv(name);
-    if (benchCase != xBenchCase::Connected) return;
+    if (benchCase == xBenchCase::EnvironmentWindow) {
+        setenv("VELOPID", std::to_string(getppid()).c_str(), 1);
+        return;
+    }
+    if (!IsConnectedCase(benchCase)) return;
     setenv("VELOHOST", "127.0.0.1", 1);
     setenv("VELOPORT", std::to_string(brokerPort).c_str(), 1);
 }
@@ -94,7 +102,7 @@ bool StartSimulator(xBenchCase benchCase)
     InstallMonitor();
     InstallTrace();
     InstallBusLinkWithPartners();
-    const bool connect = benchCase == xBenchCase::Connected;
+    const bool connect = IsConnectedCase(benchCase);
     char name[] = "quorvex-bench";
     char standAlone[] = "-nozyt";
     char* argv[] = {name, connect ? nullptr : standAlone, nullptr};
@@ -110,6 +118,12 @@ bool StartSimulator(xBenchCase benchCase)
 
 }  // namespace
 
+bool IsConnectedCase(xBenchCase benchCase)
+{
+    return benchCase == xBenchCase::Connected || benchCase == xBenchCase::EnvironmentSocket ||
+           benchCase == xBenchCase::EnvironmentWindow;
+}
+
 const char* BenchCaseName(xBenchCase benchCase)
 {
     switch (benchCase) {
@@ -121,6 +135,10 @@ const char* BenchCaseName(xBenchCase benchCase)
         return "MSC log level 1";
     case xBenchCase::Connected:
         return "connected, idle bus";
+    case xBenchCase::EnvironmentSocket:
+        return "environment, socket";
+    case xBenchCase::EnvironmentWindow:
+        return "environment, window";
     default:
         return ScaleCaseName(benchCase);
     }

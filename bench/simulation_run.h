@@ -10,6 +10,10 @@ enum class xBenchCase {
     TraceToFile,  // textual trace level 4, the console written to a file
     MscLog,       // textual trace level 0, a batch MSC log at MSC trace level 1
     Connected,    // textual trace level 0, connected to an idle broker that the bus link polls between transitions
+    // Textual trace level 0 with the environment handled on the bus, so that every signal to the environment is
+    // one frame to a broker that takes them as fast as it can: over its socket, or through its window.
+    EnvironmentSocket,
+    EnvironmentWindow,
     // The scale cases (scale_cases.h): textual trace level 0 with 0, 200 or 2000 extra producers, or with 10000
     // timers set far ahead.
     Producers0,
@@ -19,10 +23,12 @@ enum class xBenchCase {
 };
 
 const char* BenchCaseName(xBenchCase benchCase);
+// Connected to the test broker rather than stand-alone.
+bool IsConnectedCase(xBenchCase benchCase);
 
 // Starts the simulator in this process inside `directory` (its console, trace and log files land there),
 // gives the first stop the case's commands and "Go", then times `transitions` transitions and the flush of
-// what they wrote. The connected case connects to the broker listening on 127.0.0.1 at `brokerPort`; the
-// others run stand-alone. The simulator's globals start once per process: call it in a fresh child.
+// what they wrote. The connected cases connect to the broker listening on 127.0.0.1 at `brokerPort`, or, for the
+// window case, to the window of the broker in the parent process; the others run stand-alone. The simulator's globals start once per process: call it in a fresh child.
 xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory,
                        std::uint16_t brokerPort = 0);

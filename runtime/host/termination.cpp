@@ -19,6 +19,8 @@ volatile std::sig_atomic_t PendingTerminationSignal = 0;
 
 namespace {
 
+void (*terminationFarewell)() = nullptr;
+
 // The interrupt key, terminate, hang-up, quit, and a write to a closed pipe (standard output piped into a program
 // that has ended; the tool bus sends without this signal).
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -80,6 +82,8 @@ void InstallTerminationSignals()
 
 bool IsEndingOnTermination() { return xKernel.endingOnTermination; }
 
+void SetTerminationFarewell(void (*farewell)()) { terminationFarewell = farewell; }
+
 void EndOnTermination()
 {
     xKernel.endingOnTermination = true;
@@ -92,6 +96,7 @@ void EndOnTermination()
     EndOpenConsoleLine();
     RunExitFlushers();
     std::fflush(nullptr);
+    if (terminationFarewell != nullptr) terminationFarewell();
     DieBy(signal);
 }
 

@@ -28,6 +28,10 @@ inline void TakeTermination()
     if (IsTerminationPending() && !IsEndingOnTermination()) EndOnTermination();
 }
 
+// Told once, last, as the program ends on a termination signal, with its output and logs complete: a peer that
+// must learn of the end (the tool bus) is told there, without waiting for it. Null: nobody.
+void SetTerminationFarewell(void (*farewell)());
+
 // Ends the process by a pending termination signal at once, the output being complete already; else returns.
 void EndByPendingSignal();
 

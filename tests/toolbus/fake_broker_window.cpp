@@ -126,6 +126,12 @@ ForeignWindow::~ForeignWindow()
     ::unlink(path_.c_str());
 }
 
+void ForeignWindow::CloseLeavingEntry()
+{
+    if (fd_ != -1) ::close(fd_);
+    fd_ = -1;
+}
+
 struct FakeBrokerWindow::Impl {
     mutable std::mutex mutex;
     std::condition_variable changed;

@@ -57,6 +57,8 @@ public:
     ForeignWindow& operator=(const ForeignWindow&) = delete;
 
     bool IsOpen() const { return fd_ != -1; }
+    // The socket closed, the entry left in the directory: as an owner that ended, or destroyed the window, leaves it.
+    void CloseLeavingEntry();
     int Fd() const { return fd_; }
 
 private:

@@ -26,12 +26,12 @@ inline std::map<std::string, std::string> AtBroker(const TestBroker& broker)
     return environment;
 }
 
-// Window mode, at the window the broker put up with StartWindow (named by this process's id) in the window
-// directory the simulator inherits.
-inline std::map<std::string, std::string> AtBrokerWindow()
+// Window mode, at the window the broker put up with StartWindow (named by its owner's process id, ours unless
+// given) in the window directory the simulator inherits.
+inline std::map<std::string, std::string> AtBrokerWindow(pid_t owner = ::getpid())
 {
     auto environment = NoBroker();
-    environment["VELOPID"] = std::to_string(::getpid());
+    environment["VELOPID"] = std::to_string(owner);
     return environment;
 }
 
@@ -46,28 +46,41 @@ inline std::int32_t JoinedSimulatorId(TestBroker& broker, int withinMs)
     return hello.sender;
 }
 
-// Waits until the simulator is busy running: at the prompt it uses next to no processor time.
-inline bool WaitUntilRunning(const SimulatorProcess& simulator, int withinMs)
+constexpr std::int32_t kEnvironmentSignal = 26001;
+
+// With the environment on the bus, "Go" is under way once the broker has taken this many of its signals (one for
+// each of Io's reports); the first few may come from the first transitions alone.
+constexpr std::size_t kSignalsOfARun = 100;
+
+inline bool WaitUntilSignalsTaken(TestBroker& broker, int withinMs)
 {
-    const long before = simulator.CpuTimeMs();
-    for (int waited = 0; waited < withinMs; waited += 20) {
-        if (simulator.CpuTimeMs() - before >= 200) return true;
-        ::usleep(20000);
-    }
-    return false;
+    return broker.WaitForCount(kEnvironmentSignal, broker.Count(kEnvironmentSignal) + kSignalsOfARun, withinMs);
 }
 
-// Waits until the simulator has stopped running and waits in a call (a send that stalls): over a while it uses
-// next to no processor time.
-inline bool WaitUntilIdle(const SimulatorProcess& simulator, int withinMs)
+// A run that sends nothing is known by the scheduler's state: between transitions the simulator never sleeps,
+// while at the prompt it sleeps but for a moment every few milliseconds. Runnable at every one of several looks.
+inline bool WaitUntilRunnable(const SimulatorProcess& simulator, int withinMs)
 {
-    constexpr int kWhileMs = 300;
-    long before = simulator.CpuTimeMs();
-    for (int waited = 0; waited < withinMs; waited += kWhileMs) {
-        ::usleep(kWhileMs * 1000);
-        const long now = simulator.CpuTimeMs();
-        if (now < 0) return false;
-        if (now - before < 30) return true;
+    constexpr int kLooks = 10;
+    int runnable = 0;
+    for (int waited = 0; waited < withinMs && runnable < kLooks; waited += 5) {
+        runnable = simulator.SchedulerState() == 'R' ? runnable + 1 : 0;
+        ::usleep(5000);
+    }
+    return runnable == kLooks;
+}
+
+// The simulator's sends are no longer taken: its window's queue at the broker is full, or, over a socket, the
+// bytes unread at the broker stay as they are over a look (a running "Go" adds thousands meanwhile).
+inline bool WaitUntilSendsStall(TestBroker& broker, std::int32_t simulatorId, bool windowMode, int withinMs)
+{
+    if (windowMode) return broker.WaitUntilWindowFull(withinMs);
+    constexpr int kLookMs = 200;
+    std::size_t before = broker.UnreadBytes(simulatorId);
+    for (int waited = 0; waited < withinMs; waited += kLookMs) {
+        ::usleep(kLookMs * 1000);
+        const std::size_t now = broker.UnreadBytes(simulatorId);
+        if (now > 0 && now == before) return true;
         before = now;
     }
     return false;

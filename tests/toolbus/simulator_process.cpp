@@ -148,6 +148,15 @@ long SimulatorProcess::CpuTimeMs() const
     return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
+char SimulatorProcess::SchedulerState() const
+{
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    if (pid_ <= 0 || !std::getline(stat, line)) return 0;
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : 0;
+}
+
 std::string SimulatorProcess::WorkingDirectory() const
 {
     char path[4096];

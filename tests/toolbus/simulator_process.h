@@ -25,6 +25,8 @@ public:
     pid_t Pid() const { return pid_; }
     // Processor time the simulator has used so far, user and system; -1 once it has ended.
     long CpuTimeMs() const;
+    // Its state as the scheduler shows it ('R' runnable, 'S' asleep in a wait ...); 0 once it has ended.
+    char SchedulerState() const;
     // Its current working directory; empty once it has ended.
     std::string WorkingDirectory() const;
     void Type(const std::string& line);

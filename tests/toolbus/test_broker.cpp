@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -117,6 +118,9 @@ struct TestBroker::Impl {
     int wake[2] = {-1, -1};
     bool stopping = false;
     bool reading = true;
+    bool keeping = true;
+    std::map<std::int32_t, std::size_t> counts;           // frames taken in, per message
+    std::vector<char> area = std::vector<char>(1 << 20);  // one block read from the window
     bool accepting = true;
     std::vector<xSocket> queued;  // connections left in the accept queue
     std::uint16_t port = 0;
@@ -228,7 +232,8 @@ struct TestBroker::Impl {
     void Route(Session& session, BusFrame frame)
     {
         frame.sender = session.id;  // never trust the sender word of a client
-        received.push_back(frame);
+        ++counts[frame.messageId];
+        if (keeping) received.push_back(frame);
         changed.notify_all();
         if (frame.messageId == 1111) return AnswerConnect(session, frame);
         if (frame.messageId == 1003 && session.window) return Close(session, false);
@@ -336,7 +341,6 @@ struct TestBroker::Impl {
     // Every block waiting at the broker window; a connect request from a new window makes a new client.
     void ReadWindow()
     {
-        std::vector<char> area(1 << 20);
         for (;;) {
             WindowAddress from;
             from.size = sizeof from.address;
@@ -457,19 +461,84 @@ void TestBroker::Stop()
     }
 }
 
-bool TestBroker::StartWindow()
+bool TestBroker::StartWindow(pid_t owner)
 {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        const pid_t own = ::getpid();
-        impl_->window = std::make_unique<ForeignWindow>("ZYT3-ZYT3", std::to_string(own), own);
+        if (owner == 0) owner = ::getpid();
+        impl_->window = std::make_unique<ForeignWindow>("ZYT3-ZYT3", std::to_string(owner), owner);
         if (!impl_->window->IsOpen()) return false;
     }
     impl_->Wake();
     return true;
 }
 
+bool TestBroker::WaitUntilWindowFull(int timeoutMs)
+{
+    sockaddr_un address{};
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (impl_->window == nullptr || !impl_->window->IsOpen()) return false;
+        socklen_t size = sizeof address;
+        if (::getsockname(impl_->window->Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return false;
+    }
+    // A socket connected to the window is writable while the window's queue has room; it sends nothing.
+    const xSocket probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!probe.IsValid() || ::connect(probe.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        pollfd writable{probe.Fd(), POLLOUT, 0};
+        if (::poll(&writable, 1, 0) == 0) return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+std::size_t TestBroker::UnreadBytes(std::int32_t clientId)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const Session* session = impl_->Find(clientId);
+    int bytes = 0;
+    if (session == nullptr || session->window || ::ioctl(session->socket.Fd(), FIONREAD, &bytes) != 0) return 0;
+    return static_cast<std::size_t>(bytes);
+}
+
+void TestBroker::CloseWindow()
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (impl_->window == nullptr) return;
+        impl_->window->CloseLeavingEntry();
+        for (auto& session : impl_->sessions)
+            if (session.window) impl_->Close(session, false);
+    }
+    impl_->Wake();
+}
+
 std::uint16_t TestBroker::Port() const { return impl_->port; }
+
+void TestBroker::SetKeeping(bool on)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->keeping = on;
+}
+
+std::size_t TestBroker::Count(std::int32_t messageId) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const auto found = impl_->counts.find(messageId);
+    return found != impl_->counts.end() ? found->second : 0;
+}
+
+bool TestBroker::WaitForCount(std::int32_t messageId, std::size_t count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        const auto found = impl_->counts.find(messageId);
+        return found != impl_->counts.end() && found->second >= count;
+    });
+}
 
 void TestBroker::SetConnectPlan(ConnectPlan plan)
 {

@@ -1,6 +1,9 @@
 // A stand-in broker for tests: a loopback TCP server that speaks the bus frames and misbehaves on demand.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,15 +56,25 @@ public:
 
     // Listens on 127.0.0.1 on a free port.
     bool Start();
-    // After Start: also puts up a broker window (this process's id as title) in the window directory, so
-    // that clients in window mode join the same bus. A window client leaves with its leave message (1003).
-    bool StartWindow();
+    // After Start: also puts up a broker window (titled with the owner's process id, ours by default) in the
+    // window directory, so that clients in window mode join the same bus. A window client leaves with its leave
+    // message (1003).
+    bool StartWindow(pid_t owner = 0);
+    // Until the broker window's queue is full (reading off): a client's next block there is not taken.
+    bool WaitUntilWindowFull(int timeoutMs);
+    // Bytes the client sent that lie unread in the broker's socket (reading off).
+    std::size_t UnreadBytes(std::int32_t clientId);
+    // Closes the broker window's socket and leaves its entry, as a broker that ended (reaped or not) or that
+    // destroyed its window leaves it; the clients' frames are refused from then on.
+    void CloseWindow();
     void Stop();
     std::uint16_t Port() const;
 
     void SetConnectPlan(ConnectPlan plan);
     // Off: frames from clients pile up unread in the socket.
     void SetReading(bool on);
+    // Off: frames taken in are only counted, not kept for Received (a long run sends millions).
+    void SetKeeping(bool on);
     // Stops accepting and fills the queue of connections waiting to be accepted: a connect then goes unanswered,
     // as at a broker that hangs.
     bool FillAcceptQueue();
@@ -77,6 +90,9 @@ public:
     std::vector<BusFrame> Received() const;
     bool WaitForFrame(const std::function<bool(const BusFrame&)>& match, int timeoutMs, BusFrame* found = nullptr);
     bool WaitForMessage(std::int32_t messageId, int timeoutMs, BusFrame* found = nullptr);
+    // Frames of the message taken in so far, kept or not.
+    std::size_t Count(std::int32_t messageId) const;
+    bool WaitForCount(std::int32_t messageId, std::size_t count, int timeoutMs);
 
     // Sends after delayMs, behind whatever is already queued for that client.
     void Send(std::int32_t clientId, const BusFrame& frame, int delayMs = 0);

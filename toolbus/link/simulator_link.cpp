@@ -6,6 +6,7 @@
 
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
@@ -25,6 +26,16 @@ xToolBusState ToolBus = [] {
 
 namespace {
 
+// Ending on a termination signal: the broker, and the interface that started the simulator, learn of it as at
+// "Exit" (the leave notice, then the client's leave), and no window entry of ours is left behind; nobody is
+// waited for, and the tools that "Exit" stops are left alone.
+void SayGoodbyeAtTermination()
+{
+    if (!ToolBus.connected) return;
+    ToolBus.connected = 0;
+    LeaveVelomuxAtOnce(kLeaveNotice);
+}
+
 // Joins the broker as the simulator; 1 when connected.
 bool ConnectAsSimulator(const char* programPath)
 {
@@ -32,6 +43,7 @@ bool ConnectAsSimulator(const char* programPath)
     if (clientId == -1) return false;
     ToolBus.ownClientId = clientId;
     SetBusConnected(1);
+    SetTerminationFarewell(SayGoodbyeAtTermination);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 // Far beyond any bus frame; a larger datagram is dropped unread rather than buffered.
 constexpr std::size_t kMaxCopyDataSize = 16 * 1024 * 1024 + 64;
-constexpr int kStallRetryMs = 5;
+// A send that the target does not take waits in slices of this, so that a termination signal that comes just
+// before the wait begins still ends the program promptly.
+constexpr int kStallSliceMs = 100;
 constexpr int kLargestSendBuffer = 4 * 1024 * 1024;
 
 struct xWindowClass {
@@ -123,6 +126,22 @@ bool MakeAddress(const std::string& path, sockaddr_un* address)
     if (path.size() >= sizeof address->sun_path) return false;
     std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
     return true;
+}
+
+// Where the window's entry lies: as the listing found it, else worked out from the window directory.
+bool AddressOf(const xWindowEntry& window, sockaddr_un* address)
+{
+    if (!window.path.empty()) return MakeAddress(window.path, address);
+    const std::string directory = WindowDirectory();
+    return !directory.empty() && MakeAddress(WindowEntryPath(directory, window), address);
+}
+
+// A blocking send waits at most this long; a signal (a termination, the bus's readable notice) ends the wait at
+// once, as a send with a time-out is never restarted.
+void SetSendSlice(int fd, int ms)
+{
+    const timeval slice{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
 }
 
 xLocalWindow* FindLocal(xWindowHandle handle)
@@ -310,7 +329,8 @@ xWindowHandle CreateLocalWindow(const char* className, const char* title)
     const std::string path = WindowEntryPath(directory, entry);
     sockaddr_un address{};
     if (!MakeAddress(path, &address)) return 0;
-    xSocket socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    // Blocking, so that a send to a busy target can sleep until it takes the block; every read says MSG_DONTWAIT.
+    xSocket socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket.IsValid()) return 0;
     // A block travels whole, so the send buffer bounds the largest frame; the system may grant less.
     const int sendBuffer = kLargestSendBuffer;
@@ -362,8 +382,9 @@ void EnumerateWindows(int (*visit)(const xWindowEntry& window, void* context), v
     while (const dirent* item = ::readdir(listing)) {
         if (item->d_type != DT_UNKNOWN && item->d_type != DT_SOCK) continue;
         xWindowEntry entry{};
-        if (DecodeWindowEntryName(item->d_name, &entry) && IsProcessAlive(entry.pid))
-            entries.push_back(std::move(entry));
+        if (!DecodeWindowEntryName(item->d_name, &entry) || !IsProcessAlive(entry.pid)) continue;
+        entry.path = directory + '/' + item->d_name;
+        entries.push_back(std::move(entry));
     }
     ::closedir(listing);
     for (const auto& entry : entries)
@@ -372,10 +393,14 @@ void EnumerateWindows(int (*visit)(const xWindowEntry& window, void* context), v
 
 bool IsWindowPresent(const xWindowEntry& window)
 {
-    const std::string directory = WindowDirectory();
-    struct stat status {};
-    return !directory.empty() && IsProcessAlive(window.pid) &&
-           ::lstat(WindowEntryPath(directory, window).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    sockaddr_un address{};
+    if (!AddressOf(window, &address)) return false;
+    const xSocket probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!probe.IsValid()) return true;  // nothing learnt: the window is not taken for gone
+    if (::connect(probe.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    // A window whose socket is closed (its process ended, even if not yet reaped, or it destroyed the window but
+    // left the entry) refuses; a removed entry is not there at all. Anything else says nothing of its going.
+    return errno != ECONNREFUSED && errno != ENOENT && errno != ENOTDIR;
 }
 
 bool FindWindowEntry(const char* className, const char* title, xWindowEntry* found)
@@ -401,19 +426,24 @@ bool FindWindowEntry(const char* className, const char* title, xWindowEntry* fou
 int SendCopyData(const xWindowEntry& target, xWindowHandle from, const void* block, std::uint32_t size)
 {
     const xLocalWindow* sender = FindLocal(from);
-    const std::string directory = WindowDirectory();
     sockaddr_un address{};
-    if (sender == nullptr || directory.empty() || !MakeAddress(WindowEntryPath(directory, target), &address)) return 0;
+    if (sender == nullptr || !AddressOf(target, &address)) return 0;
+    const int fd = sender->socket.Fd();
     const auto deadline = Clock::now() + std::chrono::milliseconds(localWindows.stallMs);
+    int flags = MSG_DONTWAIT | MSG_NOSIGNAL;
     for (;;) {
-        const ssize_t sent = ::sendto(sender->socket.Fd(), block, size, MSG_DONTWAIT | MSG_NOSIGNAL,
-                                      reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const ssize_t sent =
+            ::sendto(fd, block, size, flags, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         if (sent == static_cast<ssize_t>(size)) return 1;
         if (sent >= 0) return 0;
-        if (errno == EINTR) continue;
-        // A full queue at the target: it is alive but busy; wait for it, within bounds.
-        if ((errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) || Clock::now() >= deadline) return 0;
-        PauseTakingTermination(kStallRetryMs);
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR) return 0;
+        // A full queue at the target: it is alive but busy. The next try sleeps until the target takes a block
+        // (never for a fixed time), a slice at most, and ends at the stall bound.
+        TakeTermination();
+        const int leftMs = MillisecondsUntil(deadline);
+        if (leftMs == 0) return 0;
+        SetSendSlice(fd, leftMs < kStallSliceMs ? leftMs : kStallSliceMs);
+        flags = MSG_NOSIGNAL;
     }
 }
 

@@ -38,6 +38,7 @@ struct xWindowEntry {
     std::uint32_t serial;
     std::string className;
     std::string title;
+    std::string path = {};  // where the listing found it; empty for an entry not taken from the listing
 };
 
 // "<pid>_<serial>_<class>_<title>", with "_", "%", "/" and bytes outside the printable range written as
@@ -70,15 +71,16 @@ bool GetLocalWindowEntry(xWindowHandle window, xWindowEntry* entry);
 // Every window of a live process, this one included, until visit answers 0. Entries left behind by
 // processes that ended are skipped.
 void EnumerateWindows(int (*visit)(const xWindowEntry& window, void* context), void* context);
-// Whether the window is still there: its process lives and has not destroyed it. A window that goes sends
-// nothing to say so.
+// Whether the window is still there: asked of the window itself, as its process may have ended unreaped, or
+// destroyed it and live on. A window that goes sends nothing to say so.
 bool IsWindowPresent(const xWindowEntry& window);
 // The first window with exactly this class and title.
 bool FindWindowEntry(const char* className, const char* title, xWindowEntry* found);
 
 // Delivers the block to the target as xWmCopyData, from the sending window of ours (replies go there).
 // 1 when it was delivered; 0 when the target is gone, the block too large, or the target takes nothing
-// for longer than the send stall.
+// for longer than the send stall. A busy target is waited for until it takes the block; a termination signal
+// ends the program meanwhile.
 int SendCopyData(const xWindowEntry& target, xWindowHandle from, const void* block, std::uint32_t size);
 
 // False when the window is not ours.

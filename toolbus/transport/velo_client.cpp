@@ -69,6 +69,8 @@ int DisconnectFromVelomux()
     return CloseVeloConnection();
 }
 
+void LeaveVelomuxAtOnce(std::int32_t notice) { LeaveVeloConnectionAtOnce(notice); }
+
 int VeloSendTo(std::int32_t receiver, std::int32_t messageId, const char* data, std::int32_t length)
 {
     const std::int32_t staged = StageMessage(messageId, data, length);

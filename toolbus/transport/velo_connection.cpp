@@ -5,6 +5,7 @@
 
 #include "runtime/host/host.h"
 #include "runtime/host/termination.h"
+#include "toolbus/transport/local_windows.h"
 #include "toolbus/transport/velo_handshake.h"
 
 xVeloLimits DefaultVeloLimits()
@@ -128,6 +129,17 @@ int OpenVeloConnection(std::int32_t toolType, const char* programPath)
     veloConnection.connected = true;
     ForgetHeldFrames();
     return JoinBus(toolType, programPath);
+}
+
+void LeaveVeloConnectionAtOnce(std::int32_t notice)
+{
+    if (!veloConnection.connected) return;
+    if (!veloConnection.socketMode) {
+        SetCopyDataStallMs(0);
+        if (notice != 0) TransportBroadcast(notice, nullptr, 0);
+        TransportBroadcast(xVeloClientClosing, nullptr, 0);
+    }
+    ReleaseChannel();
 }
 
 int CloseVeloConnection()

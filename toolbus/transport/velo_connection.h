@@ -69,3 +69,7 @@ void SetVeloLossNotice(void (*notice)());
 
 int OpenVeloConnection(std::int32_t toolType, const char* programPath);
 int CloseVeloConnection();
+// The program ends now: in window mode the notice (unless 0) and the leave message (1003) are each tried once,
+// never waited for, and the client window with its entry goes; a socket's end tells the broker by itself, and a
+// frame sent now could land inside one that a stalled send left half-way. Then the channel is released.
+void LeaveVeloConnectionAtOnce(std::int32_t notice);

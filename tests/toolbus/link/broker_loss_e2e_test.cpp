@@ -3,7 +3,10 @@
 // A broker window that goes while the simulator waits for a command is noticed the same way.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -82,19 +85,28 @@ TEST_P(BrokerLostDuringGo, IsToldOnceAndTheOutputsGoToTheEnvironmentsPort)
     ASSERT_TRUE(simulator.WaitForOutput("Handling of SDL environment started\n\nCommand : ", kPatienceMs))
         << simulator.Output();
     simulator.Type("Go\n");
-    ASSERT_TRUE(testbus::WaitUntilRunning(simulator, kPatienceMs));
+    ASSERT_TRUE(testbus::WaitUntilSignalsTaken(broker, kPatienceMs)) << "the run is under way";
     if (c.fault == Fault::StopsReading)
         broker.SetReading(false);
     else
         broker.Stop();
     ASSERT_TRUE(simulator.WaitForOutput(kLost, kLossMs)) << simulator.Output().substr(0, 2000);
-    ASSERT_TRUE(testbus::WaitUntilRunning(simulator, kPatienceMs)) << "the run goes on stand-alone";
 
-    simulator.Type("\n");
-    ASSERT_TRUE(simulator.WaitForOutput("\nCommand : ", kPatienceMs));
-    const std::size_t interrupted = simulator.Output().size();
-    simulator.Type("List-Process env\n");
-    ASSERT_TRUE(simulator.WaitForOutput("Command : ", kPatienceMs));
+    // The run goes on stand-alone: interrupted, the environment's port holds what was sent since the loss. A run
+    // interrupted before Io reported anything is resumed for a while and looked at again.
+    std::string listing;
+    for (int look = 0; look < 100 && !HoldsSignals(listing); ++look) {
+        if (look > 0) {
+            simulator.Type("Go\n");
+            ::usleep(50000);
+        }
+        simulator.Type("\n");
+        ASSERT_TRUE(simulator.WaitForOutput("\nCommand : ", kPatienceMs));
+        const std::size_t interrupted = simulator.Output().size();
+        simulator.Type("List-Process env\n");
+        ASSERT_TRUE(simulator.WaitForOutput("Command : ", kPatienceMs));
+        listing = simulator.Output().substr(interrupted);
+    }
     simulator.Type("Exit\n");
     EXPECT_EQ(simulator.WaitForExit(kPatienceMs), 0);
     const std::string output = simulator.Output();
@@ -102,7 +114,7 @@ TEST_P(BrokerLostDuringGo, IsToldOnceAndTheOutputsGoToTheEnvironmentsPort)
     // What failed before the loss was noticed: a pass or two, never the rest of the run.
     EXPECT_LT(Count(output, kSendError), 10) << output.substr(0, 2000);
     // While on the bus the environment's port stays empty: what it holds came after the loss.
-    EXPECT_TRUE(HoldsSignals(output.substr(interrupted))) << output.substr(interrupted);
+    EXPECT_TRUE(HoldsSignals(listing)) << listing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokerLostDuringGo,
@@ -128,18 +140,27 @@ TEST(BrokerLostDuringGoOfAStartedSimulator, EndsTheProgram)
     ui.Send(id, 18101, "Start-SDL-Env\n");
     ASSERT_TRUE(ui.WaitForMessages(18201, 2, kPatienceMs));
     ui.Send(id, 18101, "Go\n");
-    ASSERT_TRUE(testbus::WaitUntilRunning(simulator, kPatienceMs));
+    ASSERT_TRUE(testbus::WaitUntilSignalsTaken(broker, kPatienceMs)) << "the run is under way";
     broker.SetReading(false);
     EXPECT_EQ(simulator.WaitForExit(kLossMs), 0) << simulator.Output().substr(0, 2000);
 }
 
 // A broker's window gives no sign when it goes. The simulator looks for it while it waits (for the user interface's
 // next command, or at the prompt) and, once it has gone, ends as when a socket broker goes: a simulator that the
-// broker started ends, with its MSC log completed; another one is told and goes on stand-alone.
+// broker started ends, with its MSC log completed; another one is told and goes on stand-alone. The window is asked
+// itself: a broker that ended but is not yet reaped, or that destroyed its window and lives on, leaves an entry
+// whose socket refuses.
+enum class WindowEnd {
+    Removed,        // the broker ended in order: its entry is gone
+    ClosedLivesOn,  // the window's socket closed, its entry left, the broker alive
+    DiedUnreaped,   // the broker's process ended and is not reaped: its id still answers kill(pid, 0)
+};
+
 struct WindowLossCase {
     const char* name;
     bool startedByBroker;
     bool withUserInterface;
+    WindowEnd end;
 };
 
 // A wait that the loss ends is left within this; the broker's end itself never comes.
@@ -153,9 +174,42 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         scratch = pattern;
         ASSERT_TRUE(broker.Start());
-        ASSERT_TRUE(broker.StartWindow());
+        if (GetParam().end == WindowEnd::DiedUnreaped) {
+            // The broker's process as the window directory names it: a child that only waits to be killed.
+            owner = ::fork();
+            if (owner == 0)
+                for (;;)
+                    ::pause();
+            ASSERT_GT(owner, 0);
+        }
+        ASSERT_TRUE(broker.StartWindow(owner));
     }
-    void TearDown() override { std::filesystem::remove_all(scratch); }
+    void TearDown() override
+    {
+        if (owner > 0) {
+            ::kill(owner, SIGKILL);
+            ::waitpid(owner, nullptr, 0);
+        }
+        std::filesystem::remove_all(scratch);
+    }
+
+    void EndTheWindow(WindowEnd end)
+    {
+        switch (end) {
+        case WindowEnd::Removed:
+            broker.Stop();
+            return;
+        case WindowEnd::DiedUnreaped:
+            ::kill(owner, SIGKILL);
+            broker.CloseWindow();
+            return;
+        case WindowEnd::ClosedLivesOn:
+            broker.CloseWindow();
+            return;
+        }
+    }
+
+    pid_t owner = 0;  // 0: this process owns the broker window
 
     testbus::PrivateWindowDirectory directory;  // before the broker, which puts its window there
     TestBroker broker;
@@ -174,7 +228,7 @@ TEST_P(BrokerWindowLostWhileWaiting, IsNoticedAndEndsAsAtASocketBroker)
         ui->AnswerRequests({18102, 18103});
         arguments.push_back(std::to_string(ui->Id()));
     }
-    SimulatorProcess simulator(arguments, AtBrokerWindow());
+    SimulatorProcess simulator(arguments, AtBrokerWindow(owner != 0 ? owner : ::getpid()));
     const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
     ASSERT_NE(id, 0) << simulator.Output();
     const std::string msc = scratch + "/run.mpr";
@@ -190,7 +244,7 @@ TEST_P(BrokerWindowLostWhileWaiting, IsNoticedAndEndsAsAtASocketBroker)
         ASSERT_TRUE(simulator.WaitForOutput("Batch-MSC-Log started on file", kPatienceMs)) << simulator.Output();
     }
 
-    broker.Stop();
+    EndTheWindow(c.end);
     if (c.startedByBroker) {
         EXPECT_EQ(simulator.WaitForExit(kNoticedWithinMs), 0) << simulator.Output();
         EXPECT_EQ(simulator.Output().find("Lost contact"), std::string::npos) << simulator.Output();
@@ -206,10 +260,16 @@ TEST_P(BrokerWindowLostWhileWaiting, IsNoticedAndEndsAsAtASocketBroker)
     EXPECT_EQ(chart.substr(chart.size() < 8 ? 0 : chart.size() - 8), "endmsc;\n") << chart;
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, BrokerWindowLostWhileWaiting,
-                         ::testing::Values(WindowLossCase{"StartedForAUserInterfaceWaitingForItsCommand", true, true},
-                                           WindowLossCase{"StartedWithoutUserInterfaceAtThePrompt", true, false},
-                                           WindowLossCase{"ConnectedAtThePrompt", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Waits, BrokerWindowLostWhileWaiting,
+    ::testing::Values(WindowLossCase{"StartedForAUserInterfaceWaitingForItsCommand", true, true, WindowEnd::Removed},
+                      WindowLossCase{"StartedWithoutUserInterfaceAtThePrompt", true, false, WindowEnd::Removed},
+                      WindowLossCase{"ConnectedAtThePrompt", false, false, WindowEnd::Removed},
+                      WindowLossCase{"DiedUnreapedWhileWaitingForTheInterface", true, true, WindowEnd::DiedUnreaped},
+                      WindowLossCase{"DiedUnreapedAtThePrompt", false, false, WindowEnd::DiedUnreaped},
+                      WindowLossCase{"ClosedItsWindowWhileWaitingForTheInterface", true, true,
+                                     WindowEnd::ClosedLivesOn},
+                      WindowLossCase{"ClosedItsWindowAtThePrompt", false, false, WindowEnd::ClosedLivesOn}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

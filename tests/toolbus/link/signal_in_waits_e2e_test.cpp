@@ -1,6 +1,8 @@
 // A termination signal ends the simulator within a fraction of a second in every wait on the bus: a send that the
-// broker does not take, a frame that stops half-way, a connect or a handshake that goes unanswered. The wait's own
-// end (the broker given up for lost, the connection refused) is never reached: the program ends by the signal.
+// broker does not take, a frame that stops half-way, a connect or a handshake that goes unanswered, the prompt. The
+// wait's own end (the broker given up for lost, the connection refused) is never reached: the program ends by the
+// signal. In window mode it leaves no window entry behind, and a broker that takes blocks is told goodbye (the leave
+// notice and the client's leave) as at "Exit".
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,10 +10,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "support/case_print.h"
 #include "support/file_text.h"
@@ -40,7 +44,7 @@ constexpr int kEndsWithinMs = 3000;
 constexpr const char* kLost = "Lost contact with the Velomux";
 constexpr const char* kNotConnected = "No connection with the Velomux";
 
-enum class xBusWait { SendStall, HalfFrame, Handshake, ConnectAttempts };
+enum class xBusWait { SendStall, HalfFrame, Handshake, ConnectAttempts, Prompt };
 
 struct BusWaitCase {
     const char* name;
@@ -55,9 +59,28 @@ const BusWaitCase kBusWaits[] = {
     {"HalfFrame", xBusWait::HalfFrame, false, kLost},
     {"Handshake", xBusWait::Handshake, false, kNotConnected},
     {"ConnectAttempts", xBusWait::ConnectAttempts, false, kNotConnected},
+    {"WindowPrompt", xBusWait::Prompt, true, kLost},
 };
 
-bool IsMonitorRunning(const BusWaitCase& c) { return c.wait == xBusWait::SendStall || c.wait == xBusWait::HalfFrame; }
+bool IsMonitorRunning(const BusWaitCase& c)
+{
+    return c.wait == xBusWait::SendStall || c.wait == xBusWait::HalfFrame || c.wait == xBusWait::Prompt;
+}
+
+// The window entries that the process with this id left in the window directory.
+std::vector<std::string> WindowEntriesOf(pid_t pid)
+{
+    std::vector<std::string> left;
+    const char* base = std::getenv("XDG_RUNTIME_DIR");
+    const std::filesystem::path directory =
+        std::filesystem::path(base != nullptr ? base : "/tmp") / ("zyt3-windows-" + std::to_string(::geteuid()));
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(std::to_string(pid) + "_", 0) == 0) left.push_back(name);
+    }
+    return left;
+}
 
 class SignalInABusWait : public ::testing::TestWithParam<std::tuple<BusWaitCase, int>> {
 protected:
@@ -84,11 +107,19 @@ protected:
             // The attempts go on for twenty seconds; one of them is under way now.
             ::usleep(1000 * 1000);
             return;
-        case xBusWait::SendStall:
+        case xBusWait::SendStall: {
+            const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
+            ASSERT_NE(id, 0);
             simulator.Type("Set-Trace 0\nStart-SDL-Env\nGo\n");
-            ASSERT_TRUE(testbus::WaitUntilRunning(simulator, kPatienceMs));
+            ASSERT_TRUE(testbus::WaitUntilSignalsTaken(broker, kPatienceMs)) << "the run is under way";
             broker.SetReading(false);
-            ASSERT_TRUE(testbus::WaitUntilIdle(simulator, kFillMs)) << "a send stalls";
+            ASSERT_TRUE(testbus::WaitUntilSendsStall(broker, id, c.windowMode, kFillMs)) << "a send stalls";
+            return;
+        }
+        case xBusWait::Prompt:
+            // Answered once the log is on: the commands are taken in order.
+            simulator.Type("Now\n");
+            ASSERT_TRUE(simulator.WaitForOutput("Now = ", kPatienceMs)) << simulator.Output();
             return;
         case xBusWait::HalfFrame: {
             const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
@@ -134,6 +165,16 @@ TEST_P(SignalInABusWait, EndsTheProgramByTheSignalBeforeTheWaitEnds)
         const std::string text = FileText(log);
         EXPECT_NE(text.find("Command :"), std::string::npos) << text;
         EXPECT_EQ(text.empty() ? '\0' : text.back(), '\n') << text;
+    }
+    if (c.windowMode) {
+        EXPECT_TRUE(WindowEntriesOf(simulator.Pid()).empty()) << WindowEntriesOf(simulator.Pid()).front();
+    }
+    if (c.wait == xBusWait::Prompt) {
+        const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
+        for (const std::int32_t goodbye : {3003, 1003})
+            EXPECT_TRUE(broker.WaitForFrame(
+                [&](const testbus::BusFrame& f) { return f.messageId == goodbye && f.sender == id; }, kPatienceMs))
+                << goodbye;
     }
 }
 

@@ -220,14 +220,14 @@ TEST_F(WithUserInterface, HandlesWhatArrivesWhileGoRuns)
     ui->Send(simulatorId, 18101, "Set-Trace 0\n");
     ASSERT_TRUE(ui->WaitForMessage(18201, kPatienceMs));
     ui->Send(simulatorId, 18101, "Go\n");
-    ASSERT_TRUE(testbus::WaitUntilRunning(*simulator, kPatienceMs));
+    ASSERT_TRUE(testbus::WaitUntilRunnable(*simulator, kPatienceMs));
     ui->Send(simulatorId, 18101, "Now\n");
     EXPECT_TRUE(ui->WaitForFrame(
         [](const BusFrame& f) { return f.messageId == 18103 && FrameText(f).find("Now = ") != std::string::npos; },
         kPromptlyMs))
         << ui->OutputText();
     ui->Send(simulatorId, 18101, "Go\n");
-    ASSERT_TRUE(testbus::WaitUntilRunning(*simulator, kPatienceMs));
+    ASSERT_TRUE(testbus::WaitUntilRunnable(*simulator, kPatienceMs));
     ui->Send(simulatorId, 3101, "1");
     EXPECT_TRUE(ui->WaitForMessage(3201, kPromptlyMs));
     EXPECT_EQ(simulator->WaitForExit(kPromptlyMs), 0);

@@ -84,7 +84,7 @@ TEST_P(WindowMode, HandlesWhatArrivesPromptly)
         if (c.running) simulator.Type("Set-Trace 0\nGo\n");
     }
     if (c.running) {
-        ASSERT_TRUE(testbus::WaitUntilRunning(simulator, kPatienceMs));
+        ASSERT_TRUE(testbus::WaitUntilRunnable(simulator, kPatienceMs));
     }
 
     if (c.request == Request::Stop) {

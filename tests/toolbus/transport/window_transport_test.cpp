@@ -354,11 +354,19 @@ TEST_F(WindowBus, APollTakesInEveryFrameThatHasArrived)
     EXPECT_TRUE(veloConnection.connected);
 }
 
-TEST_F(WindowBus, AWaitWithoutAFrameTimesOutAndStaysConnected)
+struct WaitCase {
+    const char* name;
+    int timeoutMs;
+};
+
+class TimedWait : public WindowBus, public ::testing::WithParamInterface<WaitCase> {};
+
+// However short, a timed wait ends: the time-out is never rounded down to "wait for ever".
+TEST_P(TimedWait, WithoutAFrameTimesOutAndStaysConnected)
 {
     ASSERT_TRUE(broker.Start());
     ConnectOrFail();
-    Received r = Receive(20);
+    Received r = Receive(GetParam().timeoutMs);
     EXPECT_EQ(r.result, -1);
     EXPECT_EQ(VeloGetError(), xVeloNoMessage);
     EXPECT_TRUE(veloConnection.connected);
@@ -368,6 +376,10 @@ TEST_F(WindowBus, AWaitWithoutAFrameTimesOutAndStaysConnected)
     ASSERT_EQ(r.result, 0) << VeloGetError();
     EXPECT_EQ(r.data, Text("later"));
 }
+
+INSTANTIATE_TEST_SUITE_P(TimeOuts, TimedWait,
+                         ::testing::Values(WaitCase{"TwentyMs", 20}, WaitCase{"OneMs", 1}, WaitCase{"TwoMs", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowBus, FramesBeforeTheConnectReplyAreDeliveredAfterIt)
 {
