@@ -12,6 +12,7 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/create_stop.h"
 #include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_routing.h"
@@ -427,9 +428,7 @@ protected:
     void TearDown() override
     {
         FlushConsole();
-        SetConsoleStream(nullptr);
-        ResetKernelHooks();
-        ResetKernelGlobals();
+        ResetRuntimeState();
         delete sys;
     }
     std::string Console()
