@@ -203,6 +203,14 @@ std::string FillSyntax(const std::string& syntax, const xOrderCase& row, std::st
 
 constexpr const char* kIoOutputSymbol = "#ZYTREF(SDL,C:\\temp\\TRIALBOXKELMOR7\\Io.spr(1),137(30,70),1,1)";
 
+// A transition breakpoint on Io, any instance and service, every time: the fields the rows choose.
+std::map<std::string, std::vector<std::string>> IoTransition(const std::string& state, const std::string& signal,
+                                                             const std::string& sender, const std::string& command)
+{
+    return {{"process", {"Io"}},  {"instance", {"-"}},  {"service", {"-"}}, {"state", {state}},
+            {"signal", {signal}}, {"sender", {sender}}, {"N", {"-"}},       {"command", {command}}};
+}
+
 // The syntax lines whose order of arguments matters. A breakpoint typed in the help's order must fire
 // before the time that ends the run; swapped, it never would. A breakpoint's command is the rest of its line,
 // ";" and all, and when the line ends before it the next line typed is the command: the rows that leave it
@@ -222,35 +230,14 @@ const std::vector<xOrderCase>& OrderRows()
           {"command", {"-"}}},
          {{}, {"Set-Trace 0"}, {"Proceed-Until 5000"}, "Breakpoint matched by output of approveRead"}},
         {"Breakpoint-Transition",
-         {{"process", {"Io"}},
-          {"instance", {"-"}},
-          {"service", {"-"}},
-          {"state", {"Phase2"}},
-          {"signal", {"requestRead"}},
-          {"sender", {"Consumer"}},
-          {"N", {"-"}},
-          {"command", {"-"}}},
+         IoTransition("Phase2", "requestRead", "Consumer", "-"),
          {{}, {"Set-Trace 0"}, {"Proceed-Until 5000"}, "Breakpoint matched by transition"}},
         {"Breakpoint-Transition",
-         {{"process", {"Io"}},
-          {"instance", {"-"}},
-          {"service", {"-"}},
-          {"state", {"-"}},
-          {"signal", {"-"}},
-          {"sender", {"-"}},
-          {"N", {"-"}},
-          {"command", {"Now ; List-Ready-Queue"}}},
+         IoTransition("-", "-", "-", "Now ; List-Ready-Queue"),
          {{}, {}, {"List-Breakpoints"}, "Command         : Now ; List-Ready-Queue"},
          "the command holds a semicolon"},
         {"Breakpoint-Transition",
-         {{"process", {"Io"}},
-          {"instance", {"-"}},
-          {"service", {"-"}},
-          {"state", {"-"}},
-          {"signal", {"-"}},
-          {"sender", {"-"}},
-          {"N", {"-"}},
-          {"command", {""}}},
+         IoTransition("-", "-", "-", ""),
          {{}, {}, {"List-Ready-Queue", "List-Breakpoints"}, "Command         : List-Ready-Queue"},
          "the command on the next line"},
         {"Breakpoint-At",
