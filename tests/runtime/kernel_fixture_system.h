@@ -419,6 +419,7 @@ class SignalKernelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetRuntimeState();
         InstallSignalRecordingHooks();
         InitSimulator(0, nullptr);
         sys = new SignalSystem();
