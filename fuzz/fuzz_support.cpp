@@ -40,23 +40,16 @@
 #include "runtime/host/host.h"
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/host/random_source.h"
 #include "runtime/kernel/create_stop.h"
-#include "runtime/kernel/error_reports.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
-#include "runtime/kernel/zero_value_area.h"
 #include "runtime/notation/value_reader.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/own_data.h"
 #include "system/structure/quorvex_init.h"
 #include "system/support/system_state.h"
-#include "toolbus/link/link_partners.h"
-#include "toolbus/link/simulator_link.h"
-#include "toolbus/link/tool_link_state.h"
-#include "toolbus/transport/local_windows.h"
-#include "toolbus/transport/velo_connection.h"
-#include "toolbus/transport/window_transport.h"
+#include "toolbus/tools/bus_state.h"
 
 namespace {
 
@@ -207,35 +200,6 @@ void ResetValueTextState()
     ResetWriterHooks();
 }
 
-namespace {
-
-void ResetRuntimeState()
-{
-    ResetKernelHooks();
-    ResetKernelGlobals();
-    ResetSystemState();
-    ResetRandomSource();
-    ResetValueTextState();
-    ResetValueNotationModes();
-    ResetZeroAreas();
-    ResetReportState();
-    ResetRunPosition();
-    InitMonitorSettings();
-}
-
-void ResetBusState()
-{
-    ResetVeloConnection();
-    ResetToolBusState();
-    ResetLinkPartners();
-    ResetToolLinkState();
-    ResetToolLinkPartners();
-    ResetLocalWindows();
-    ResetWindowChannel();
-}
-
-}  // namespace
-
 void TakeBackProgramEnd()
 {
     FuzzExitInterceptor = [] { EndProgram(); };
@@ -282,6 +246,7 @@ void StartWholeProgram()
     BeginTracking();
     ResetBusState();
     ResetRuntimeState();
+    ResetSystemState();
     ResetMonitorState();
     SetConsoleStream(NullStream());
     setenv("SIMULATOR_BATCH_MODE", "1", 1);

@@ -7,6 +7,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # GoogleTest for the tests, clang for the fuzz targets at the end: installed before the long builds begin.
 bash "$top/scripts/install-deps.sh" tests fuzz
+# Every C++ file, new ones too, laid out as .clang-format says: checked first, in seconds, before the long builds.
+bash "$top/scripts/check-format.sh"
 # The folder notes say what each source folder may include; the includes must keep to them.
 bash "$top/scripts/check-includes.sh"
 # The tests and the benchmark asked for by name, whatever an earlier configuration of the tree chose.
@@ -18,6 +20,8 @@ if (cd "$top/build" && ctest -N) | grep -E 'byte object <|GetParam\(\)'; then
   exit 1
 fi
 (cd "$top/build" && ctest --output-on-failure -j "$(nproc)")
+# Every test filter the maintainer's guide shows runs tests, and its table names every cache of the MSC log.
+bash "$top/scripts/check-contributing.sh" "$top/build"
 # Each unit-test executable once more as one process in a shuffled order: no test may rely on another's leftovers.
 for suite in runtime system monitor toolbus; do
   QUORVEX_TEST_DATA="$top/tests" "$top/build/tests/${suite}_tests" --gtest_shuffle --gtest_brief=1
@@ -29,5 +33,3 @@ bash "$top/scripts/build.sh" "$top/build-sanitize" -DQUORVEX_SANITIZE=ON -DCMAKE
    ctest --output-on-failure -j "$(nproc)")
 # Every fuzz target briefly: a fixed number of runs from a fixed seed, so that the run is short and repeatable.
 bash "$top/scripts/fuzz.sh" --ci
-# Every tracked C++ file laid out as .clang-format says; checked last, so that a layout drift hides no test.
-bash "$top/scripts/check-format.sh"

@@ -46,32 +46,47 @@ xFile OpenBesideProgram(std::string& path)
     return OpenForReading(path);
 }
 
-// The places to look, in order; the last name tried is the one reported. The program's own directory is
-// tried only when neither variable is set, so that a user who points one at a missing file is told so.
-// Answers no file after the messages of a missing "ZYTDIR".
+// The file a variable names: "ZYTVKRHELP" as a directory, else "ZYTDIR" as a prefix and then as a directory.
+// path is the last name tried, empty when neither variable is set.
+xFile OpenNamedByVariable(std::string& path)
+{
+    path.clear();
+    if (const char* help = std::getenv("ZYTVKRHELP")) {
+        path = std::string(help) + "/" + kHelpFileName;
+        return OpenForReading(path);
+    }
+    if (const char* zytdir = std::getenv("ZYTDIR")) {
+        path = std::string(zytdir) + kHelpFileName;
+        if (xFile file = OpenForReading(path)) return file;
+        path = std::string(zytdir) + "/" + kHelpFileName;
+        return OpenForReading(path);
+    }
+    return nullptr;
+}
+
+// The places to look, in order: the installation, the variables, beside the program. A variable left over
+// from another installation must not hide the file beside the program, but the user is told that the file
+// it names is missing. Answers no file after saying why.
 xFile FindHelpFile(std::string& path)
 {
     path = InstallationHelpPath();
     if (!path.empty())
         if (xFile file = OpenForReading(path)) return file;
-    if (const char* help = std::getenv("ZYTVKRHELP")) {
-        path = std::string(help) + "/" + kHelpFileName;
-        if (xFile file = OpenForReading(path)) return file;
-    } else if (const char* zytdir = std::getenv("ZYTDIR")) {
-        path = std::string(zytdir) + kHelpFileName;
-        if (xFile file = OpenForReading(path)) return file;
-        path = std::string(zytdir) + "/" + kHelpFileName;
-        if (xFile file = OpenForReading(path)) return file;
-    } else if (xFile file = OpenBesideProgram(path)) {
+    if (xFile file = OpenNamedByVariable(path)) return file;
+    const std::string named = path;
+    if (xFile file = OpenBesideProgram(path)) {
+        if (!named.empty())
+            PrintFormatted("File %s not found; using the help file beside the program\n", named.c_str());
         return file;
-    } else {
-        PrintText("Sorry, the help file is not available.\n");
-        PrintText("Environment variable \"ZYTVKRHELP\" is not set.\n");
-        PrintText("\nPlease set the environment variable \"ZYTVKRHELP\" to:\n");
-        PrintText("<VOR installation>\\zyt\\zytdir\\wini386\n");
+    }
+    if (!named.empty()) {
+        PrintFormatted("File %s not found\n", named.c_str());
         return nullptr;
     }
-    PrintFormatted("File %s not found\n", path.c_str());
+    PrintText("Sorry, the help file is not available.\n");
+    PrintText("Environment variable \"ZYTVKRHELP\" is not set.\n");
+    PrintText("\nPlease set the environment variable \"ZYTVKRHELP\" to:\n");
+    PrintText("<VOR installation>\\zyt\\zytdir\\wini386\n");
     return nullptr;
 }
 

@@ -14,8 +14,8 @@ constexpr int kNewsSection = 998;
 constexpr std::size_t kMaxHelpFileSize = 16 * 1024 * 1024;
 
 // The help file's text, found through the installation directory, "ZYTVKRHELP", "ZYTDIR" or, when neither
-// variable is set, beside the program. Answers 0 after printing why when there is none (not found,
-// unreadable, empty, too large or binary).
+// variable is set or the file it names is missing, beside the program. Answers 0 after printing why when
+// there is none (not found, unreadable, empty, too large or binary).
 int LoadHelpFile(std::string& text);
 
 // The command list: the file's first line, its text lines after empty lines, and of every other line

@@ -6,7 +6,6 @@
 
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/notation/prompted_token.h"
 #include "runtime/notation/stand_alone_reads.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/own_data.h"
@@ -106,7 +105,6 @@ xKernelHooks DefaultHooks()
         .SendOutputToUI = +[](const char*) {},
         .WaitForRemoteCommand = +[] {},
 
-        .ReadPromptedToken = ReadPromptedToken,
         .ReadProcessInstance = ReadProcessInstanceAlone,
         .ReadProcedureInstance = +[]() -> xProcedureInstance* { return nullptr; },
         .ReadRpcSignal = +[](const char*) -> xSignalDefNode* { return nullptr; },
@@ -145,7 +143,6 @@ void ResetTerminalHooks()
 void ResetReaderHooks()
 {
     const xKernelHooks defaults = DefaultHooks();
-    xHooks.ReadPromptedToken = defaults.ReadPromptedToken;
     xHooks.ReadProcessInstance = defaults.ReadProcessInstance;
     xHooks.ReadProcedureInstance = defaults.ReadProcedureInstance;
     xHooks.ReadRpcSignal = defaults.ReadRpcSignal;

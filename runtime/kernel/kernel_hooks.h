@@ -8,9 +8,6 @@
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/time_values.h"
 
-// A token of the command lexer (runtime/notation/lexer.h); the hooks only pass it on.
-enum xToken : std::int32_t;
-
 // The kernel calls outward only through xHooks. The generated system calls through xHooks too, and through one
 // more table of its own, xSystem (system/support/system_state.h), for what only generated code reports: the
 // trace and MSC entry of an assignment and the test of a trace event; the monitor fills both tables in. The
@@ -123,12 +120,9 @@ struct xKernelHooks {
     // Handles bus messages until a command line is queued.
     void (*WaitForRemoteCommand)();
 
-    // The value reader's questions to the monitor: prompted reads, instance and signal lookups, the scope's
-    // units. Each has a stand-alone default, so values can be read (and are tested) with no monitor.
-    // A token read with a prompt: at a used-up line the prompt is printed (not while a command file is
-    // read) and the next line read; "?" prints the hint (the prompt when there is none) and skips the line.
-    // Default: that rule without the monitor's listings.
-    xToken (*ReadPromptedToken)(const char* prompt, const char* hint, char* text);
+    // The value reader's questions to the monitor: instance and signal lookups, the scope's units. Each has a
+    // stand-alone default, so values can be read (and are tested) with no monitor. Its prompted reads need no
+    // hook: the one rule of prompted_token.h serves the monitor and a bare run-time alike.
     // A process instance named by process name and instance number, "null" or "env": 1 with *pid set, or
     // 0 after the lookup's message. Default: only "null" and "env" are known.
     int (*ReadProcessInstance)(const char* prompt, xPId* pid);

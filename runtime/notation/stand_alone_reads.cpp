@@ -4,11 +4,12 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_state.h"
+#include "runtime/notation/prompted_token.h"
 
 int ReadProcessInstanceAlone(const char* prompt, xPId* pid)
 {
     char text[kTokenTextSize];
-    const xToken token = xHooks.ReadPromptedToken(prompt, nullptr, text);
+    const xToken token = ReadPromptedToken(prompt, nullptr, text);
     if (token == xTokenNull) {
         *pid = xNullPId;
         return 1;

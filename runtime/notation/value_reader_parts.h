@@ -36,7 +36,7 @@ public:
     // With the hint shown at "?"; a null hint shows the prompt again.
     xToken Prompted(const char* prompt, const char* hint)
     {
-        code_ = xHooks.ReadPromptedToken(prompt, hint, text_);
+        code_ = ReadPromptedToken(prompt, hint, text_);
         TakeWholeText();
         return code_;
     }

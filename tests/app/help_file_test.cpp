@@ -140,6 +140,7 @@ struct xTypedCase {
     std::string line;     // what is typed; empty when the help file gave nothing to type
     xSetting setting;
     std::string missing;  // why the line could not be made from the help file
+    std::string unsaid;   // what the row relies on and the command's section does not say
 };
 
 // A failing case is shown by what it typed, not by its bytes.
@@ -165,14 +166,14 @@ std::vector<xTypedCase> ExampleCases()
 }
 
 // The words typed for a syntax line's placeholders; a placeholder that appears twice takes the values in
-// turn. An optional placeholder ("[unit]") is typed only when a value is given for it.
+// turn. An optional placeholder ("[unit]") is typed only when a value is given for it; an empty value types
+// nothing, leaving the placeholder to be asked for. A command's second row tells itself apart by its title.
 struct xOrderCase {
     std::string command;
     std::map<std::string, std::vector<std::string>> values;
     xSetting setting;
+    std::string title = {};
 };
-
-void PrintTo(const xOrderCase& row, std::ostream* out) { *out << row.command; }
 
 // Fills a syntax line in: the command, then each placeholder's value in the help's order.
 std::string FillSyntax(const std::string& syntax, const xOrderCase& row, std::string* missing)
@@ -194,13 +195,26 @@ std::string FillSyntax(const std::string& syntax, const xOrderCase& row, std::st
             continue;
         }
         const std::size_t turn = used[placeholder]++;
-        line += " " + value->second[std::min(turn, value->second.size() - 1)];
+        const std::string& typed = value->second[std::min(turn, value->second.size() - 1)];
+        if (!typed.empty()) line += " " + typed;
     }
     return line;
 }
 
+constexpr const char* kIoOutputSymbol = "#ZYTREF(SDL,C:\\temp\\TRIALBOXKELMOR7\\Io.spr(1),137(30,70),1,1)";
+
+// A transition breakpoint on Io, any instance and service, every time: the fields the rows choose.
+std::map<std::string, std::vector<std::string>> IoTransition(const std::string& state, const std::string& signal,
+                                                             const std::string& sender, const std::string& command)
+{
+    return {{"process", {"Io"}},  {"instance", {"-"}},  {"service", {"-"}}, {"state", {state}},
+            {"signal", {signal}}, {"sender", {sender}}, {"N", {"-"}},       {"command", {command}}};
+}
+
 // The syntax lines whose order of arguments matters. A breakpoint typed in the help's order must fire
-// before the time that ends the run; swapped, it never would.
+// before the time that ends the run; swapped, it never would. A breakpoint's command is the rest of its line,
+// ";" and all, and when the line ends before it the next line typed is the command: the rows that leave it
+// out type a command line after it, which must be stored, not run.
 const std::vector<xOrderCase>& OrderRows()
 {
     static const std::vector<xOrderCase> rows = {
@@ -216,15 +230,20 @@ const std::vector<xOrderCase>& OrderRows()
           {"command", {"-"}}},
          {{}, {"Set-Trace 0"}, {"Proceed-Until 5000"}, "Breakpoint matched by output of approveRead"}},
         {"Breakpoint-Transition",
-         {{"process", {"Io"}},
-          {"instance", {"-"}},
-          {"service", {"-"}},
-          {"state", {"Phase2"}},
-          {"signal", {"requestRead"}},
-          {"sender", {"Consumer"}},
-          {"N", {"-"}},
-          {"command", {"-"}}},
+         IoTransition("Phase2", "requestRead", "Consumer", "-"),
          {{}, {"Set-Trace 0"}, {"Proceed-Until 5000"}, "Breakpoint matched by transition"}},
+        {"Breakpoint-Transition",
+         IoTransition("-", "-", "-", "Now ; List-Ready-Queue"),
+         {{}, {}, {"List-Breakpoints"}, "Command         : Now ; List-Ready-Queue"},
+         "the command holds a semicolon"},
+        {"Breakpoint-Transition",
+         IoTransition("-", "-", "-", ""),
+         {{}, {}, {"List-Ready-Queue", "List-Breakpoints"}, "Command         : List-Ready-Queue"},
+         "the command on the next line"},
+        {"Breakpoint-At",
+         {{"reference", {kIoOutputSymbol}}, {"command", {""}}},
+         {{}, {}, {"List-Ready-Queue", "List-Breakpoints"}, "Command         : List-Ready-Queue"},
+         "the command on the next line"},
         {"Create",
          {{"process", {"Producer"}}, {"parent", {"Io"}}},
          {{}, {}, {"Examine-PId (Io)"}, "Offspring : Producer:2"}},
@@ -254,18 +273,35 @@ const std::vector<xOrderCase>& OrderRows()
     return rows;
 }
 
+// A row that leaves a placeholder to be asked for, or types a ";" inside one, relies on what the section must
+// then say: a user reading it would otherwise expect the next line, or the words after ";", to run.
+std::string UnsaidBy(const xHelpSection& section, const xOrderCase& row)
+{
+    std::string unsaid;
+    for (const auto& [placeholder, values] : row.values) {
+        for (const std::string& value : values) {
+            if (value.empty() && section.text.find("asked for") == std::string::npos)
+                unsaid += " that a missing " + placeholder + " is asked for;";
+            if (value.find(';') != std::string::npos && section.text.find("\";\"") == std::string::npos)
+                unsaid += " that \";\" belongs to the " + placeholder + ";";
+        }
+    }
+    return unsaid;
+}
+
 std::vector<xTypedCase> OrderCases()
 {
     const std::vector<xHelpSection> sections = ReadHelpSections();
     std::vector<xTypedCase> cases;
     for (const xOrderCase& row : OrderRows()) {
         xTypedCase typed;
-        typed.name = row.command;
+        typed.name = row.command + (row.title.empty() ? "" : ", " + row.title);
         typed.command = row.command;
         typed.setting = row.setting;
-        if (const xHelpSection* section = FindSection(sections, row.command))
+        if (const xHelpSection* section = FindSection(sections, row.command)) {
             typed.line = FillSyntax(section->syntax, row, &typed.missing);
-        else
+            typed.unsaid = UnsaidBy(*section, row);
+        } else
             typed.missing = " (the help file has no section for it)";
         cases.push_back(typed);
     }
@@ -298,6 +334,7 @@ void ExpectUnderstood(const xTypedCase& typed)
     if (kBusOnlyCommands.count(typed.command) != 0) GTEST_SKIP() << typed.command << " needs a broker";
     ASSERT_TRUE(typed.missing.empty()) << "the syntax line of " << typed.command << " has placeholders this row "
                                        << "does not fill:" << typed.missing;
+    EXPECT_TRUE(typed.unsaid.empty()) << "the help of " << typed.command << " does not say" << typed.unsaid;
     const std::string answer = Answer(typed.setting, typed.line);
     const std::string context = "typed: " + typed.line + "\nanswer:\n" + answer;
     for (const char* complaint : kComplaints)
@@ -333,6 +370,7 @@ TEST(HelpFile, HasAnExampleForMostCommands)
 struct xExitSection {
     std::string question;
     std::string abbreviation;
+    std::string text;
 };
 
 std::optional<xExitSection> ReadExitSection()
@@ -345,7 +383,7 @@ std::optional<xExitSection> ReadExitSection()
     if (!std::regex_search(exit->text, question, std::regex("\"(Do you [^\"]*)\"")) ||
         !std::regex_search(exit->text, abbreviation, std::regex("\"(Ex|Exi)\"")))
         return std::nullopt;
-    return xExitSection{question[1], abbreviation[1]};
+    return xExitSection{question[1], abbreviation[1], exit->text};
 }
 
 TEST(HelpFileExit, TypedInFullEndsAtOnce)
@@ -364,6 +402,17 @@ TEST(HelpFileExit, AnAbbreviationAsksFirst)
     const std::string answer = Answer({{}, {exit->abbreviation, "n"}, {}, ""}, "Now");
     EXPECT_EQ(Count(answer, exit->question), 1) << answer;
     EXPECT_EQ(Count(answer, "Command : Now = "), 2) << "the answer n did not keep the simulation:\n" << answer;
+}
+
+TEST(HelpFileExit, AsACommandFilesLastLineAsksAndTheNextTypedLineAnswers)
+{
+    const std::optional<xExitSection> exit = ReadExitSection();
+    ASSERT_TRUE(exit) << "the Exit section names no question and no abbreviation that asks it";
+    EXPECT_NE(exit->text.find("last line"), std::string::npos) << "the Exit section says nothing of a file's last line";
+    const xSetting setting{{{"ask.com", exit->abbreviation + "\n"}}, {}, {"n"}, ""};
+    const std::string answer = Answer(setting, "Include-File ask.com");
+    EXPECT_EQ(Count(answer, exit->question), 1) << answer;
+    EXPECT_NE(answer.find("Command : Now = "), std::string::npos) << "the typed n did not answer:\n" << answer;
 }
 
 TEST(HelpFileExit, InACommandFileTheNextLineAnswersUnasked)

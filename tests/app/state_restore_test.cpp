@@ -205,48 +205,19 @@ TEST_P(HandEditedStateFileTest, IsRefusedAtTheLineAtFaultAndTheRunGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Edits, HandEditedStateFileTest, ::testing::ValuesIn(kHandEdits), ByTitle());
 
-// A named pipe that a writer thread fills, once a reader has opened it: with a text then its end, or, with no
-// text, with bytes that hold no line end, slowly and for as long as anyone reads.
-class FedPipe {
+// A named pipe fed with a text then its end, or, with no text, with bytes that hold no line end, slowly (about a
+// megabyte a second: the largest state file would take minutes) and for as long as anyone reads.
+class FedPipe : public PipeFeeder {
 public:
-    FedPipe(const std::string& path, std::string text) : path_(path), text_(std::move(text))
-    {
-        if (mkfifo(path.c_str(), 0600) == 0) writer_ = std::thread([this] { Feed(); });
-    }
-    ~FedPipe()
-    {
-        stop_ = true;
-        if (writer_.joinable()) writer_.join();
-        unlink(path_.c_str());
-    }
-    FedPipe(const FedPipe&) = delete;
-    FedPipe& operator=(const FedPipe&) = delete;
-
-    long Written() const { return written_; }
-
-private:
-    void Feed()
-    {
-        const int fd = OpenPipeForWriting(path_, stop_);
-        if (fd < 0) return;
-        fcntl(fd, F_SETFL, 0);
-        const std::string endless(1 << 16, 'x');
-        const std::string& piece = text_.empty() ? endless : text_;
-        for (bool more = true; more && !stop_;) {
-            const ssize_t count = write(fd, piece.data(), piece.size());
-            if (count > 0) written_ += count;
-            more = count > 0 && text_.empty();
-            // About a megabyte a second: the largest state file would take minutes.
-            if (more) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        close(fd);
-    }
-
-    std::string path_;
-    std::string text_;
-    std::atomic<bool> stop_{false};
-    std::atomic<long> written_{0};
-    std::thread writer_;
+    FedPipe(const std::string& path, const std::string& text)
+        : PipeFeeder(
+              path,
+              [text](long, bool& last) {
+                  last = !text.empty();
+                  return last ? text : std::string(1 << 16, 'x');
+              },
+              std::chrono::milliseconds(text.empty() ? 50 : 0))
+    {}
 };
 
 TEST(StateFileThroughANamedPipe, IsRestoredWhole)

@@ -16,6 +16,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/loop/monitor_install.h"
+#include "monitor/loop/monitor_state.h"
 #include "monitor/trace/trace.h"
 #include "monitor/trace/trace_settings.h"
 #include "monitor/trace/trace_texts.h"
@@ -222,11 +223,7 @@ protected:
         directory_ = mkdtemp(pattern);
         oldDirectory_ = getcwd(nullptr, 0);
         EXPECT_EQ(chdir(directory_.c_str()), 0);
-        ResetKernelHooks();
-        ResetMonitorGlobals();
-        ResetMonitorBusLinks();
-        ResetSymbolHookLinks();
-        ResetTraceLinks();
+        ResetMonitorState();
         gSystem = &system_;
         InstallMonitor();
         InstallTrace();
@@ -241,15 +238,7 @@ protected:
         EXPECT_EQ(chdir(oldDirectory_), 0);
         std::free(oldDirectory_);
         std::system(("rm -rf " + directory_).c_str());
-        ResetKernelHooks();
-        ResetKernelGlobals();
-        ResetMonitorGlobals();
-        ResetMonitorBusLinks();
-        ResetSymbolHookLinks();
-        ResetTraceLinks();
-        ResetTraceSettings();
-        ResetQualifiedNames();
-        ResetTraceTexts();
+        ResetMonitorState();
         gSystem = nullptr;
         TerminalTest::TearDown();
     }

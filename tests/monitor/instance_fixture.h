@@ -7,6 +7,7 @@
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/qualified_names.h"
 #include "monitor/loop/command_table.h"
+#include "monitor/loop/monitor_state.h"
 #include "monitor/trace/trace_settings.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/monitor_settings.h"
@@ -45,11 +46,7 @@ protected:
     void SetUp() override
     {
         SignalKernelTest::SetUp();
-        InitMonitorSettings();
-        MonitorSettings.stateRestoreActive = 0;
-        ResetMonitorScope();
-        ResetTraceSettings();
-        ResetSymbolHookLinks();
+        ResetMonitorState();
         ForgetNameUniqueness();
         instance_test::ShownReferences().clear();
         SymbolHookLinks.ShowReference = [](const char* reference) {
@@ -76,10 +73,7 @@ protected:
     {
         ResetCommandInput();
         if (input_ != nullptr) std::fclose(input_);
-        ResetSymbolHookLinks();
-        ResetQualifiedNames();
-        ResetTraceSettings();
-        ResetMonitorScope();
+        ResetMonitorState();
         SignalKernelTest::TearDown();
     }
 

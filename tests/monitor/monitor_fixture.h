@@ -31,8 +31,6 @@ protected:
     void SetUp() override
     {
         TerminalTest::SetUp();
-        ResetKernelHooks();
-        ResetKernelGlobals();
         InsertSymbolNode(&gTestSystem.head);
         // Every record of the monitor as at program start, so that no test sees another's leftovers.
         ResetMonitorState();
@@ -51,7 +49,6 @@ protected:
         std::free(oldDirectory_);
         std::system(("rm -rf " + directory_).c_str());
         ResetMonitorState();
-        ResetKernelGlobals();
         TerminalTest::TearDown();
     }
 

@@ -17,6 +17,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/host/random_source.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/notation/value_writer.h"
 #include "runtime/terminal_fixture.h"
@@ -30,14 +31,12 @@ class TracedQuorvexTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetRuntimeState();
         SetConsoleStream(console_.stream());
-        ResetKernelHooks();
         ResetSystemState();
-        ResetRandomSource();
         ResetMonitorGlobals();
         ResetSymbolHookLinks();
         ResetTraceLinks();
-        ResetWriterHooks();
         xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
         InstallTrace();
         InitSimulator(0, nullptr);
@@ -46,16 +45,13 @@ protected:
 
     void TearDown() override
     {
-        ResetKernelHooks();
-        ResetKernelGlobals();
+        ResetRuntimeState();
         ResetSystemState();
-        ResetWriterHooks();
         ResetSymbolHookLinks();
         ResetTraceLinks();
         ResetTraceSettings();
         ResetQualifiedNames();
         ResetTraceTexts();
-        ResetOutputSink();
     }
 
     // Everything printed so far; the next call answers only what was printed after this one.

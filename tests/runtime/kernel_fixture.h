@@ -9,6 +9,7 @@
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbols.h"
 
@@ -148,11 +149,7 @@ protected:
         InitSimulator(0, nullptr);
         CallLog().clear();
     }
-    void TearDown() override
-    {
-        ResetKernelHooks();
-        ResetKernelGlobals();
-    }
+    void TearDown() override { ResetRuntimeState(); }
 };
 
 // The timer queue from its first timer to its last.

@@ -12,6 +12,7 @@
 #include "runtime/host/host.h"
 #include "runtime/kernel/create_stop.h"
 #include "runtime/kernel/nextstate.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/signal_routing.h"
@@ -418,6 +419,7 @@ class SignalKernelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetRuntimeState();
         InstallSignalRecordingHooks();
         InitSimulator(0, nullptr);
         sys = new SignalSystem();
@@ -427,9 +429,7 @@ protected:
     void TearDown() override
     {
         FlushConsole();
-        SetConsoleStream(nullptr);
-        ResetKernelHooks();
-        ResetKernelGlobals();
+        ResetRuntimeState();
         delete sys;
     }
     std::string Console()

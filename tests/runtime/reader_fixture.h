@@ -15,22 +15,12 @@
 
 class ReaderTest : public WriterTest {
 protected:
-    void SetUp() override
-    {
-        WriterTest::SetUp();
-        ResetValueReader();
-        ResetReaderHooks();
-        ResetCommandInput();
-        MonitorSettings.stateRestoreActive = 0;
-    }
+    void SetUp() override { WriterTest::SetUp(); }
     void TearDown() override
     {
         EndTextInput();
         ResetCommandInput();
         if (typed_ != nullptr) std::fclose(typed_);
-        ResetValueReader();
-        ResetReaderHooks();
-        MonitorSettings.stateRestoreActive = 0;
         WriterTest::TearDown();
     }
 

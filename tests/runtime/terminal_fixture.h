@@ -5,6 +5,7 @@
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/runtime_state.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,7 @@ class TerminalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetTerminalHooks();
-        ResetOutputSink();
-        InitMonitorSettings();
-        MonitorSettings.stateRestoreActive = 0;
-        MonitorSettings.stateSaveActive = 0;
+        ResetRuntimeState();
         SetConsoleStream(console_.stream());
     }
 
@@ -65,12 +62,7 @@ protected:
     {
         ResetCommandInput();
         if (standardInput_ != nullptr) std::fclose(standardInput_);
-        MonitorSettings.interactionLog = {};
-        MonitorSettings.commandLog = {};
-        MonitorSettings.stateRestoreActive = 0;
-        MonitorSettings.stateSaveActive = 0;
-        ResetOutputSink();
-        ResetTerminalHooks();
+        ResetRuntimeState();
     }
 
     std::string Console()

@@ -8,6 +8,7 @@
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/host/random_source.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/values/own_data.h"
 #include "sort_fixture.h"
@@ -16,20 +17,15 @@ class ValueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetKernelGlobals();
-        ResetOwnData();
-        ResetOutputSink();
-        // Reports write values in the current notation.
-        InitMonitorSettings();
-        ResetRandomSource();
+        // Reports write values in the start-up notation.
+        ResetRuntimeState();
         fixture::fxCountedFrees = 0;
         StartCapture();
     }
     void TearDown() override
     {
         EndCapture();
-        ResetOwnData();
-        ResetKernelGlobals();
+        ResetRuntimeState();
     }
     // Everything printed since the test started.
     static std::string Printed() { return std::string(CapturedText()).substr(2); }

@@ -15,20 +15,11 @@ protected:
     void SetUp() override
     {
         ValueTest::SetUp();
-        MonitorSettings.notation = xValueNotation{};
-        InitMonitorSettings();
-        MonitorSettings.stateSaveActive = 0;
-        ResetValueWriter();
-        ResetWriterHooks();
         buffer_ = NewTextBuffer(16);
     }
     void TearDown() override
     {
         FreeTextBuffer(&buffer_);
-        ResetValueWriter();
-        ResetWriterHooks();
-        MonitorSettings.notation = xValueNotation{};
-        InitMonitorSettings();
         ValueTest::TearDown();
     }
     // The text of one outermost WriteValue in the current settings.

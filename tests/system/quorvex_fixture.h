@@ -10,6 +10,7 @@
 #include "runtime/host/random_source.h"
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbol_position.h"
 #include "runtime/terminal_fixture.h"
@@ -133,10 +134,8 @@ protected:
 
     void TearDown() override
     {
-        ResetKernelHooks();
-        ResetKernelGlobals();
+        ResetRuntimeState();
         ResetSystemState();
-        ResetOutputSink();
     }
 
     std::string Console()

@@ -11,6 +11,7 @@
 #include "toolbus/link/simulator_link.h"
 #include "toolbus/link/tool_link_state.h"
 #include "toolbus/test_broker.h"
+#include "toolbus/tools/bus_state.h"
 #include "toolbus/tools/link_install.h"
 #include "toolbus/transport/velo_client.h"
 
@@ -26,11 +27,8 @@ public:
         ASSERT_TRUE(broker.Start());
         setenv("VELOPORT", std::to_string(broker.Port()).c_str(), 1);
         setenv("VELOHOST", "127.0.0.1", 1);
-        ResetVeloConnection();
+        ResetBusState();
         veloConnection.limits.leavePauseMs = 0;
-        ResetToolBusState();
-        ResetLinkPartners();
-        ResetToolLinkPartners();
         ResetTerminalHooks();
         InstallSimulatorLink();
         char program[] = "quorvex-sim";
@@ -42,12 +40,8 @@ public:
     void Leave()
     {
         StopToolBus();
-        ResetToolBusState();
-        ResetToolLinkState();
-        ResetToolLinkPartners();
-        ResetVeloConnection();
+        ResetBusState();
         ResetTerminalHooks();
-        ResetLinkPartners();
         broker.Stop();
         unsetenv("VELOPORT");
         unsetenv("VELOHOST");

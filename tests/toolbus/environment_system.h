@@ -7,6 +7,7 @@
 
 #include "runtime/kernel/instances.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/symbols.h"
 #include "runtime/values/predefined_sorts.h"
@@ -106,7 +107,7 @@ struct EnvironmentSystem {
     ~EnvironmentSystem()
     {
         xEnvNode.connections = nullptr;
-        ResetKernelGlobals();
+        ResetRuntimeState();
     }
     EnvironmentSystem(const EnvironmentSystem&) = delete;
     EnvironmentSystem& operator=(const EnvironmentSystem&) = delete;

@@ -13,6 +13,7 @@
 #include "runtime/host/command_input.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/scheduler.h"
 #include "toolbus/fake_tool.h"
 #include "toolbus/link/bus_readiness.h"
@@ -23,6 +24,7 @@
 #include "toolbus/link/simulator_link.h"
 #include "toolbus/link/tool_requests.h"
 #include "toolbus/test_broker.h"
+#include "toolbus/tools/bus_state.h"
 #include "toolbus/tools/link_install.h"
 #include "toolbus/transport/velo_client.h"
 
@@ -64,16 +66,10 @@ protected:
         ASSERT_TRUE(broker.Start());
         setenv("VELOPORT", std::to_string(broker.Port()).c_str(), 1);
         setenv("VELOHOST", "127.0.0.1", 1);
-        ResetVeloConnection();
+        ResetRuntimeState();
+        ResetBusState();
         veloConnection.limits.leavePauseMs = 0;
-        ResetToolBusState();
-        ResetLinkPartners();
-        ResetKernelHooks();
         InstallSimulatorLink();
-        ResetCommandInput();
-        ResetOutputSink();
-        ResetKernelGlobals();
-        InitSchedulerState(&Scheduler());
         injected.clear();
         LinkPartners.injectSignalFromText = +[](const char* text, int fromQuim) {
             injected.push_back(std::string(fromQuim ? "Q:" : "") + (text != nullptr ? text : "(null)"));
@@ -89,11 +85,8 @@ protected:
     void TearDown() override
     {
         StopToolBus();
-        ResetToolBusState();
-        ResetVeloConnection();
-        ResetKernelHooks();
-        ResetCommandInput();
-        ResetOutputSink();
+        ResetBusState();
+        ResetRuntimeState();
         if (console != nullptr) std::fclose(console);
         broker.Stop();
         unsetenv("VELOPORT");

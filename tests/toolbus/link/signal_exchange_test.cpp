@@ -14,6 +14,7 @@
 #include "runtime/host/monitor_settings.h"
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
+#include "runtime/kernel/runtime_state.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/notation/lexer.h"
 #include "runtime/notation/value_writer.h"
@@ -22,6 +23,7 @@
 #include "toolbus/link/signal_exchange.h"
 #include "toolbus/link/simulator_link.h"
 #include "toolbus/link/tool_link_state.h"
+#include "toolbus/tools/bus_state.h"
 
 namespace {
 
@@ -58,21 +60,17 @@ class SignalExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetKernelHooks();
-        ResetOutputSink();
-        InitMonitorSettings();
-        ResetToolLinkState();
+        ResetRuntimeState();
+        ResetBusState();
         SetConsoleStream(console.stream());
         sys = new EnvironmentSystem();
         ping = sys->NewPing();
     }
     void TearDown() override
     {
-        ResetCommandInput();
-        ResetToolLinkState();
+        ResetBusState();
         delete sys;
-        ResetOutputSink();
-        ResetKernelHooks();
+        ResetRuntimeState();
     }
     std::string Console()
     {
