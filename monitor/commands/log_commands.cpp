@@ -143,6 +143,8 @@ std::vector<std::string> ReadIncludeArguments()
     while (arguments.size() < static_cast<std::size_t>(kIncludeArgumentCount)) {
         while (IsBlankChar(*CommandLine.cursor))
             ++CommandLine.cursor;
+        // A token may have taken the line end with it (an opening quote at the end of the line).
+        if (IsCommandLineUsedUp()) return arguments;
         if (*CommandLine.cursor == '\r') break;
         const xToken token = ReadToken(text);
         if (token == xTokenEndOfLine || token == xTokenEndOfInput) return arguments;
