@@ -37,12 +37,17 @@ std::string SimulatorPath()
 }
 
 // The child starts with the signals as a fresh program gets them, and leaves no core file.
-void PrepareChild(const std::string& directory, long fileSizeLimit)
+void SetLimit(int resource, long limit)
 {
-    if (fileSizeLimit > 0) {
-        const rlimit size = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-        setrlimit(RLIMIT_FSIZE, &size);
-    }
+    if (limit <= 0) return;
+    const rlimit size = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    setrlimit(resource, &size);
+}
+
+void PrepareChild(const std::string& directory, long fileSizeLimit, long addressSpaceLimit)
+{
+    SetLimit(RLIMIT_FSIZE, fileSizeLimit);
+    SetLimit(RLIMIT_AS, addressSpaceLimit);
     RestoreFreshSignals();
     const rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -69,7 +74,7 @@ void UseTerminal(const char* name)
 
 }  // namespace
 
-SimulatorRun::SimulatorRun(xConsole console, long fileSizeLimit) : console_(console)
+SimulatorRun::SimulatorRun(xConsole console, long fileSizeLimit, long addressSpaceLimit) : console_(console)
 {
     char pattern[] = "/tmp/simulator-run-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
@@ -87,7 +92,7 @@ SimulatorRun::SimulatorRun(xConsole console, long fileSizeLimit) : console_(cons
     const std::string terminalName = master >= 0 ? ptsname(master) : "";
     pid_ = fork();
     if (pid_ == 0) {
-        PrepareChild(directory_, fileSizeLimit);
+        PrepareChild(directory_, fileSizeLimit, addressSpaceLimit);
         if (console == xConsole::Terminal) {
             UseTerminal(terminalName.c_str());
         } else {

@@ -40,7 +40,8 @@ class SimulatorRun {
 public:
     // Starts "quorvex-sim -nozyt" in a new scratch directory; a positive fileSizeLimit (bytes) is the largest file
     // it may write, as a shell's "ulimit -f" sets it.
-    explicit SimulatorRun(xConsole console, long fileSizeLimit = 0);
+    // A positive addressSpaceLimit (bytes) is the most memory it may take, as "ulimit -v" sets it.
+    explicit SimulatorRun(xConsole console, long fileSizeLimit = 0, long addressSpaceLimit = 0);
     ~SimulatorRun();
     SimulatorRun(const SimulatorRun&) = delete;
     SimulatorRun& operator=(const SimulatorRun&) = delete;
