@@ -208,8 +208,10 @@ void ReadFromIncludeFile()
     if (!closed && IsAtEndOfFile(CommandSources.top->file)) {
         PopIncludeFile();
         closed = true;
+        EndLastLine(std::strlen(CommandLine.buffer));
     }
     if (closed && !HasLineRest()) MakeBlankLineDefault();
+    // A piece ended by the file's end goes on nowhere.
     SetCursor();
 }
 
@@ -434,6 +436,8 @@ void CloseIncludeFiles()
     ForgetLineRest();
     while (CommandSources.top != nullptr)
         PopIncludeFile();
+    // The rest of a file's line is gone with the file: the line ends with its piece.
+    if (CommandSources.lineDepth != 0) CommandLine.continues = 0;
     CommandSources.lineDepth = 0;
     if (CommandSources.restoreEndPending) EndRestoreMode();
 }
