@@ -286,6 +286,15 @@ const char* ReferencedArgument(const char* dollar, std::size_t& referenceLength)
     return CommandSources.top->arguments[n - 1];
 }
 
+// The pieces of a line that is not run are passed over in its file: none of them runs on its own.
+void DropRestOfFileLine(xIncludeFile* entry)
+{
+    if (!entry->lineOpen) return;
+    for (int c = std::getc(entry->file); c != EOF && c != '\n';)
+        c = std::getc(entry->file);
+    entry->lineOpen = 0;
+}
+
 void AppendRemoteText(const char* text, std::size_t count)
 {
     xRemoteQueue& remote = CommandSources.remote;
@@ -361,6 +370,7 @@ int SubstituteIncludeArguments()
             PrintFormatted("Command file line longer than %zu characters once its arguments are put in: not run\n",
                            kMaxSubstitutedLineLength);
             result.assign(1, '\n');
+            DropRestOfFileLine(CommandSources.top);
             break;
         }
     }

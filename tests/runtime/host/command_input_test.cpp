@@ -71,6 +71,20 @@ TEST_F(CommandInputTest, SubstitutionPastTheLongestLineGoesOnInTheNextPieces)
     EXPECT_EQ(Console(), line + "\nGo\n");
 }
 
+// A line that its arguments would make longer than the bound is not run, nor any piece of it.
+TEST_F(CommandInputTest, LineTooLongOnceItsArgumentsArePutInIsNotRun)
+{
+    const std::string argument((kMaxSubstitutedLineLength / 2) + 1, 'x');
+    for (const std::string& tail : {std::string(), std::string(kCommandLineSize, 'y')}) {
+        xIncludeFile* entry = PushIncludeFile(StreamWith("Set-Scope $1$1" + tail + "\nGo\n"));
+        SetIncludeArgument(entry, 1, argument.c_str());
+        EXPECT_EQ(ReadLine(), "\n") << tail.size();
+        EXPECT_NE(Console().find("once its arguments are put in: not run\n"), std::string::npos) << tail.size();
+        EXPECT_EQ(ReadLine(), "Go\n") << tail.size();
+        EXPECT_EQ(TopIncludeFile(), nullptr) << tail.size();
+    }
+}
+
 TEST_F(CommandInputTest, ArgumentNumbersOutsideOneToNinetyNineAreRefused)
 {
     xIncludeFile* entry = PushIncludeFile(StreamWith(""));
