@@ -2,6 +2,7 @@
 #include "app/program_links.h"
 #include "monitor/loop/monitor_install.h"
 #include "monitor/trace/trace.h"
+#include "runtime/host/host.h"
 #include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     InstallTerminationSignals();
+    EndProgramOnFailedAllocation();
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
     InstallMonitor();
     InstallTrace();

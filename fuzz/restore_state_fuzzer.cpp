@@ -22,6 +22,18 @@ constexpr char kCommands[] =
     "List-Timer\n"
     "Exit\n";
 
+// The first DEL byte of the input stands for this many blanks: a small input reaches lines longer than the
+// 9,999 characters of a piece of a line, which its command must still read whole.
+constexpr char kWidening = '\x7f';
+constexpr std::size_t kWidth = 9999;
+
+std::string Widened(std::string file)
+{
+    const std::size_t at = file.find(kWidening);
+    if (at != std::string::npos) file.replace(at, 1, std::string(kWidth, ' '));
+    return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -33,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     EnterEmptyScratchDirectory();
-    std::string file(reinterpret_cast<const char*>(data), size);
+    std::string file = Widened(std::string(reinterpret_cast<const char*>(data), size));
     file += kFileEnd;
     WriteFile("fuzzed.sta", reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     StartWholeProgram();

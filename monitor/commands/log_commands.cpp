@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 xLogCommandLinks LogCommandLinks;
 
@@ -133,33 +134,30 @@ std::string TokenAsTyped(xToken token, const char* text)
 }
 
 // Every token after the file name, as the lexer reads it (a quoted text keeps its quotes, a comment is
-// no part of it), up to the line end.
-void StoreTokensAsArguments(xIncludeFile* entry)
+// no part of it, a token longer than a piece of the line is whole), up to the line end. They are read before
+// the file is pushed: the rest of a line longer than the line buffer still comes from where the line came from.
+std::vector<std::string> ReadIncludeArguments()
 {
+    std::vector<std::string> arguments;
     char text[kTokenTextSize];
-    for (int n = 1; n <= kIncludeArgumentCount && !IsLineEnd(*CommandLine.cursor); ++n) {
-        const xToken token = ReadToken(text);
-        if (token == xTokenEndOfLine || token == xTokenEndOfInput) return;
-        SetIncludeArgument(entry, n, TokenAsTyped(token, text).c_str());
+    while (arguments.size() < static_cast<std::size_t>(kIncludeArgumentCount)) {
         while (IsBlankChar(*CommandLine.cursor))
             ++CommandLine.cursor;
+        // A token may have taken the line end with it (an opening quote at the end of the line).
+        if (IsCommandLineUsedUp()) return arguments;
+        if (*CommandLine.cursor == '\r') break;
+        const xToken token = ReadToken(text);
+        if (token == xTokenEndOfLine || token == xTokenEndOfInput) return arguments;
+        arguments.push_back(text[0] != '\0' ? WholeTokenText(text) : TokenAsTyped(token, text));
     }
+    if (!IsCommandLineUsedUp()) SkipRestOfLine();
+    return arguments;
 }
 
-// The arguments come from what is left of this line alone: at its end (or at a NUL in it) the lexer
-// must not fetch the next line, which would already come from the file just pushed.
-void StoreIncludeArguments(xIncludeFile* entry)
+void StoreIncludeArguments(xIncludeFile* entry, const std::vector<std::string>& arguments)
 {
-    if (CommandLine.textInput.on) {
-        StoreTokensAsArguments(entry);
-        if (!IsCommandLineUsedUp()) SkipRestOfLine();
-        return;
-    }
-    const std::string restOfLine = CommandLine.cursor;
-    BeginTextInput(restOfLine.c_str());
-    StoreTokensAsArguments(entry);
-    EndTextInput();
-    CommandLine.cursor += std::strlen(CommandLine.cursor);
+    for (std::size_t n = 0; n < arguments.size(); ++n)
+        SetIncludeArgument(entry, static_cast<int>(n + 1), arguments[n].c_str());
 }
 
 }  // namespace
@@ -210,9 +208,9 @@ xCommandOutcome CmdIncludeFile(const xCommandNode*, const char*)
     char name[kTokenTextSize];
     std::FILE* file = nullptr;
     if (!OpenPromptedFile(&file, 1, name, "com")) return xCommandOutcome::Stay;
-    xIncludeFile* entry = PushIncludeFile(file);
     PassOverFileName();
-    StoreIncludeArguments(entry);
+    const std::vector<std::string> arguments = ReadIncludeArguments();
+    StoreIncludeArguments(PushIncludeFile(file), arguments);
     return xCommandOutcome::Stay;
 }
 

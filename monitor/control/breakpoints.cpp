@@ -305,6 +305,7 @@ void QueueBreakpointCommand(const char* command)
     CommandLine.buffer[length] = '\n';
     CommandLine.buffer[length + 1] = '\0';
     CommandLine.text = CommandLine.cursor = CommandLine.buffer;
+    CommandLine.continues = 0;
 }
 
 xBreakpointLinks BreakpointLinks{.sendBreakpointList = SendNoBreakpointList};

@@ -319,6 +319,7 @@ public:
         CommandLine.buffer[0] = '\0';
         CommandLine.text = CommandLine.cursor = CommandLine.buffer;
         CommandLine.textInput = {};
+        CommandLine.continues = 0;
     }
     ~xInterruptedCommand()
     {

@@ -16,12 +16,15 @@
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/timers.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -127,7 +130,19 @@ bool Succeeded(const char* name)
     return true;
 }
 
-// A command of the state file reads its arguments from its own line: a value missing at the line's end
+// The rest of the line the command stands on, whole: a line longer than the line buffer comes in pieces, all of
+// which are read here, so that its command reads every character of it and no piece runs as a command of its own.
+std::string RestOfWholeLine()
+{
+    std::string rest = CommandLine.cursor;
+    while (DoesLineGoOn()) {
+        ReadCommandLine();
+        rest += CommandLine.buffer;
+    }
+    return rest;
+}
+
+// A command of the state file reads its arguments from its own line, whole: a value missing at the line's end
 // must not take the next line as its text, which would be lost and the fault named at that line.
 void RunOnItsLine(xCommandHandler handler, const xCommandNode* command, const char* word)
 {
@@ -135,16 +150,19 @@ void RunOnItsLine(xCommandHandler handler, const xCommandNode* command, const ch
         handler(command, word);
         return;
     }
+    const bool inPieces = DoesLineGoOn();
+    const std::string rest = RestOfWholeLine();
     const char* lineText = CommandLine.text;
     const char* lineCursor = CommandLine.cursor;
-    const std::string rest = lineCursor;
     BeginTextInput(rest.c_str());
     handler(command, word);
     // Past the end of the text the lexer stands one beyond its NUL: the line is used up.
     const bool stillOnRest = CommandLine.textInput.on && CommandLine.text == rest.c_str();
-    const std::size_t read =
+    std::size_t read =
         stillOnRest ? std::min(static_cast<std::size_t>(CommandLine.cursor - rest.c_str()), rest.size()) : rest.size();
     EndTextInput();
+    // Of a line read in pieces only its last piece is left in the buffer: what the command left of it is dropped.
+    if (inPieces) read = std::strlen(lineCursor);
     CommandLine.text = lineText;
     CommandLine.cursor = lineCursor + read;
 }
@@ -165,15 +183,15 @@ std::string CommandWordOf(const std::string& line)
     return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-// The file's lines and where each starts.
-void SplitStateFileLines(const std::string& text)
+// Calls visit(number, line) for each line of the text, numbered from 1, without its line end.
+template <typename Visit>
+void ForEachLine(const std::string& text, Visit visit)
 {
-    xStateRestore& restore = xMonitor.stateRestore;
+    int number = 0;
     for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        restore.lineStarts.push_back(static_cast<long>(start));
-        restore.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (!visit(++number, std::string_view(text).substr(start, end - start))) return;
+        start = end + 1;
     }
 }
 
@@ -226,24 +244,40 @@ std::FILE* ReplayStream(xPromptedFile& file, const std::string& text)
 
 // A file written for another system, or holding a line the writer never writes, is refused as a whole
 // before anything is stopped: such a line could run any command (end the simulator, write files).
-bool IsStateFileAcceptable(const char* name)
+bool IsStateFileAcceptable(const char* name, const std::string& text)
 {
     const xSymbolNode* system = FindSystemNode(nullptr);
     const std::string expected = std::string("! System ") + (system != nullptr ? system->name : "");
-    const std::vector<std::string>& lines = xMonitor.stateRestore.lines;
     bool acceptable = true;
-    if (!lines.empty() && lines[0].rfind("! System ", 0) == 0 && TrimmedLine(lines[0].c_str()) != expected) {
-        PrintFormatted("State file %s was not written for this system: %s\n", name, lines[0].c_str());
+    ForEachLine(text, [&](int number, std::string_view line) {
+        const std::string lineText(line);
+        if (number == 1 && lineText.rfind("! System ", 0) == 0 && TrimmedLine(lineText.c_str()) != expected) {
+            PrintFormatted("State file %s was not written for this system: %s\n", name, lineText.c_str());
+            acceptable = false;
+        }
+        const std::string word = CommandWordOf(lineText);
+        if (word.empty() || IsStateFileCommand(word.c_str())) return true;
+        PrintFormatted("State file %s line %d: %s is not allowed in a state file\n", name, number, word.c_str());
         acceptable = false;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string word = CommandWordOf(lines[i]);
-        if (word.empty() || IsStateFileCommand(word.c_str())) continue;
-        PrintFormatted("State file %s line %d: %s is not allowed in a state file\n", name, static_cast<int>(i + 1),
-                       word.c_str());
-        acceptable = false;
-    }
+        return true;
+    });
     return acceptable;
+}
+
+// The texts of the failed lines, by number, found in one pass over the file.
+std::map<int, std::string> FailedLineTexts()
+{
+    const xStateRestore& restore = xMonitor.stateRestore;
+    std::map<int, std::string> texts;
+    for (const int line : restore.failedLineNumbers)
+        texts[line];
+    auto next = texts.begin();
+    ForEachLine(restore.text, [&](int number, std::string_view line) {
+        if (next == texts.end()) return false;
+        if (number == next->first) (next++)->second = TrimmedLine(std::string(line).c_str());
+        return true;
+    });
+    return texts;
 }
 
 }  // namespace
@@ -264,11 +298,7 @@ void NoteRestoreFailureAt(int line)
 int CurrentStateFileLine()
 {
     const xIncludeFile* top = TopIncludeFile();
-    if (top == nullptr || xMonitor.stateRestore.lineStarts.empty()) return 0;
-    const long position = std::ftell(top->file);
-    if (position <= 0) return 0;
-    const std::vector<long>& starts = xMonitor.stateRestore.lineStarts;
-    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position - 1) - starts.begin());
+    return top != nullptr && top->endsRestore != 0 ? static_cast<int>(top->line) : 0;
 }
 
 void PrintRestoreFailures()
@@ -278,12 +308,9 @@ void PrintRestoreFailures()
     const int count = restore.failedLines + static_cast<int>(restore.failedLineNumbers.size());
     if (count == 0) return;
     PrintFormatted("State restored, but %d line(s) of the state file could not be applied\n", count);
-    for (const int line : xMonitor.stateRestore.failedLineNumbers) {
-        const std::size_t index = static_cast<std::size_t>(line - 1);
-        const std::string text =
-            index < xMonitor.stateRestore.lines.size() ? TrimmedLine(xMonitor.stateRestore.lines[index].c_str()) : "";
-        PrintFormatted("Line %d: %s\n", line, text.c_str());
-    }
+    const std::map<int, std::string> texts = FailedLineTexts();
+    for (const int line : restore.failedLineNumbers)
+        PrintFormatted("Line %d: %s\n", line, texts.at(line).c_str());
 }
 
 bool IsReplayingStateFile()
@@ -315,6 +342,11 @@ void RunStateFileCommand(xCommandHandler handler, const xCommandNode* command, c
 xStateFileEnd ReadStateFile(std::FILE* file, std::string* text)
 {
     text->clear();
+    // A file of known size is held once, not in a string grown by doubling.
+    struct stat status = {};
+    const int fd = fileno(file);
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMaxStateFileBytes)
+        text->reserve(static_cast<std::size_t>(status.st_size));
     std::string block(kReadBlockSize, '\0');
     for (;;) {
         const long count = ReadBlock(file, block.data(), block.size());
@@ -401,18 +433,17 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     }
     ResetStateRestore();
-    SplitStateFileLines(text);
-    if (!IsStateFileAcceptable(name)) {
+    if (!IsStateFileAcceptable(name, text)) {
         PrintFormatted("State file %s is refused\n", name);
-        ResetStateRestore();
         return xCommandOutcome::Stay;
     }
     std::FILE* replay = ReplayStream(owned, text);
     if (replay == nullptr) {
         PrintFormatted("State file %s could not be kept for its replay: %s\n", name, std::strerror(errno));
-        ResetStateRestore();
         return xCommandOutcome::Stay;
     }
+    // Kept to name the lines that fail; nothing else is kept per line.
+    xMonitor.stateRestore.text = std::move(text);
     xPromptedFile replayed(replay);
     if (!StopAllInstances(&SymbolTableRoot.head) || !AreAllInstancesStopped(&SymbolTableRoot.head)) {
         PrintText("All PId's not stopped, please restart simulation\n");

@@ -1,21 +1,30 @@
 // What the replay of one state file noticed: the lines that could not be applied.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
-// What the replay of one state file noticed: its lines that could not be applied, by number.
+// The line of the state file that last set a field of a kernel record, and the value the field had before.
+struct xSetByLine {
+    const std::int32_t* field;
+    int line;
+    std::int32_t before;
+};
+
+// What the replay of one state file noticed: its lines that could not be applied, by number. Nothing is kept per
+// line of the file: a file of millions of short lines costs its text and no more.
 struct xStateRestore {
     int failedLines;                     // failures whose line is not known (outside a replay)
     std::vector<int> failedLineNumbers;  // in the order they failed; a line fails once
-    std::vector<std::string> lines;      // the file's lines, to name the failed ones
-    std::vector<long> lineStarts;        // where each line starts in the file
-    // The line that last set a unit's restart symbol, and the record it set it in: a restart that proves
+    std::string text;                    // the file as read, to name the failed lines when it is done
+    // The lines that last set a unit's restart symbol, its state and its in-transition flag: a value that proves
     // wrong only once the signal to consume is chosen is that line's fault.
-    const void* restartSetIn;
-    int restartLine;
+    xSetByLine restart;
+    xSetByLine state;
+    xSetByLine inTransition;
     // The line that last chose each instance's signal to consume: an instance left ready with nothing to
     // consume is that line's fault.
-    std::vector<std::pair<const void*, int>> signalEntryLines;
+    std::unordered_map<const void*, int> signalEntryLines;
 };

@@ -97,9 +97,13 @@ bool XSetNextstate()
     std::int32_t* state = StateOfScope();
     const std::int32_t old = *state;
     *state = n;
-    if (ResumesAtItsInput(Instance())) return true;
-    *state = old;
-    return false;
+    if (!ResumesAtItsInput(Instance())) {
+        *state = old;
+        return false;
+    }
+    // A state that does not take the signal chosen later is this line's fault.
+    xMonitor.stateRestore.state = {state, CurrentStateFileLine(), old};
+    return true;
 }
 
 bool XSetNow()
@@ -197,8 +201,7 @@ bool XSetRestartAddress()
 {
     const xRestartOfScope scope = RestartOfScope();
     // A restart that proves wrong later, or that this line fails to give, is this line's fault.
-    xMonitor.stateRestore.restartSetIn = scope.restart;
-    xMonitor.stateRestore.restartLine = CurrentStateFileLine();
+    xMonitor.stateRestore.restart = {scope.restart, CurrentStateFileLine(), *scope.restart};
     std::int32_t n = 0;
     if (!ReadXSetNumber("Value : ", &n)) return false;
     // The transition function resumes at this symbol: it must be one of its own, and a waiting instance
@@ -299,7 +302,8 @@ bool ReadXSetNumber(const char* prompt, std::int32_t* value)
     if (negative) token = ReadToken(text);
     if (token != xTokenName || text[0] == '\0') return false;
     std::int64_t magnitude = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
+    // Leading zeros of any number may pass the token buffer: the number is read whole.
+    for (const char* c = WholeTokenText(text); *c != '\0'; ++c) {
         if (*c < '0' || *c > '9') return false;
         magnitude = magnitude * 10 + (*c - '0');
         if (magnitude > kLargestMagnitude) return false;

@@ -43,7 +43,11 @@ bool DropStartupSignal(xProcessInstance* instance)
             DiscardSignal(instance, entry);
             return true;
         }
-    return false;
+    // "xSet InTransition" took the start-up signal chosen by "Create" out of the port already.
+    xSignalRecord* chosen = instance->signalToConsume;
+    if (chosen == nullptr || !IsStartup(chosen)) return false;
+    DiscardSignal(instance, chosen);
+    return true;
 }
 
 void NothingToConsume(xProcessInstance* instance)
@@ -64,9 +68,19 @@ enum class xResume { AtInput, PutRight, NotTaken };
 // fault, not the line that chose the signal. False when no such line is known.
 bool BlameRestartLine(xProcessInstance* instance)
 {
-    const xStateRestore& restore = xMonitor.stateRestore;
-    if (restore.restartSetIn != &instance->RestartAddress || restore.restartLine <= 0) return false;
-    NoteRestoreFailureAt(restore.restartLine);
+    const xSetByLine& restart = xMonitor.stateRestore.restart;
+    if (restart.field != &instance->RestartAddress || restart.line <= 0) return false;
+    NoteRestoreFailureAt(restart.line);
+    return true;
+}
+
+// The field was set by an earlier line, which is at fault: that line is named and its value taken back.
+bool TakeBackLine(xSetByLine& set, std::int32_t* field)
+{
+    if (set.field != field || set.line <= 0) return false;
+    NoteRestoreFailureAt(set.line);
+    *field = set.before;
+    set = {};
     return true;
 }
 
@@ -74,9 +88,8 @@ bool BlameRestartLine(xProcessInstance* instance)
 int SignalEntryLineOf(const xProcessInstance* instance)
 {
     const auto& lines = xMonitor.stateRestore.signalEntryLines;
-    for (auto at = lines.rbegin(); at != lines.rend(); ++at)
-        if (at->first == instance) return at->second;
-    return 0;
+    const auto at = lines.find(instance);
+    return at != lines.end() ? at->second : 0;
 }
 
 // An instance that waits in a state of its own process resumes, once it runs, where its state takes the chosen
@@ -90,6 +103,19 @@ xResume ResumeOf(xProcessInstance* instance, xSignalRecord* chosen)
     const int action = FindInputAction(chosen->signalNode, instance, 0);
     if (action != xActionInput && action != xActionPriorityInput) return xResume::NotTaken;
     return instance->RestartAddress == restart ? xResume::AtInput : xResume::PutRight;
+}
+
+// A waiting instance would resume at the input its state gives the signal: the restart of a transition that is
+// still to begin.
+bool StandsAtInput(xProcessInstance* instance, xSignalRecord* chosen)
+{
+    if (IsStartup(chosen) || instance->Services != nullptr || instance->activeProcedure != nullptr) return false;
+    const std::int32_t restart = instance->RestartAddress;
+    const xPADFunction pad = instance->RestartPAD;
+    const xResume resume = ResumeOf(instance, chosen);
+    instance->RestartAddress = restart;
+    instance->RestartPAD = pad;
+    return resume == xResume::AtInput;
 }
 
 // The n-th entry (start-up signals not counted) becomes the signal to consume; a start-up signal passed on
@@ -107,13 +133,24 @@ bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
             chosen = entry;
     }
     if (chosen == nullptr) return false;
-    const bool consumed = takeOut || IsInTransition(instance);
+    xStateRestore& restore = xMonitor.stateRestore;
+    bool consumed = takeOut || IsInTransition(instance);
+    // A transition under way has passed the input of its signal; one that stands at that input would take it
+    // again: the flag is wrong, and the instance waits to consume the signal.
+    if (consumed && !takeOut && StandsAtInput(instance, chosen) &&
+        TakeBackLine(restore.inTransition, &instance->InTransition))
+        consumed = false;
     xResume resume = consumed ? xResume::AtInput : ResumeOf(instance, chosen);
     if (resume == xResume::PutRight && BlameRestartLine(instance)) resume = xResume::AtInput;
+    bool blamed = false;
+    if (resume == xResume::NotTaken && TakeBackLine(restore.state, &instance->state)) {
+        blamed = true;
+        resume = ResumeOf(instance, chosen);
+    }
     if (resume == xResume::NotTaken) {
         // The transition function would run with a signal its state has no transition for.
         NothingToConsume(instance);
-        return false;
+        return blamed;
     }
     xSignalRecord* old = instance->signalToConsume;
     if (old != nullptr && old != chosen) {
@@ -171,6 +208,8 @@ bool XSetInTransition()
         *flag = old;
         return false;
     }
+    // A transition under way that stands at the input of the signal chosen later is this line's fault.
+    xMonitor.stateRestore.inTransition = {flag, CurrentStateFileLine(), *flag};
     // The signal of a transition under way has been consumed: it is no longer in the port, and a timer's
     // variable no longer refers to it, as after the timer's input.
     xSignalRecord* chosen = instance->signalToConsume;
@@ -197,7 +236,7 @@ bool XSetSignalEntry()
     std::int32_t n = 0;
     if (!ReadXSetNumber("Value : ", &n) || n < 0) return false;
     xProcessInstance* instance = Instance();
-    xMonitor.stateRestore.signalEntryLines.emplace_back(instance, CurrentStateFileLine());
+    xMonitor.stateRestore.signalEntryLines[instance] = CurrentStateFileLine();
     if (n == 0) {
         NothingToConsume(instance);
         return true;

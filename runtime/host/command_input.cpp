@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-xCommandLine CommandLine = {{}, CommandLine.buffer, CommandLine.buffer, {}};
+xCommandLine CommandLine = {{}, CommandLine.buffer, CommandLine.buffer, {}, 0};
 xCommandSources CommandSources = {};
 
 void SetRemoteCommandPending(bool pending)
@@ -31,7 +31,23 @@ constexpr long kKeyWaitTime = 100000;  // 10 ms between polls of the tool bus
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void SetCursor() { CommandLine.text = CommandLine.cursor = CommandLine.buffer; }
+// The cursor at the start of the new piece; a piece that does not end with a line end is followed by more of
+// its line.
+void SetCursor()
+{
+    CommandLine.text = CommandLine.cursor = CommandLine.buffer;
+    const std::size_t length = std::strlen(CommandLine.buffer);
+    CommandLine.continues = length > 0 && CommandLine.buffer[length - 1] != '\n' ? 1 : 0;
+}
+
+void ForgetLineRest()
+{
+    CommandSources.lineRest.clear();
+    CommandSources.lineRest.shrink_to_fit();
+    CommandSources.lineRestAt = 0;
+}
+
+bool HasLineRest() { return CommandSources.lineRestAt < CommandSources.lineRest.size(); }
 
 void CopyToLog(const xLogSetting& log, const char* text)
 {
@@ -148,6 +164,23 @@ bool IsAtEndOfFile(std::FILE* file)
     return false;
 }
 
+// The line of the file a new piece belongs to: the next one, unless the last piece left its line open.
+void CountLine(xIncludeFile* entry, std::size_t length, bool atEnd)
+{
+    if (!entry->lineOpen) ++entry->line;
+    entry->lineOpen = !atEnd && length > 0 && CommandLine.buffer[length - 1] != '\n' ? 1 : 0;
+}
+
+// The last line of a file ends with a line end, in its last piece.
+void EndLastLine(std::size_t length)
+{
+    if (!HasLineRest()) {
+        EndWithLineEnd(length);
+        return;
+    }
+    if (CommandSources.lineRest.back() != '\n') CommandSources.lineRest.push_back('\n');
+}
+
 void ReadFromIncludeFile()
 {
     bool atEnd = false;
@@ -159,10 +192,11 @@ void ReadFromIncludeFile()
         PrintText("Command file is not a text file (a NUL byte and no line end within 9999 characters): closed\n");
         atEnd = true;
     }
+    CountLine(CommandSources.top, length, atEnd);
     if (std::memchr(CommandLine.buffer, '$', length) != nullptr)
         length = static_cast<std::size_t>(SubstituteIncludeArguments());
-    length = DropCarriageReturn(length);
-    if (atEnd) EndWithLineEnd(length);
+    if (!HasLineRest()) length = DropCarriageReturn(length);
+    if (atEnd) EndLastLine(length);
     // The cursor is on the new line before the file may be closed: restore mode ends only
     // once this line has been read.
     SetCursor();
@@ -174,8 +208,27 @@ void ReadFromIncludeFile()
     if (!closed && IsAtEndOfFile(CommandSources.top->file)) {
         PopIncludeFile();
         closed = true;
+        EndLastLine(std::strlen(CommandLine.buffer));
     }
-    if (closed) MakeBlankLineDefault();
+    if (closed && !HasLineRest()) MakeBlankLineDefault();
+    // A piece ended by the file's end goes on nowhere.
+    SetCursor();
+}
+
+// The next piece of a command file's line that its arguments made longer than the buffer.
+void TakeLineRest()
+{
+    std::string& rest = CommandSources.lineRest;
+    const std::size_t length = std::min(rest.size() - CommandSources.lineRestAt, kMaxLineLength);
+    std::memcpy(CommandLine.buffer, rest.data() + CommandSources.lineRestAt, length);
+    CommandLine.buffer[length] = '\0';
+    CommandSources.lineRestAt += length;
+    if (!HasLineRest()) {
+        ForgetLineRest();
+        DropCarriageReturn(length);
+    }
+    SetCursor();
+    PrintText(CommandLine.buffer);
 }
 
 [[noreturn]] void EndOfStandardInput()
@@ -233,6 +286,15 @@ const char* ReferencedArgument(const char* dollar, std::size_t& referenceLength)
     return CommandSources.top->arguments[n - 1];
 }
 
+// The pieces of a line that is not run are passed over in its file: none of them runs on its own.
+void DropRestOfFileLine(xIncludeFile* entry)
+{
+    if (!entry->lineOpen) return;
+    for (int c = std::getc(entry->file); c != EOF && c != '\n';)
+        c = std::getc(entry->file);
+    entry->lineOpen = 0;
+}
+
 void AppendRemoteText(const char* text, std::size_t count)
 {
     xRemoteQueue& remote = CommandSources.remote;
@@ -257,11 +319,21 @@ void ReadCommandLine()
 {
     // A signal never waits behind the lines of a command file, however many or endless they are.
     TakeTermination();
+    if (HasLineRest()) {
+        TakeLineRest();
+        return;
+    }
     if (CommandSources.restoreEndPending) EndRestoreMode();
+    // The rest of a typed line comes before a command from the tool bus.
+    const bool typedLineGoesOn = CommandLine.continues != 0 && CommandSources.lineDepth == 0;
     for (;;) {
         if (CommandSources.top != nullptr) {
             ReadFromIncludeFile();
             return;
+        }
+        if (typedLineGoesOn) {
+            ReadFromStandardInput();
+            break;
         }
         if (CommandSources.remote.pending) {
             TakeRemoteCommand();
@@ -284,23 +356,52 @@ int SubstituteIncludeArguments()
 {
     const std::size_t lineLength = std::strlen(CommandLine.buffer);
     if (CommandSources.top == nullptr) return static_cast<int>(lineLength);
-    char result[kCommandLineSize];
-    std::size_t length = 0;
-    for (const char* p = CommandLine.buffer; *p != '\0' && length < kMaxLineLength;) {
+    std::string result;
+    for (const char* p = CommandLine.buffer; *p != '\0';) {
         std::size_t referenceLength = 0;
         const char* argument = *p == '$' ? ReferencedArgument(p, referenceLength) : nullptr;
         if (argument == nullptr) {
-            result[length++] = *p++;
+            result.push_back(*p++);
             continue;
         }
-        const std::size_t count = std::min(std::strlen(argument), kMaxLineLength - length);
-        std::memcpy(result + length, argument, count);
-        length += count;
+        result.append(argument);
         p += referenceLength;
+        if (result.size() > kMaxSubstitutedLineLength) {
+            PrintFormatted("Command file line longer than %zu characters once its arguments are put in: not run\n",
+                           kMaxSubstitutedLineLength);
+            result.assign(1, '\n');
+            DropRestOfFileLine(CommandSources.top);
+            break;
+        }
     }
-    result[length] = '\0';
-    std::memcpy(CommandLine.buffer, result, length + 1);
+    // The line keeps every character and its line end: what passes the buffer is its next pieces.
+    const std::size_t length = std::min(result.size(), kMaxLineLength);
+    std::memcpy(CommandLine.buffer, result.data(), length);
+    CommandLine.buffer[length] = '\0';
+    if (length < result.size()) {
+        CommandSources.lineRest = result.substr(length);
+        CommandSources.lineRestAt = 0;
+    }
     return static_cast<int>(length);
+}
+
+char PeekNextPiece()
+{
+    if (!DoesLineGoOn()) return '\0';
+    if (HasLineRest()) return CommandSources.lineRest[CommandSources.lineRestAt];
+    int c = EOF;
+    if (CommandSources.top != nullptr) {
+        c = std::getc(CommandSources.top->file);
+        if (c != EOF) std::ungetc(c, CommandSources.top->file);
+    } else if (CommandSources.standardInput != nullptr) {
+        c = std::getc(CommandSources.standardInput);
+        if (c != EOF) std::ungetc(c, CommandSources.standardInput);
+    } else {
+        c = TakeStandardInputByte();
+        if (c != EOF) PutBackStandardInputByte();
+    }
+    // At the end of the input the line ends there.
+    return c == EOF ? '\n' : static_cast<char>(c);
 }
 
 xIncludeFile* PushIncludeFile(std::FILE* file)
@@ -342,8 +443,11 @@ int IncludeNestingDepth() { return std::max(CountIncludeFiles(), CommandSources.
 
 void CloseIncludeFiles()
 {
+    ForgetLineRest();
     while (CommandSources.top != nullptr)
         PopIncludeFile();
+    // The rest of a file's line is gone with the file: the line ends with its piece.
+    if (CommandSources.lineDepth != 0) CommandLine.continues = 0;
     CommandSources.lineDepth = 0;
     if (CommandSources.restoreEndPending) EndRestoreMode();
 }
@@ -454,6 +558,7 @@ void ResetCommandInput()
     CommandSources.standardInputBuffer.next = CommandSources.standardInputBuffer.end = 0;
     CommandSources.longToken = {};
     CommandSources.pendingToken = {};
+    ForgetLineRest();
     EmptyRemoteQueue();
     CommandSources.remote.fromRemote = xHooks.IsUserInterfaceAttached();
     CommandLine.buffer[0] = '\0';

@@ -21,6 +21,8 @@ struct xIncludeFile {
     xIncludeFile* previous;
     int endsRestore;  // this file was pushed by a state restore: closing it ends restore mode
     int depth;        // its nesting depth, 1 for a file included from the keyboard or the tool bus
+    long line;        // the line of the file the last piece read belongs to, from 1
+    int lineOpen;     // that piece ended without its line end: the next piece goes on with the same line
 };
 
 // While a tool's request text stands in place of the command line, the switch keeps the
@@ -38,6 +40,9 @@ struct xCommandLine {
     const char* text;
     const char* cursor;
     xTextInputSwitch textInput;
+    // The line in the buffer goes on in the next piece: the buffer's end is no line end, and no command
+    // starts after it.
+    int continues;
 };
 
 extern xCommandLine CommandLine;
@@ -79,6 +84,10 @@ struct xCommandSources {
     xStandardInputBuffer standardInputBuffer;
     xLongToken longToken;
     xPendingToken pendingToken;
+    // What a command file's line became past the line buffer once its $-arguments were put in: the next pieces
+    // of that line from lineRestAt on, read before anything else.
+    std::string lineRest;
+    std::size_t lineRestAt;
 };
 
 extern xCommandSources CommandSources;
@@ -90,7 +99,17 @@ void ReadCommandLine();
 
 // Replaces $1..$99 in the line buffer by the innermost command file's arguments; answers
 // the new length. References to missing arguments, $0 and $ with three or more digits stay.
+// What no longer fits the buffer waits in lineRest, as the next pieces of the same line.
 int SubstituteIncludeArguments();
+
+// The line in the buffer goes on in the next piece (never while a given text is read).
+inline bool DoesLineGoOn() { return CommandLine.continues != 0 && !CommandLine.textInput.on; }
+// The first character of the next piece of the line in the buffer, without taking it; NUL when the line does
+// not go on.
+char PeekNextPiece();
+
+// The longest a command file's line may grow to once its $-arguments are put in; a longer one is not run.
+constexpr std::size_t kMaxSubstitutedLineLength = 1 << 24;
 
 // The stack of command files. A pushed file is owned by the stack and closed when popped.
 // A file pushed while restore mode is on (and no open file ends it yet) ends restore mode

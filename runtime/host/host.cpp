@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #ifdef QUORVEX_FUZZ
 #include <sanitizer/lsan_interface.h>
@@ -20,12 +21,23 @@
 namespace {
 
 // The logs are completed as at any other end; a failure while they are written ends the program at once.
-void FailAllocation(std::size_t size)
+[[noreturn]] void EndOutOfMemory()
 {
-    std::fprintf(stderr, "Fatal error: could not allocate %zu bytes of memory, terminating\n", size);
     RunExitFlushersOnce();
     std::fflush(nullptr);
     std::_Exit(2);
+}
+
+void FailAllocation(std::size_t size)
+{
+    std::fprintf(stderr, "Fatal error: could not allocate %zu bytes of memory, terminating\n", size);
+    EndOutOfMemory();
+}
+
+void FailLibraryAllocation()
+{
+    std::fputs("Fatal error: could not allocate memory, terminating\n", stderr);
+    EndOutOfMemory();
 }
 
 constexpr int kMaxExitFlushers = 8;
@@ -53,6 +65,8 @@ void* AllocZeroed(std::size_t size)
     if (block == nullptr) FailAllocation(size);
     return block;
 }
+
+void EndProgramOnFailedAllocation() { std::set_new_handler(FailLibraryAllocation); }
 
 void* Reallocate(void* block, std::size_t size)
 {

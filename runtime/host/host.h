@@ -9,6 +9,10 @@
 // allocation ends the program with a message on standard error.
 void* AllocZeroed(std::size_t size);
 
+// Makes every failed allocation of the C++ library (a string, a vector, a new) end the program as a failed
+// AllocZeroed does: status 2, the logs completed, never an abort with the logs cut.
+void EndProgramOnFailedAllocation();
+
 // Resizes a block with the standard library's reallocation; the caller's reference is
 // left unchanged. Never null for a non-zero size.
 void* Reallocate(void* block, std::size_t size);

@@ -79,8 +79,14 @@ void UnreadInputChar()
     if (CommandLine.cursor > CommandLine.text) --CommandLine.cursor;
 }
 
-// The character after the one just read, without reading it; NUL where the line ends.
-char NextInLine() { return IsPastEndOfText() ? '\0' : *CommandLine.cursor; }
+// The character after the one just read, without reading it; NUL where the line ends. At the end of a piece of a
+// longer line it is the first of the next piece: a doubled quote or a two-character token split there is whole.
+char NextInLine()
+{
+    if (IsPastEndOfText()) return '\0';
+    if (*CommandLine.cursor == '\0' && DoesLineGoOn()) return PeekNextPiece();
+    return *CommandLine.cursor;
+}
 
 bool ReadIf(char expected)
 {
@@ -348,4 +354,8 @@ void SkipRestOfLine()
         c = ReadInputChar();
 }
 
-bool IsCommandLineUsedUp() { return !pendingToken.on && (IsPastEndOfText() || *CommandLine.cursor == '\0'); }
+bool IsCommandLineUsedUp()
+{
+    // The end of a piece of a longer line is no line end: the rest of the line still belongs to this command.
+    return !pendingToken.on && (IsPastEndOfText() || (*CommandLine.cursor == '\0' && !DoesLineGoOn()));
+}

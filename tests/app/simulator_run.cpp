@@ -41,12 +41,17 @@ std::string SimulatorPath()
 constexpr uid_t kNobody = 65534;
 
 // The child starts with the signals as a fresh program gets them, and leaves no core file.
+void SetLimit(int resource, long limit)
+{
+    if (limit <= 0) return;
+    const rlimit size = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    setrlimit(resource, &size);
+}
+
 void PrepareChild(const std::string& directory, const xChildSettings& settings, bool otherUser)
 {
-    if (settings.fileSizeLimit > 0) {
-        const rlimit size = {static_cast<rlim_t>(settings.fileSizeLimit), static_cast<rlim_t>(settings.fileSizeLimit)};
-        setrlimit(RLIMIT_FSIZE, &size);
-    }
+    SetLimit(RLIMIT_FSIZE, settings.fileSizeLimit);
+    SetLimit(RLIMIT_AS, settings.addressSpaceLimit);
     RestoreFreshSignals();
     const rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);

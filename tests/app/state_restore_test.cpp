@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -113,6 +114,16 @@ const HandEditCase kHandEdits[] = {
      xEdit::InsertAfter, "Assign-Value mahPID Producer:1", "xSet InTransition", {"xSet InTransition"}},
     {"start-up signal dropped and nothing chosen",
      xEdit::Delete, "xSet SignalEntry 1", "", {kReadyQOfProducer1, "xSet SignalEntry 20000"}},
+    // The fault shows only once the signal is chosen, lines later: the line that set the value is named, and its
+    // value taken back.
+    {"state edited in place that does not take the timer chosen later",
+     xEdit::Replace, "xSet Nextstate 1", "xSet Nextstate 2", {"xSet Nextstate 2", kReadyQOfProducer1}},
+    {"transition under way that stands at the input of the timer chosen later",
+     xEdit::InsertAfter, "xSet RestartAddress 1", "xSet InTransition 1", {"xSet InTransition 1"}},
+    // Nothing to consume: no later line shows the restart wrong, only its own range.
+    {"restart address past the highest symbol with nothing to consume",
+     xEdit::InsertAfter, "xSet SignalEntry 1", "xSet SignalEntry 0\nxSet RestartAddress 15",
+     {"xSet RestartAddress 15", kReadyQOfProducer1}},
 };
 // clang-format on
 
@@ -148,6 +159,8 @@ std::optional<EditedFile> Edited(const std::string& saved, const HandEditCase& c
         lines[static_cast<std::size_t>(at)] = c.text;
     else
         lines.erase(lines.begin() + at);
+    // An edit of several lines counts as that many lines.
+    lines = LinesOf(TextOf(lines));
     EditedFile edited{TextOf(lines), {}};
     for (const char* refused : c.refused) {
         const int line = FindLine(lines, static_cast<std::size_t>(block), refused, false);
@@ -204,6 +217,127 @@ TEST_P(HandEditedStateFileTest, IsRefusedAtTheLineAtFaultAndTheRunGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, HandEditedStateFileTest, ::testing::ValuesIn(kHandEdits), ByTitle());
+
+// The output of a restore and a save right after it, in a fresh simulator.
+struct Resaved {
+    std::string output;
+    std::string again;
+};
+
+Resaved RestoreAndSaveAgain(const std::string& text)
+{
+    SimulatorRun run(xConsole::File);
+    if (!run.Started()) return {};
+    WriteScratchFile(run.PathOf("edited.sta"), text);
+    run.Type("Restore-State edited.sta\nSave-State again.sta\nExit\n");
+    if (!run.WaitForEnd(kWide).has_value()) return {"still running", ""};
+    return {run.Output(), run.FileText("again.sta")};
+}
+
+struct LongLineCase {
+    const char* title;
+    const char* saved;   // a line of the saved file
+    std::string edited;  // the same value, written longer than a piece of a line
+};
+
+// The saved line's command and value with zeros (or blanks) before the value, to the given length.
+std::string Lengthened(const std::string& command, const std::string& value, std::size_t length, char pad = '0')
+{
+    return command + std::string(length - command.size() - value.size(), pad) + value;
+}
+
+// Each value ends past the 9,999th character: a line cut there would give another value, and run its tail.
+const LongLineCase kLongLines[] = {
+    {"number of 10,000 characters", "Assign-Value myID 1", Lengthened("Assign-Value myID ", "1", 10000)},
+    {"number of 100,000 characters", "Assign-Value myID 1", Lengthened("Assign-Value myID ", "1", 100000)},
+    {"number after 9,980 blanks", "Assign-Value myID 1", Lengthened("Assign-Value myID", "1", 10000, ' ')},
+    {"time of 10,000 characters", "xSet Now 1000.0000", Lengthened("xSet Now ", "1000", 10000)},
+    {"time of 100,000 characters", "xSet Now 1000.0000", Lengthened("xSet Now ", "1000.0000", 100000)},
+    {"state of 10,000 characters", "xSet Nextstate 1", Lengthened("xSet Nextstate ", "1", 10000)},
+    {"state of 100,000 characters", "xSet Nextstate 1", Lengthened("xSet Nextstate ", "1", 100000)},
+};
+
+class LongStateFileLineTest : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongStateFileLineTest, IsGivenToItsCommandWhole)
+{
+    const LongLineCase& c = GetParam();
+    const std::string& saved = SavedAtNow1000();
+    const std::string line = std::string("\n") + c.saved + "\n";
+    const std::size_t at = saved.find(line);
+    ASSERT_NE(at, std::string::npos) << "the saved file has no such line:\n" << saved;
+    const std::string edited = saved.substr(0, at + 1) + c.edited + saved.substr(at + line.size() - 1);
+
+    const Resaved resaved = RestoreAndSaveAgain(edited);
+    EXPECT_EQ(ReportIn(resaved.output), "");
+    EXPECT_EQ(resaved.again, saved) << "the value was not restored as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongStateFileLineTest, ::testing::ValuesIn(kLongLines), ByTitle());
+
+// Every state saved while a transition is under way, symbol by symbol, is restored as it was saved.
+TEST(StateSavedInsideATransition, IsRestoredWithoutReportAndSavedTheSameAgain)
+{
+    constexpr int kSymbols = 80;
+    SimulatorRun saving(xConsole::File);
+    ASSERT_TRUE(saving.Started());
+    std::string typed = "Proceed-Until 1000\n";
+    for (int n = 1; n <= kSymbols; ++n)
+        typed += "Next-Symbol\nSave-State live" + std::to_string(n) + ".sta\n";
+    saving.Type(typed + "Exit\n");
+    ASSERT_TRUE(saving.WaitForEnd(kWide).has_value());
+    for (int n = 1; n <= kSymbols; ++n) {
+        const std::string live = saving.FileText("live" + std::to_string(n) + ".sta");
+        ASSERT_NE(live.find("xSet RestoreDone"), std::string::npos) << "no state saved after " << n << " symbols";
+        const Resaved resaved = RestoreAndSaveAgain(live);
+        EXPECT_EQ(ReportIn(resaved.output), "") << "after " << n << " symbols";
+        EXPECT_EQ(resaved.again, live) << "after " << n << " symbols";
+    }
+}
+
+struct BlankLinesCase {
+    const char* title;
+    long lines;     // blank lines between the header and the last line
+    bool restored;  // else the program ends as out of memory
+};
+
+// A state file within the byte bound costs a small multiple of its size: millions of blank lines are restored
+// within little more memory than the file; one that cannot be held ends the program as out of memory, with status 2
+// and the MSC log complete, never an abort.
+const BlankLinesCase kBlankLines[] = {
+    {"sixteen million blank lines", 16L << 20, true},
+    {"a hundred million blank lines", 100L << 20, false},
+};
+
+class BlankLinesUnderAMemoryLimitTest : public ::testing::TestWithParam<BlankLinesCase> {};
+
+TEST_P(BlankLinesUnderAMemoryLimitTest, AreRestoredOrEndTheProgramAsOutOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+    const BlankLinesCase& c = GetParam();
+    constexpr long kMemory = 96L << 20;
+    constexpr int kLongRun = 300000;  // milliseconds: millions of lines go through the command loop
+    SimulatorRun run(xConsole::File, xChildSettings{.addressSpaceLimit = kMemory});
+    ASSERT_TRUE(run.Started());
+    {
+        std::ofstream file(run.PathOf("blank.sta"));
+        file << "! System Quorvex\n" << std::string(static_cast<std::size_t>(c.lines), '\n') << "xSet RestoreDone\n";
+    }
+    run.Type("Start-Batch-MSC-Log 1 run.mpr\nRestore-State blank.sta\nNow\nExit\n");
+    const std::optional<xEnd> end = run.WaitForEnd(kLongRun);
+    ASSERT_TRUE(end.has_value());
+    const std::string output = run.Output();
+    EXPECT_FALSE(end->bySignal) << "ended by signal " << end->number;
+    EXPECT_EQ(end->number, c.restored ? 0 : 2);
+    EXPECT_EQ(output.find("Now = 0.0000") != std::string::npos, c.restored) << output;
+    EXPECT_EQ(ReportIn(output), "");
+    const std::string chart = run.FileText("run.mpr");
+    EXPECT_EQ(chart.substr(chart.size() - std::min<std::size_t>(chart.size(), 8)), "endmsc;\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BlankLinesUnderAMemoryLimitTest, ::testing::ValuesIn(kBlankLines), ByTitle());
 
 // A named pipe fed with a text then its end, or, with no text, with bytes that hold no line end, slowly (about a
 // megabyte a second: the largest state file would take minutes) and for as long as anyone reads.

@@ -9,7 +9,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,10 +143,10 @@ TEST_F(LogCommandsTest, IncludeFileArgumentsAreTheTokensAsRead)
     }
 }
 
-// The arguments come from the Include-File line alone: where the line buffer or a NUL byte ends it,
-// the lexer must not read on into the file just opened, which closes (and frees its entry) at its
-// last line.
-TEST_F(LogCommandsTest, IncludeFileArgumentsEndWhereTheLineBufferEnds)
+// The arguments come from the Include-File line alone, whole however long: a token that passes the line buffer
+// goes on in the next piece of the line, and no piece of it runs as a command. Where a NUL byte ends the line, the
+// lexer must not read on into the file just opened, which closes (and frees its entry) at its last line.
+TEST_F(LogCommandsTest, IncludeFileArgumentsAreWholeAndEndWithTheLine)
 {
     const std::string head = "Include-File f.com ";
     const std::size_t room = kCommandLineSize - 1 - head.size();
@@ -154,25 +156,55 @@ TEST_F(LogCommandsTest, IncludeFileArgumentsEndWhereTheLineBufferEnds)
     const struct {
         const char* what;
         std::string rest;
-        std::string argument;
+        std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {"a name cut by the line buffer", std::string(room + 5, 'x'), std::string(room, 'x'), ""},
-        {"a NUL byte", std::string("a\0b", 3), "a", ""},
-        {"an open string cut by the line buffer", '"' + std::string(room + 5, 'x'), '"' + std::string(room - 1, 'x'),
+        {"a name longer than the line buffer", std::string(room + 5, 'x'), {std::string(room + 5, 'x')}, ""},
+        {"a name whose tail would be a command",
+         "Io " + std::string(room - 3, 'x') + "Exit",
+         {"Io", std::string(room - 3, 'x') + "Exit"},
+         ""},
+        {"a NUL byte", std::string("a\0b", 3), {"a"}, ""},
+        {"an open string longer than the line buffer",
+         '"' + std::string(room + 5, 'x'),
+         {'"' + std::string(room + 5, 'x')},
          "Missing end of string\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(head + c.rest), c.message) << c.what;
         xIncludeFile* top = TopIncludeFile();
         ASSERT_NE(top, nullptr) << c.what;
-        ASSERT_NE(top->arguments[0], nullptr) << c.what;
-        EXPECT_EQ(top->arguments[0], c.argument) << c.what;
-        EXPECT_EQ(top->arguments[1], nullptr) << c.what;
+        for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+            ASSERT_NE(top->arguments[i], nullptr) << c.what;
+            EXPECT_EQ(top->arguments[i], c.arguments[i]) << c.what << " $" << i + 1;
+        }
+        EXPECT_EQ(top->arguments[c.arguments.size()], nullptr) << c.what;
         EXPECT_EQ(ReadLine(), fileLine) << c.what << ": the next line is the file's own";
         EXPECT_EQ(TopIncludeFile(), nullptr) << c.what;
         SkipRestOfLine();
     }
+}
+
+// A line that its $-arguments make longer than the line buffer keeps its line end: the file's next line runs.
+TEST_F(LogCommandsTest, IncludeFileLineLongerOnceItsArgumentsArePutInKeepsItsLineEnd)
+{
+    std::ofstream(directory_ + "/a.com") << "Set-Scope $1$1$1\nShow-Versions\n";
+    const std::string output = RunUntilProgramEnds("Include-File a.com " + std::string(4000, 'x') + "\nExit\n");
+    EXPECT_NE(output.find("SDL Simulator library, version 6.0.0\n"), std::string::npos) << output.substr(0, 200);
+}
+
+// A quoted name whose doubled quote is split between two pieces of a typed line is one name, as in a short line.
+TEST_F(LogCommandsTest, QuotedLogNameSplitBetweenTwoPiecesIsOneName)
+{
+    const std::string name = "'" + directory_ + "/a''b.log'";
+    const std::size_t split = name.size() - std::strlen("'b.log'");
+    const std::string line = "Log-On " + std::string(kCommandLineSize - 1 - split - 7, ' ') + name;
+    ASSERT_EQ(line.size() - std::strlen("'b.log'"), static_cast<std::size_t>(kCommandLineSize - 1));
+    const std::string printed = Run(line);
+    Run("Log-Off");
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(access((directory_ + "/a''b.log").c_str(), F_OK), 0) << "the log is named as the whole name says";
+    EXPECT_NE(access((directory_ + "/a").c_str(), F_OK), 0) << "a log named after the first piece";
 }
 
 TEST_F(LogCommandsTest, IncludeFileRefusesTheTwentyFirstFile)

@@ -55,14 +55,34 @@ TEST_P(IncludeArgumentTest, ReplacesReferencesToGivenArguments)
 INSTANTIATE_TEST_SUITE_P(References, IncludeArgumentTest, ::testing::ValuesIn(kArgumentCases),
                          [](const auto& info) { return NumberedCaseName(info.index, info.param.line); });
 
-TEST_F(CommandInputTest, SubstitutionStopsAtTheLongestLine)
+// A line its arguments make longer than the line buffer keeps every character and its line end: the rest comes as
+// the next pieces of the same line, and the file's next line is a line of its own.
+TEST_F(CommandInputTest, SubstitutionPastTheLongestLineGoesOnInTheNextPieces)
 {
-    xIncludeFile* entry = PushIncludeFile(StreamWith(""));
-    SetIncludeArgument(entry, 1, std::string(6000, 'x').c_str());
-    std::snprintf(CommandLine.buffer, sizeof CommandLine.buffer, "$1 $1\n");
+    xIncludeFile* entry = PushIncludeFile(StreamWith("Set-Scope $1$1$1\r\nGo\n"));
+    SetIncludeArgument(entry, 1, std::string(8000, 'x').c_str());
+    const std::string line = "Set-Scope " + std::string(24000, 'x');
+    const std::size_t piece = kCommandLineSize - 1;
 
-    EXPECT_EQ(SubstituteIncludeArguments(), kCommandLineSize - 1);
-    EXPECT_EQ(std::strlen(CommandLine.buffer), static_cast<std::size_t>(kCommandLineSize - 1));
+    EXPECT_EQ(ReadLine(), line.substr(0, piece));
+    EXPECT_EQ(ReadLine(), line.substr(piece, piece));
+    EXPECT_EQ(ReadLine(), line.substr(2 * piece) + "\n");
+    EXPECT_EQ(ReadLine(), "Go\n");
+    EXPECT_EQ(Console(), line + "\nGo\n");
+}
+
+// A line that its arguments would make longer than the bound is not run, nor any piece of it.
+TEST_F(CommandInputTest, LineTooLongOnceItsArgumentsArePutInIsNotRun)
+{
+    const std::string argument((kMaxSubstitutedLineLength / 2) + 1, 'x');
+    for (const std::string& tail : {std::string(), std::string(kCommandLineSize, 'y')}) {
+        xIncludeFile* entry = PushIncludeFile(StreamWith("Set-Scope $1$1" + tail + "\nGo\n"));
+        SetIncludeArgument(entry, 1, argument.c_str());
+        EXPECT_EQ(ReadLine(), "\n") << tail.size();
+        EXPECT_NE(Console().find("once its arguments are put in: not run\n"), std::string::npos) << tail.size();
+        EXPECT_EQ(ReadLine(), "Go\n") << tail.size();
+        EXPECT_EQ(TopIncludeFile(), nullptr) << tail.size();
+    }
 }
 
 TEST_F(CommandInputTest, ArgumentNumbersOutsideOneToNinetyNineAreRefused)
