@@ -104,10 +104,12 @@ bool IsWithinFileSizeLimit(off_t size)
     return static_cast<rlim_t>(size) <= limit.rlim_cur;
 }
 
-bool ReadAllAt(int fd, char* text, std::size_t size)
+// The first size bytes of the file read (pread) or written (pwrite) whole.
+template <typename Transfer, typename Text>
+bool TransferAllAt(Transfer transfer, int fd, Text* text, std::size_t size)
 {
     for (std::size_t done = 0; done < size;) {
-        const ssize_t count = pread(fd, text + done, size - done, static_cast<off_t>(done));
+        const ssize_t count = transfer(fd, text + done, size - done, static_cast<off_t>(done));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return false;
         done += static_cast<std::size_t>(count);
@@ -115,16 +117,9 @@ bool ReadAllAt(int fd, char* text, std::size_t size)
     return true;
 }
 
-bool WriteAllAt(int fd, const char* text, std::size_t size)
-{
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t count = pwrite(fd, text + done, size - done, static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
+bool ReadAllAt(int fd, char* text, std::size_t size) { return TransferAllAt(pread, fd, text, size); }
+
+bool WriteAllAt(int fd, const char* text, std::size_t size) { return TransferAllAt(pwrite, fd, text, size); }
 
 // The earlier file's text replaced where it lies. A file-size limit or a full disk refuses the text before
 // anything is written, as the room for it is made first; the part written over is kept, and put back when a

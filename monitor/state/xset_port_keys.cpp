@@ -105,17 +105,23 @@ xResume ResumeOf(xProcessInstance* instance, xSignalRecord* chosen)
     return instance->RestartAddress == restart ? xResume::AtInput : xResume::PutRight;
 }
 
-// A waiting instance would resume at the input its state gives the signal: the restart of a transition that is
-// still to begin.
-bool StandsAtInput(xProcessInstance* instance, xSignalRecord* chosen)
+// Whether the instance would resume at the input of the signal, its restart left as it was.
+bool WouldResumeAtInput(xProcessInstance* instance, xSignalRecord* chosen)
 {
-    if (IsStartup(chosen) || instance->Services != nullptr || instance->activeProcedure != nullptr) return false;
     const std::int32_t restart = instance->RestartAddress;
     const xPADFunction pad = instance->RestartPAD;
     const xResume resume = ResumeOf(instance, chosen);
     instance->RestartAddress = restart;
     instance->RestartPAD = pad;
     return resume == xResume::AtInput;
+}
+
+// A waiting instance would resume at the input its state gives the signal: the restart of a transition that is
+// still to begin.
+bool StandsAtInput(xProcessInstance* instance, xSignalRecord* chosen)
+{
+    if (IsStartup(chosen) || instance->Services != nullptr || instance->activeProcedure != nullptr) return false;
+    return WouldResumeAtInput(instance, chosen);
 }
 
 // The n-th entry (start-up signals not counted) becomes the signal to consume; a start-up signal passed on
@@ -175,12 +181,7 @@ bool ResumesAtItsInput(xProcessInstance* instance)
 {
     xSignalRecord* chosen = instance->signalToConsume;
     if (chosen == nullptr || !IsSignalLinked(chosen) || IsInTransition(instance)) return true;
-    const std::int32_t restart = instance->RestartAddress;
-    const xPADFunction pad = instance->RestartPAD;
-    const xResume resume = ResumeOf(instance, chosen);
-    instance->RestartAddress = restart;
-    instance->RestartPAD = pad;
-    return resume == xResume::AtInput;
+    return WouldResumeAtInput(instance, chosen);
 }
 
 bool XSetContSignal()
