@@ -11,6 +11,7 @@
 
 #include "child_run.h"
 #include "cost_floor.h"
+#include "idle_prompt.h"
 #include "scale_cases.h"
 #include "simulation_run.h"
 #include "timer_patterns.h"
@@ -20,12 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,   xBenchCase::TraceToFile,       xBenchCase::MscLog,
-                                 xBenchCase::Connected,  xBenchCase::EnvironmentSocket, xBenchCase::EnvironmentWindow,
-                                 xBenchCase::Producers0, xBenchCase::Producers200,      xBenchCase::Producers2000,
-                                 xBenchCase::Timers10000};
-constexpr const char* kCaseKeys[] = {"trace0",    "trace4",     "msc",          "connected",     "envsocket",
-                                     "envwindow", "producers0", "producers200", "producers2000", "timers10000"};
+constexpr xBenchCase kCases[] = {xBenchCase::TraceOff,     xBenchCase::TraceToFile,       xBenchCase::MscLog,
+                                 xBenchCase::Connected,    xBenchCase::EnvironmentSocket, xBenchCase::EnvironmentWindow,
+                                 xBenchCase::IdleSocket,   xBenchCase::IdleWindow,        xBenchCase::Producers0,
+                                 xBenchCase::Producers200, xBenchCase::Producers2000,     xBenchCase::Timers10000};
+constexpr const char* kCaseKeys[] = {"trace0",     "trace4",       "msc",           "connected",
+                                     "envsocket",  "envwindow",    "idlesocket",    "idlewindow",
+                                     "producers0", "producers200", "producers2000", "timers10000"};
 // The message that carries a signal to the environment.
 constexpr std::int32_t kEnvironmentSignal = 26001;
 
@@ -37,6 +39,12 @@ struct xOptions {
     bool timerPatterns = true;
     std::vector<std::int64_t> counts = {1000000, 10000000};
     std::int64_t floorCount = 10000000;
+};
+
+// The processor time of a connected simulator at its prompt, per second of wall time.
+struct xIdleMeasurement {
+    xBenchCase benchCase;
+    double msPerSecond;
 };
 
 struct xMeasurement {
@@ -54,9 +62,10 @@ void PrintUsage()
         "                     [--floor N]\n"
         "  --transitions  transitions per run, one run of every case for each (default 1000000,10000000);\n"
         "                 the timer patterns time as many SETs as the last of them\n"
-        "  --cases        the cases to run (default all); the scale cases are producers0, producers200,\n"
-        "                 producers2000 and timers10000; timerpatterns runs every delay pattern with\n"
-        "                 1000 and 100000 timers\n"
+        "  --cases        the cases to run (default all); idlesocket and idlewindow take the processor time\n"
+        "                 of a simulator at its prompt, once whatever the run lengths; the scale cases are\n"
+        "                 producers0, producers200, producers2000 and timers10000; timerpatterns runs every\n"
+        "                 delay pattern with 1000 and 100000 timers\n"
         "  --floor        iterations of the cost-floor loop (default 10000000)\n");
 }
 
@@ -163,25 +172,31 @@ bool StartBroker(xBenchCase benchCase, testbus::TestBroker& broker)
 {
     if (!IsConnectedCase(benchCase)) return true;
     broker.SetKeeping(false);
-    return broker.Start() && (benchCase != xBenchCase::EnvironmentWindow || broker.StartWindow());
+    return broker.Start() && (!IsWindowCase(benchCase) || broker.StartWindow());
+}
+
+// The case's broker started, and a scratch directory of the run's own made; else says why not.
+bool PrepareRun(xBenchCase benchCase, std::int64_t count, testbus::TestBroker& broker, std::string* directory)
+{
+    if (!StartBroker(benchCase, broker)) {
+        std::printf("%-20s %12lld   run failed (the test broker could not listen on 127.0.0.1)\n",
+                    BenchCaseName(benchCase), static_cast<long long>(count));
+        return false;
+    }
+    *directory = ScratchBase() + "/quorvex-bench-XXXXXX";
+    if (mkdtemp(directory->data()) != nullptr) return true;
+    std::printf("%-20s %12lld   run failed (no scratch directory in %s)\n", BenchCaseName(benchCase),
+                static_cast<long long>(count), ScratchBase().c_str());
+    return false;
 }
 
 // Each run gets a scratch directory of its own, removed once its output has been counted.
 bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
 {
     testbus::TestBroker broker;
-    if (!StartBroker(benchCase, broker)) {
-        std::printf("%-20s %12lld   run failed (the test broker could not listen on 127.0.0.1)\n",
-                    BenchCaseName(benchCase), static_cast<long long>(count));
-        return false;
-    }
+    std::string pattern;
+    if (!PrepareRun(benchCase, count, broker, &pattern)) return false;
     const std::uint16_t port = IsConnectedCase(benchCase) ? broker.Port() : 0;
-    std::string pattern = ScratchBase() + "/quorvex-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::printf("%-20s %12lld   run failed (no scratch directory in %s)\n", BenchCaseName(benchCase),
-                    static_cast<long long>(count), ScratchBase().c_str());
-        return false;
-    }
     const fs::path directory = pattern;
     const bool ok = RunInChild([&] { return RunQuorvex(benchCase, count, pattern.c_str(), port); }, &m->figures);
     m->benchCase = benchCase;
@@ -193,6 +208,28 @@ bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
                     static_cast<long long>(count));
         PrintConsoleTail(directory);
     }
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+    return ok;
+}
+
+// Once for the case, whatever the run lengths: the simulator at its prompt runs no transition.
+bool MeasureIdle(xBenchCase benchCase, xIdleMeasurement* m)
+{
+    testbus::TestBroker broker;
+    std::string directory;
+    if (!PrepareRun(benchCase, 0, broker, &directory)) return false;
+    m->benchCase = benchCase;
+    const bool ok = MeasureIdlePrompt(benchCase, directory.c_str(), broker.Port(), kIdleSeconds, &m->msPerSecond);
+    if (ok) {
+        std::printf("%-20s %12s   %.2f ms of processor time per second of wall time at the prompt\n",
+                    BenchCaseName(benchCase), "-", m->msPerSecond);
+    } else {
+        std::printf("%-20s %12s   run failed (the simulator did not stay at its prompt)\n", BenchCaseName(benchCase),
+                    "-");
+        PrintConsoleTail(directory);
+    }
+    std::fflush(stdout);
     std::error_code ignored;
     fs::remove_all(directory, ignored);
     return ok;
@@ -236,8 +273,18 @@ void PrintConnectedRatio(const xMeasurement* off, const xMeasurement* connected)
                 Verdict(ratio <= 1.2));
 }
 
+// A prompt that spins shows only here: the tests never judge processor time, which depends on the machine's load.
+void PrintIdleTargets(const std::vector<xIdleMeasurement>& idle)
+{
+    for (const xIdleMeasurement& m : idle)
+        std::printf("  %s: at most %.0f ms of processor time per second of wall time: %.2f ms, %s\n",
+                    BenchCaseName(m.benchCase), kIdleTargetMsPerSecond, m.msPerSecond,
+                    Verdict(m.msPerSecond <= kIdleTargetMsPerSecond));
+}
+
 // The targets are reported, never enforced: speed depends on the machine.
-void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options, double floor)
+void PrintTargets(const std::vector<xMeasurement>& all, const std::vector<xIdleMeasurement>& idle,
+                  const xOptions& options, double floor)
 {
     const std::int64_t small = options.counts.front();
     const std::int64_t large = options.counts.back();
@@ -264,6 +311,7 @@ void PrintTargets(const std::vector<xMeasurement>& all, const xOptions& options,
         std::printf("  MSC log level 1: at most trace 4: %.2f times, %s\n", ratio, Verdict(ratio <= 1));
     }
     PrintConnectedRatio(off, Find(all, xBenchCase::Connected, large));
+    PrintIdleTargets(idle);
 }
 
 // The scale cases at the longest run length, each against the smallest of them.
@@ -308,8 +356,17 @@ int main(int argc, char** argv)
     const double floor = MeasureCostFloor(options.floorCount);
     PrintHeader(floor);
     std::vector<xMeasurement> all;
+    std::vector<xIdleMeasurement> idle;
     int failures = 0;
     for (const xBenchCase benchCase : options.cases) {
+        if (IsIdleCase(benchCase)) {
+            xIdleMeasurement m{};
+            if (MeasureIdle(benchCase, &m))
+                idle.push_back(m);
+            else
+                ++failures;
+            continue;
+        }
         for (const std::int64_t count : options.counts) {
             xMeasurement m{};
             if (!Measure(benchCase, count, &m)) {
@@ -320,7 +377,7 @@ int main(int argc, char** argv)
             all.push_back(m);
         }
     }
-    PrintTargets(all, options, floor);
+    PrintTargets(all, idle, options, floor);
     PrintScaleFigures(all, options);
     if (options.timerPatterns) failures += RunTimerPatterns(options.counts.back());
     return failures == 0 ? 0 : 1;

@@ -71,7 +71,7 @@ void PointAtBroker(xBenchCase benchCase, std::uint16_t brokerPort)
 {
     for (const char* name : {"VELOHOST", "VELOPORT", "VELOPID", "zytvelopid", "VELODEBUG"})
         unsetenv(name);
-    if (benchCase == xBenchCase::EnvironmentWindow) {
+    if (IsWindowCase(benchCase)) {
         setenv("VELOPID", std::to_string(getppid()).c_str(), 1);
         return;
     }
@@ -82,9 +82,8 @@ void PointAtBroker(xBenchCase benchCase, std::uint16_t brokerPort)
 
 // The console is standard output, sent to a file as a user would send it ("quorvex-sim > console.txt"):
 // the program's own console stream, with the buffer the program gives it.
-bool PrepareChild(const char* directory)
+bool SendConsoleToFile(const char* directory)
 {
-    DetachKeyboard();
     if (chdir(directory) != 0) return false;
     const int console = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (console < 0) return false;
@@ -95,8 +94,8 @@ bool PrepareChild(const char* directory)
 
 // Composed as the program is. Without an argument the simulator connects to the broker, as a user
 // starting it from a tool would; the stand-alone cases are started with "-nozyt", as a user would
-// start it without one. The start-up resets the command reader, so the commands are handed over after it.
-bool StartSimulator(xBenchCase benchCase)
+// start it without one.
+bool ComposeSimulator(xBenchCase benchCase)
 {
     xHooks.InitSystemSymbolTable = InitSystemSymbolTable;
     InstallMonitor();
@@ -108,7 +107,13 @@ bool StartSimulator(xBenchCase benchCase)
     char* argv[] = {name, connect ? nullptr : standAlone, nullptr};
     InitSimulator(connect ? 1 : 2, argv);
     // A connected case that fell back to stand-alone would report stand-alone figures under its name.
-    if (connect && !ToolBus.connected) return false;
+    return !connect || ToolBus.connected;
+}
+
+// The start-up resets the command reader, so the commands are handed over after it.
+bool StartSimulator(xBenchCase benchCase)
+{
+    if (!ComposeSimulator(benchCase)) return false;
     std::FILE* commands = StreamWith(CommandsOf(benchCase));
     if (commands == nullptr) return false;
     SetCommandInputStream(commands);
@@ -121,7 +126,17 @@ bool StartSimulator(xBenchCase benchCase)
 bool IsConnectedCase(xBenchCase benchCase)
 {
     return benchCase == xBenchCase::Connected || benchCase == xBenchCase::EnvironmentSocket ||
-           benchCase == xBenchCase::EnvironmentWindow;
+           IsWindowCase(benchCase) || benchCase == xBenchCase::IdleSocket;
+}
+
+bool IsWindowCase(xBenchCase benchCase)
+{
+    return benchCase == xBenchCase::EnvironmentWindow || benchCase == xBenchCase::IdleWindow;
+}
+
+bool IsIdleCase(xBenchCase benchCase)
+{
+    return benchCase == xBenchCase::IdleSocket || benchCase == xBenchCase::IdleWindow;
 }
 
 const char* BenchCaseName(xBenchCase benchCase)
@@ -139,6 +154,10 @@ const char* BenchCaseName(xBenchCase benchCase)
         return "environment, socket";
     case xBenchCase::EnvironmentWindow:
         return "environment, window";
+    case xBenchCase::IdleSocket:
+        return "idle prompt, socket";
+    case xBenchCase::IdleWindow:
+        return "idle prompt, window";
     default:
         return ScaleCaseName(benchCase);
     }
@@ -148,7 +167,8 @@ const char* BenchCaseName(xBenchCase benchCase)
 xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory, std::uint16_t brokerPort)
 {
     PointAtBroker(benchCase, brokerPort);
-    if (!PrepareChild(directory) || !StartSimulator(benchCase)) {
+    DetachKeyboard();
+    if (!SendConsoleToFile(directory) || !StartSimulator(benchCase)) {
         FlushConsole();
         _exit(2);
     }
@@ -165,4 +185,14 @@ xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const cha
     const auto stop = std::chrono::steady_clock::now();
 
     return {done, std::chrono::duration<double, std::nano>(stop - start).count(), PeakMemoryKiB()};
+}
+
+void WaitAtPrompt(xBenchCase benchCase, const char* directory, std::uint16_t brokerPort)
+{
+    PointAtBroker(benchCase, brokerPort);
+    if (!SendConsoleToFile(directory) || !ComposeSimulator(benchCase)) {
+        FlushConsole();
+        _exit(2);
+    }
+    RunMainLoop();
 }

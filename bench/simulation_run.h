@@ -14,6 +14,10 @@ enum class xBenchCase {
     // one frame to a broker that takes them as fast as it can: over its socket, or through its window.
     EnvironmentSocket,
     EnvironmentWindow,
+    // Connected and waiting at the prompt for a keyboard that stays silent: over the broker's socket, or through
+    // its window. Not a run of transitions: the processor time it uses per second of wall time is measured.
+    IdleSocket,
+    IdleWindow,
     // The scale cases (scale_cases.h): textual trace level 0 with 0, 200 or 2000 extra producers, or with 10000
     // timers set far ahead.
     Producers0,
@@ -25,10 +29,18 @@ enum class xBenchCase {
 const char* BenchCaseName(xBenchCase benchCase);
 // Connected to the test broker rather than stand-alone.
 bool IsConnectedCase(xBenchCase benchCase);
+// Connected through the broker's window rather than its socket.
+bool IsWindowCase(xBenchCase benchCase);
+// Waiting at the prompt rather than running transitions.
+bool IsIdleCase(xBenchCase benchCase);
 
 // Starts the simulator in this process inside `directory` (its console, trace and log files land there),
 // gives the first stop the case's commands and "Go", then times `transitions` transitions and the flush of
 // what they wrote. The connected cases connect to the broker listening on 127.0.0.1 at `brokerPort`, or, for the
-// window case, to the window of the broker in the parent process; the others run stand-alone. The simulator's globals start once per process: call it in a fresh child.
+// window cases, to the window of the broker in the parent process; the others run stand-alone. The simulator's
+// globals start once per process: call it in a fresh child.
 xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory,
                        std::uint16_t brokerPort = 0);
+// Starts the simulator in this process inside `directory`, connected as RunQuorvex connects it, and leaves it at
+// its prompt reading standard input as the program does; it ends at the end of that input. In a fresh child.
+[[noreturn]] void WaitAtPrompt(xBenchCase benchCase, const char* directory, std::uint16_t brokerPort);

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,20 +131,6 @@ SimulatorProcess::~SimulatorProcess()
         ::waitpid(pid_, nullptr, 0);
     }
     if (output_ >= 0) ::close(output_);
-}
-
-long SimulatorProcess::CpuTimeMs() const
-{
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string line;
-    if (pid_ <= 0 || !std::getline(stat, line)) return -1;
-    // The command name in parentheses may hold blanks; the fields after it are plain numbers.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number)
-        if (number == 14 || number == 15) ticks += std::stol(field);  // utime and stime
-    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
 char SimulatorProcess::SchedulerState() const

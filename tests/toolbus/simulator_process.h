@@ -23,8 +23,6 @@ public:
 
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
-    // Processor time the simulator has used so far, user and system; -1 once it has ended.
-    long CpuTimeMs() const;
     // Its state as the scheduler shows it ('R' runnable, 'S' asleep in a wait ...); 0 once it has ended.
     char SchedulerState() const;
     // Its current working directory; empty once it has ended.

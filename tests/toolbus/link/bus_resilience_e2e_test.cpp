@@ -1,5 +1,5 @@
-// The simulator on the bus keeps its keyboard and its processor whatever its partners do: a user interface
-// that leaves or never was, a frame trickled in, an idle prompt, an organizer's directory with blanks.
+// The simulator on the bus keeps its keyboard whatever its partners do: a user interface that leaves or never was,
+// a frame trickled in, an organizer's directory with blanks.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -23,7 +23,6 @@ namespace {
 using case_print::PrintTo;
 
 using testbus::AtBroker;
-using testbus::AtBrokerWindow;
 using testbus::BusFrame;
 using testbus::EncodeHeader;
 using testbus::FakeTool;
@@ -98,33 +97,6 @@ TEST_F(Resilience, AFrameTrickledInIsDroppedWithinItsBound)
         << simulator.Output();
     ExpectTypedCommandAnswered(simulator, 2000);
 }
-
-struct IdleCase {
-    const char* name;
-    bool window;
-};
-
-class IdlePrompt : public Resilience, public ::testing::WithParamInterface<IdleCase> {};
-
-// At the prompt the simulator only looks at the keyboard and the bus now and then.
-TEST_P(IdlePrompt, UsesNextToNoProcessor)
-{
-    if (GetParam().window) {
-        ASSERT_TRUE(broker.StartWindow());
-    }
-    SimulatorProcess simulator({}, GetParam().window ? AtBrokerWindow() : AtBroker(broker));
-    ASSERT_TRUE(simulator.WaitForOutput("Connected with the Velomux.\n", kPatienceMs)) << simulator.Output();
-    ASSERT_TRUE(simulator.WaitForOutput("Command : ", kPatienceMs)) << simulator.Output();
-    ::usleep(300000);
-    const long before = simulator.CpuTimeMs();
-    ::usleep(3000000);
-    const long used = simulator.CpuTimeMs() - before;
-    // 5 % of the 3 s, room for checking builds; a wait that spins through its last millisecond used 7 %.
-    EXPECT_LT(used, 150) << used << " ms of processor time in 3 s";
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, IdlePrompt, ::testing::Values(IdleCase{"Socket", false}, IdleCase{"Window", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DirectoryCase {
     const char* name;
