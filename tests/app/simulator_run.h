@@ -38,10 +38,10 @@ struct xEnd {
 
 // What the child runs with besides its console.
 struct xChildSettings {
-    long fileSizeLimit = 0;     // bytes; positive: the largest file it may write, as a shell's "ulimit -f" sets it
-    long addressSpaceLimit = 0; // bytes; positive: the most memory it may take, as "ulimit -v" sets it
-    bool ordinaryUser = false;  // tests run as root: the child runs as "nobody", who owns the scratch directory
-    int fileModeMask = -1;      // the child's umask; -1: the test's own
+    long fileSizeLimit = 0;      // bytes; positive: the largest file it may write, as a shell's "ulimit -f" sets it
+    long addressSpaceLimit = 0;  // bytes; positive: the most memory it may take, as "ulimit -v" sets it
+    bool ordinaryUser = false;   // tests run as root: the child runs as "nobody", who owns the scratch directory
+    int fileModeMask = -1;       // the child's umask; -1: the test's own
 };
 
 class SimulatorRun {
