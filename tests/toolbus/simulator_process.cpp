@@ -182,8 +182,13 @@ void SimulatorProcess::ReadAvailable(int timeoutMs)
 
 bool SimulatorProcess::WaitForOutput(const std::string& text, int timeoutMs)
 {
+    return WaitForOutputAfter(0, text, timeoutMs);
+}
+
+bool SimulatorProcess::WaitForOutputAfter(std::size_t from, const std::string& text, int timeoutMs)
+{
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (text_.find(text) == std::string::npos) {
+    while (text_.size() < from || text_.find(text, from) == std::string::npos) {
         if (output_ < 0 || MillisecondsLeft(end) == 0) return false;
         ReadAvailable(MillisecondsLeft(end));
     }

@@ -31,6 +31,9 @@ public:
     void CloseInput();
     // Waits until the standard output holds the text; all output so far.
     bool WaitForOutput(const std::string& text, int timeoutMs);
+    // Waits until the output past its first `from` characters holds the text: an answer to what was typed when
+    // the output had that length, not an earlier one.
+    bool WaitForOutputAfter(std::size_t from, const std::string& text, int timeoutMs);
     std::string Output();
     // The exit status once the simulator has ended within the time, else nullopt.
     std::optional<int> WaitForExit(int timeoutMs);

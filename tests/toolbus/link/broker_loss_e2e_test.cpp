@@ -100,11 +100,12 @@ TEST_P(BrokerLostDuringGo, IsToldOnceAndTheOutputsGoToTheEnvironmentsPort)
             simulator.Type("Go\n");
             ::usleep(50000);
         }
+        const std::size_t running = simulator.Output().size();
         simulator.Type("\n");
-        ASSERT_TRUE(simulator.WaitForOutput("\nCommand : ", kPatienceMs));
+        ASSERT_TRUE(simulator.WaitForOutputAfter(running, "\nCommand : ", kPatienceMs));
         const std::size_t interrupted = simulator.Output().size();
         simulator.Type("List-Process env\n");
-        ASSERT_TRUE(simulator.WaitForOutput("Command : ", kPatienceMs));
+        ASSERT_TRUE(simulator.WaitForOutputAfter(interrupted, "Command : ", kPatienceMs));
         listing = simulator.Output().substr(interrupted);
     }
     simulator.Type("Exit\n");
