@@ -47,13 +47,14 @@ constexpr int kSettleMs = 200;
 constexpr const char* kLost = "Lost contact with the Velomux";
 constexpr const char* kNotConnected = "No connection with the Velomux";
 
-enum class xBusWait { SendStall, HalfFrame, Handshake, ConnectAttempts, Prompt, LeavePause };
+enum class xBusWait { SendStall, HalfFrame, Handshake, ConnectAttempts, Prompt, LeavePause, EndOfInputPause };
 
 struct BusWaitCase {
     const char* name;
     xBusWait wait;
     bool windowMode;
-    const char* notReached;  // what the wait's own end would print
+    const char* notReached;        // what the wait's own end would print
+    bool startedByBroker = false;  // "-velo"
 };
 
 const BusWaitCase kBusWaits[] = {
@@ -62,18 +63,23 @@ const BusWaitCase kBusWaits[] = {
     {"HalfFrame", xBusWait::HalfFrame, false, kLost},
     {"Handshake", xBusWait::Handshake, false, kNotConnected},
     {"WindowHandshake", xBusWait::Handshake, true, kNotConnected},
+    {"WindowHandshakeStartedByBroker", xBusWait::Handshake, true, kNotConnected, true},
     {"ConnectAttempts", xBusWait::ConnectAttempts, false, kNotConnected},
     {"WindowPrompt", xBusWait::Prompt, true, kLost},
     {"WindowLeavePause", xBusWait::LeavePause, true, kLost},
+    {"WindowLeavePauseAtEndOfInput", xBusWait::EndOfInputPause, true, kLost},
 };
 
 bool IsMonitorRunning(const BusWaitCase& c)
 {
     return c.wait == xBusWait::SendStall || c.wait == xBusWait::HalfFrame || c.wait == xBusWait::Prompt ||
-           c.wait == xBusWait::LeavePause;
+           c.wait == xBusWait::LeavePause || c.wait == xBusWait::EndOfInputPause;
 }
 
-bool IsGoodbyeDue(const BusWaitCase& c) { return c.wait == xBusWait::Prompt || c.wait == xBusWait::LeavePause; }
+bool IsGoodbyeDue(const BusWaitCase& c)
+{
+    return c.wait == xBusWait::Prompt || c.wait == xBusWait::LeavePause || c.wait == xBusWait::EndOfInputPause;
+}
 
 bool IsLeave(const testbus::BusFrame& frame, std::int32_t id)
 {
@@ -134,10 +140,14 @@ protected:
             simulator.Type("Now\n");
             ASSERT_TRUE(simulator.WaitForOutput("Now = ", kPatienceMs)) << simulator.Output();
             return;
-        case xBusWait::LeavePause: {
+        case xBusWait::LeavePause:
+        case xBusWait::EndOfInputPause: {
             const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
             ASSERT_NE(id, 0);
-            simulator.Type("Exit\n");
+            if (c.wait == xBusWait::LeavePause)
+                simulator.Type("Exit\n");
+            else
+                simulator.CloseInput();
             // The pause after it lasts a second.
             ASSERT_TRUE(
                 broker.WaitForFrame([&](const testbus::BusFrame& f) { return f.messageId == 1003 && f.sender == id; },
@@ -172,7 +182,9 @@ TEST_P(SignalInABusWait, EndsTheProgramByTheSignalBeforeTheWaitEnds)
     if (c.wait == xBusWait::ConnectAttempts) {
         ASSERT_TRUE(broker.FillAcceptQueue());
     }
-    SimulatorProcess simulator({}, c.windowMode ? AtBrokerWindow() : AtBroker(broker));
+    const std::vector<std::string> arguments =
+        c.startedByBroker ? std::vector<std::string>{"-velo"} : std::vector<std::string>{};
+    SimulatorProcess simulator(arguments, c.windowMode ? AtBrokerWindow() : AtBroker(broker));
     ASSERT_TRUE(simulator.Started());
     const std::string log = scratch + "/session.log";
     if (IsMonitorRunning(c)) {
