@@ -9,9 +9,10 @@
 
 // The wall time over which the processor time is taken, once the simulator has waited at its prompt a moment.
 constexpr double kIdleSeconds = 2.0;
-// A prompt that looks at the keyboard and the bus every 10 ms and sleeps in between uses some 6 ms a second; one
-// that spun through the last millisecond of each look used some 90.
-constexpr double kIdleTargetMsPerSecond = 20.0;
+// A prompt that sleeps until a key, a bus message or the next look at the bus (four a second) uses well under 1 ms
+// a second; one that looked every 10 ms used some 6, and one that spun through the last millisecond of each such
+// look some 90.
+constexpr double kIdleTargetMsPerSecond = 2.0;
 
 // Starts the simulator in a forked child inside `directory`, connected as the case says, its standard input a pipe
 // that this process holds open and never writes to; once its console shows the prompt, takes the processor time it

@@ -27,7 +27,7 @@ void SetRemoteCommandPending(bool pending)
 namespace {
 
 constexpr std::size_t kMaxLineLength = kCommandLineSize - 1;
-constexpr long kKeyWaitTime = 100000;  // 10 ms between polls of the tool bus
+constexpr long kKeyWaitTime = 100000;  // 10 ms between polls of a tool bus that wants one at every look
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -498,7 +498,7 @@ void WaitForInput()
         // is the user's again.
         if (CommandSources.remote.pending || xHooks.IsUserInterfaceAttached() || !xHooks.IsBusConnected()) return;
     }
-    while (!WaitForKey(kKeyWaitTime) && !CommandSources.remote.pending) {
+    while (!WaitForKeyOrBus(kKeyWaitTime) && !CommandSources.remote.pending) {
         TakeTermination();
         xHooks.PollToolBus();
     }

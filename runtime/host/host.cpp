@@ -4,6 +4,8 @@
 #include "runtime/host/standard_input.h"
 #include "runtime/host/termination.h"
 
+#include "runtime/kernel/kernel_traps.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -44,13 +46,20 @@ constexpr int kMaxExitFlushers = 8;
 void (*exitFlushers[kMaxExitFlushers])() = {};
 int exitFlusherCount = 0;
 
+// The bus is looked at this often at an idle prompt, whatever else wakes it.
+constexpr int kIdleBusLookMs = 250;
+
+bool IsReadable(const pollfd& fd, int ready) { return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0; }
+
 bool IsInputReadable(int timeoutMs)
 {
     if (HasStandardInputWaiting()) return true;
     pollfd fd{0, POLLIN, 0};
-    int ready = poll(&fd, 1, timeoutMs);
-    return ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    const int ready = poll(&fd, 1, timeoutMs);
+    return IsReadable(fd, ready);
 }
+
+bool IsBusReadableRaised() { return IsTrapped(xTrapBusReadable); }
 
 // A key press waits on a terminal: input is readable, and standard input is a terminal (asked after the poll, so
 // that a pipe in a terminal's place never counts as a key).
@@ -157,6 +166,15 @@ int WaitForKey(long t)
 {
     if (t <= 0) return IsKeyPressWaiting() ? 1 : 0;
     return WaitForInput(t);
+}
+
+int WaitForKeyOrBus(long t)
+{
+    if (std::getenv("SIMULATOR_BATCH_MODE") != nullptr || HasStandardInputWaiting()) return 1;
+    if (IsBusReadableRaised()) return WaitForKey(t);
+    // The bus's readiness notice is a signal that raises the flag: the wait ends at it, and sleeps until then.
+    pollfd fd{0, POLLIN, 0};
+    return IsReadable(fd, PollUntilRaised(&fd, 1, kIdleBusLookMs, IsBusReadableRaised)) ? 1 : 0;
 }
 
 const char* GetSystemErrorText(int code)

@@ -59,6 +59,10 @@ void SetGlobalNodeNumberForTesting(std::int32_t number);
 // t > 0: 1 as soon as input can be read (terminal or pipe), at once in batch mode,
 // 0 after t/10000 milliseconds.
 int WaitForKey(long t);
+// At a prompt while the tool bus is connected: WaitForKey(t) while the bus's readable flag is raised (the bus is to
+// be polled now, or at every look); otherwise 1 as soon as input can be read, and 0 once the flag is raised (a bus
+// message came) or at the next look at the bus, a few times a second: a broker whose window has gone sends nothing.
+int WaitForKeyOrBus(long t);
 
 // The system's message for an error code, or "Error %d"; one static buffer that the
 // next call overwrites.

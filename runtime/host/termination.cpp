@@ -107,16 +107,26 @@ void EndByPendingSignal()
 
 int PollTakingTermination(pollfd* fds, unsigned long count, int timeoutMs)
 {
+    return PollUntilRaised(fds, count, timeoutMs, nullptr);
+}
+
+int PollUntilRaised(pollfd* fds, unsigned long count, int timeoutMs, bool (*raised)())
+{
     using Clock = std::chrono::steady_clock;
-    const sigset_t termination = TerminationSignalSet();
+    sigset_t held = TerminationSignalSet();
+    if (raised != nullptr) sigfillset(&held);
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
         // The signals are let in only inside the wait: one that arrives just before it cannot be missed.
         sigset_t previous;
-        sigprocmask(SIG_BLOCK, &termination, &previous);
+        sigprocmask(SIG_BLOCK, &held, &previous);
         if (IsTerminationPending() && !IsEndingOnTermination()) {
             sigprocmask(SIG_SETMASK, &previous, nullptr);
             EndOnTermination();
+        }
+        if (raised != nullptr && raised()) {
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            return 0;
         }
         timespec left = {};
         if (timeoutMs >= 0) {

@@ -40,6 +40,10 @@ void EndByPendingSignal();
 // not shorten the wait. The answer is poll's: the number of descriptors ready, 0 at the time-out, -1 on an error.
 struct pollfd;
 int PollTakingTermination(pollfd* fds, unsigned long count, int timeoutMs);
+// As PollTakingTermination, and ended early (answering 0, as at the time-out) once raised() answers true: a flag
+// that a signal handler raises (the bus's readable notice) is asked with every signal held back, and the signals are
+// let in only inside the wait, so that a flag raised just before it cannot be missed.
+int PollUntilRaised(pollfd* fds, unsigned long count, int timeoutMs, bool (*raised)());
 // A pause that a termination signal ends the program in.
 void PauseTakingTermination(int ms);
 

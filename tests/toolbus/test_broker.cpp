@@ -229,12 +229,17 @@ struct TestBroker::Impl {
         }
     }
 
-    void Route(Session& session, BusFrame frame)
+    void Record(const BusFrame& frame)
     {
-        frame.sender = session.id;  // never trust the sender word of a client
         ++counts[frame.messageId];
         if (keeping) received.push_back(frame);
         changed.notify_all();
+    }
+
+    void Route(Session& session, BusFrame frame)
+    {
+        frame.sender = session.id;  // never trust the sender word of a client
+        Record(frame);
         if (frame.messageId == 1111) return AnswerConnect(session, frame);
         if (frame.messageId == 1003 && session.window) return Close(session, false);
         if (frame.receiver == 0) return AnswerBrokerRequest(session, frame);
@@ -357,7 +362,12 @@ struct TestBroker::Impl {
                 sessions.push_back(std::move(added));
                 session = &sessions.back();
             }
-            if (session != nullptr) Route(*session, *frame);
+            if (session != nullptr) {
+                Route(*session, *frame);
+                continue;
+            }
+            // A window that is no client (any more): what it sends after its leave is seen, never routed.
+            Record(*frame);
         }
     }
 

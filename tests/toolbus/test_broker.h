@@ -86,7 +86,8 @@ public:
     // Ids of the connected socket clients in order of arrival.
     std::vector<std::int32_t> Clients() const;
     bool WaitForClients(std::size_t count, int timeoutMs);
-    // Every frame taken in from socket clients, with the true sender.
+    // Every frame taken in from clients, with the true sender; a window's blocks after its leave with the sender
+    // they name.
     std::vector<BusFrame> Received() const;
     bool WaitForFrame(const std::function<bool(const BusFrame&)>& match, int timeoutMs, BusFrame* found = nullptr);
     bool WaitForMessage(std::int32_t messageId, int timeoutMs, BusFrame* found = nullptr);

@@ -28,22 +28,25 @@ namespace {
 
 // Ending on a termination signal: the broker, and the interface that started the simulator, learn of it as at
 // "Exit" (the leave notice, then the client's leave), and no window entry of ours is left behind; nobody is
-// waited for, and the tools that "Exit" stops are left alone.
+// waited for, and the tools that "Exit" stops are left alone. A goodbye that "Exit" has begun is not said again:
+// a second client's leave could drop a newcomer that the broker has given our client id meanwhile. In the
+// handshake the client window exists already, while the broker has not answered: it goes, and nothing is sent.
 void SayGoodbyeAtTermination()
 {
-    if (!ToolBus.connected) return;
+    const bool goodbyeOwed = ToolBus.connected && !ToolBus.goodbyeSaid;
     ToolBus.connected = 0;
-    LeaveVelomuxAtOnce(kLeaveNotice);
+    ToolBus.goodbyeSaid = 1;
+    LeaveVelomuxAtOnce(goodbyeOwed ? kLeaveNotice : 0);
 }
 
 // Joins the broker as the simulator; 1 when connected.
 bool ConnectAsSimulator(const char* programPath)
 {
+    SetTerminationFarewell(SayGoodbyeAtTermination);
     const int clientId = ConnectToVelomux(kSimulatorToolType, programPath, nullptr);
     if (clientId == -1) return false;
     ToolBus.ownClientId = clientId;
     SetBusConnected(1);
-    SetTerminationFarewell(SayGoodbyeAtTermination);
     return true;
 }
 
@@ -117,6 +120,7 @@ void ClearToolBusConnectionFlags()
     ToolBus.uiClient = 0;
     ToolBus.mscEditorClient = 0;
     ToolBus.mscDiagramId = 0;
+    ToolBus.goodbyeSaid = 0;
 }
 
 void ResetToolBusState()
@@ -161,6 +165,7 @@ void StopToolBus()
     if (!ToolBus.connected) return;
     LinkPartners.disconnectEditor(1);
     if (ToolBus.coverageViewerClient != 0) StopTool(ToolBus.coverageViewerClient);
+    ToolBus.goodbyeSaid = 1;
     BroadcastBusMessage(kLeaveNotice, nullptr);
     DisconnectFromVelomux();
     SetBusConnected(0);

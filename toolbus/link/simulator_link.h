@@ -25,6 +25,7 @@ struct xToolBusState {
     std::int32_t uiClient;  // the simulator user interface; 0 = none
     std::int32_t mscEditorClient;
     std::int32_t mscDiagramId;
+    int goodbyeSaid;  // leaving the bus has begun: the leave notice is sent once, a signal then only lets go
 
     // Kept across start-ups.
     std::int32_t sdlEditorClient;

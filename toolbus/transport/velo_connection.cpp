@@ -30,6 +30,7 @@ void ReleaseChannel()
     if (veloConnection.transport != nullptr) veloConnection.transport->Close();
     veloConnection.socket.Close();
     veloConnection.connected = false;
+    veloConnection.leaveOwed = false;
 }
 
 void ForgetHeldFrames()
@@ -75,6 +76,7 @@ int JoinBus(std::int32_t toolType, const char* programPath)
         return AbandonHandshake(status != 0 ? status : std::uint16_t{xVeloBadConnectReply});
     }
     veloConnection.ownClientId = parsed.clientId;
+    veloConnection.leaveOwed = true;
     if (TransportBroadcast(xVeloConnectDone, text.c_str(), length) != 0) return AbandonHandshake(xVeloSendFailure);
     return veloConnection.ownClientId;
 }
@@ -133,8 +135,8 @@ int OpenVeloConnection(std::int32_t toolType, const char* programPath)
 
 void LeaveVeloConnectionAtOnce(std::int32_t notice)
 {
-    if (!veloConnection.connected) return;
-    if (!veloConnection.socketMode) {
+    if (veloConnection.connected && veloConnection.leaveOwed && !veloConnection.socketMode) {
+        veloConnection.leaveOwed = false;
         SetCopyDataStallMs(0);
         if (notice != 0) TransportBroadcast(notice, nullptr, 0);
         TransportBroadcast(xVeloClientClosing, nullptr, 0);
@@ -145,6 +147,8 @@ void LeaveVeloConnectionAtOnce(std::int32_t notice)
 int CloseVeloConnection()
 {
     if (!veloConnection.connected) return FailWithVeloError(xVeloNotConnected);
+    // A signal in the pause below ends the program: the leave message is not sent again then.
+    veloConnection.leaveOwed = false;
     TransportBroadcast(xVeloClientClosing, nullptr, 0);
     PauseTakingTermination(veloConnection.limits.leavePauseMs);
     ReleaseChannel();

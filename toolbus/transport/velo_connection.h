@@ -44,6 +44,8 @@ struct xVeloConnection {
     bool filterOff;
     const xVeloMessageEntry* allowedMessages;
     bool handshakeWaiting;
+    // The broker answered the handshake and has not been told that we leave: it knows our client id.
+    bool leaveOwed;
     std::deque<xVelomuxMessage> heldFrames;
     xVeloLimits limits;
     void (*lossNotice)();  // told when the channel is found lost; null: nobody
@@ -71,5 +73,7 @@ int OpenVeloConnection(std::int32_t toolType, const char* programPath);
 int CloseVeloConnection();
 // The program ends now: in window mode the notice (unless 0) and the leave message (1003) are each tried once,
 // never waited for, and the client window with its entry goes; a socket's end tells the broker by itself, and a
-// frame sent now could land inside one that a stalled send left half-way. Then the channel is released.
+// frame sent now could land inside one that a stalled send left half-way. Nothing is sent to a broker that never
+// answered the handshake, nor once the leave message is on its way. Then the channel is released, a half-open one
+// too.
 void LeaveVeloConnectionAtOnce(std::int32_t notice);

@@ -241,8 +241,10 @@ int CollectVelomuxWindow(const xWindowEntry& window, void*)
     const std::string className = window.className.substr(0, kWindowTextLimit);
     if (title.empty() || className != kBrokerWindowClass) return 1;
     const std::int32_t brokerPid = ConvertDecimal(title.c_str());
-    if (brokerPid != 0 && windowChannel.candidates.size() < kMaxBrokerCandidates)
-        windowChannel.candidates.push_back(brokerPid);
+    // An entry outlives a broker that was killed, and its process id is soon another program's: only a window
+    // that answers is a broker.
+    if (brokerPid == 0 || !IsWindowPresent(window)) return 1;
+    if (windowChannel.candidates.size() < kMaxBrokerCandidates) windowChannel.candidates.push_back(brokerPid);
     return 1;
 }
 

@@ -1,8 +1,9 @@
 // A termination signal ends the simulator within a fraction of a second in every wait on the bus: a send that the
-// broker does not take, a frame that stops half-way, a connect or a handshake that goes unanswered, the prompt. The
-// wait's own end (the broker given up for lost, the connection refused) is never reached: the program ends by the
-// signal. In window mode it leaves no window entry behind, and a broker that takes blocks is told goodbye (the leave
-// notice and the client's leave) as at "Exit".
+// broker does not take, a frame that stops half-way, a connect or a handshake that goes unanswered, the prompt, the
+// pause after the leave at "Exit". The wait's own end (the broker given up for lost, the connection refused) is never
+// reached: the program ends by the signal. In window mode it leaves no window entry behind, a broker that takes
+// blocks is told goodbye (the leave notice and the client's leave) once, as at "Exit", and a broker that never
+// answered the handshake is told nothing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -41,16 +42,19 @@ constexpr int kFillMs = 60000;
 // A bound on the way from the signal to the program's end, never a measure of it: every wait of the bus lasts
 // longer than this (a send stall 5 s, a handshake 10 s, the connect attempts 20 s), but half a frame (2 s).
 constexpr int kEndsWithinMs = 3000;
+// For the broker's thread to read blocks that lie in its window's queue already.
+constexpr int kSettleMs = 200;
 constexpr const char* kLost = "Lost contact with the Velomux";
 constexpr const char* kNotConnected = "No connection with the Velomux";
 
-enum class xBusWait { SendStall, HalfFrame, Handshake, ConnectAttempts, Prompt };
+enum class xBusWait { SendStall, HalfFrame, Handshake, ConnectAttempts, Prompt, LeavePause, EndOfInputPause };
 
 struct BusWaitCase {
     const char* name;
     xBusWait wait;
     bool windowMode;
-    const char* notReached;  // what the wait's own end would print
+    const char* notReached;        // what the wait's own end would print
+    bool startedByBroker = false;  // "-velo"
 };
 
 const BusWaitCase kBusWaits[] = {
@@ -58,13 +62,28 @@ const BusWaitCase kBusWaits[] = {
     {"WindowSendStall", xBusWait::SendStall, true, kLost},
     {"HalfFrame", xBusWait::HalfFrame, false, kLost},
     {"Handshake", xBusWait::Handshake, false, kNotConnected},
+    {"WindowHandshake", xBusWait::Handshake, true, kNotConnected},
+    {"WindowHandshakeStartedByBroker", xBusWait::Handshake, true, kNotConnected, true},
     {"ConnectAttempts", xBusWait::ConnectAttempts, false, kNotConnected},
     {"WindowPrompt", xBusWait::Prompt, true, kLost},
+    {"WindowLeavePause", xBusWait::LeavePause, true, kLost},
+    {"WindowLeavePauseAtEndOfInput", xBusWait::EndOfInputPause, true, kLost},
 };
 
 bool IsMonitorRunning(const BusWaitCase& c)
 {
-    return c.wait == xBusWait::SendStall || c.wait == xBusWait::HalfFrame || c.wait == xBusWait::Prompt;
+    return c.wait == xBusWait::SendStall || c.wait == xBusWait::HalfFrame || c.wait == xBusWait::Prompt ||
+           c.wait == xBusWait::LeavePause || c.wait == xBusWait::EndOfInputPause;
+}
+
+bool IsGoodbyeDue(const BusWaitCase& c)
+{
+    return c.wait == xBusWait::Prompt || c.wait == xBusWait::LeavePause || c.wait == xBusWait::EndOfInputPause;
+}
+
+bool IsLeave(const testbus::BusFrame& frame, std::int32_t id)
+{
+    return frame.sender == id && (frame.messageId == 3003 || frame.messageId == 1003);
 }
 
 // The window entries that the process with this id left in the window directory.
@@ -121,6 +140,21 @@ protected:
             simulator.Type("Now\n");
             ASSERT_TRUE(simulator.WaitForOutput("Now = ", kPatienceMs)) << simulator.Output();
             return;
+        case xBusWait::LeavePause:
+        case xBusWait::EndOfInputPause: {
+            const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
+            ASSERT_NE(id, 0);
+            if (c.wait == xBusWait::LeavePause)
+                simulator.Type("Exit\n");
+            else
+                simulator.CloseInput();
+            // The pause after it lasts a second.
+            ASSERT_TRUE(
+                broker.WaitForFrame([&](const testbus::BusFrame& f) { return f.messageId == 1003 && f.sender == id; },
+                                    kPatienceMs))
+                << simulator.Output();
+            return;
+        }
         case xBusWait::HalfFrame: {
             const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
             ASSERT_NE(id, 0);
@@ -148,7 +182,9 @@ TEST_P(SignalInABusWait, EndsTheProgramByTheSignalBeforeTheWaitEnds)
     if (c.wait == xBusWait::ConnectAttempts) {
         ASSERT_TRUE(broker.FillAcceptQueue());
     }
-    SimulatorProcess simulator({}, c.windowMode ? AtBrokerWindow() : AtBroker(broker));
+    const std::vector<std::string> arguments =
+        c.startedByBroker ? std::vector<std::string>{"-velo"} : std::vector<std::string>{};
+    SimulatorProcess simulator(arguments, c.windowMode ? AtBrokerWindow() : AtBroker(broker));
     ASSERT_TRUE(simulator.Started());
     const std::string log = scratch + "/session.log";
     if (IsMonitorRunning(c)) {
@@ -169,13 +205,21 @@ TEST_P(SignalInABusWait, EndsTheProgramByTheSignalBeforeTheWaitEnds)
     if (c.windowMode) {
         EXPECT_TRUE(WindowEntriesOf(simulator.Pid()).empty()) << WindowEntriesOf(simulator.Pid()).front();
     }
-    if (c.wait == xBusWait::Prompt) {
-        const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
+    if (!c.windowMode) return;
+    const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
+    if (IsGoodbyeDue(c)) {
         for (const std::int32_t goodbye : {3003, 1003})
             EXPECT_TRUE(broker.WaitForFrame(
                 [&](const testbus::BusFrame& f) { return f.messageId == goodbye && f.sender == id; }, kPatienceMs))
                 << goodbye;
     }
+    // Whatever it sent lies in the broker window's queue once it has ended; a moment lets the broker read it all.
+    ::usleep(kSettleMs * 1000);
+    std::vector<std::int32_t> leaves;
+    for (const auto& frame : broker.Received())
+        if (IsLeave(frame, id)) leaves.push_back(frame.messageId);
+    const std::vector<std::int32_t> once = {3003, 1003};
+    EXPECT_EQ(leaves, IsGoodbyeDue(c) ? once : std::vector<std::int32_t>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, SignalInABusWait,

@@ -1,8 +1,10 @@
-// Our own top-level windows: entry names, the private directory, blocks between windows, queue and timers.
+// Our own top-level windows: entry names, the private directory, blocks between windows, a target that takes
+// nothing, queue and timers.
 #include "toolbus/transport/local_windows.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +158,43 @@ TEST_F(LocalWindows, BlocksReachTheTargetsProcedureWhole)
     EXPECT_EQ(SendCopyData(entry, 0, block.data(), 9), 0);
     DestroyLocalWindow(target);
     EXPECT_EQ(SendCopyData(entry, sender, block.data(), 9), 0);
+}
+
+// The times this thread gave up the processor to wait: one per sleep in the kernel, one per pause of its own.
+long VoluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// A target that takes no block holds the sender asleep in the kernel until it takes one or the stall bound is over:
+// a sender that paused and tried again instead would wake a hundred times over this stall, and each wake is a block
+// lost at a broker that is merely busy. The count of sleeps holds on a busy machine, where timings do not.
+TEST_F(LocalWindows, ASendToATargetThatTakesNothingSleepsInTheKernel)
+{
+    constexpr int kStallMs = 500;
+    constexpr long kHandful = 25;  // the sleeps come in slices of a tenth of a second
+    const xWindowHandle sender = CreateLocalWindow("Probe", "sender");
+    ForeignWindow silent("Other", "silent");
+    ASSERT_TRUE(silent.IsOpen());
+    xWindowEntry target{};
+    ASSERT_TRUE(FindWindowEntry("Other", "silent", &target));
+    const std::string block(64, 'b');
+    const auto size = static_cast<std::uint32_t>(block.size());
+
+    SetCopyDataStallMs(0);
+    int queued = 0;
+    while (queued < 100000 && SendCopyData(target, sender, block.data(), size) == 1)
+        ++queued;
+    ASSERT_LT(queued, 100000) << "the target's queue fills";
+
+    SetCopyDataStallMs(kStallMs);
+    const long before = VoluntarySwitches();
+    EXPECT_EQ(SendCopyData(target, sender, block.data(), size), 0) << "given up at the stall bound";
+    const long sleeps = VoluntarySwitches() - before;
+    EXPECT_GE(sleeps, 1);
+    EXPECT_LE(sleeps, kHandful);
 }
 
 TEST_F(LocalWindows, QueueComesInOrderBeforeTimersAndGoesWithItsWindow)

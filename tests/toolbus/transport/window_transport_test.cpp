@@ -90,6 +90,9 @@ protected:
 struct WindowSpec {
     const char* className;
     const char* title;
+    // The entry stays while its socket is closed, as a killed broker leaves it; its owner (our parent) lives on,
+    // as a process that took over the broker's id does.
+    bool refuses = false;
 };
 
 struct SearchCase {
@@ -107,6 +110,7 @@ TEST_P(BrokerSearch, FindsExactlyOneBrokerOfAnotherProcess)
     for (const auto& row : GetParam().windows) {
         windows.push_back(std::make_unique<ForeignWindow>(row.className, row.title));
         ASSERT_TRUE(windows.back()->IsOpen());
+        if (row.refuses) windows.back()->CloseLeavingEntry();
     }
     EXPECT_EQ(FindVelomuxPid(), GetParam().pid);
     if (GetParam().pid == 0) {
@@ -123,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"NewBeatsOld", {{"ZYT3-ZYT3", "ZYT Velomux"}, {"ZYT3-ZYT3", "4001"}}, 4001, 0},
                       SearchCase{"ClassIsCaseSensitive", {{"zyt3-zyt3", "4001"}}, 0, xVeloNoBroker},
                       SearchCase{"TitlesWithoutANumber", {{"ZYT3-ZYT3", "0"}, {"ZYT3-ZYT3", "x1"}}, 0, xVeloNoBroker},
-                      SearchCase{"SignedTitleUpToItsDigits", {{"ZYT3-ZYT3", "+4001 broker"}}, 4001, 0}),
+                      SearchCase{"SignedTitleUpToItsDigits", {{"ZYT3-ZYT3", "+4001 broker"}}, 4001, 0},
+                      SearchCase{"RefusedEntryBesideALiveBroker",
+                                 {{"ZYT3-ZYT3", "4001", true}, {"ZYT3-ZYT3", "4002"}, {"ZYT3-ZYT3", "4003", true}},
+                                 4002,
+                                 0},
+                      SearchCase{"OnlyRefusedEntries", {{"ZYT3-ZYT3", "4001", true}}, 0, xVeloNoBroker}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 TEST_F(WindowBus, OwnAndEndedProcessesAreNoBrokers)
