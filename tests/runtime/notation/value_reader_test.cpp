@@ -286,7 +286,7 @@ TEST_F(ReaderTest, TextsLongerThanALineReadBackWhole)
                 *reinterpret_cast<xCharstringValue*>(original) = HeldText(text.c_str());
             }
             const std::string written = Text(original, c.sort);
-            ASSERT_GT(written.size(), static_cast<std::size_t>(kCommandLineSize));
+            ASSERT_GT(written.size(), static_cast<std::size_t>(kTokenTextSize));
             ResetCommandInput();
             const int read = typed ? ReadTyped(written + "\n", back, c.sort) : Read(written, back, c.sort);
             EXPECT_EQ(read, 1) << messages_;
