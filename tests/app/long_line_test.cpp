@@ -45,119 +45,58 @@ struct xLineParts {
 
 struct LongLineCase {
     const char* title;
-    xLineParts line;        // typed, in a command file, through a $-argument
-    char pad;               // ' ' or '0'
-    const char* scene;      // lines before each long line
-    const char* look;       // lines after it that show what it did
-    const char* arguments;  // a command file's arguments from $2 on ($1 is the padding's)
-    bool last;              // the line is its input's last and has no line end
-    const char* fileName;   // a command file the line itself needs, and its text
-    const char* fileText;
-    const char* savedLine;  // the saved state's line it stands for in a state file; null: it belongs in none
-    xLineParts stateLine;
+    xLineParts line;                 // typed, in a command file, through a $-argument
+    char pad = ' ';                  // or '0'
+    const char* scene = "";          // lines before each long line
+    const char* look = "";           // lines after it that show what it did
+    const char* arguments = "";      // a command file's arguments from $2 on ($1 is the padding's)
+    bool last = false;               // the line is its input's last and has no line end
+    const char* fileName = nullptr;  // a command file the line itself needs, and its text
+    const char* fileText = nullptr;
+    const char* savedLine = nullptr;  // the saved state's line it stands for in a state file; null: none belongs there
+    xLineParts stateLine = {};
 };
 
 const LongLineCase kCases[] = {
-    {"a breakpoint command with a list after it",
-     {"Breakpoint-Transition Io - - - - - - - List-Timer", "; Exit", ""},
-     ' ',
-     "",
-     "List-Breakpoints\nRemove-All-Breakpoints\n",
-     "",
-     false,
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"an output breakpoint command with a list after it",
-     {"Breakpoint-Output requestWrite - - - - - List-Timer", "; Exit", ""},
-     ' ',
-     "",
-     "List-Breakpoints\nRemove-All-Breakpoints\n",
-     "",
-     false,
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"the rest of a line after a breakpoint hit",
-     {"Go", "; List-Ready-Queue", ""},
-     ' ',
-     "Set-Trace 0\nBreakpoint-Transition Producer - - - - - - - Now\n",
-     "Remove-All-Breakpoints\n",
-     "",
-     false,
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"argument 12",
-     {"Set-Trace", "$12", ""},
-     ' ',
-     "",
-     "Now\n",
-     "1 1 1 1 1 1 1 1 1 1 4",
-     false,
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"a keyword as an Include-File argument",
-     {"Include-File kw.com", "null", ""},
-     ' ',
-     "",
-     "Now\n",
-     "",
-     false,
-     "kw.com",
-     "Set-Scope $1\nNow\n",
-     "Create Producer null",
-     {"Create Producer", "null", ""}},
-    {"a doubled quote in a quoted name",
-     {"Log-On", "\"ab\"\"c\"", ""},
-     ' ',
-     "",
-     "Log-Off\n",
-     "",
-     false,
-     nullptr,
-     nullptr,
-     nullptr,
-     {}},
-    {"a carriage return before the line end",
-     {"Set-Trace", "4\r\n", ""},
-     ' ',
-     "Set-Trace 1\n",
-     "Now\n",
-     "",
-     false,
-     nullptr,
-     nullptr,
-     "xSet Now 0.0000",
-     {"xSet Now", "12.0000\r\n", ""}},
-    {"a last line without a line end",
-     {"Set-Trace", "4", ""},
-     ' ',
-     "Set-Trace 1\n",
-     "Now\n",
-     "",
-     true,
-     nullptr,
-     nullptr,
-     "xSet RestoreDone",
-     {"", "xSet RestoreDone", ""}},
-    {"a list of commands", {"Set-Trace 2", "; Now", ""}, ' ', "", "", "", false, nullptr, nullptr, nullptr, {}},
-    {"a long number",
-     {"Set-Trace ", "3", ""},
-     '0',
-     "Set-Trace 1\n",
-     "",
-     "",
-     false,
-     nullptr,
-     nullptr,
-     "xSet Now 0.0000",
-     {"xSet Now ", "12.0000", ""}},
+    {.title = "a breakpoint command with a list after it",
+     .line = {"Breakpoint-Transition Io - - - - - - - List-Timer", "; Exit", ""},
+     .look = "List-Breakpoints\nRemove-All-Breakpoints\n"},
+    {.title = "an output breakpoint command with a list after it",
+     .line = {"Breakpoint-Output requestWrite - - - - - List-Timer", "; Exit", ""},
+     .look = "List-Breakpoints\nRemove-All-Breakpoints\n"},
+    {.title = "the rest of a line after a breakpoint hit",
+     .line = {"Go", "; List-Ready-Queue", ""},
+     .scene = "Set-Trace 0\nBreakpoint-Transition Producer - - - - - - - Now\n",
+     .look = "Remove-All-Breakpoints\n"},
+    {.title = "argument 12", .line = {"Set-Trace", "$12", ""}, .look = "Now\n", .arguments = "1 1 1 1 1 1 1 1 1 1 4"},
+    {.title = "a keyword as an Include-File argument",
+     .line = {"Include-File kw.com", "null", ""},
+     .look = "Now\n",
+     .fileName = "kw.com",
+     .fileText = "Set-Scope $1\nNow\n",
+     .savedLine = "Create Producer null",
+     .stateLine = {"Create Producer", "null", ""}},
+    {.title = "a doubled quote in a quoted name", .line = {"Log-On", "\"ab\"\"c\"", ""}, .look = "Log-Off\n"},
+    {.title = "a carriage return before the line end",
+     .line = {"Set-Trace", "4\r\n", ""},
+     .scene = "Set-Trace 1\n",
+     .look = "Now\n",
+     .savedLine = "xSet Now 0.0000",
+     .stateLine = {"xSet Now", "12.0000\r\n", ""}},
+    {.title = "a last line without a line end",
+     .line = {"Set-Trace", "4", ""},
+     .scene = "Set-Trace 1\n",
+     .look = "Now\n",
+     .last = true,
+     .savedLine = "xSet RestoreDone",
+     .stateLine = {"", "xSet RestoreDone", ""}},
+    {.title = "a list of commands", .line = {"Set-Trace 2", "; Now", ""}},
+    {.title = "a long number",
+     .line = {"Set-Trace ", "3", ""},
+     .pad = '0',
+     .scene = "Set-Trace 1\n",
+     .savedLine = "xSet Now 0.0000",
+     .stateLine = {"xSet Now ", "12.0000", ""}},
 };
 
 // Where the telling part starts in each line of a run: so that it crosses every place of both windows.
@@ -350,7 +289,6 @@ std::vector<xScript> Scripts(const LongLineCase& c, xFeed feed, bool shortLine)
     case xFeed::Argument:
         return {ArgumentScript(c, places, shortLine)};
     case xFeed::StateFile: {
-        if (c.savedLine == nullptr) return {};
         const std::optional<xScript> script = StateFileScript(c, starts);
         if (!script.has_value()) return {xScript{{}, "no such saved line", {}}};
         return {*script};
@@ -378,7 +316,7 @@ TEST_P(LongLineTest, GivesWhatTheShortLineGives)
     const auto& [c, feed] = GetParam();
     const std::vector<xScript> shortScripts = Scripts(c, feed.feed, true);
     const std::vector<xScript> longScripts = Scripts(c, feed.feed, false);
-    if (longScripts.empty()) GTEST_SKIP() << "no such command belongs in a state file";
+    ASSERT_FALSE(longScripts.empty());
     ASSERT_EQ(shortScripts.size(), longScripts.size());
     // The short line's run is the same for every place of a last line: it is run once.
     const xRunResult shortRun = RunScript(shortScripts.front());
@@ -397,8 +335,17 @@ std::string LineAndFeedName(const ::testing::TestParamInfo<std::tuple<LongLineCa
     return CaseName(std::get<0>(info.param).title) + "_" + CaseName(std::get<1>(info.param).title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LongLineTest,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kFeeds)), LineAndFeedName);
+// Every case in every way, and in a state file only where its command belongs there.
+std::vector<std::tuple<LongLineCase, FeedCase>> LinesAndFeeds()
+{
+    std::vector<std::tuple<LongLineCase, FeedCase>> cases;
+    for (const LongLineCase& c : kCases)
+        for (const FeedCase& feed : kFeeds)
+            if (feed.feed != xFeed::StateFile || c.savedLine != nullptr) cases.emplace_back(c, feed);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongLineTest, ::testing::ValuesIn(LinesAndFeeds()), LineAndFeedName);
 
 // A line past the longest is refused with a message and passed over to its line end; the next line runs.
 TEST(LineLongerThanTheLongest, IsRefusedAndTheNextLineRuns)
