@@ -115,18 +115,17 @@ xLineEnd SkipToLineEnd(std::FILE* stream, xNextChar next, std::size_t bound = 0)
 }
 
 // How reading a line ended: at the end of the stream (or a failure) before a line end; at a NUL byte with no line
-// end soon after it (binary); past the longest line (the line is passed over and left empty).
+// end soon after it (binary).
 struct xRawLine {
     bool atEnd = false;
     bool binary = false;
-    bool tooLong = false;
 };
 
+// A line past the longest is not run: it is passed over and left empty, and the next line runs.
 xRawLine PassOverTooLongLine(std::FILE* stream, xNextChar next)
 {
     PrintFormatted("Command line longer than %zu characters: not run\n", kMaxCommandLineLength);
     xRawLine read;
-    read.tooLong = true;
     read.atEnd = SkipToLineEnd(stream, next) == xLineEnd::InputEnd;
     MakeLine("\n", 1);
     return read;

@@ -248,8 +248,8 @@ TEST_F(ReaderTest, CharstringKeepsWhatWasReadBeforeABadName)
     FreeValue(&value, &xCharstringDescriptor);
 }
 
-// A Charstring, Bit_String or Octet_String longer than a typed line (a tool-bus text, a state file line)
-// reads back whole: from one text, and from lines read in pieces of a line's size.
+// A Charstring, Bit_String or Octet_String longer than a token buffer (a tool-bus text, a state file line)
+// reads back whole: from one text, and from a typed line.
 TEST_F(ReaderTest, TextsLongerThanALineReadBackWhole)
 {
     struct LongCase {
