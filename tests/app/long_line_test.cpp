@@ -57,13 +57,25 @@ struct LongLineCase {
     xLineParts stateLine = {};
 };
 
+// A breakpoint's command is listed, saved and defined again from the saved file.
+constexpr const char* kBreakpointLook =
+    "List-Breakpoints\nSave-Breakpoints bp.com\nRemove-All-Breakpoints\n"
+    "Include-File bp.com\nList-Breakpoints\nRemove-All-Breakpoints\n";
+
 const LongLineCase kCases[] = {
-    {.title = "a breakpoint command with a list after it",
+    {.title = "a transition breakpoint command with a list after it",
      .line = {"Breakpoint-Transition Io - - - - - - - List-Timer", "; Exit", ""},
-     .look = "List-Breakpoints\nRemove-All-Breakpoints\n"},
+     .look = kBreakpointLook},
     {.title = "an output breakpoint command with a list after it",
      .line = {"Breakpoint-Output requestWrite - - - - - List-Timer", "; Exit", ""},
-     .look = "List-Breakpoints\nRemove-All-Breakpoints\n"},
+     .look = kBreakpointLook},
+    {.title = "a variable breakpoint command with a list after it",
+     .line = {"Breakpoint-Variable (Producer:1) numberToWrite List-Timer", "; Exit", ""},
+     .look = kBreakpointLook},
+    {.title = "a symbol breakpoint command with a list after it",
+     .line = {"Breakpoint-At #ZYTREF(SDL,C:\\temp\\TRIALBOXKELMOR7\\Io.spr(1),137(30,70),1,1) List-Timer", "; Exit",
+              ""},
+     .look = kBreakpointLook},
     {.title = "the rest of a line after a breakpoint hit",
      .line = {"Go", "; List-Ready-Queue", ""},
      .scene = "Set-Trace 0\nBreakpoint-Transition Producer - - - - - - - Now\n",
