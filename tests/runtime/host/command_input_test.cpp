@@ -175,8 +175,8 @@ TEST_F(CommandInputTest, ANulByteEndsTheLineItStandsIn)
     EXPECT_EQ(TopIncludeFile(), nullptr);
 }
 
-// Wherever a NUL byte stands, its line ends there and the file goes on: a file with a line end within the
-// longest line is a text of commands, and is never called anything else.
+// Wherever a NUL byte stands, its line ends there and the file goes on: a file with a line end soon after each NUL
+// byte is a text of commands, and is never called anything else.
 struct NulLineCase {
     const char* title;
     std::string text;
@@ -204,9 +204,9 @@ TEST_F(CommandInputTest, ANulByteInAnyLineLeavesTheOtherLinesToRun)
     }
 }
 
-// After a NUL byte the rest of the line is skipped within the line's bound: a file of NUL bytes without a line end
+// After a NUL byte the rest of the line is skipped within 9,999 characters: a file of NUL bytes without a line end
 // (a device such as /dev/zero, a binary file) is closed with a message instead of holding the reader for ever.
-TEST_F(CommandInputTest, ANulByteWithoutLineEndWithinTheLongestLineClosesTheFile)
+TEST_F(CommandInputTest, ANulByteWithNoLineEndSoonAfterItClosesTheFile)
 {
     PushIncludeFile(StreamWith("Go\n"));
     PushIncludeFile(StreamWith(std::string(50000, '\0') + "Exit\n"));
