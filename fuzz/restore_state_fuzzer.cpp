@@ -22,8 +22,8 @@ constexpr char kCommands[] =
     "List-Timer\n"
     "Exit\n";
 
-// The first DEL byte of the input stands for this many blanks: a small input reaches lines longer than the
-// 9,999 characters of a piece of a line, which its command must still read whole.
+// The first DEL byte of the input stands for this many blanks: a small input reaches long lines (past the 9,999
+// characters a token buffer holds), which their commands must read whole.
 constexpr char kWidening = '\x7f';
 constexpr std::size_t kWidth = 9999;
 

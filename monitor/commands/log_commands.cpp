@@ -134,8 +134,7 @@ std::string TokenAsTyped(xToken token, const char* text)
 }
 
 // Every token after the file name, as the lexer reads it (a quoted text keeps its quotes, a comment is
-// no part of it, a token longer than a piece of the line is whole), up to the line end. They are read before
-// the file is pushed: the rest of a line longer than the line buffer still comes from where the line came from.
+// no part of it, a token longer than a token buffer is whole), up to the line end.
 std::vector<std::string> ReadIncludeArguments()
 {
     std::vector<std::string> arguments;

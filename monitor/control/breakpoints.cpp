@@ -296,17 +296,7 @@ int MatchOutputBreakpoint(xSignalRecord* signal)
     return 0;
 }
 
-void QueueBreakpointCommand(const char* command)
-{
-    // A command longer than a line is cut where the line buffer ends; its line end always stays.
-    std::size_t length = std::strlen(command);
-    if (length > kCommandLineSize - 2) length = kCommandLineSize - 2;
-    std::memcpy(CommandLine.buffer, command, length);
-    CommandLine.buffer[length] = '\n';
-    CommandLine.buffer[length + 1] = '\0';
-    CommandLine.text = CommandLine.cursor = CommandLine.buffer;
-    CommandLine.continues = 0;
-}
+void QueueBreakpointCommand(const char* command) { ReplaceCommandLine(command); }
 
 xBreakpointLinks BreakpointLinks{.sendBreakpointList = SendNoBreakpointList};
 

@@ -22,8 +22,8 @@ namespace {
 
 // The elements of a communication buffer follow its 32-bit header word.
 constexpr std::ptrdiff_t kComBufElementOffset = sizeof(std::int32_t);
-// A display name is held like a command line; longer paths are cut there.
-constexpr std::size_t kMaxDisplayName = kCommandLineSize - 1;
+// A display name is held like a token's text; longer paths are cut there.
+constexpr std::size_t kMaxDisplayName = kTokenTextSize - 1;
 // "->" on a reference is left in the input for the component behind it; data that refers to itself
 // would let it go round for ever, so a path takes at most this many steps.
 constexpr int kMaxPathSteps = kMaxReadNesting;

@@ -315,16 +315,12 @@ public:
     xInterruptedCommand() : wasInMonitor_(StepState().inMonitor)
     {
         if (!wasInMonitor_) return;
-        saved_ = std::make_unique<xCommandLine>(CommandLine);
-        CommandLine.buffer[0] = '\0';
-        CommandLine.text = CommandLine.cursor = CommandLine.buffer;
-        CommandLine.textInput = {};
-        CommandLine.continues = 0;
+        saved_ = std::make_unique<xCommandLine>(TakeCommandLine());
     }
     ~xInterruptedCommand()
     {
         StepState().inMonitor = wasInMonitor_;
-        if (saved_ != nullptr) CommandLine = *saved_;
+        if (saved_ != nullptr) PutBackCommandLine(std::move(*saved_));
     }
     xInterruptedCommand(const xInterruptedCommand&) = delete;
     xInterruptedCommand& operator=(const xInterruptedCommand&) = delete;

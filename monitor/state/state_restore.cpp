@@ -130,18 +130,6 @@ bool Succeeded(const char* name)
     return true;
 }
 
-// The rest of the line the command stands on, whole: a line longer than the line buffer comes in pieces, all of
-// which are read here, so that its command reads every character of it and no piece runs as a command of its own.
-std::string RestOfWholeLine()
-{
-    std::string rest = CommandLine.cursor;
-    while (DoesLineGoOn()) {
-        ReadCommandLine();
-        rest += CommandLine.buffer;
-    }
-    return rest;
-}
-
 // A command of the state file reads its arguments from its own line, whole: a value missing at the line's end
 // must not take the next line as its text, which would be lost and the fault named at that line.
 void RunOnItsLine(xCommandHandler handler, const xCommandNode* command, const char* word)
@@ -150,19 +138,17 @@ void RunOnItsLine(xCommandHandler handler, const xCommandNode* command, const ch
         handler(command, word);
         return;
     }
-    const bool inPieces = DoesLineGoOn();
-    const std::string rest = RestOfWholeLine();
     const char* lineText = CommandLine.text;
     const char* lineCursor = CommandLine.cursor;
-    BeginTextInput(rest.c_str());
+    // The rest of the line is read where it stands, as a text of its own: its end is the end of the input.
+    const std::string_view rest = lineCursor;
+    BeginTextInput(lineCursor);
     handler(command, word);
     // Past the end of the text the lexer stands one beyond its NUL: the line is used up.
-    const bool stillOnRest = CommandLine.textInput.on && CommandLine.text == rest.c_str();
-    std::size_t read =
-        stillOnRest ? std::min(static_cast<std::size_t>(CommandLine.cursor - rest.c_str()), rest.size()) : rest.size();
+    const bool stillOnRest = CommandLine.textInput.on && CommandLine.text == lineCursor;
+    const std::size_t read =
+        stillOnRest ? std::min(static_cast<std::size_t>(CommandLine.cursor - lineCursor), rest.size()) : rest.size();
     EndTextInput();
-    // Of a line read in pieces only its last piece is left in the buffer: what the command left of it is dropped.
-    if (inPieces) read = std::strlen(lineCursor);
     CommandLine.text = lineText;
     CommandLine.cursor = lineCursor + read;
 }

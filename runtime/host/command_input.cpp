@@ -1,4 +1,4 @@
-// The command reader: command files with their $n arguments, queued remote commands, standard CommandSources.
+// The command reader: command files with their $n arguments, queued remote commands, standard input.
 #include "runtime/host/command_input.h"
 
 #include "runtime/host/host.h"
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-xCommandLine CommandLine = {{}, CommandLine.buffer, CommandLine.buffer, {}, 0};
+xCommandLine CommandLine = {{}, "", "", {}};
 xCommandSources CommandSources = {};
 
 void SetRemoteCommandPending(bool pending)
@@ -26,28 +26,42 @@ void SetRemoteCommandPending(bool pending)
 
 namespace {
 
-constexpr std::size_t kMaxLineLength = kCommandLineSize - 1;
+constexpr std::size_t kMaxRemoteLength = kRemoteCommandSize - 1;
 constexpr long kKeyWaitTime = 100000;  // 10 ms between polls of a tool bus that wants one at every look
+// A text of commands has its line end within this many characters of a NUL byte; a device or a binary file
+// need not.
+constexpr std::size_t kBinaryProbeLength = 9999;
+// The room a long line left in the buffer is given back when the next line starts.
+constexpr std::size_t kKeptLineCapacity = 1 << 16;
+// A signal is looked at this often while one long line is read or passed over.
+constexpr std::size_t kTerminationCheckEvery = 1 << 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The cursor at the start of the new piece; a piece that does not end with a line end is followed by more of
-// its line.
-void SetCursor()
+std::vector<char>& Line() { return CommandLine.line; }
+// The characters of the line, without its NUL.
+std::size_t LineLength() { return Line().empty() ? 0 : Line().size() - 1; }
+
+void SetCursor() { CommandLine.text = CommandLine.cursor = Line().data(); }
+
+// An empty line to build the next one in; nothing reads the old one meanwhile.
+void StartLine()
 {
-    CommandLine.text = CommandLine.cursor = CommandLine.buffer;
-    const std::size_t length = std::strlen(CommandLine.buffer);
-    CommandLine.continues = length > 0 && CommandLine.buffer[length - 1] != '\n' ? 1 : 0;
+    std::vector<char>& line = Line();
+    if (line.capacity() > kKeptLineCapacity) std::vector<char>().swap(line);
+    line.clear();
+    CommandLine.text = CommandLine.cursor = "";
 }
 
-void ForgetLineRest()
-{
-    CommandSources.lineRest.clear();
-    CommandSources.lineRest.shrink_to_fit();
-    CommandSources.lineRestAt = 0;
-}
+void EndLine(std::vector<char>& line) { line.push_back('\0'); }
 
-bool HasLineRest() { return CommandSources.lineRestAt < CommandSources.lineRest.size(); }
+void MakeLine(const char* text, std::size_t length)
+{
+    StartLine();
+    Line().reserve(length + 1);
+    Line().assign(text, text + length);
+    EndLine(Line());
+}
 
 void CopyToLog(const xLogSetting& log, const char* text)
 {
@@ -87,11 +101,12 @@ using xNextChar = int (*)(std::FILE*);
 
 enum class xLineEnd { LineEnd, InputEnd, Bound };
 
-// Skips what is left of a line up to and including its line end, but never past the line's bound: how the skip
-// ended. An endless line of NUL bytes (a device, a binary file) so never holds the reader.
-xLineEnd SkipToLineEnd(std::FILE* stream, xNextChar next, std::size_t taken)
+// Skips what is left of a line up to and including its line end, but never more than bound characters (none:
+// no bound): how the skip ended. An endless line of NUL bytes (a device, a binary file) so never holds the reader.
+xLineEnd SkipToLineEnd(std::FILE* stream, xNextChar next, std::size_t bound = 0)
 {
-    for (; taken < kMaxLineLength; ++taken) {
+    for (std::size_t taken = 0; bound == 0 || taken < bound; ++taken) {
+        if (taken % kTerminationCheckEvery == kTerminationCheckEvery - 1) TakeTermination();
         const int c = next(stream);
         if (c == EOF) return xLineEnd::InputEnd;
         if (c == '\n') return xLineEnd::LineEnd;
@@ -99,61 +114,79 @@ xLineEnd SkipToLineEnd(std::FILE* stream, xNextChar next, std::size_t taken)
     return xLineEnd::Bound;
 }
 
-// Reads into the line buffer through a line end (kept), the end of the stream, or the longest line; a longer line
-// comes in pieces. Answers the length; atEnd tells whether the stream ended (or failed) before a line end, and
-// binary whether a NUL byte stood in a piece that ran to the longest line without a line end.
-std::size_t ReadRawLine(std::FILE* stream, bool& atEnd, xNextChar next, bool* binary = nullptr)
+// How reading a line ended: at the end of the stream (or a failure) before a line end; at a NUL byte with no line
+// end soon after it (binary).
+struct xRawLine {
+    bool atEnd = false;
+    bool binary = false;
+};
+
+// A line past the longest is not run: it is passed over and left empty, and the next line runs.
+xRawLine PassOverTooLongLine(std::FILE* stream, xNextChar next)
 {
-    char* line = CommandLine.buffer;
-    std::size_t length = 0;
-    atEnd = false;
-    while (length < kMaxLineLength) {
+    PrintFormatted("Command line longer than %zu characters: not run\n", kMaxCommandLineLength);
+    xRawLine read;
+    read.atEnd = SkipToLineEnd(stream, next) == xLineEnd::InputEnd;
+    MakeLine("\n", 1);
+    return read;
+}
+
+// Reads a whole line into the line buffer through its line end (kept) or the end of the stream.
+xRawLine ReadRawLine(std::FILE* stream, xNextChar next)
+{
+    StartLine();
+    std::vector<char>& line = Line();
+    xRawLine read;
+    for (;;) {
         const int c = next(stream);
         if (c == EOF) {
-            atEnd = true;
+            read.atEnd = true;
             break;
         }
         if (c == '\0') {
             // The line's text ends at a NUL byte: the rest of the line is never read as text, and the line
             // still ends with its line end, so that no token runs on into the next line.
-            const xLineEnd end = SkipToLineEnd(stream, next, length + 1);
-            atEnd = end == xLineEnd::InputEnd;
-            if (binary != nullptr) *binary = end == xLineEnd::Bound;
-            line[length++] = '\n';
+            const xLineEnd end = SkipToLineEnd(stream, next, kBinaryProbeLength);
+            read.atEnd = end == xLineEnd::InputEnd;
+            read.binary = end == xLineEnd::Bound;
+            line.push_back('\n');
             break;
         }
-        line[length++] = static_cast<char>(c);
+        if (c != '\n' && line.size() == kMaxCommandLineLength) return PassOverTooLongLine(stream, next);
+        line.push_back(static_cast<char>(c));
         if (c == '\n') break;
+        if (line.size() % kTerminationCheckEvery == 0) TakeTermination();
     }
-    line[length] = '\0';
-    return length;
+    EndLine(line);
+    return read;
 }
 
-std::size_t DropCarriageReturn(std::size_t length)
+void DropCarriageReturn()
 {
-    char* line = CommandLine.buffer;
+    std::vector<char>& line = Line();
+    const std::size_t length = LineLength();
     if (length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r') {
         line[length - 2] = '\n';
-        line[--length] = '\0';
+        line.pop_back();
+        line.back() = '\0';
     }
-    return length;
 }
 
 // A last line without a line end still reads as a whole line.
-void EndWithLineEnd(std::size_t length)
+void EndWithLineEnd()
 {
-    char* line = CommandLine.buffer;
+    std::vector<char>& line = Line();
+    const std::size_t length = LineLength();
     if (length > 0 && line[length - 1] == '\n') return;
-    length = std::min(length, kMaxLineLength - 1);
-    line[length] = '\n';
-    line[length + 1] = '\0';
+    line.back() = '\n';
+    EndLine(line);
 }
 
 // A prompt waiting for an answer takes its default rather than a line of another source.
 void MakeBlankLineDefault()
 {
-    if (std::strspn(CommandLine.buffer, " \t\n") == std::strlen(CommandLine.buffer))
-        std::strcpy(CommandLine.buffer, "-\n");
+    const char* text = Line().data();
+    if (std::strspn(text, " \t\n") == LineLength()) MakeLine("-\n", 2);
 }
 
 bool IsAtEndOfFile(std::FILE* file)
@@ -164,71 +197,34 @@ bool IsAtEndOfFile(std::FILE* file)
     return false;
 }
 
-// The line of the file a new piece belongs to: the next one, unless the last piece left its line open.
-void CountLine(xIncludeFile* entry, std::size_t length, bool atEnd)
-{
-    if (!entry->lineOpen) ++entry->line;
-    entry->lineOpen = !atEnd && length > 0 && CommandLine.buffer[length - 1] != '\n' ? 1 : 0;
-}
-
-// The last line of a file ends with a line end, in its last piece.
-void EndLastLine(std::size_t length)
-{
-    if (!HasLineRest()) {
-        EndWithLineEnd(length);
-        return;
-    }
-    if (CommandSources.lineRest.back() != '\n') CommandSources.lineRest.push_back('\n');
-}
-
 void ReadFromIncludeFile()
 {
-    bool atEnd = false;
-    bool binary = false;
-    std::size_t length = ReadRawLine(CommandSources.top->file, atEnd, NextFileChar, &binary);
-    if (binary) {
-        // A text of commands has a line end within the longest line: this is a device or a binary file, whose
-        // blank pieces would otherwise come for ever.
+    xIncludeFile* entry = CommandSources.top;
+    const xRawLine read = ReadRawLine(entry->file, NextFileChar);
+    bool closed = read.atEnd;
+    if (read.binary) {
+        // A text of commands has a line end soon after a NUL byte: this is a device or a binary file, whose
+        // blank lines would otherwise come for ever.
         PrintText("Command file is not a text file (a NUL byte and no line end within 9999 characters): closed\n");
-        atEnd = true;
+        closed = true;
     }
-    CountLine(CommandSources.top, length, atEnd);
-    if (std::memchr(CommandLine.buffer, '$', length) != nullptr)
-        length = static_cast<std::size_t>(SubstituteIncludeArguments());
-    if (!HasLineRest()) length = DropCarriageReturn(length);
-    if (atEnd) EndLastLine(length);
+    ++entry->line;
+    if (std::memchr(Line().data(), '$', LineLength()) != nullptr) SubstituteIncludeArguments();
+    DropCarriageReturn();
+    if (closed) EndWithLineEnd();
     // The cursor is on the new line before the file may be closed: restore mode ends only
     // once this line has been read.
     SetCursor();
-    CommandSources.lineDepth = CommandSources.top->depth;
-    bool closed = atEnd;
+    CommandSources.lineDepth = entry->depth;
     if (closed) PopIncludeFile();
     // Not copied to the command log: the line that included the file is there, and runs the file again.
-    PrintText(CommandLine.buffer);
+    PrintText(CommandLine.text);
     if (!closed && IsAtEndOfFile(CommandSources.top->file)) {
         PopIncludeFile();
         closed = true;
-        EndLastLine(std::strlen(CommandLine.buffer));
     }
-    if (closed && !HasLineRest()) MakeBlankLineDefault();
-    // A piece ended by the file's end goes on nowhere.
+    if (closed) MakeBlankLineDefault();
     SetCursor();
-}
-
-// The next piece of a command file's line that its arguments made longer than the buffer.
-void TakeLineRest()
-{
-    std::string& rest = CommandSources.lineRest;
-    const std::size_t length = std::min(rest.size() - CommandSources.lineRestAt, kMaxLineLength);
-    std::memcpy(CommandLine.buffer, rest.data() + CommandSources.lineRestAt, length);
-    CommandLine.buffer[length] = '\0';
-    CommandSources.lineRestAt += length;
-    if (!HasLineRest()) {
-        ForgetLineRest();
-        DropCarriageReturn(length);
-    }
-    SetCursor();
-    PrintText(CommandLine.buffer);
 }
 
 [[noreturn]] void EndOfStandardInput()
@@ -247,14 +243,13 @@ void FlushBeforeWaiting()
 void ReadFromStandardInput()
 {
     FlushBeforeWaiting();
-    bool atEnd = false;
-    const std::size_t length = ReadRawLine(CommandSources.standardInput, atEnd, NextStandardInputChar);
-    if (atEnd && length == 0) {
+    const xRawLine read = ReadRawLine(CommandSources.standardInput, NextStandardInputChar);
+    if (read.atEnd && LineLength() == 0) {
         // A signal that came with the end of the input (a closed terminal, an interrupted pipe) is the cause.
         TakeTermination();
         EndOfStandardInput();
     }
-    if (atEnd) EndWithLineEnd(length);
+    if (read.atEnd) EndWithLineEnd();
 }
 
 void EmptyRemoteQueue()
@@ -266,7 +261,7 @@ void EmptyRemoteQueue()
 
 void TakeRemoteCommand()
 {
-    std::memcpy(CommandLine.buffer, CommandSources.remote.text, CommandSources.remote.length + 1);
+    MakeLine(CommandSources.remote.text, CommandSources.remote.length);
     EmptyRemoteQueue();
     CommandSources.remote.fromRemote = 1;
 }
@@ -286,15 +281,6 @@ const char* ReferencedArgument(const char* dollar, std::size_t& referenceLength)
     return CommandSources.top->arguments[n - 1];
 }
 
-// The pieces of a line that is not run are passed over in its file: none of them runs on its own.
-void DropRestOfFileLine(xIncludeFile* entry)
-{
-    if (!entry->lineOpen) return;
-    for (int c = std::getc(entry->file); c != EOF && c != '\n';)
-        c = std::getc(entry->file);
-    entry->lineOpen = 0;
-}
-
 void AppendRemoteText(const char* text, std::size_t count)
 {
     xRemoteQueue& remote = CommandSources.remote;
@@ -308,7 +294,7 @@ void StoreTooLongRemoteCommand(const char* text, std::size_t count)
     xRemoteQueue& remote = CommandSources.remote;
     PrintText("******* Command too long\n");
     PrintFormatted("%.*s", static_cast<int>(count), text);
-    AppendRemoteText(text, std::min(count, kMaxLineLength - remote.length));
+    AppendRemoteText(text, std::min(count, kMaxRemoteLength - remote.length));
     remote.text[remote.length - 1] = '\n';
     SetRemoteCommandPending(true);
 }
@@ -319,21 +305,11 @@ void ReadCommandLine()
 {
     // A signal never waits behind the lines of a command file, however many or endless they are.
     TakeTermination();
-    if (HasLineRest()) {
-        TakeLineRest();
-        return;
-    }
     if (CommandSources.restoreEndPending) EndRestoreMode();
-    // The rest of a typed line comes before a command from the tool bus.
-    const bool typedLineGoesOn = CommandLine.continues != 0 && CommandSources.lineDepth == 0;
     for (;;) {
         if (CommandSources.top != nullptr) {
             ReadFromIncludeFile();
             return;
-        }
-        if (typedLineGoesOn) {
-            ReadFromStandardInput();
-            break;
         }
         if (CommandSources.remote.pending) {
             TakeRemoteCommand();
@@ -348,61 +324,59 @@ void ReadCommandLine()
     }
     SetCursor();
     CommandSources.lineDepth = 0;
-    CopyLineToInteractionLog(CommandLine.buffer);
-    CopyToLog(MonitorSettings.commandLog, CommandLine.buffer);
+    CopyLineToInteractionLog(CommandLine.text);
+    CopyToLog(MonitorSettings.commandLog, CommandLine.text);
 }
 
 int SubstituteIncludeArguments()
 {
-    const std::size_t lineLength = std::strlen(CommandLine.buffer);
-    if (CommandSources.top == nullptr) return static_cast<int>(lineLength);
-    std::string result;
-    for (const char* p = CommandLine.buffer; *p != '\0';) {
+    if (CommandSources.top == nullptr) return static_cast<int>(LineLength());
+    std::vector<char> result;
+    result.reserve(Line().size());
+    for (const char* p = Line().data(); *p != '\0';) {
         std::size_t referenceLength = 0;
         const char* argument = *p == '$' ? ReferencedArgument(p, referenceLength) : nullptr;
         if (argument == nullptr) {
             result.push_back(*p++);
-            continue;
+        } else {
+            result.insert(result.end(), argument, argument + std::strlen(argument));
+            p += referenceLength;
         }
-        result.append(argument);
-        p += referenceLength;
-        if (result.size() > kMaxSubstitutedLineLength) {
+        if (result.size() > kMaxCommandLineLength) {
             PrintFormatted("Command file line longer than %zu characters once its arguments are put in: not run\n",
-                           kMaxSubstitutedLineLength);
+                           kMaxCommandLineLength);
             result.assign(1, '\n');
-            DropRestOfFileLine(CommandSources.top);
             break;
         }
     }
-    // The line keeps every character and its line end: what passes the buffer is its next pieces.
-    const std::size_t length = std::min(result.size(), kMaxLineLength);
-    std::memcpy(CommandLine.buffer, result.data(), length);
-    CommandLine.buffer[length] = '\0';
-    if (length < result.size()) {
-        CommandSources.lineRest = result.substr(length);
-        CommandSources.lineRestAt = 0;
-    }
-    return static_cast<int>(length);
+    EndLine(result);
+    Line().swap(result);
+    SetCursor();
+    return static_cast<int>(LineLength());
 }
 
-char PeekNextPiece()
+void ReplaceCommandLine(const char* text)
 {
-    if (!DoesLineGoOn()) return '\0';
-    if (HasLineRest()) return CommandSources.lineRest[CommandSources.lineRestAt];
-    int c = EOF;
-    if (CommandSources.top != nullptr) {
-        c = std::getc(CommandSources.top->file);
-        if (c != EOF) std::ungetc(c, CommandSources.top->file);
-    } else if (CommandSources.standardInput != nullptr) {
-        c = std::getc(CommandSources.standardInput);
-        if (c != EOF) std::ungetc(c, CommandSources.standardInput);
-    } else {
-        c = TakeStandardInputByte();
-        if (c != EOF) PutBackStandardInputByte();
-    }
-    // At the end of the input the line ends there.
-    return c == EOF ? '\n' : static_cast<char>(c);
+    const std::size_t length = std::strlen(text);
+    StartLine();
+    Line().reserve(length + 2);
+    Line().assign(text, text + length);
+    Line().push_back('\n');
+    EndLine(Line());
+    SetCursor();
 }
+
+xCommandLine TakeCommandLine()
+{
+    // A vector moves its characters with it: the pointers into the line stay valid.
+    xCommandLine taken = std::move(CommandLine);
+    CommandLine.line = std::vector<char>(1, '\0');
+    CommandLine.textInput = {};
+    SetCursor();
+    return taken;
+}
+
+void PutBackCommandLine(xCommandLine&& line) { CommandLine = std::move(line); }
 
 xIncludeFile* PushIncludeFile(std::FILE* file)
 {
@@ -443,11 +417,8 @@ int IncludeNestingDepth() { return std::max(CountIncludeFiles(), CommandSources.
 
 void CloseIncludeFiles()
 {
-    ForgetLineRest();
     while (CommandSources.top != nullptr)
         PopIncludeFile();
-    // The rest of a file's line is gone with the file: the line ends with its piece.
-    if (CommandSources.lineDepth != 0) CommandLine.continues = 0;
     CommandSources.lineDepth = 0;
     if (CommandSources.restoreEndPending) EndRestoreMode();
 }
@@ -471,7 +442,7 @@ void QueueRemoteCommand(int source, const char* text, int length)
         EmptyRemoteQueue();
     }
     if (remote.length > 0) AppendRemoteText(" ", 1);
-    if (remote.length + count + 1 >= kCommandLineSize) {
+    if (remote.length + count + 1 >= kRemoteCommandSize) {
         StoreTooLongRemoteCommand(text, count);
         return;
     }
@@ -557,11 +528,9 @@ void ResetCommandInput()
     CommandSources.standardInput = nullptr;
     CommandSources.standardInputBuffer.next = CommandSources.standardInputBuffer.end = 0;
     CommandSources.longToken = {};
-    CommandSources.pendingToken = {};
-    ForgetLineRest();
     EmptyRemoteQueue();
     CommandSources.remote.fromRemote = xHooks.IsUserInterfaceAttached();
-    CommandLine.buffer[0] = '\0';
+    MakeLine("", 0);
     CommandLine.textInput = {};
     SetCursor();
 }

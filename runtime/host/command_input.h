@@ -1,16 +1,22 @@
 // The command reader: command lines from the stack of command files, the queue of remote commands, or standard input.
+//
+// One line is one line: whatever its source (standard input, a command file with its $-arguments put in, the tool
+// bus, a breakpoint's command), the line buffer holds the whole line, grown as it needs up to kMaxCommandLineLength
+// characters; the lexer and every reader of the line read it as it is and never meet a part of one.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/host/standard_input.h"
 
 #include <sys/stat.h>
 
-constexpr int kCommandLineSize = 10000;    // a line holds at most 9999 characters and its NUL
+// The longest command line; a longer one is refused with a message and passed over to its line end.
+constexpr std::size_t kMaxCommandLineLength = 1 << 24;
+constexpr int kRemoteCommandSize = 10000;  // a queued remote command holds at most 9999 characters and its NUL
 constexpr int kIncludeArgumentCount = 99;  // $1 to $99
 constexpr int kMaxIncludeDepth = 20;       // nesting limit checked by "Include-File"
 
@@ -21,8 +27,7 @@ struct xIncludeFile {
     xIncludeFile* previous;
     int endsRestore;  // this file was pushed by a state restore: closing it ends restore mode
     int depth;        // its nesting depth, 1 for a file included from the keyboard or the tool bus
-    long line;        // the line of the file the last piece read belongs to, from 1
-    int lineOpen;     // that piece ended without its line end: the next piece goes on with the same line
+    long line;        // the number of the line last read from the file, from 1
 };
 
 // While a tool's request text stands in place of the command line, the switch keeps the
@@ -33,42 +38,29 @@ struct xTextInputSwitch {
     const char* savedCursor;
 };
 
-// What the lexer reads: `text` is the line buffer (or a request text) and `cursor` its
-// read position, set to the start of each new line by ReadCommandLine.
+// What the lexer reads: `text` is the line (or a request text) and `cursor` its read position, set to the start
+// of each new line by ReadCommandLine. The line's characters and their NUL stay where they are while it is read,
+// also while it is set aside (TakeCommandLine), so that `text` and `cursor` stay valid.
 struct xCommandLine {
-    char buffer[kCommandLineSize];
+    std::vector<char> line;
     const char* text;
     const char* cursor;
     xTextInputSwitch textInput;
-    // The line in the buffer goes on in the next piece: the buffer's end is no line end, and no command
-    // starts after it.
-    int continues;
 };
 
 extern xCommandLine CommandLine;
 
-// A token of the command lexer (runtime/notation/lexer.h): the lexer keeps its state between tokens with the
-// sources of the input it reads.
-enum xToken : std::int32_t;
-
-// The whole text of the last token when it was longer than a token buffer: a value in a state file or a
-// tool-bus text may be longer than a typed line, and is read whole, not cut.
+// The whole text of the last token when it was longer than a token buffer (the lexer keeps it here, with the
+// sources of the input it reads): a line, and so a value in it, may
+// be longer than any buffer a caller keeps, and is read whole, not cut.
 struct xLongToken {
     std::string text;
     bool cut = false;
 };
 
-// A token pushed back that no longer lies in the line being read: it began in an earlier piece of a line
-// longer than the line buffer. The next ReadToken answers it again.
-struct xPendingToken {
-    bool on = false;
-    xToken token{};
-    std::string text;
-};
-
 // A command line received over the tool bus, waiting to be read.
 struct xRemoteQueue {
-    char text[kCommandLineSize];
+    char text[kRemoteCommandSize];
     std::size_t length;
     int pending;     // a whole command line waits to be read
     int fromRemote;  // the last command line came from the tool bus
@@ -83,11 +75,6 @@ struct xCommandSources {
     int lineDepth;             // depth of the file the current line came from, 0 for other sources
     xStandardInputBuffer standardInputBuffer;
     xLongToken longToken;
-    xPendingToken pendingToken;
-    // What a command file's line became past the line buffer once its $-arguments were put in: the next pieces
-    // of that line from lineRestAt on, read before anything else.
-    std::string lineRest;
-    std::size_t lineRestAt;
 };
 
 extern xCommandSources CommandSources;
@@ -97,19 +84,17 @@ extern xCommandSources CommandSources;
 // the program in order; it never returns then.
 void ReadCommandLine();
 
-// Replaces $1..$99 in the line buffer by the innermost command file's arguments; answers
-// the new length. References to missing arguments, $0 and $ with three or more digits stay.
-// What no longer fits the buffer waits in lineRest, as the next pieces of the same line.
+// Replaces $1..$99 in the line by the innermost command file's arguments; answers the new length. References to
+// missing arguments, $0 and $ with three or more digits stay. A line that would pass kMaxCommandLineLength is not
+// run: it becomes an empty line, with a message.
 int SubstituteIncludeArguments();
 
-// The line in the buffer goes on in the next piece (never while a given text is read).
-inline bool DoesLineGoOn() { return CommandLine.continues != 0 && !CommandLine.textInput.on; }
-// The first character of the next piece of the line in the buffer, without taking it; NUL when the line does
-// not go on.
-char PeekNextPiece();
-
-// The longest a command file's line may grow to once its $-arguments are put in; a longer one is not run.
-constexpr std::size_t kMaxSubstitutedLineLength = 1 << 24;
+// The line becomes the text followed by a line end, with the cursor at its start: the next line the lexer reads.
+void ReplaceCommandLine(const char* text);
+// Sets the line being read aside, with its cursor, leaving an empty line read to its end; PutBackCommandLine gives
+// it back, so that a command line that came in between leaves it as it was.
+xCommandLine TakeCommandLine();
+void PutBackCommandLine(xCommandLine&& line);
 
 // The stack of command files. A pushed file is owned by the stack and closed when popped.
 // A file pushed while restore mode is on (and no open file ends it yet) ends restore mode
@@ -159,6 +144,6 @@ bool IsStreamOnFile(std::FILE* stream, const struct stat& file);
 // Reads standard input from another stream (tests); null goes back to standard input.
 void SetCommandInputStream(std::FILE* stream);
 
-// Closes the command files, empties the line, the remote queue, standard input's buffer and the lexer's
-// pushed-back and long tokens; the from-remote flag starts set when a user interface is attached.
+// Closes the command files, empties the line, the remote queue, standard input's buffer and the lexer's long
+// token; the from-remote flag starts set when a user interface is attached.
 void ResetCommandInput();

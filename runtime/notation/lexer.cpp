@@ -31,7 +31,6 @@ constexpr xKeyword kKeywords[] = {
 
 // The lexer's state between tokens lives in the command sources' record, which ResetCommandInput empties.
 xLongToken& longToken = CommandSources.longToken;
-xPendingToken& pendingToken = CommandSources.pendingToken;
 
 // Appends to a caller's token buffer without ever passing its end; what does not fit goes on in the
 // long token text.
@@ -79,12 +78,10 @@ void UnreadInputChar()
     if (CommandLine.cursor > CommandLine.text) --CommandLine.cursor;
 }
 
-// The character after the one just read, without reading it; NUL where the line ends. At the end of a piece of a
-// longer line it is the first of the next piece: a doubled quote or a two-character token split there is whole.
+// The character after the one just read, without reading it; NUL where the line ends.
 char NextInLine()
 {
     if (IsPastEndOfText()) return '\0';
-    if (*CommandLine.cursor == '\0' && DoesLineGoOn()) return PeekNextPiece();
     return *CommandLine.cursor;
 }
 
@@ -309,12 +306,6 @@ int ReadInputChar()
 xToken ReadToken(char* buffer)
 {
     xTokenText text(buffer);
-    if (pendingToken.on) {
-        pendingToken.on = false;
-        for (char c : pendingToken.text)
-            text.Append(static_cast<unsigned char>(c));
-        return pendingToken.token;
-    }
     const int c = ReadTokenStart();
     if (c == kEndOfInput) return xTokenEndOfInput;
     if (c == '\n') return xTokenEndOfLine;
@@ -331,10 +322,6 @@ void UnreadToken(xToken token, const char* text)
     if (longToken.cut && text != nullptr) text = longToken.text.c_str();
     const std::size_t length = TokenLength(token, text);
     const auto available = static_cast<std::size_t>(CommandLine.cursor - CommandLine.text);
-    if (length > available && !CommandLine.textInput.on && text != nullptr) {
-        pendingToken = xPendingToken{true, token, text};
-        return;
-    }
     CommandLine.cursor -= length < available ? length : available;
 }
 
@@ -348,14 +335,9 @@ const char* WholeTokenText(const char* text)
 
 void SkipRestOfLine()
 {
-    pendingToken.on = false;
     int c = ReadInputChar();
     while (!EndsLine(c))
         c = ReadInputChar();
 }
 
-bool IsCommandLineUsedUp()
-{
-    // The end of a piece of a longer line is no line end: the rest of the line still belongs to this command.
-    return !pendingToken.on && (IsPastEndOfText() || (*CommandLine.cursor == '\0' && !DoesLineGoOn()));
-}
+bool IsCommandLineUsedUp() { return IsPastEndOfText() || *CommandLine.cursor == '\0'; }

@@ -65,8 +65,9 @@ enum xToken : std::int32_t {
     xTokenError = 55,  // a string without its end
 };
 
-// Every token text buffer holds this many characters: a token is at most as long as a line.
-constexpr int kTokenTextSize = kCommandLineSize;
+// Every token text buffer holds this many characters; a longer token (a line may be far longer) is whole in
+// LongTokenText.
+constexpr int kTokenTextSize = 10000;
 
 // The next input character (0..255), or -1 at the end of input. A used-up command line is
 // followed by the next one (ReadCommandLine); in text-input mode the end of the text is

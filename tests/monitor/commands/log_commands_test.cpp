@@ -143,13 +143,13 @@ TEST_F(LogCommandsTest, IncludeFileArgumentsAreTheTokensAsRead)
     }
 }
 
-// The arguments come from the Include-File line alone, whole however long: a token that passes the line buffer
-// goes on in the next piece of the line, and no piece of it runs as a command. Where a NUL byte ends the line, the
-// lexer must not read on into the file just opened, which closes (and frees its entry) at its last line.
+// The arguments come from the Include-File line alone, whole however long: a token longer than a token buffer is
+// whole, and no part of it runs as a command. Where a NUL byte ends the line, the lexer must not read on into the
+// file just opened, which closes (and frees its entry) at its last line.
 TEST_F(LogCommandsTest, IncludeFileArgumentsAreWholeAndEndWithTheLine)
 {
     const std::string head = "Include-File f.com ";
-    const std::size_t room = kCommandLineSize - 1 - head.size();
+    const std::size_t room = kTokenTextSize - 1 - head.size();
     // A last line longer than the head, so that an argument read on into it would end past its start.
     const std::string fileLine = "Show-Versions" + std::string(100, ' ') + "\n";
     std::ofstream(directory_ + "/f.com") << fileLine;
@@ -185,7 +185,7 @@ TEST_F(LogCommandsTest, IncludeFileArgumentsAreWholeAndEndWithTheLine)
     }
 }
 
-// A line that its $-arguments make longer than the line buffer keeps its line end: the file's next line runs.
+// A line that its $-arguments make long keeps its line end: the file's next line runs.
 TEST_F(LogCommandsTest, IncludeFileLineLongerOnceItsArgumentsArePutInKeepsItsLineEnd)
 {
     std::ofstream(directory_ + "/a.com") << "Set-Scope $1$1$1\nShow-Versions\n";
@@ -193,13 +193,15 @@ TEST_F(LogCommandsTest, IncludeFileLineLongerOnceItsArgumentsArePutInKeepsItsLin
     EXPECT_NE(output.find("SDL Simulator library, version 6.0.0\n"), std::string::npos) << output.substr(0, 200);
 }
 
-// A quoted name whose doubled quote is split between two pieces of a typed line is one name, as in a short line.
-TEST_F(LogCommandsTest, QuotedLogNameSplitBetweenTwoPiecesIsOneName)
+// A quoted name whose doubled quote stands past the 9,999th character of a typed line is one name, as in a short
+// line.
+TEST_F(LogCommandsTest, QuotedLogNameFarIntoALongLineIsOneName)
 {
+    constexpr std::size_t kAt = 9999;
     const std::string name = "'" + directory_ + "/a''b.log'";
     const std::size_t split = name.size() - std::strlen("'b.log'");
-    const std::string line = "Log-On " + std::string(kCommandLineSize - 1 - split - 7, ' ') + name;
-    ASSERT_EQ(line.size() - std::strlen("'b.log'"), static_cast<std::size_t>(kCommandLineSize - 1));
+    const std::string line = "Log-On " + std::string(kAt - split - 7, ' ') + name;
+    ASSERT_EQ(line.size() - std::strlen("'b.log'"), kAt);
     const std::string printed = Run(line);
     Run("Log-Off");
     EXPECT_EQ(printed, "");

@@ -255,14 +255,12 @@ TEST_F(BreakpointTestsTest, InnermostRestartAddressIsTheActiveFramesOne)
     EXPECT_EQ(InnermostRestartAddress(instance), 3);
 }
 
-TEST_F(BreakpointTestsTest, AQueuedCommandLongerThanALineIsCutAndEndsTheLine)
+TEST_F(BreakpointTestsTest, AQueuedCommandIsOneWholeLine)
 {
-    const std::string longCommand(2 * kCommandLineSize, 'x');
+    const std::string longCommand(20000, 'x');
     QueueBreakpointCommand(longCommand.c_str());
-    const std::string line = QueuedLine();
-    ASSERT_EQ(line.size(), static_cast<std::size_t>(kCommandLineSize - 1));
-    EXPECT_EQ(line.back(), '\n');
-    EXPECT_EQ(CommandLine.cursor, CommandLine.buffer);
+    EXPECT_EQ(QueuedLine(), longCommand + "\n");
+    EXPECT_EQ(CommandLine.cursor, CommandLine.text);
 }
 
 // Watched variables of Data:1 ("n" is 5, its exported copy 4).

@@ -251,7 +251,7 @@ TEST_F(CommandLoopTest, EmptyLineDoesNotDropAWaitingRemoteCommand)
 {
     MakeInstanceReady();
     StepState().firstEntryState = 2;
-    std::strcpy(CommandLine.buffer, "\n");
+    ReplaceCommandLine("");
     QueueRemoteCommand(0, "@\n", 3);
     EXPECT_EQ(RunUntilProgramEnds("Exit\n"), std::string(kPrompt) + kPollingOn + kPrompt + "Simulation terminated\n");
 }
@@ -261,14 +261,16 @@ TEST_F(CommandLoopTest, NestedCallKeepsTheInterruptedCommandLine)
     MakeInstanceReady();
     StepState().firstEntryState = 2;
     StepState().inMonitor = 1;
-    std::strcpy(CommandLine.buffer, "Output-To sig1 rest\n");
-    CommandLine.cursor = CommandLine.buffer + std::strlen("Output-To");
+    ReplaceCommandLine("Output-To sig1 rest");
+    const char* line = CommandLine.text;
+    CommandLine.cursor += std::strlen("Output-To");
     QueueRemoteCommand(0, "@\n", 3);
     xMonitor.continuePending = 1;
     RunMonitor();
     EXPECT_EQ(Console(), std::string(kPrompt) + kPollingOn);
-    EXPECT_STREQ(CommandLine.buffer, "Output-To sig1 rest\n");
-    EXPECT_EQ(CommandLine.cursor, CommandLine.buffer + std::strlen("Output-To"));
+    EXPECT_EQ(CommandLine.text, line) << "the line stays where it was";
+    EXPECT_STREQ(CommandLine.text, "Output-To sig1 rest\n");
+    EXPECT_EQ(CommandLine.cursor, line + std::strlen("Output-To"));
     EXPECT_EQ(StepState().inMonitor, 1) << "the interrupted loop still runs";
 }
 

@@ -30,10 +30,11 @@ void PrintTo(const ArgumentCase& c, std::ostream* out)
     *out << " with " << c.given << " arguments";
 }
 
+// Each line gets its line end when it is put in place.
 const ArgumentCase kArgumentCases[] = {
-    {12, "Go $12\n", "Go a12\n"},           {12, "Go $1q\n", "Go a1q\n"},    {12, "Go $123\n", "Go $123\n"},
-    {12, "$1$2 $9,$10\n", "a1a2 a9,a10\n"}, {12, "end $12", "end a12"},      {12, "$0 $05 $ $$1\n", "$0 $05 $ $a1\n"},
-    {12, "$99 $13\n", "$99 $13\n"},         {2, "$1 $2 $3\n", "a1 a2 $3\n"}, {0, "Cost $5\n", "Cost $5\n"},
+    {12, "Go $12", "Go a12"},           {12, "Go $1q", "Go a1q"},    {12, "Go $123", "Go $123"},
+    {12, "$1$2 $9,$10", "a1a2 a9,a10"}, {12, "end $12", "end a12"},  {12, "$0 $05 $ $$1", "$0 $05 $ $a1"},
+    {12, "$99 $13", "$99 $13"},         {2, "$1 $2 $3", "a1 a2 $3"}, {0, "Cost $5", "Cost $5"},
 };
 
 class IncludeArgumentTest : public TerminalTest, public ::testing::WithParamInterface<ArgumentCase> {};
@@ -44,38 +45,36 @@ TEST_P(IncludeArgumentTest, ReplacesReferencesToGivenArguments)
     xIncludeFile* entry = PushIncludeFile(StreamWith(""));
     for (int n = 1; n <= c.given; ++n)
         SetIncludeArgument(entry, n, ("a" + std::to_string(n)).c_str());
-    std::snprintf(CommandLine.buffer, sizeof CommandLine.buffer, "%s", c.line);
+    ReplaceCommandLine(c.line);
 
     const int length = SubstituteIncludeArguments();
 
-    EXPECT_STREQ(CommandLine.buffer, c.expected);
-    EXPECT_EQ(length, static_cast<int>(std::strlen(c.expected)));
+    const std::string expected = std::string(c.expected) + "\n";
+    EXPECT_EQ(CommandLine.cursor, expected);
+    EXPECT_EQ(length, static_cast<int>(expected.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(References, IncludeArgumentTest, ::testing::ValuesIn(kArgumentCases),
                          [](const auto& info) { return NumberedCaseName(info.index, info.param.line); });
 
-// A line its arguments make longer than the line buffer keeps every character and its line end: the rest comes as
-// the next pieces of the same line, and the file's next line is a line of its own.
-TEST_F(CommandInputTest, SubstitutionPastTheLongestLineGoesOnInTheNextPieces)
+// A line its arguments make long is one whole line, its carriage return dropped as in any other; the file's next
+// line is a line of its own.
+TEST_F(CommandInputTest, ALineMadeLongByItsArgumentsIsReadWhole)
 {
     xIncludeFile* entry = PushIncludeFile(StreamWith("Set-Scope $1$1$1\r\nGo\n"));
     SetIncludeArgument(entry, 1, std::string(8000, 'x').c_str());
-    const std::string line = "Set-Scope " + std::string(24000, 'x');
-    const std::size_t piece = kCommandLineSize - 1;
+    const std::string line = "Set-Scope " + std::string(24000, 'x') + "\n";
 
-    EXPECT_EQ(ReadLine(), line.substr(0, piece));
-    EXPECT_EQ(ReadLine(), line.substr(piece, piece));
-    EXPECT_EQ(ReadLine(), line.substr(2 * piece) + "\n");
+    EXPECT_EQ(ReadLine(), line);
     EXPECT_EQ(ReadLine(), "Go\n");
-    EXPECT_EQ(Console(), line + "\nGo\n");
+    EXPECT_EQ(Console(), line + "Go\n");
 }
 
-// A line that its arguments would make longer than the bound is not run, nor any piece of it.
+// A line that its arguments would make longer than the bound is not run.
 TEST_F(CommandInputTest, LineTooLongOnceItsArgumentsArePutInIsNotRun)
 {
-    const std::string argument((kMaxSubstitutedLineLength / 2) + 1, 'x');
-    for (const std::string& tail : {std::string(), std::string(kCommandLineSize, 'y')}) {
+    const std::string argument((kMaxCommandLineLength / 2) + 1, 'x');
+    for (const std::string& tail : {std::string(), std::string(10000, 'y')}) {
         xIncludeFile* entry = PushIncludeFile(StreamWith("Set-Scope $1$1" + tail + "\nGo\n"));
         SetIncludeArgument(entry, 1, argument.c_str());
         EXPECT_EQ(ReadLine(), "\n") << tail.size();
@@ -139,13 +138,29 @@ TEST_F(CommandInputTest, NestedFileReturnsToTheEnclosingOne)
     EXPECT_EQ(CountIncludeFiles(), 0);
 }
 
-TEST_F(CommandInputTest, OverlongFileLineComesInPieces)
+TEST_F(CommandInputTest, LongFileLineIsReadWhole)
 {
-    const std::string longLine(kCommandLineSize + 10, 'n');
+    const std::string longLine(100000, 'n');
     PushIncludeFile(StreamWith(longLine + "\nGo\n"));
-    EXPECT_EQ(ReadLine(), std::string(kCommandLineSize - 1, 'n'));
-    EXPECT_EQ(ReadLine(), std::string(11, 'n') + "\n");
+    EXPECT_EQ(ReadLine(), longLine + "\n");
     EXPECT_EQ(ReadLine(), "Go\n");
+}
+
+// A line past the longest is passed over to its line end with a message; the next line runs.
+TEST_F(CommandInputTest, LineLongerThanTheLongestIsPassedOver)
+{
+    const std::string tooLong(kMaxCommandLineLength + 1, 'n');
+    const std::string longest(kMaxCommandLineLength, 'n');
+    const std::string message = "Command line longer than 16777216 characters: not run\n";
+    PushIncludeFile(StreamWith(tooLong + "\n" + longest + "\nGo\n"));
+    EXPECT_EQ(ReadLine(), "\n");
+    EXPECT_EQ(Console(), message + "\n");
+    EXPECT_EQ(ReadLine(), longest + "\n");
+    EXPECT_EQ(ReadLine(), "Go\n");
+
+    TypeInput(tooLong + "\nExit\n");
+    EXPECT_EQ(ReadLine(), "\n");
+    EXPECT_EQ(ReadLine(), "Exit\n");
 }
 
 // A NUL byte ends a line's text; the line still ends, and the next line is read whole.
@@ -160,8 +175,8 @@ TEST_F(CommandInputTest, ANulByteEndsTheLineItStandsIn)
     EXPECT_EQ(TopIncludeFile(), nullptr);
 }
 
-// Wherever a NUL byte stands, its line ends there and the file goes on: a file with a line end within the
-// longest line is a text of commands, and is never called anything else.
+// Wherever a NUL byte stands, its line ends there and the file goes on: a file with a line end soon after each NUL
+// byte is a text of commands, and is never called anything else.
 struct NulLineCase {
     const char* title;
     std::string text;
@@ -189,12 +204,12 @@ TEST_F(CommandInputTest, ANulByteInAnyLineLeavesTheOtherLinesToRun)
     }
 }
 
-// After a NUL byte the rest of the line is skipped within the line's bound: a file of NUL bytes without a line end
+// After a NUL byte the rest of the line is skipped within 9,999 characters: a file of NUL bytes without a line end
 // (a device such as /dev/zero, a binary file) is closed with a message instead of holding the reader for ever.
-TEST_F(CommandInputTest, ANulByteWithoutLineEndWithinTheLongestLineClosesTheFile)
+TEST_F(CommandInputTest, ANulByteWithNoLineEndSoonAfterItClosesTheFile)
 {
     PushIncludeFile(StreamWith("Go\n"));
-    PushIncludeFile(StreamWith(std::string(5 * kCommandLineSize, '\0') + "Exit\n"));
+    PushIncludeFile(StreamWith(std::string(50000, '\0') + "Exit\n"));
     EXPECT_EQ(ReadLine(), "-\n") << "the file is closed at once: its last line answers with the default";
     EXPECT_EQ(CountIncludeFiles(), 1);
     EXPECT_EQ(Console(),
@@ -288,10 +303,10 @@ TEST_F(CommandInputTest, PiecesFromTheUserInterfaceAreJoinedWithABlank)
 
 TEST_F(CommandInputTest, OverlongRemoteCommandIsCutAndAnnounced)
 {
-    const std::string text(kCommandLineSize + 5, 'c');
+    const std::string text(kRemoteCommandSize + 5, 'c');
     QueueRemoteCommand(3, text.c_str(), static_cast<int>(text.size() + 1));
     EXPECT_EQ(Console(), "******* Command too long\n" + text);
-    EXPECT_EQ(ReadLine(), std::string(kCommandLineSize - 2, 'c') + "\n");
+    EXPECT_EQ(ReadLine(), std::string(kRemoteCommandSize - 2, 'c') + "\n");
 }
 
 TEST_F(CommandInputTest, RemoteTextIsNotReadPastItsLength)

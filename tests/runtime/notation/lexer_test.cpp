@@ -227,8 +227,8 @@ TEST_P(UnreadTest, TokenIsReadAgain)
 INSTANTIATE_TEST_SUITE_P(Tokens, UnreadTest, ::testing::ValuesIn(kUnreadCases),
                          [](const auto& info) { return NumberedCaseName(info.index, info.param.text); });
 
-// A token longer than the caller's buffer goes back whole, from a text and from a typed line read in pieces,
-// so that what reads it again (a value after a "??" test) sees all of it.
+// A token longer than the caller's buffer goes back whole, from a text and from a long typed line, so that what
+// reads it again (a value after a "??" test) sees all of it.
 TEST_F(LexerTest, LongTokenPushedBackIsReadAgainWhole)
 {
     const std::string number = std::string(kTokenTextSize - 1, '0') + "7";

@@ -248,8 +248,8 @@ TEST_F(ReaderTest, CharstringKeepsWhatWasReadBeforeABadName)
     FreeValue(&value, &xCharstringDescriptor);
 }
 
-// A Charstring, Bit_String or Octet_String longer than a typed line (a tool-bus text, a state file line)
-// reads back whole: from one text, and from lines read in pieces of a line's size.
+// A Charstring, Bit_String or Octet_String longer than a token buffer (a tool-bus text, a state file line)
+// reads back whole: from one text, and from a typed line.
 TEST_F(ReaderTest, TextsLongerThanALineReadBackWhole)
 {
     struct LongCase {
@@ -286,7 +286,7 @@ TEST_F(ReaderTest, TextsLongerThanALineReadBackWhole)
                 *reinterpret_cast<xCharstringValue*>(original) = HeldText(text.c_str());
             }
             const std::string written = Text(original, c.sort);
-            ASSERT_GT(written.size(), static_cast<std::size_t>(kCommandLineSize));
+            ASSERT_GT(written.size(), static_cast<std::size_t>(kTokenTextSize));
             ResetCommandInput();
             const int read = typed ? ReadTyped(written + "\n", back, c.sort) : Read(written, back, c.sort);
             EXPECT_EQ(read, 1) << messages_;
