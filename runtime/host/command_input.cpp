@@ -1,4 +1,4 @@
-// The command reader: command files with their $n arguments, queued remote commands, standard CommandSources.
+// The command reader: command files with their $n arguments, queued remote commands, standard input.
 #include "runtime/host/command_input.h"
 
 #include "runtime/host/host.h"

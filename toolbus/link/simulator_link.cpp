@@ -6,7 +6,6 @@
 
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
@@ -43,7 +42,7 @@ bool ConnectAsSimulator(const char* programPath)
     if (clientId == -1) return false;
     ToolBus.ownClientId = clientId;
     SetBusConnected(1);
-    SetTerminationFarewell(SayGoodbyeAtTermination);
+    xHooks.SayFarewellAtTermination = SayGoodbyeAtTermination;
     return true;
 }
 
