@@ -20,7 +20,9 @@ for file in "$@"; do
       return 1
     }
     {
+      # Types are quoted, and the type of a lambda names a place that the dump does not count as a location.
       rest = $0
+      gsub(/'\''[^'\'']*'\''/, "", rest)
       while (match(rest, /[^ <>,:]+:[0-9]+:[0-9]+/)) {
         named = substr(rest, RSTART, RLENGTH)
         sub(/:[0-9]+:[0-9]+$/, "", named)
