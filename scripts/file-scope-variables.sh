@@ -3,10 +3,10 @@
 # its declarations, whatever their spelling: "<file>:<name> <type>", one a line. Constants (constexpr, or const all
 # through) and declarations of variables defined elsewhere (extern) are left out: they keep no state.
 #   scripts/file-scope-variables.sh <file.cpp>...    (from the top of the tree, whose folders the includes name)
-# Needs clang++-14 (scripts/install-deps.sh fuzz).
+# Needs clang++-14 (scripts/install-deps.sh tests).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-command -v clang++-14 >/dev/null || { echo "$0 needs clang++-14: bash scripts/install-deps.sh fuzz" >&2; exit 2; }
+command -v clang++-14 >/dev/null || { echo "$0 needs clang++-14: bash scripts/install-deps.sh tests" >&2; exit 2; }
 status=0
 for file in "$@"; do
   # The AST dump names a source file once, where its locations begin, so each line is read in the file of the
