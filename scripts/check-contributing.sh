@@ -43,13 +43,7 @@ done < <(grep -o "[^ ]*_tests --gtest_filter='[^']*'" "$guide" | sed "s/ --gtest
 
 # Every file-scope variable of the MSC log's files (a cache, apart from its links) has its row in the table of
 # caches, so that a fix there knows what else it must keep true.
-while IFS=: read -r file variable; do
-  if ! grep -q "\`$variable\`" "$guide"; then
-    echo "$file keeps $variable, which the table of the MSC log's caches in CONTRIBUTING.md does not list" >&2
-    failures=$((failures + 1))
-  fi
-done < <(cd "$top" && grep -HE '^x[A-Za-z]+ [A-Za-z]+(\[[^]]*\])?;$' monitor/trace/msc_log*.cpp monitor/trace/msc_truncation.cpp |
-           sed -E 's/^([^:]*):x[A-Za-z]+ ([A-Za-z]+).*/\1:\2/' | grep -v 'Links$')
+bash "$top/scripts/check-msc-caches.sh" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] || { echo "$failures place(s) of CONTRIBUTING.md are not true" >&2; exit 1; }
 echo "Every test filter of CONTRIBUTING.md runs tests, and its table lists every cache of the MSC log."

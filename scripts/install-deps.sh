@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs on a fresh Debian 12 machine what is missing of the tools one use needs:
 #   scripts/install-deps.sh build   cmake, g++ and make: the simulator alone (scripts/run.sh)
-#   scripts/install-deps.sh tests   the build tools, GoogleTest and clang-format 14 (scripts/test.sh)
+#   scripts/install-deps.sh tests   the build tools, GoogleTest, clang-format 14 and clang 14 (scripts/test.sh)
 #   scripts/install-deps.sh fuzz    clang 14 with the run-time of libFuzzer and the sanitizers (scripts/fuzz.sh)
 # Several uses may be named at once; nothing is installed for a use that is not named.
 set -euo pipefail
@@ -19,6 +19,8 @@ need_test_libraries() {
   [ -f /usr/include/gmock/gmock.h ] || needed+=(libgmock-dev)
   # The layout check (scripts/check-format.sh).
   command -v clang-format-14 >/dev/null || needed+=(clang-format-14)
+  # The check of the MSC log's caches reads declarations as clang does (scripts/file-scope-variables.sh).
+  command -v clang++-14 >/dev/null || needed+=(clang-14)
 }
 
 need_fuzz_toolchain() {

@@ -1,6 +1,7 @@
 // Program end on a termination signal, or on standard output becoming a closed pipe, with output and logs complete.
 #include "runtime/host/termination.h"
 
+#include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_state.h"
 #include "runtime/kernel/kernel_traps.h"
 
@@ -18,8 +19,6 @@
 volatile std::sig_atomic_t PendingTerminationSignal = 0;
 
 namespace {
-
-void (*terminationFarewell)() = nullptr;
 
 // The interrupt key, terminate, hang-up, quit, and a write to a closed pipe (standard output piped into a program
 // that has ended; the tool bus sends without this signal).
@@ -82,8 +81,6 @@ void InstallTerminationSignals()
 
 bool IsEndingOnTermination() { return xKernel.endingOnTermination; }
 
-void SetTerminationFarewell(void (*farewell)()) { terminationFarewell = farewell; }
-
 void EndOnTermination()
 {
     xKernel.endingOnTermination = true;
@@ -96,7 +93,7 @@ void EndOnTermination()
     EndOpenConsoleLine();
     RunExitFlushers();
     std::fflush(nullptr);
-    if (terminationFarewell != nullptr) terminationFarewell();
+    xHooks.SayFarewellAtTermination();
     DieBy(signal);
 }
 

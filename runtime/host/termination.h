@@ -19,7 +19,7 @@ bool IsEndingOnTermination();
 
 // Ends the program as the pending signal would (the parent sees that signal as the cause), after ending a line
 // left open on the console and in the interaction log and running the exit flushers, which flush the console and
-// complete every log.
+// complete every log; then says the farewell of the hooks (xHooks.SayFarewellAtTermination).
 [[noreturn]] void EndOnTermination();
 
 // Ends the program when a termination signal is pending; else returns at once.
@@ -27,10 +27,6 @@ inline void TakeTermination()
 {
     if (IsTerminationPending() && !IsEndingOnTermination()) EndOnTermination();
 }
-
-// Told once, last, as the program ends on a termination signal, with its output and logs complete: a peer that
-// must learn of the end (the tool bus) is told there, without waiting for it. Null: nobody.
-void SetTerminationFarewell(void (*farewell)());
 
 // Ends the process by a pending termination signal at once, the output being complete already; else returns.
 void EndByPendingSignal();

@@ -38,6 +38,7 @@ xKernelHooks DefaultHooks()
         .InitMonitor = +[] {},
         .CloseMonitorLogs = +[] {},
         .StopToolBus = +[] {},
+        .SayFarewellAtTermination = +[] {},
         .FlushMonitorLogs = +[] {},
 
         .PollToolBus = +[] {},

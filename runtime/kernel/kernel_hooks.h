@@ -30,6 +30,9 @@ struct xKernelHooks {
     void (*InitMonitor)();
     void (*CloseMonitorLogs)();
     void (*StopToolBus)();
+    // Said once, last, as the program ends on a termination signal with its output and logs complete: a peer
+    // that must learn of the end (the tool bus) is told there, without waiting for it.
+    void (*SayFarewellAtTermination)();
     // Pushes what the monitor's logs hold to their files; asked before the program waits for input.
     void (*FlushMonitorLogs)();
 

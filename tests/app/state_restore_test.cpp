@@ -275,25 +275,30 @@ TEST_P(LongStateFileLineTest, IsGivenToItsCommandWhole)
 
 INSTANTIATE_TEST_SUITE_P(Lines, LongStateFileLineTest, ::testing::ValuesIn(kLongLines), ByTitle());
 
-// Every state saved while a transition is under way, symbol by symbol, is restored as it was saved.
-TEST(StateSavedInsideATransition, IsRestoredWithoutReportAndSavedTheSameAgain)
+// Every state saved while a transition is under way, symbol by symbol, is restored as it was saved: each row saves
+// after its number of symbols past Now 1000, so that the rows run side by side.
+constexpr int kSymbolsInsideATransition = 80;
+
+class StateSavedInsideATransitionTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StateSavedInsideATransitionTest, IsRestoredWithoutReportAndSavedTheSameAgain)
 {
-    constexpr int kSymbols = 80;
     SimulatorRun saving(xConsole::File);
     ASSERT_TRUE(saving.Started());
     std::string typed = "Proceed-Until 1000\n";
-    for (int n = 1; n <= kSymbols; ++n)
-        typed += "Next-Symbol\nSave-State live" + std::to_string(n) + ".sta\n";
-    saving.Type(typed + "Exit\n");
+    for (int n = 1; n <= GetParam(); ++n)
+        typed += "Next-Symbol\n";
+    saving.Type(typed + "Save-State live.sta\nExit\n");
     ASSERT_TRUE(saving.WaitForEnd(kWide).has_value());
-    for (int n = 1; n <= kSymbols; ++n) {
-        const std::string live = saving.FileText("live" + std::to_string(n) + ".sta");
-        ASSERT_NE(live.find("xSet RestoreDone"), std::string::npos) << "no state saved after " << n << " symbols";
-        const Resaved resaved = RestoreAndSaveAgain(live);
-        EXPECT_EQ(ReportIn(resaved.output), "") << "after " << n << " symbols";
-        EXPECT_EQ(resaved.again, live) << "after " << n << " symbols";
-    }
+    const std::string live = saving.FileText("live.sta");
+    ASSERT_NE(live.find("xSet RestoreDone"), std::string::npos) << "no state saved";
+    const Resaved resaved = RestoreAndSaveAgain(live);
+    EXPECT_EQ(ReportIn(resaved.output), "");
+    EXPECT_EQ(resaved.again, live);
 }
+
+INSTANTIATE_TEST_SUITE_P(Symbols, StateSavedInsideATransitionTest, ::testing::Range(1, kSymbolsInsideATransition + 1),
+                         [](const auto& info) { return "AfterSymbol" + std::to_string(info.param); });
 
 struct BlankLinesCase {
     const char* title;

@@ -6,7 +6,6 @@
 
 #include "runtime/host/host.h"
 #include "runtime/host/output_sink.h"
-#include "runtime/host/termination.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/kernel_traps.h"
 #include "runtime/kernel/scheduler.h"
@@ -42,7 +41,7 @@ void SayGoodbyeAtTermination()
 // Joins the broker as the simulator; 1 when connected.
 bool ConnectAsSimulator(const char* programPath)
 {
-    SetTerminationFarewell(SayGoodbyeAtTermination);
+    xHooks.SayFarewellAtTermination = SayGoodbyeAtTermination;
     const int clientId = ConnectToVelomux(kSimulatorToolType, programPath, nullptr);
     if (clientId == -1) return false;
     ToolBus.ownClientId = clientId;

@@ -54,7 +54,7 @@ TEST_P(MscSymbolLevelTest, SymbolLevelDecidesConditionsAndActions)
     RunThrough(1001);
     const std::string chart = StopLog();
     EXPECT_EQ(chart.find(" : condition SiDLing;") != std::string::npos, level >= kMscSymbolsStates);
-    EXPECT_EQ(chart.find(" : action 'task\n") != std::string::npos, level == kMscSymbolsActions);
+    EXPECT_EQ(chart.find(" : action '") != std::string::npos, level == kMscSymbolsActions);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MscSymbolLevelTest,
