@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The line of the state file that last set a field of a kernel record, and the value the field had before.
@@ -27,4 +28,7 @@ struct xStateRestore {
     // The line that last chose each instance's signal to consume: an instance left ready with nothing to
     // consume is that line's fault.
     std::unordered_map<const void*, int> signalEntryLines;
+    // The instances whose signal entry line failed: with nothing to consume they take no place in the ready queue,
+    // and their "xSet ReadyQ" line is no fault of its own.
+    std::unordered_set<const void*> unchosen;
 };
