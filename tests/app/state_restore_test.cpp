@@ -415,6 +415,25 @@ TEST_P(BlankLinesUnderAMemoryLimitTest, AreRestoredOrEndTheProgramAsOutOfMemory)
 
 INSTANTIATE_TEST_SUITE_P(Files, BlankLinesUnderAMemoryLimitTest, ::testing::ValuesIn(kBlankLines), ByTitle());
 
+// A regular file over the bound is refused from its size, before a byte of it is read: a sparse file whose text
+// ends in holes (NUL bytes, were they read) is told to be too large, and nothing is stopped.
+TEST(StateFileOverTheBound, IsRefusedFromItsSize)
+{
+    constexpr off_t kBound = 256L << 20;
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    const std::string path = run.PathOf("large.sta");
+    WriteScratchFile(path, "! System Quorvex\nxSet RestoreDone\n");
+    ASSERT_EQ(truncate(path.c_str(), kBound + 1), 0);
+    run.Type("Restore-State large.sta\nList-Ready-Queue\nExit\n");
+    const std::optional<xEnd> end = run.WaitForEnd(kWide);
+    ASSERT_TRUE(end.has_value());
+    const std::string output = run.Output();
+    EXPECT_NE(output.find("State file large.sta is larger than 268435456 bytes: it is not read\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("1     Producer:1 "), std::string::npos) << output;
+}
+
 // A named pipe fed with a text then its end, or, with no text, with bytes that hold no line end, slowly (about a
 // megabyte a second: the largest state file would take minutes) and for as long as anyone reads.
 class FedPipe : public PipeFeeder {
