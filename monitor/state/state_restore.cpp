@@ -6,6 +6,7 @@
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/state/state_file.h"
+#include "monitor/state/xset_keys.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/monitor_settings.h"
@@ -15,6 +16,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/timers.h"
+#include "runtime/notation/value_reader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -343,6 +345,22 @@ void PrintRestoreFailures()
         PrintFormatted("Line %d: %s\n", line, texts.at(line).c_str());
 }
 
+void FinishRestore()
+{
+    xMonitor.stateRestore.underWay = false;
+    FreeReadRefs();
+    DropIdleReadyInstances();
+    MonitorSettings.stateRestoreActive = 0;
+    PrintRestoreFailures();
+}
+
+void FinishRestoreCutShort()
+{
+    if (!xMonitor.stateRestore.underWay || MonitorSettings.stateRestoreActive) return;
+    PrintText("Restore-State ended before the last line of the state file: the state is restored only in part\n");
+    FinishRestore();
+}
+
 bool IsReplayingStateFile()
 {
     const xIncludeFile* top = TopIncludeFile();
@@ -487,6 +505,7 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     ClearScope();
     // Restore mode ends with "xSet RestoreDone", or at the latest when the file is closed.
     MonitorSettings.stateRestoreActive = 1;
+    xMonitor.stateRestore.underWay = true;
     PushIncludeFile(replayed.release());
     return xCommandOutcome::Stay;
 }

@@ -17,6 +17,7 @@ struct xSetByLine {
 // What the replay of one state file noticed: its lines that could not be applied, by number. Nothing is kept per
 // line of the file: a file of millions of short lines costs its text and no more.
 struct xStateRestore {
+    bool underWay;                       // a state file is replayed, and its last line has not run yet
     int failedLines;                     // failures whose line is not known (outside a replay)
     std::vector<int> failedLineNumbers;  // in the order they failed; a line fails once
     std::string text;                    // the file as read, to name the failed lines when it is done
