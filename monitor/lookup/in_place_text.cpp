@@ -28,17 +28,6 @@ bool IsWithinFileSizeLimit(off_t size)
     return static_cast<rlim_t>(size) <= limit.rlim_cur;
 }
 
-bool ReadAllAt(int fd, char* text, std::size_t size)
-{
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t count = pread(fd, text + done, size - done, static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 bool WriteAllAt(const xFileSteps& steps, int fd, const char* text, std::size_t size)
 {
     for (std::size_t done = 0; done < size;) {
@@ -54,16 +43,28 @@ bool WriteAllAt(const xFileSteps& steps, int fd, const char* text, std::size_t s
 
 const xFileSteps kSystemFileSteps = {ReserveRoom, pwrite, fsync, ftruncate};
 
-bool ReplaceTextInPlace(int fd, const char* text, std::size_t size, const xFileSteps& steps)
+bool ReadWholeFileText(int fd, std::string* text)
 {
     struct stat status = {};
     if (fstat(fd, &status) != 0) return false;
-    const off_t oldSize = status.st_size;
+    text->assign(static_cast<std::size_t>(status.st_size), '\0');
+    for (std::size_t done = 0; done < text->size();) {
+        const ssize_t count = pread(fd, text->data() + done, text->size() - done, static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool ReplaceTextInPlace(int fd, const char* text, std::size_t size, const xFileSteps& steps)
+{
     const off_t newSize = static_cast<off_t>(size);
     if (!IsWithinFileSizeLimit(newSize)) return false;
     // The whole earlier text: the tail past a shorter new text is put back too when its cut does not last.
-    std::string earlier(static_cast<std::size_t>(oldSize), '\0');
-    if (!ReadAllAt(fd, earlier.data(), earlier.size())) return false;
+    std::string earlier;
+    if (!ReadWholeFileText(fd, &earlier)) return false;
+    const off_t oldSize = static_cast<off_t>(earlier.size());
     const bool roomMade = newSize <= oldSize || steps.reserve(fd, newSize) == 0;
     const bool written = roomMade && !IsTerminationPending() && WriteAllAt(steps, fd, text, size) &&
                          steps.sync(fd) == 0 && !IsTerminationPending();

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 // The steps of a replace that may fail, each answering as the system call of its name does (-1 with errno on
 // failure). The program takes the system's; a test puts in one that fails, as a failing disk would.
@@ -21,3 +22,6 @@ extern const xFileSteps kSystemFileSteps;
 // and synced, and only then is the file cut to the new size and synced again. When any step fails, or a
 // termination signal is pending after one, every byte and the earlier size are put back: false.
 bool ReplaceTextInPlace(int fd, const char* text, std::size_t size, const xFileSteps& steps = kSystemFileSteps);
+
+// The whole text of the regular file open on fd, read from its start; false when it cannot be read.
+bool ReadWholeFileText(int fd, std::string* text);

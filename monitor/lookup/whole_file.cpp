@@ -158,21 +158,6 @@ bool TakeOwnerAndAttributes(int fd, const std::string& name, const struct stat& 
 // file to be written in place.
 bool IsRenameRefused(int error) { return error == EBUSY || error == EXDEV || error == EPERM; }
 
-// The whole text of the open file, read from its start.
-bool ReadWholeFile(int fd, std::string* text)
-{
-    struct stat status = {};
-    if (fstat(fd, &status) != 0) return false;
-    text->assign(static_cast<std::size_t>(status.st_size), '\0');
-    for (std::size_t done = 0; done < text->size();) {
-        const ssize_t count = pread(fd, text->data() + done, text->size() - done, static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool RefuseFileOfOpenLog(const char* name)
@@ -326,7 +311,7 @@ bool xWholeFile::WriteFreshInPlace()
 {
     const int fd = open(fresh_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool read = ReadWholeFile(fd, &text_);
+    const bool read = ReadWholeFileText(fd, &text_);
     close(fd);
     return read && ReplaceTextInPlace(earlier_, text_.data(), text_.size());
 }
