@@ -494,22 +494,28 @@ TEST(WholeFile, AGoodSaveKeepsTheOwnerOfTheEarlierFile)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-// The names made in a directory, as they are made.
-class DirectoryWatch {
+// The events of a file or a directory (the names made in it), as they come.
+class FileWatch {
 public:
-    explicit DirectoryWatch(const std::string& directory) : fd_(inotify_init1(IN_CLOEXEC))
+    FileWatch(const std::string& path, std::uint32_t events) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
     {
-        if (fd_ >= 0) inotify_add_watch(fd_, directory.c_str(), IN_CREATE);
+        if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), events);
     }
-    ~DirectoryWatch()
+    ~FileWatch()
     {
         if (fd_ >= 0) close(fd_);
     }
-    DirectoryWatch(const DirectoryWatch&) = delete;
-    DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
 
-    // Waits until a name that begins with the prefix is made; false after the time.
-    bool WaitForName(const std::string& prefix, int timeoutMs)
+    // Forgets the events so far (the test's own reads of the file among them).
+    void Drain()
+    {
+        alignas(inotify_event) char events[4096];
+        while (read(fd_, events, sizeof events) > 0) {}
+    }
+    // Waits for an event; of a directory, for a name that begins with the prefix. False after the time.
+    bool WaitFor(const std::string& prefix, int timeoutMs)
     {
         alignas(inotify_event) char events[4096];
         for (int waited = 0; waited < timeoutMs; waited += 50) {
@@ -518,7 +524,7 @@ public:
             const ssize_t size = read(fd_, events, sizeof events);
             for (ssize_t at = 0; at < size;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0) return true;
+                if (prefix.empty() || (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0)) return true;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
@@ -536,34 +542,57 @@ bool HasNameBeginning(const std::set<std::string>& names, const std::string& pre
     return false;
 }
 
-// A termination signal that comes while a large state is saved ends the program within the save, by the signal:
-// the earlier file is as it was and the new one beside it is gone. The program is held still the moment its new
-// file appears, so that the signal is sure to come while the save is under way; a save that was done by then is
-// tried again.
-TEST(WholeFile, ATerminationSignalDuringALargeSaveKeepsTheEarlierFile)
+struct TerminatedSaveCase {
+    const char* title;
+    bool secondName;  // the file has a second name, "other.sta": it is written in place, else beside
+};
+
+const TerminatedSaveCase kTerminatedSaves[] = {
+    {"beside", false},
+    {"in place", true},
+};
+
+void PrintTo(const TerminatedSaveCase& c, std::ostream* out) { *out << c.title; }
+
+class TerminatedSaveTest : public ::testing::TestWithParam<TerminatedSaveCase> {};
+
+// A termination signal that comes while a large state is saved to a regular file ends the program within the
+// save, by the signal: the earlier file is as it was, and no new file is left beside it. The program is held still
+// the moment the save begins (its new file beside is made, or the earlier file opened to be written in place), so
+// that the signal is sure to come while the save is under way; a save that was done by then is tried again, with
+// one more instance, so that every save differs from the one before.
+TEST_P(TerminatedSaveTest, EndsTheProgramWithTheEarlierFileKept)
 {
     constexpr int kInstances = 10000;
     constexpr int kAttempts = 50;
+    const TerminatedSaveCase& c = GetParam();
     // The console is a file: the lines that the creates print never fill a pipe that the test does not read.
     SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
     const auto nowShown = [&run](int times) {
         return Eventually(kWide, [&] { return Count(run.Output(), "Now = ") >= times; });
     };
-    ASSERT_TRUE(run.Started());
     WriteFile(run.PathOf("earlier.sta"), kEarlier);
+    std::set<std::string> names = {"console.txt", "earlier.sta", "stderr.txt"};
+    if (c.secondName) {
+        ASSERT_EQ(link(run.PathOf("earlier.sta").c_str(), run.PathOf("other.sta").c_str()), 0);
+        names.insert("other.sta");
+    }
     std::string typed = "Set-Trace 0\n";
     for (int i = 0; i < kInstances; ++i)
         typed += "Create Producer null\n";
     run.Type(typed + "Now\n");
     ASSERT_TRUE(nowShown(1)) << run.Output();
     const std::string fresh = ".saving-" + std::to_string(run.Pid()) + "-";
-    DirectoryWatch watch(run.PathOf(""));
+    FileWatch watch(c.secondName ? run.PathOf("earlier.sta") : run.PathOf(""), c.secondName ? IN_OPEN : IN_CREATE);
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         const std::string earlier = run.FileText("earlier.sta");
-        run.Type("Save-State earlier.sta\nNow\n");
-        ASSERT_TRUE(watch.WaitForName(fresh, kWide)) << run.Output();
+        watch.Drain();
+        run.Type("Create Producer null\nSave-State earlier.sta\nNow\n");
+        ASSERT_TRUE(watch.WaitFor(c.secondName ? "" : fresh, kWide)) << run.Output();
         run.Signal(SIGSTOP);
-        const bool underWay = HasNameBeginning(NamesIn(run.PathOf("")), fresh);
+        const bool underWay =
+            c.secondName ? run.FileText("earlier.sta") == earlier : HasNameBeginning(NamesIn(run.PathOf("")), fresh);
         if (underWay) run.Signal(SIGTERM);
         run.Signal(SIGCONT);
         if (!underWay) {
@@ -574,12 +603,18 @@ TEST(WholeFile, ATerminationSignalDuringALargeSaveKeepsTheEarlierFile)
         ASSERT_TRUE(end.has_value()) << "still running after the signal";
         EXPECT_TRUE(end->bySignal) << "exit code " << end->number;
         EXPECT_EQ(end->number, SIGTERM);
-        EXPECT_EQ(run.FileText("earlier.sta"), earlier) << "the save took the earlier file's place after the signal";
-        EXPECT_EQ(NamesIn(run.PathOf("")), (std::set<std::string>{"console.txt", "earlier.sta", "stderr.txt"}));
+        EXPECT_TRUE(run.FileText("earlier.sta") == earlier)
+            << "the save took the earlier file's place after the signal";
+        if (c.secondName) {
+            EXPECT_TRUE(run.FileText("other.sta") == earlier) << "the second name's text changed after the signal";
+        }
+        EXPECT_EQ(NamesIn(run.PathOf("")), names);
         return;
     }
-    FAIL() << "no save was still under way when its new file appeared";
+    FAIL() << "no save was still under way when it began";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminatedSaveTest, ::testing::ValuesIn(kTerminatedSaves), ByTitle());
 
 // A folder named as a file to read is no file of commands: the command ends and the next one runs.
 struct FolderReadCase {
