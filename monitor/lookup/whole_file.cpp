@@ -2,18 +2,19 @@
 #include "monitor/lookup/whole_file.h"
 
 #include "monitor/lookup/file_text.h"
+#include "monitor/lookup/in_place_text.h"
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/name_prompts.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/file_waits.h"
 #include "runtime/host/output_sink.h"
+#include "runtime/host/termination.h"
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/resource.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -86,62 +87,76 @@ int CreateBeside(const std::string& name, std::string* fresh)
     return -1;
 }
 
-// The new file gets the earlier file's owner, group and permissions; false when it cannot (another user's file):
-// it is then written in place, so that it stays that user's.
-bool TakeOwnerAndPermissions(int fd, const struct stat& earlier)
+// The names of the extended attributes of the file (path) or of the open file (fd), each ended by a NUL; false
+// when they cannot be listed. A file system without attributes has none.
+bool ListAttributes(const char* path, int fd, std::string* names)
+{
+    for (;;) {
+        const ssize_t size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            names->clear();
+            return errno == ENOTSUP;
+        }
+        names->assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t listed = path != nullptr ? listxattr(path, names->data(), names->size())
+                                               : flistxattr(fd, names->data(), names->size());
+        if (listed >= 0) {
+            names->resize(static_cast<std::size_t>(listed));
+            return true;
+        }
+        // The list grew meanwhile: it is asked for again.
+        if (errno != ERANGE) return false;
+    }
+}
+
+template <typename Visit>
+bool ForEachAttribute(const std::string& names, Visit visit)
+{
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1)
+        if (!visit(names.c_str() + at)) return false;
+    return true;
+}
+
+bool HasAttribute(const std::string& names, const char* name)
+{
+    return !ForEachAttribute(names, [name](const char* listed) { return std::strcmp(listed, name) != 0; });
+}
+
+// The new file gets exactly the extended attributes of the earlier one, its access list among them
+// ("system.posix_acl_access"), as a file written where it lies keeps them; one the directory gave the new file
+// (a default access list) goes. False when one cannot be copied or removed.
+bool TakeAttributes(const std::string& earlier, int fd)
+{
+    std::string kept;
+    std::string made;
+    if (!ListAttributes(earlier.c_str(), -1, &kept) || !ListAttributes(nullptr, fd, &made)) return false;
+    const bool removed = ForEachAttribute(made, [&](const char* name) {
+        return HasAttribute(kept, name) || fremovexattr(fd, name) == 0;
+    });
+    return removed && ForEachAttribute(kept, [&](const char* name) {
+               const ssize_t size = getxattr(earlier.c_str(), name, nullptr, 0);
+               if (size < 0) return false;
+               std::string value(static_cast<std::size_t>(size), '\0');
+               if (getxattr(earlier.c_str(), name, value.data(), value.size()) != size) return false;
+               return fsetxattr(fd, name, value.data(), value.size(), 0) == 0;
+           });
+}
+
+// The new file gets the earlier file's owner, group, extended attributes and permissions; false when it cannot
+// (another user's file, an attribute only its owner may set): it is then written in place.
+bool TakeOwnerAndAttributes(int fd, const std::string& name, const struct stat& earlier)
 {
     struct stat made = {};
     if (fstat(fd, &made) != 0) return false;
     const bool owned = made.st_uid == earlier.st_uid && made.st_gid == earlier.st_gid;
     if (!owned && fchown(fd, earlier.st_uid, earlier.st_gid) != 0) return false;
-    return fchmod(fd, earlier.st_mode & kPermissionBits) == 0;
+    // The permissions last: the access list's mask is the group's permission bits again.
+    return TakeAttributes(name, fd) && fchmod(fd, earlier.st_mode & kPermissionBits) == 0;
 }
 
-bool IsWithinFileSizeLimit(off_t size)
-{
-    rlimit limit = {};
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    return static_cast<rlim_t>(size) <= limit.rlim_cur;
-}
-
-// The first size bytes of the file read (pread) or written (pwrite) whole.
-template <typename Transfer, typename Text>
-bool TransferAllAt(Transfer transfer, int fd, Text* text, std::size_t size)
-{
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t count = transfer(fd, text + done, size - done, static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-bool ReadAllAt(int fd, char* text, std::size_t size) { return TransferAllAt(pread, fd, text, size); }
-
-bool WriteAllAt(int fd, const char* text, std::size_t size) { return TransferAllAt(pwrite, fd, text, size); }
-
-// The earlier file's text replaced where it lies. A file-size limit or a full disk refuses the text before
-// anything is written, as the room for it is made first; the part written over is kept, and put back when a
-// write fails all the same.
-bool ReplaceInPlace(int fd, const char* text, std::size_t size)
-{
-    struct stat earlier = {};
-    if (fstat(fd, &earlier) != 0) return false;
-    const off_t oldSize = earlier.st_size;
-    const off_t newSize = static_cast<off_t>(size);
-    if (!IsWithinFileSizeLimit(newSize)) return false;
-    std::string kept(static_cast<std::size_t>(std::min(oldSize, newSize)), '\0');
-    if (!ReadAllAt(fd, kept.data(), kept.size())) return false;
-    if (newSize > oldSize && posix_fallocate(fd, 0, newSize) != 0) {
-        [[maybe_unused]] const int cut = ftruncate(fd, oldSize);
-        return false;
-    }
-    if (WriteAllAt(fd, text, size) && ftruncate(fd, newSize) == 0 && fsync(fd) == 0) return true;
-    WriteAllAt(fd, kept.data(), kept.size());
-    [[maybe_unused]] const int cut = ftruncate(fd, oldSize);
-    return false;
-}
+// A rename that the name refuses (a mount point, another file system, a directory that forbids it) leaves the new
+// file to be written in place.
+bool IsRenameRefused(int error) { return error == EBUSY || error == EXDEV || error == EPERM; }
 
 }  // namespace
 
@@ -158,6 +173,7 @@ xWholeFile::~xWholeFile() { Drop(); }
 int xWholeFile::Open(const char* name)
 {
     if (std::strcmp(name, "stdout") == 0) {
+        way_ = xSaveWay::Console;
         file_ = stdout;
         return 1;
     }
@@ -173,6 +189,7 @@ bool xWholeFile::OpenFile(const char* name)
     if (stat(name, &earlier) == 0) {
         if (S_ISREG(earlier.st_mode)) return OpenRegular(name, earlier);
         // A named pipe or a device is the file meant, and takes the text as it comes.
+        way_ = xSaveWay::Stream;
         file_ = OpenWriterTakingTermination(name);
         return file_ != nullptr;
     }
@@ -184,31 +201,68 @@ bool xWholeFile::OpenFile(const char* name)
 bool xWholeFile::OpenRegular(const char* name, const struct stat& earlier)
 {
     name_ = ResolvedName(name);
-    // Opened to be read too, so that what an in-place write covers can be kept and put back.
+    // Opened to be read too, so that what an in-place write covers can be kept and put back; kept open beside
+    // too, for a name that refuses the new file at the close.
     earlier_ = open(name_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     // A file that may not be written is refused: a new file beside it would replace what its owner protected.
     if (earlier_ < 0 && faccessat(AT_FDCWD, name_.c_str(), W_OK, AT_EACCESS) != 0) return false;
     // Other names of the file would keep the earlier text if a new file took this one.
-    if (earlier.st_nlink == 1 && OpenBeside(&earlier)) {
-        if (earlier_ >= 0) close(earlier_);
-        earlier_ = -1;
-        return true;
-    }
+    if (earlier.st_nlink == 1 && OpenBeside(&earlier)) return true;
     if (earlier_ < 0) return false;
-    file_ = open_memstream(&text_, &size_);
-    return file_ != nullptr;
+    way_ = xSaveWay::InPlace;
+    return OpenSaveStream();
 }
 
 bool xWholeFile::OpenBeside(const struct stat* earlier)
 {
-    const int fd = CreateBeside(name_, &fresh_);
-    if (fd < 0) return false;
-    if (earlier == nullptr || TakeOwnerAndPermissions(fd, *earlier)) file_ = fdopen(fd, "w");
-    if (file_ != nullptr) return true;
-    close(fd);
+    freshFd_ = CreateBeside(name_, &fresh_);
+    if (freshFd_ < 0) return false;
+    way_ = xSaveWay::Beside;
+    if ((earlier == nullptr || TakeOwnerAndAttributes(freshFd_, name_, *earlier)) && OpenSaveStream()) return true;
+    close(freshFd_);
+    freshFd_ = -1;
     unlink(fresh_.c_str());
     fresh_.clear();
     return false;
+}
+
+bool xWholeFile::OpenSaveStream()
+{
+    const cookie_io_functions_t functions = {nullptr, WriteBlock, nullptr, CloseStream};
+    file_ = fopencookie(this, "w", functions);
+    return file_ != nullptr;
+}
+
+ssize_t xWholeFile::WriteBlock(void* cookie, const char* text, std::size_t size)
+{
+    auto* save = static_cast<xWholeFile*>(cookie);
+    if (IsTerminationPending() && !IsEndingOnTermination()) {
+        save->Abandon();
+        EndOnTermination();
+    }
+    if (save->abandoned_) return -1;
+    if (save->way_ == xSaveWay::InPlace) {
+        save->text_.append(text, size);
+        return static_cast<ssize_t>(size);
+    }
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t count = write(save->freshFd_, text + written, size - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        written += static_cast<std::size_t>(count);
+    }
+    // A short count marks the stream failed.
+    return written > 0 ? static_cast<ssize_t>(written) : -1;
+}
+
+int xWholeFile::CloseStream(void* cookie)
+{
+    auto* save = static_cast<xWholeFile*>(cookie);
+    if (save->freshFd_ < 0) return 0;
+    const int closed = close(save->freshFd_);
+    save->freshFd_ = -1;
+    return closed;
 }
 
 int xWholeFile::OpenPrompted(char* name, const char* extension)
@@ -219,38 +273,72 @@ int xWholeFile::OpenPrompted(char* name, const char* extension)
 
 int xWholeFile::Close()
 {
-    const int result = earlier_ >= 0 ? CloseInPlace() : !fresh_.empty() ? CloseBeside() : CloseWrittenFile(&file_);
+    int result = 1;
+    switch (way_) {
+    case xSaveWay::Console:
+    case xSaveWay::Stream:
+        result = CloseWrittenFile(&file_);
+        break;
+    case xSaveWay::Beside:
+        result = CloseBeside();
+        break;
+    case xSaveWay::InPlace:
+        result = CloseInPlace();
+        break;
+    }
     Drop();
+    TakeTermination();
     return result;
 }
 
 int xWholeFile::CloseBeside()
 {
     // What a crash of the machine would lose is on the disk before the new file takes the name.
-    const bool synced = file_ != nullptr && std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    const bool synced = file_ != nullptr && std::fflush(file_) == 0 && fsync(freshFd_) == 0;
     int result = CloseWrittenFile(&file_);
     if (result == 0 && !synced) result = 1;
-    if (result == 0 && std::rename(fresh_.c_str(), name_.c_str()) != 0) result = 1;
-    if (result == 0) fresh_.clear();
-    return result;
+    // A signal that came meanwhile ends the program with the earlier file in its place.
+    if (result != 0 || IsTerminationPending()) return 1;
+    if (std::rename(fresh_.c_str(), name_.c_str()) == 0) {
+        fresh_.clear();
+        return 0;
+    }
+    if (!IsRenameRefused(errno) || earlier_ < 0) return 1;
+    return WriteFreshInPlace() ? 0 : 1;
+}
+
+bool xWholeFile::WriteFreshInPlace()
+{
+    const int fd = open(fresh_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool read = ReadWholeFileText(fd, &text_);
+    close(fd);
+    return read && ReplaceTextInPlace(earlier_, text_.data(), text_.size());
 }
 
 int xWholeFile::CloseInPlace()
 {
-    // Closing the memory stream hands over the whole text.
+    // Closing the stream hands over the whole text.
     int result = CloseWrittenFile(&file_);
-    if (result == 0 && !ReplaceInPlace(earlier_, text_, size_)) result = 1;
+    if (result == 0 && !ReplaceTextInPlace(earlier_, text_.data(), text_.size())) result = 1;
     return result;
+}
+
+void xWholeFile::Abandon()
+{
+    if (!fresh_.empty()) unlink(fresh_.c_str());
+    fresh_.clear();
+    abandoned_ = true;
 }
 
 void xWholeFile::Drop()
 {
     ClosePromptedFile(&file_);
+    if (freshFd_ >= 0) close(freshFd_);
+    freshFd_ = -1;
     if (!fresh_.empty()) unlink(fresh_.c_str());
     fresh_.clear();
     if (earlier_ >= 0) close(earlier_);
     earlier_ = -1;
-    std::free(text_);
-    text_ = nullptr;
-    size_ = 0;
+    std::string().swap(text_);
 }

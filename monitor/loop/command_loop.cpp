@@ -278,6 +278,7 @@ void StopCommandFilesOnKey()
 void RunOneCommandLine(xMonitorCall& call, char* word)
 {
     SendCapturedAnswer();
+    FinishRestoreCutShort();
     if (IsCommandLineUsedUp()) {
         StopCommandFilesOnKey();
         PrintPrompt(call);
@@ -285,6 +286,8 @@ void RunOneCommandLine(xMonitorCall& call, char* word)
     }
     if (TopIncludeFile() == nullptr && MonitorSettings.waitForBusInput && IsCommandLineUsedUp()) WaitForInput();
     xToken token = ReadToken(word);
+    // Reading the line may have closed a state file that was cut short.
+    FinishRestoreCutShort();
     if (token == xTokenQuestion) token = ReadCommandAfterQuestion(word);
     // An empty line is just empty: its end has been read, so a command waiting on the tool bus
     // is read next rather than dropped.

@@ -17,8 +17,10 @@
 #include "runtime/notation/value_writer.h"
 #include "runtime/values/sort_descriptors.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,11 +28,6 @@ constexpr std::uint32_t kValueTextSize = 256;
 
 // Now and timer expiries as a Time value of the file: with every digit the reader takes.
 void WriteStateTime(xTime time) { WriteStateValue(&time, &xTimeDescriptor); }
-
-bool IsNumberAlive(xProcessNode* process, std::int32_t number)
-{
-    return FindActiveInstance(&process->head, number) != nullptr;
-}
 
 void WriteHeader()
 {
@@ -213,8 +210,17 @@ void WriteCreateCommands(xSymbolNode* node)
 void WriteStopCommands(xSymbolNode* node)
 {
     ForEachProcessBelow(node, [](xProcessNode* process) {
-        for (std::int32_t i = process->nextInstanceNumber - 1; i >= 1; --i)
-            if (!IsNumberAlive(process, i)) WriteStateFormatted("Stop %s:%d\n", QualifiedSymbolName(&process->head), i);
+        // The live numbers in one pass over the instances: a search per number would take the time of their
+        // square, tens of seconds for tens of thousands, in which no line is written.
+        const std::int32_t next = std::max<std::int32_t>(process->nextInstanceNumber, 1);
+        std::vector<bool> alive(static_cast<std::size_t>(next), false);
+        for (const xProcessInstance* at = FirstActiveInstance(&process->head); at != nullptr; at = at->nextInstance) {
+            const std::int32_t number = at->Self.local->instanceNumber;
+            if (number > 0 && number < next) alive[static_cast<std::size_t>(number)] = true;
+        }
+        for (std::int32_t i = next - 1; i >= 1; --i)
+            if (!alive[static_cast<std::size_t>(i)])
+                WriteStateFormatted("Stop %s:%d\n", QualifiedSymbolName(&process->head), i);
     });
 }
 

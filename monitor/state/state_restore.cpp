@@ -6,6 +6,7 @@
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
 #include "monitor/state/state_file.h"
+#include "monitor/state/xset_keys.h"
 #include "monitor/trace/trace_texts.h"
 #include "runtime/host/command_input.h"
 #include "runtime/host/monitor_settings.h"
@@ -15,6 +16,7 @@
 #include "runtime/kernel/scheduler.h"
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/timers.h"
+#include "runtime/notation/value_reader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,13 +79,20 @@ void StopForRestore(xProcessInstance* instance)
     StopProcessInstance(instance);
 }
 
-std::string TrimmedLine(const char* line)
+// The length of a state file line without its line end: the line feed, and every carriage return, blank and tab
+// before it. The completeness check reads the last line so, and the replay gets every line so, whatever
+// converted the file's line ends (CR LF, CR CR LF, a stray CR, a last line without one).
+std::size_t LengthWithoutLineEnd(std::string_view line)
 {
-    std::string text(line);
-    const std::size_t end = text.find_last_not_of(" \t\r\n");
-    if (end == std::string::npos) return "";
-    text.erase(end + 1);
-    return text.substr(text.find_first_not_of(" \t"));
+    const std::size_t end = line.find_last_not_of(" \t\r\n");
+    return end == std::string_view::npos ? 0 : end + 1;
+}
+
+std::string TrimmedLine(std::string_view line)
+{
+    line = line.substr(0, LengthWithoutLineEnd(line));
+    const std::size_t start = line.find_first_not_of(" \t");
+    return start == std::string_view::npos ? std::string() : std::string(line.substr(start));
 }
 
 void ClearScope() { xMonitor.scope = xMonitorScope{}; }
@@ -187,7 +196,7 @@ std::string LastLineOf(const std::string& text)
     for (std::size_t end = text.size(); end > 0;) {
         const std::size_t lineEnd = text.rfind('\n', end - 1);
         const std::size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
-        const std::string line = TrimmedLine(text.substr(start, end - start).c_str());
+        const std::string line = TrimmedLine(std::string_view(text).substr(start, end - start));
         if (!line.empty() || lineEnd == std::string::npos) return line;
         end = lineEnd;
     }
@@ -214,11 +223,34 @@ long ReadBlock(std::FILE* file, char* block, std::size_t size)
     }
 }
 
-// The stream the monitor replays: the file itself back at its start, or, for a file that cannot go back to
-// its start (a pipe), a copy of the text read from it. Null when neither can be had.
-std::FILE* ReplayStream(xPromptedFile& file, const std::string& text)
+// Every line of the text as the replay reads it: without its line end by the rule above, then a line feed.
+// Done where the text lies, as no line grows but the last, which may gain its line feed. False when the text
+// was so already.
+bool EndLinesAsReplayed(std::string* text)
 {
-    if (std::fseek(file.get(), 0, SEEK_SET) == 0) return file.release();
+    const bool lastEnded = text->empty() || text->back() == '\n';
+    // The room for it was reserved when the file was read.
+    if (!lastEnded) text->push_back('\n');
+    char* data = text->data();
+    std::size_t kept = 0;
+    for (std::size_t start = 0; start < text->size();) {
+        const std::size_t end = text->find('\n', start);
+        const std::size_t length = LengthWithoutLineEnd(std::string_view(data + start, end - start));
+        std::memmove(data + kept, data + start, length);
+        kept += length;
+        data[kept++] = '\n';
+        start = end + 1;
+    }
+    const bool changed = !lastEnded || kept != text->size();
+    text->resize(kept);
+    return changed;
+}
+
+// The stream the monitor replays: the file itself back at its start when its lines are as replayed, or else,
+// and for a file that cannot go back to its start (a pipe), a copy of the lines. Null when neither can be had.
+std::FILE* ReplayStream(xPromptedFile& file, const std::string& text, bool linesChanged)
+{
+    if (!linesChanged && std::fseek(file.get(), 0, SEEK_SET) == 0) return file.release();
     std::FILE* copy = std::tmpfile();
     if (copy == nullptr) return nullptr;
     if (std::fwrite(text.data(), 1, text.size(), copy) != text.size() || std::fseek(copy, 0, SEEK_SET) != 0) {
@@ -237,7 +269,7 @@ bool IsStateFileAcceptable(const char* name, const std::string& text)
     bool acceptable = true;
     ForEachLine(text, [&](int number, std::string_view line) {
         const std::string lineText(line);
-        if (number == 1 && lineText.rfind("! System ", 0) == 0 && TrimmedLine(lineText.c_str()) != expected) {
+        if (number == 1 && lineText.rfind("! System ", 0) == 0 && TrimmedLine(lineText) != expected) {
             PrintFormatted("State file %s was not written for this system: %s\n", name, lineText.c_str());
             acceptable = false;
         }
@@ -260,7 +292,7 @@ std::map<int, std::string> FailedLineTexts()
     auto next = texts.begin();
     ForEachLine(restore.text, [&](int number, std::string_view line) {
         if (next == texts.end()) return false;
-        if (number == next->first) (next++)->second = TrimmedLine(std::string(line).c_str());
+        if (number == next->first) (next++)->second = TrimmedLine(line);
         return true;
     });
     return texts;
@@ -299,6 +331,22 @@ void PrintRestoreFailures()
         PrintFormatted("Line %d: %s\n", line, texts.at(line).c_str());
 }
 
+void FinishRestore()
+{
+    xMonitor.stateRestore.underWay = false;
+    FreeReadRefs();
+    DropIdleReadyInstances();
+    MonitorSettings.stateRestoreActive = 0;
+    PrintRestoreFailures();
+}
+
+void FinishRestoreCutShort()
+{
+    if (!xMonitor.stateRestore.underWay || MonitorSettings.stateRestoreActive) return;
+    PrintText("Restore-State ended before the last line of the state file: the state is restored only in part\n");
+    FinishRestore();
+}
+
 bool IsReplayingStateFile()
 {
     const xIncludeFile* top = TopIncludeFile();
@@ -331,8 +379,12 @@ xStateFileEnd ReadStateFile(std::FILE* file, std::string* text)
     // A file of known size is held once, not in a string grown by doubling.
     struct stat status = {};
     const int fd = fileno(file);
-    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kMaxStateFileBytes)
-        text->reserve(static_cast<std::size_t>(status.st_size));
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        // A regular file tells its size before it is read: one past the bound is refused at once.
+        if (status.st_size > kMaxStateFileBytes) return xStateFileEnd::TooLarge;
+        // With room for the line feed the replay may add after the last line.
+        text->reserve(static_cast<std::size_t>(status.st_size) + 1);
+    }
     std::string block(kReadBlockSize, '\0');
     for (;;) {
         const long count = ReadBlock(file, block.data(), block.size());
@@ -423,7 +475,8 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
         PrintFormatted("State file %s is refused\n", name);
         return xCommandOutcome::Stay;
     }
-    std::FILE* replay = ReplayStream(owned, text);
+    const bool linesChanged = EndLinesAsReplayed(&text);
+    std::FILE* replay = ReplayStream(owned, text, linesChanged);
     if (replay == nullptr) {
         PrintFormatted("State file %s could not be kept for its replay: %s\n", name, std::strerror(errno));
         return xCommandOutcome::Stay;
@@ -438,6 +491,7 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
     ClearScope();
     // Restore mode ends with "xSet RestoreDone", or at the latest when the file is closed.
     MonitorSettings.stateRestoreActive = 1;
+    xMonitor.stateRestore.underWay = true;
     PushIncludeFile(replayed.release());
     return xCommandOutcome::Stay;
 }

@@ -19,6 +19,12 @@ void NoteRestoreFailureAt(int line);
 int CurrentStateFileLine();
 // "State restored, but %d line(s) of the state file could not be applied\n" and each failed line.
 void PrintRestoreFailures();
+// The end of a restore ("xSet RestoreDone"): the references read are freed, instances left with nothing to consume
+// leave the ready queue, restore mode ends, and the failed lines are reported.
+void FinishRestore();
+// A restore whose file was closed before its last line ran (a Return typed while it ran) ends as its last line
+// would have ended it, with its report: restore mode never ends unnoticed. Nothing when no restore was cut short.
+void FinishRestoreCutShort();
 
 // While the state file is replayed, a command of its line runs here: only the commands the writer writes are
 // run; any other is refused, and a command that fails counts with its line.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The line of the state file that last set a field of a kernel record, and the value the field had before.
@@ -16,6 +17,7 @@ struct xSetByLine {
 // What the replay of one state file noticed: its lines that could not be applied, by number. Nothing is kept per
 // line of the file: a file of millions of short lines costs its text and no more.
 struct xStateRestore {
+    bool underWay;                       // a state file is replayed, and its last line has not run yet
     int failedLines;                     // failures whose line is not known (outside a replay)
     std::vector<int> failedLineNumbers;  // in the order they failed; a line fails once
     std::string text;                    // the file as read, to name the failed lines when it is done
@@ -27,4 +29,7 @@ struct xStateRestore {
     // The line that last chose each instance's signal to consume: an instance left ready with nothing to
     // consume is that line's fault.
     std::unordered_map<const void*, int> signalEntryLines;
+    // The instances whose signal entry line failed: with nothing to consume they take no place in the ready queue,
+    // and their "xSet ReadyQ" line is no fault of its own.
+    std::unordered_set<const void*> unchosen;
 };

@@ -216,10 +216,7 @@ bool XSetRestartAddress()
 
 bool XSetRestoreDone()
 {
-    FreeReadRefs();
-    DropIdleReadyInstances();
-    MonitorSettings.stateRestoreActive = 0;
-    PrintRestoreFailures();
+    FinishRestore();
     return true;
 }
 

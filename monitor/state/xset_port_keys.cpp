@@ -10,6 +10,8 @@
 #include "runtime/kernel/signal_output.h"
 #include "runtime/kernel/timers.h"
 
+#include <optional>
+
 namespace {
 
 // Entry numbers above this one name an entry that is also taken out of the port.
@@ -116,6 +118,22 @@ bool WouldResumeAtInput(xProcessInstance* instance, xSignalRecord* chosen)
     return resume == xResume::AtInput;
 }
 
+// The state of the instance's process (or of a type it inherits) in which the instance, waiting, would take the
+// signal at the restart it has: the state the file's other lines agree on. None when no state does.
+std::optional<std::int32_t> StateTakingAtRestart(xProcessInstance* instance, xSignalRecord* chosen)
+{
+    const std::int32_t state = instance->state;
+    std::optional<std::int32_t> taking;
+    for (xSymbolNode* unit = &instance->processNode->head; unit != nullptr && !taking; unit = SuperTypeOfUnit(unit))
+        for (xSymbolNode* child = unit->firstChild; child != nullptr && !taking; child = child->nextSibling) {
+            if (child->kind != xStateEC || NodeAs<xStateNode>(child)->stateNumber <= 0) continue;
+            instance->state = NodeAs<xStateNode>(child)->stateNumber;
+            if (WouldResumeAtInput(instance, chosen)) taking = instance->state;
+        }
+    instance->state = state;
+    return taking;
+}
+
 // A waiting instance would resume at the input its state gives the signal: the restart of a transition that is
 // still to begin.
 bool StandsAtInput(xProcessInstance* instance, xSignalRecord* chosen)
@@ -148,15 +166,20 @@ bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
         consumed = false;
     xResume resume = consumed ? xResume::AtInput : ResumeOf(instance, chosen);
     if (resume == xResume::PutRight && BlameRestartLine(instance)) resume = xResume::AtInput;
-    bool blamed = false;
-    if (resume == xResume::NotTaken && TakeBackLine(restore.state, &instance->state)) {
-        blamed = true;
-        resume = ResumeOf(instance, chosen);
+    // A state that does not take the chosen signal, where another state takes it at the instance's restart, is
+    // the fault of the line that set the state: the instance takes the state the other lines agree on. Where no
+    // state does, the choice is this line's fault.
+    if (resume == xResume::NotTaken) {
+        const std::optional<std::int32_t> taking = StateTakingAtRestart(instance, chosen);
+        if (taking && TakeBackLine(restore.state, &instance->state)) {
+            instance->state = *taking;
+            resume = ResumeOf(instance, chosen);
+        }
     }
     if (resume == xResume::NotTaken) {
         // The transition function would run with a signal its state has no transition for.
         NothingToConsume(instance);
-        return blamed;
+        return false;
     }
     xSignalRecord* old = instance->signalToConsume;
     if (old != nullptr && old != chosen) {
@@ -245,7 +268,9 @@ bool XSetSignalEntry()
     if (n == kDropStartup && DropStartupSignal(instance)) return true;
     const bool takeOut = n > kTakeOutOfPort;
     if (takeOut) n -= kTakeOutOfPort;
-    return ChooseEntry(instance, n, takeOut);
+    if (ChooseEntry(instance, n, takeOut)) return true;
+    xMonitor.stateRestore.unchosen.insert(instance);
+    return false;
 }
 
 bool XSetStartUpSignalPar()
@@ -261,8 +286,10 @@ bool XSetReadyQ()
     if (!ReadXSetNumber("Value : ", &n) || n < 1) return false;
     xSymbolNode* process = nullptr;
     xProcessInstance* instance = ReadProcessInstance("Process : ", &process, nullptr);
-    // The main loop would find nothing to consume.
-    if (instance == nullptr || !CanConsume(instance)) return false;
+    if (instance == nullptr) return false;
+    // The main loop would find nothing to consume. Where the line that chose the signal failed, that line is
+    // named, and the instance stays out of the queue as it says.
+    if (!CanConsume(instance)) return xMonitor.stateRestore.unchosen.count(instance) != 0;
     xProcessInstance* sentinel = Scheduler().ReadyQ;
     xProcessInstance* at = sentinel->next;
     for (; at != sentinel && --n > 0; at = at->next) {}

@@ -53,29 +53,45 @@ std::string TextOf(const std::vector<std::string>& lines)
 
 void WriteScratchFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+std::string SavedAtNow(int now)
+{
+    SimulatorRun run(xConsole::File);
+    run.Type("Set-Trace 0\nProceed-Until " + std::to_string(now) + "\nSave-State saved.sta\nExit\n");
+    run.WaitForEnd(kWide);
+    return run.FileText("saved.sta");
+}
+
 // The state the program saves at Now 1000: Producer:1 is about to consume its timer walkingTime.
 const std::string& SavedAtNow1000()
 {
-    static const std::string saved = [] {
-        SimulatorRun run(xConsole::File);
-        run.Type("Set-Trace 0\nProceed-Until 1000\nSave-State saved.sta\nExit\n");
-        run.WaitForEnd(kWide);
-        return run.FileText("saved.sta");
-    }();
+    static const std::string saved = SavedAtNow(1000);
+    return saved;
+}
+
+// At Now 1500 the environment's port holds the signals Io sent it, none of which it consumes.
+const std::string& SavedAtNow1500()
+{
+    static const std::string saved = SavedAtNow(1500);
     return saved;
 }
 
 enum class xEdit { InsertAfter, Replace, Delete };
 
+constexpr const char* kReadyQOfProducer1 = "xSet ReadyQ 1 Producer:1";
+constexpr const char* kProducer1ConsumesItsTimer =
+    "1     Producer:1                  SiDLing              1        walkingTime\n";
+
 struct HandEditCase {
     const char* title;
     xEdit edit;
-    const char* at;                    // a line of Producer:1's block
+    const char* at;                    // a line of the block
     const char* text;                  // the line inserted or put in its place
-    std::vector<const char*> refused;  // the lines from Producer:1's block on that the report names, in order
+    std::vector<const char*> refused;  // the lines from the block on that the report names, in order
+    // What "List-Ready-Queue" shows right after the restore: the instance as the report says; null: not looked at.
+    const char* readyQueue = nullptr;
+    const char* block = "Set-Scope Producer:1";  // the line the edited block begins with
+    int savedAt = 1000;                          // the Now of the saved state
 };
-
-constexpr const char* kReadyQOfProducer1 = "xSet ReadyQ 1 Producer:1";
 
 // Hand edits of Producer:1's block. The instance waits in SiDLing with its timer chosen to consume; symbol 1 is
 // the timer's input, symbol 9 the output after it, symbol 14 the highest of the Producer's code.
@@ -97,9 +113,18 @@ const HandEditCase kHandEdits[] = {
      xEdit::InsertAfter, "xSet RestartAddress 1", "xSet BlockInstNumber 0", {"xSet BlockInstNumber 0"}},
     {"restart function beyond the super types",
      xEdit::InsertAfter, "xSet RestartAddress 1", "xSet RestartPAD 1", {"xSet RestartPAD 1"}},
-    // With nothing to consume, Producer:1 cannot take its place in the ready queue either.
+    // With nothing to consume, Producer:1 takes no place in the ready queue, as the named line says: its ReadyQ
+    // line is no fault of its own.
     {"signal entry past the input port",
-     xEdit::Replace, "xSet SignalEntry 1", "xSet SignalEntry 7", {"xSet SignalEntry 7", kReadyQOfProducer1}},
+     xEdit::Replace, "xSet SignalEntry 1", "xSet SignalEntry 7", {"xSet SignalEntry 7"},
+     "The ready queue is empty\n"},
+    // The environment takes none of the signals in its port: the choice is the edited line's fault, not the state's.
+    {"environment's signal entry edited to a signal it does not take",
+     xEdit::Replace, "xSet SignalEntry 0", "xSet SignalEntry 1", {"xSet SignalEntry 1"}, nullptr, "Set-Scope env:1",
+     1500},
+    {"ready queue place given to an instance with nothing to consume",
+     xEdit::Replace, kReadyQOfProducer1, "xSet ReadyQ 1 Producer2:1", {"xSet ReadyQ 1 Producer2:1"}, nullptr,
+     kReadyQOfProducer1},
     {"ready queue place zero",
      xEdit::InsertAfter, "xSet SignalEntry 1", "xSet ReadyQ 0 Producer:1", {"xSet ReadyQ 0 Producer:1"}},
     // Accepted: the timer consumed by the transition under way leaves its timer variable.
@@ -116,8 +141,9 @@ const HandEditCase kHandEdits[] = {
      xEdit::Delete, "xSet SignalEntry 1", "", {kReadyQOfProducer1, "xSet SignalEntry 20000"}},
     // The fault shows only once the signal is chosen, lines later: the line that set the value is named, and its
     // value taken back.
+    // The restart and the chosen timer agree on the state that takes the timer: the instance waits there.
     {"state edited in place that does not take the timer chosen later",
-     xEdit::Replace, "xSet Nextstate 1", "xSet Nextstate 2", {"xSet Nextstate 2", kReadyQOfProducer1}},
+     xEdit::Replace, "xSet Nextstate 1", "xSet Nextstate 2", {"xSet Nextstate 2"}, kProducer1ConsumesItsTimer},
     {"transition under way that stands at the input of the timer chosen later",
      xEdit::InsertAfter, "xSet RestartAddress 1", "xSet InTransition 1", {"xSet InTransition 1"}},
     // Nothing to consume: no later line shows the restart wrong, only its own range.
@@ -149,7 +175,7 @@ std::optional<EditedFile> Edited(const std::string& saved, const HandEditCase& c
     std::vector<std::string> lines = LinesOf(saved);
     int block = -1;
     for (std::size_t i = 0; i < lines.size() && block < 0; ++i)
-        if (lines[i] == "Set-Scope Producer:1") block = static_cast<int>(i);
+        if (lines[i] == c.block) block = static_cast<int>(i);
     if (block < 0) return std::nullopt;
     const int at = FindLine(lines, static_cast<std::size_t>(block), c.at, true);
     if (at < 0) return std::nullopt;
@@ -193,7 +219,7 @@ class HandEditedStateFileTest : public ::testing::TestWithParam<HandEditCase> {}
 TEST_P(HandEditedStateFileTest, IsRefusedAtTheLineAtFaultAndTheRunGoesOn)
 {
     const HandEditCase& c = GetParam();
-    const std::string& saved = SavedAtNow1000();
+    const std::string& saved = c.savedAt == 1500 ? SavedAtNow1500() : SavedAtNow1000();
     ASSERT_NE(saved.find("xSet RestoreDone"), std::string::npos) << "the program saved no state";
     const std::optional<EditedFile> edited = Edited(saved, c);
     ASSERT_TRUE(edited.has_value()) << "the saved file has no such line:\n" << saved;
@@ -201,7 +227,7 @@ TEST_P(HandEditedStateFileTest, IsRefusedAtTheLineAtFaultAndTheRunGoesOn)
     SimulatorRun run(xConsole::File);
     ASSERT_TRUE(run.Started());
     WriteScratchFile(run.PathOf("edited.sta"), edited->text);
-    std::string typed = "Restore-State edited.sta\n";
+    std::string typed = "Restore-State edited.sta\nList-Ready-Queue\n";
     for (int i = 0; i < kNextTransitions; ++i)
         typed += "Next-Transition\n";
     run.Type(typed + "Exit\n");
@@ -211,6 +237,9 @@ TEST_P(HandEditedStateFileTest, IsRefusedAtTheLineAtFaultAndTheRunGoesOn)
     EXPECT_FALSE(end->bySignal) << "ended by signal " << end->number << ":\n" << output;
     EXPECT_EQ(end->number, 0);
     EXPECT_EQ(ReportIn(output), ExpectedReport(c, *edited));
+    if (c.readyQueue != nullptr) {
+        EXPECT_NE(output.find(c.readyQueue), std::string::npos) << output;
+    }
     EXPECT_GE(Count(output, "*** TRANSITION START"), kNextTransitions / 2) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     EXPECT_NE(output.find("Simulation terminated"), std::string::npos) << output;
@@ -274,6 +303,53 @@ TEST_P(LongStateFileLineTest, IsGivenToItsCommandWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LongStateFileLineTest, ::testing::ValuesIn(kLongLines), ByTitle());
+
+// The text with each line end written another way.
+std::string WithLineEnds(const std::string& text, const std::string& end)
+{
+    std::string converted;
+    for (const char c : text)
+        converted += c == '\n' ? end : std::string(1, c);
+    return converted;
+}
+
+std::string WithoutLastLineEnd(const std::string& text) { return text.substr(0, text.size() - 1); }
+
+struct LineEndCase {
+    const char* title;
+    std::string (*convert)(const std::string& text);  // from a file whose every line ends in LF
+};
+
+// The forms a file's line ends take on its way between systems and editors.
+const LineEndCase kLineEnds[] = {
+    {"CR LF", [](const std::string& text) { return WithLineEnds(text, "\r\n"); }},
+    {"CR LF converted once more to CR CR LF", [](const std::string& text) { return WithLineEnds(text, "\r\r\n"); }},
+    {"a stray CR ending the last line", [](const std::string& text) { return WithoutLastLineEnd(text) + "\r"; }},
+    {"a last line without a line end", WithoutLastLineEnd},
+};
+
+class StateFileLineEndTest : public ::testing::TestWithParam<LineEndCase> {};
+
+// Restored the same as with LF alone: saved again it is the same file, and a line that fails is reported at its
+// number, restore mode ending with the report.
+TEST_P(StateFileLineEndTest, RestoresAsWithLineFeeds)
+{
+    const LineEndCase& c = GetParam();
+    const std::string& saved = SavedAtNow1000();
+    ASSERT_NE(saved.find("xSet RestoreDone"), std::string::npos) << "the program saved no state";
+    const Resaved resaved = RestoreAndSaveAgain(c.convert(saved));
+    EXPECT_EQ(ReportIn(resaved.output), "");
+    EXPECT_EQ(resaved.again, saved) << "the state was not restored as it was saved";
+
+    const HandEditCase& failing = kHandEdits[1];
+    const std::optional<EditedFile> edited = Edited(saved, failing);
+    ASSERT_TRUE(edited.has_value());
+    const Resaved reported = RestoreAndSaveAgain(c.convert(edited->text));
+    EXPECT_EQ(ReportIn(reported.output), ExpectedReport(failing, *edited));
+    EXPECT_EQ(Count(reported.again, "\n"), Count(saved, "\n")) << "restore mode went on after the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, StateFileLineEndTest, ::testing::ValuesIn(kLineEnds), ByTitle());
 
 // Every state saved while a transition is under way, symbol by symbol, is restored as it was saved: each row saves
 // after its number of symbols past Now 1000, so that the rows run side by side.
@@ -343,6 +419,25 @@ TEST_P(BlankLinesUnderAMemoryLimitTest, AreRestoredOrEndTheProgramAsOutOfMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BlankLinesUnderAMemoryLimitTest, ::testing::ValuesIn(kBlankLines), ByTitle());
+
+// A regular file over the bound is refused from its size, before a byte of it is read: a sparse file whose text
+// ends in holes (NUL bytes, were they read) is told to be too large, and nothing is stopped.
+TEST(StateFileOverTheBound, IsRefusedFromItsSize)
+{
+    constexpr off_t kBound = 256L << 20;
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    const std::string path = run.PathOf("large.sta");
+    WriteScratchFile(path, "! System Quorvex\nxSet RestoreDone\n");
+    ASSERT_EQ(truncate(path.c_str(), kBound + 1), 0);
+    run.Type("Restore-State large.sta\nList-Ready-Queue\nExit\n");
+    const std::optional<xEnd> end = run.WaitForEnd(kWide);
+    ASSERT_TRUE(end.has_value());
+    const std::string output = run.Output();
+    EXPECT_NE(output.find("State file large.sta is larger than 268435456 bytes: it is not read\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("1     Producer:1 "), std::string::npos) << output;
+}
 
 // A named pipe fed with a text then its end, or, with no text, with bytes that hold no line end, slowly (about a
 // megabyte a second: the largest state file would take minutes) and for as long as anyone reads.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace app_test {
 namespace {
@@ -89,6 +92,31 @@ TEST_F(TerminalSessionTest, AnswerInContinueModeIsSeenWhileTheRunGoesOn)
     run_.Type("\n");
     ASSERT_TRUE(run_.WaitForOutput(kPrompt, kWide, prompts + 2));
     Command("\n");
+}
+
+// Return typed while a state file is restored stops it as it stops any command file: restore mode then ends with
+// its notice and its report, never unnoticed. A restore that was done before the key came is tried again.
+TEST_F(TerminalSessionTest, AnInterruptedRestoreEndsWithItsNotice)
+{
+    constexpr long kBlankLines = 16L << 20;  // a second or more to restore
+    constexpr int kAttempts = 10;
+    constexpr const char* kNotice =
+        "Restore-State ended before the last line of the state file: the state is restored only in part\n";
+    {
+        std::ofstream file(run_.PathOf("blank.sta"));
+        file << "! System Quorvex\n"
+             << std::string(static_cast<std::size_t>(kBlankLines), '\n') << "xSet RestoreDone\n";
+    }
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        run_.Type("Restore-State blank.sta\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run_.Type("\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Command("Now\n");
+        ASSERT_TRUE(run_.WaitForOutput("Now = ", kWide, attempt)) << run_.Output();
+        if (run_.Output().find(kNotice) != std::string::npos) return;
+    }
+    FAIL() << "no restore ended with its notice:\n" << run_.Output();
 }
 
 }  // namespace

@@ -10,13 +10,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -167,6 +172,60 @@ public:
 private:
     std::string path_;
     bool mounted_ = false;
+};
+
+// A second user whom the earlier file's access list lets write it, and an attribute of the user's own.
+constexpr std::uint32_t kSecondUser = 12345;
+constexpr const char* kAccessList = "system.posix_acl_access";
+constexpr const char* kProjectAttribute = "user.project";
+constexpr const char* kProject = "producer-consumer";
+
+// The access list of a file of mode 0664 whose list lets the second user read and write it too, in the form the
+// system keeps it: a version, then a tag, permissions and id per entry.
+std::string AccessListLettingTheSecondUserWrite()
+{
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kVersion = 2;
+    constexpr std::uint32_t kNoId = 0xffffffff;
+    const Entry entries[] = {
+        {0x01, 6, kNoId}, {0x02, 6, kSecondUser}, {0x04, 6, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+    std::string list(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+    for (const Entry& entry : entries)
+        list.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    return list;
+}
+
+// The value of the file's extended attribute; empty when it has none.
+std::string AttributeOf(const std::string& path, const char* name)
+{
+    char value[256];
+    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    return size > 0 ? std::string(value, static_cast<std::size_t>(size)) : std::string();
+}
+
+// One file bound over another, as a container gets a file of its host, for the test's length.
+class BoundFile {
+public:
+    BoundFile(const std::string& source, const std::string& target) : target_(target)
+    {
+        bound_ = mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BoundFile()
+    {
+        if (bound_) umount2(target_.c_str(), MNT_DETACH);
+    }
+    BoundFile(const BoundFile&) = delete;
+    BoundFile& operator=(const BoundFile&) = delete;
+
+    bool Bound() const { return bound_; }
+
+private:
+    std::string target_;
+    bool bound_ = false;
 };
 
 class WholeFileTest : public ::testing::TestWithParam<WholeFileCase> {};
@@ -327,6 +386,56 @@ TEST_P(WholeFileTest, AStaleTemporaryNameIsPassedOver)
     EXPECT_STREQ(target, "earlier.sta");
 }
 
+// A good save keeps what a file written where it lies keeps: the access list that lets a second user write the
+// file, and an extended attribute of its own, as an ordinary user saves it.
+TEST_P(WholeFileTest, AGoodSaveKeepsTheAccessListAndTheAttributes)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::Pipe, xChildSettings{.ordinaryUser = true});
+    ASSERT_TRUE(run.Started());
+    const std::string path = run.PathOf("earlier.sta");
+    WriteFile(path, kEarlier);
+    run.GiveToChild("earlier.sta");
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    const std::string list = AccessListLettingTheSecondUserWrite();
+    if (setxattr(path.c_str(), kAccessList, list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no access lists here: " << std::strerror(errno);
+    if (setxattr(path.c_str(), kProjectAttribute, kProject, std::strlen(kProject), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no user attributes here: " << std::strerror(errno);
+    run.Type(std::string("Set-Trace 0\n") + c.before + WriteInto(c, "earlier.sta") + "Now\n");
+    ASSERT_TRUE(run.WaitForOutput("Now = ", kWide)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    EXPECT_EQ(run.Output().find(c.failure), std::string::npos) << run.Output();
+    EXPECT_NE(run.FileText("earlier.sta"), kEarlier) << "nothing was saved";
+    EXPECT_EQ(AttributeOf(path, kAccessList), list);
+    EXPECT_EQ(AttributeOf(path, kProjectAttribute), kProject);
+    EXPECT_EQ(PermissionsOf(path), 0664u);
+    EXPECT_EQ(NamesIn(run.PathOf("")), (std::set<std::string>{"earlier.sta", "stderr.txt"}));
+}
+
+// A file bound over the name (a mount point) refuses a new file in its place: the save goes into it where it lies.
+TEST_P(WholeFileTest, AFileThatIsAMountPointIsSaved)
+{
+    const WholeFileCase& c = GetParam();
+    SimulatorRun run(xConsole::Pipe);
+    ASSERT_TRUE(run.Started());
+    WriteFile(run.PathOf("host.sta"), kEarlier);
+    WriteFile(run.PathOf("mounted.sta"), "");
+    BoundFile bound(run.PathOf("host.sta"), run.PathOf("mounted.sta"));
+    if (!bound.Bound())
+        GTEST_SKIP() << "no file may be bound here (binding a file needs root): " << std::strerror(errno);
+    run.Type(std::string("Set-Trace 0\n") + c.before + WriteInto(c, "mounted.sta") + "Now\n");
+    ASSERT_TRUE(run.WaitForOutput("Now = ", kWide)) << run.Output();
+    EXPECT_EQ(run.Output().find(c.failure), std::string::npos) << run.Output();
+    const std::string saved = run.FileText("mounted.sta");
+    EXPECT_NE(saved, kEarlier) << "nothing was saved";
+    EXPECT_EQ(run.FileText("host.sta"), saved);
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    EXPECT_EQ(NamesIn(run.PathOf("")), (std::set<std::string>{"host.sta", "mounted.sta", "stderr.txt"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, WholeFileTest, ::testing::ValuesIn(kCommands), ByTitle());
 
 // A good save takes the earlier file's place with its permissions; a new file gets those every new file gets; a
@@ -384,6 +493,128 @@ TEST(WholeFile, AGoodSaveKeepsTheOwnerOfTheEarlierFile)
     EXPECT_EQ(status.st_gid, kOwner);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
+
+// The events of a file or a directory (the names made in it), as they come.
+class FileWatch {
+public:
+    FileWatch(const std::string& path, std::uint32_t events) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), events);
+    }
+    ~FileWatch()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    // Forgets the events so far (the test's own reads of the file among them).
+    void Drain()
+    {
+        alignas(inotify_event) char events[4096];
+        while (read(fd_, events, sizeof events) > 0) {}
+    }
+    // Waits for an event; of a directory, for a name that begins with the prefix. False after the time.
+    bool WaitFor(const std::string& prefix, int timeoutMs)
+    {
+        alignas(inotify_event) char events[4096];
+        for (int waited = 0; waited < timeoutMs; waited += 50) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0) continue;
+            const ssize_t size = read(fd_, events, sizeof events);
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (prefix.empty() || (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0)) return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+};
+
+bool HasNameBeginning(const std::set<std::string>& names, const std::string& prefix)
+{
+    for (const std::string& name : names)
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+struct TerminatedSaveCase {
+    const char* title;
+    bool secondName;  // the file has a second name, "other.sta": it is written in place, else beside
+};
+
+const TerminatedSaveCase kTerminatedSaves[] = {
+    {"beside", false},
+    {"in place", true},
+};
+
+void PrintTo(const TerminatedSaveCase& c, std::ostream* out) { *out << c.title; }
+
+class TerminatedSaveTest : public ::testing::TestWithParam<TerminatedSaveCase> {};
+
+// A termination signal that comes while a large state is saved to a regular file ends the program within the
+// save, by the signal: the earlier file is as it was, and no new file is left beside it. The program is held still
+// the moment the save begins (its new file beside is made, or the earlier file opened to be written in place), so
+// that the signal is sure to come while the save is under way; a save that was done by then is tried again, with
+// one more instance, so that every save differs from the one before.
+TEST_P(TerminatedSaveTest, EndsTheProgramWithTheEarlierFileKept)
+{
+    constexpr int kInstances = 10000;
+    constexpr int kAttempts = 50;
+    const TerminatedSaveCase& c = GetParam();
+    // The console is a file: the lines that the creates print never fill a pipe that the test does not read.
+    SimulatorRun run(xConsole::File);
+    ASSERT_TRUE(run.Started());
+    const auto nowShown = [&run](int times) {
+        return Eventually(kWide, [&] { return Count(run.Output(), "Now = ") >= times; });
+    };
+    WriteFile(run.PathOf("earlier.sta"), kEarlier);
+    std::set<std::string> names = {"console.txt", "earlier.sta", "stderr.txt"};
+    if (c.secondName) {
+        ASSERT_EQ(link(run.PathOf("earlier.sta").c_str(), run.PathOf("other.sta").c_str()), 0);
+        names.insert("other.sta");
+    }
+    std::string typed = "Set-Trace 0\n";
+    for (int i = 0; i < kInstances; ++i)
+        typed += "Create Producer null\n";
+    run.Type(typed + "Now\n");
+    ASSERT_TRUE(nowShown(1)) << run.Output();
+    const std::string fresh = ".saving-" + std::to_string(run.Pid()) + "-";
+    FileWatch watch(c.secondName ? run.PathOf("earlier.sta") : run.PathOf(""), c.secondName ? IN_OPEN : IN_CREATE);
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        const std::string earlier = run.FileText("earlier.sta");
+        watch.Drain();
+        run.Type("Create Producer null\nSave-State earlier.sta\nNow\n");
+        ASSERT_TRUE(watch.WaitFor(c.secondName ? "" : fresh, kWide)) << run.Output();
+        run.Signal(SIGSTOP);
+        const bool underWay =
+            c.secondName ? run.FileText("earlier.sta") == earlier : HasNameBeginning(NamesIn(run.PathOf("")), fresh);
+        if (underWay) run.Signal(SIGTERM);
+        run.Signal(SIGCONT);
+        if (!underWay) {
+            ASSERT_TRUE(nowShown(attempt + 1)) << run.Output();
+            continue;
+        }
+        const std::optional<xEnd> end = run.WaitForEnd(kWide);
+        ASSERT_TRUE(end.has_value()) << "still running after the signal";
+        EXPECT_TRUE(end->bySignal) << "exit code " << end->number;
+        EXPECT_EQ(end->number, SIGTERM);
+        EXPECT_TRUE(run.FileText("earlier.sta") == earlier)
+            << "the save took the earlier file's place after the signal";
+        if (c.secondName) {
+            EXPECT_TRUE(run.FileText("other.sta") == earlier) << "the second name's text changed after the signal";
+        }
+        EXPECT_EQ(NamesIn(run.PathOf("")), names);
+        return;
+    }
+    FAIL() << "no save was still under way when it began";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminatedSaveTest, ::testing::ValuesIn(kTerminatedSaves), ByTitle());
 
 // A folder named as a file to read is no file of commands: the command ends and the next one runs.
 struct FolderReadCase {
