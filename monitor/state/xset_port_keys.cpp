@@ -110,15 +110,27 @@ xResume ResumeOf(xProcessInstance* instance, xSignalRecord* chosen)
     return instance->RestartAddress == restart ? xResume::AtInput : xResume::PutRight;
 }
 
-// Whether the instance would resume at the input of the signal, its restart left as it was.
-bool WouldResumeAtInput(xProcessInstance* instance, xSignalRecord* chosen)
+// How the instance would resume with the signal, its restart left as it was.
+xResume ResumeLeavingRestart(xProcessInstance* instance, xSignalRecord* chosen)
 {
     const std::int32_t restart = instance->RestartAddress;
     const xPADFunction pad = instance->RestartPAD;
     const xResume resume = ResumeOf(instance, chosen);
     instance->RestartAddress = restart;
     instance->RestartPAD = pad;
-    return resume == xResume::AtInput;
+    return resume;
+}
+
+// Whether the instance would resume at the input of the signal, its restart left as it was.
+bool WouldResumeAtInput(xProcessInstance* instance, xSignalRecord* chosen)
+{
+    return ResumeLeavingRestart(instance, chosen) == xResume::AtInput;
+}
+
+// Whether the instance's state has an input for the signal, wherever its restart stands.
+bool StateTakes(xProcessInstance* instance, xSignalRecord* signal)
+{
+    return ResumeLeavingRestart(instance, signal) != xResume::NotTaken;
 }
 
 // The state of the instance's process (or of a type it inherits) in which the instance, waiting, would take the
@@ -244,10 +256,10 @@ bool ChoosesAgainstMarks(xProcessInstance* instance, xSignalRecord* marked, xSig
 {
     // A transition under way consumed its signal before the save: no mark shows it.
     if (marked == named || IsInTransition(instance)) return false;
-    // Waiting with a signal to consume, the instance stands at its input and in the ready queue; with none, its
-    // state does not take the signal the line names, and no place in the queue is kept for it.
-    const bool stateAgrees =
-        marked != nullptr ? WouldResumeAtInput(instance, marked) : !WouldResumeAtInput(instance, named);
+    // Waiting with a signal to consume, the instance is in a state that takes it and in the ready queue; with
+    // none, its state does not take the signal the line names (it would have chosen it), and it has no place in
+    // the queue.
+    const bool stateAgrees = marked != nullptr ? StateTakes(instance, marked) : !StateTakes(instance, named);
     return stateAgrees && IsQueuedByStateFile(instance) == (marked != nullptr);
 }
 
