@@ -5,6 +5,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/name_prompts.h"
+#include "monitor/state/port_marks.h"
 #include "monitor/state/state_file.h"
 #include "monitor/state/xset_keys.h"
 #include "monitor/trace/trace_texts.h"
@@ -25,8 +26,10 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -365,12 +368,36 @@ void RunStateFileCommand(xCommandHandler handler, const xCommandNode* command, c
         RunOnItsLine(handler, command, word);
         return;
     }
+    // The mark before a port entry's command is a comment to the lexer: it is read from the line as it stands.
+    const xMarkedPortLine marked = ReadPortMark(CommandLine.text, name);
     silencedText.clear();
     SetSilencedTextListener(KeepSilencedText);
     RunOnItsLine(handler, command, word);
     SetSilencedTextListener(nullptr);
-    if (!Succeeded(name)) NoteRestoreFailure();
+    if (Succeeded(name))
+        KeepPortMark(marked);
+    else
+        NoteRestoreFailure();
     silencedText.clear();
+}
+
+bool IsQueuedByStateFile(const xProcessInstance* instance)
+{
+    std::optional<std::unordered_set<std::string>>& queued = xMonitor.stateRestore.queuedPIds;
+    if (!queued) {
+        queued.emplace();
+        constexpr std::string_view kReadyQ = "xSet ReadyQ ";
+        ForEachLine(xMonitor.stateRestore.text, [&queued, kReadyQ](int, std::string_view line) {
+            const std::string text = TrimmedLine(line);
+            if (text.rfind(kReadyQ, 0) != 0) return true;
+            // "xSet ReadyQ", the position, then the PId text.
+            const std::size_t position = text.find_first_not_of(" \t", kReadyQ.size());
+            const std::size_t pid = text.find_first_not_of(" \t", text.find_first_of(" \t", position));
+            if (pid != std::string::npos) queued->insert(text.substr(pid, text.find_first_of(" \t", pid) - pid));
+            return true;
+        });
+    }
+    return queued->count(PIdToText(instance->Self)) != 0;
 }
 
 xStateFileEnd ReadStateFile(std::FILE* file, std::string* text)

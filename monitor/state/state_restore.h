@@ -2,6 +2,7 @@
 #pragma once
 
 #include "monitor/commands/command_handler.h"
+#include "runtime/kernel/instances.h"
 #include "runtime/kernel/symbols.h"
 
 #include <cstdio>
@@ -30,6 +31,10 @@ void FinishRestoreCutShort();
 // run; any other is refused, and a command that fails counts with its line.
 bool IsReplayingStateFile();
 void RunStateFileCommand(xCommandHandler handler, const xCommandNode* command, const char* word);
+
+// Whether one of the file's "xSet ReadyQ" lines names the instance: the file's own word on whether it had a
+// signal to consume, read before its line runs.
+bool IsQueuedByStateFile(const xProcessInstance* instance);
 
 // "Restore-State" file name.
 xCommandOutcome CmdRestoreState(const xCommandNode* command, const char* word);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,13 @@ struct xSetByLine {
     const std::int32_t* field;
     int line;
     std::int32_t before;
+};
+
+// The marks the writer puts before the port entries of an instance: "/**k*/" on the signal it was to consume,
+// "/* k*/" on every other entry. Only those of the instance whose block is read last are kept.
+struct xPortMarks {
+    const void* instance;
+    std::unordered_map<const void*, bool> chosen;  // port entry -> marked as the signal to consume
 };
 
 // What the replay of one state file noticed: its lines that could not be applied, by number. Nothing is kept per
@@ -32,4 +40,8 @@ struct xStateRestore {
     // The instances whose signal entry line failed: with nothing to consume they take no place in the ready queue,
     // and their "xSet ReadyQ" line is no fault of its own.
     std::unordered_set<const void*> unchosen;
+    // Witnesses of the signal to consume besides the "xSet SignalEntry" line: the marks of the block, and the
+    // PId texts the file's "xSet ReadyQ" lines name (read from the text when first asked for).
+    xPortMarks portMarks;
+    std::optional<std::unordered_set<std::string>> queuedPIds;
 };

@@ -90,20 +90,19 @@ std::int32_t* StateOfScope()
 
 bool XSetNextstate()
 {
+    std::int32_t* state = StateOfScope();
+    // A state that does not take the signal chosen later, or that this line fails to give, is this line's fault:
+    // the later choice then names no second line for it.
+    xMonitor.stateRestore.state = {state, CurrentStateFileLine(), *state};
     std::int32_t n = 0;
     if (!ReadXSetNumber("Statenumber : ", &n)) return false;
     // Later listings index the unit's state table with it: a number naming no state is refused.
     if (!IsKnownState(CurrentScopeUnit().node, n)) return false;
-    std::int32_t* state = StateOfScope();
     const std::int32_t old = *state;
     *state = n;
-    if (!ResumesAtItsInput(Instance())) {
-        *state = old;
-        return false;
-    }
-    // A state that does not take the signal chosen later is this line's fault.
-    xMonitor.stateRestore.state = {state, CurrentStateFileLine(), old};
-    return true;
+    if (ResumesAtItsInput(Instance())) return true;
+    *state = old;
+    return false;
 }
 
 bool XSetNow()

@@ -3,6 +3,7 @@
 #include "monitor/lookup/monitor_globals.h"
 #include "monitor/lookup/monitor_scope.h"
 #include "monitor/lookup/signal_parameters.h"
+#include "monitor/state/port_marks.h"
 #include "monitor/state/state_restore.h"
 #include "monitor/state/xset_keys.h"
 #include "runtime/kernel/input_actions.h"
@@ -11,6 +12,7 @@
 #include "runtime/kernel/timers.h"
 
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -29,6 +31,7 @@ void DiscardSignal(xProcessInstance* instance, xSignalRecord* signal)
     if (IsSignalLinked(signal)) RemoveFromInputPort(instance, signal);
     ClearTimerVariable(signal);
     if (instance->signalToConsume == signal) instance->signalToConsume = nullptr;
+    ForgetPortMark(signal);
     FreeSignal(&signal);
 }
 
@@ -107,15 +110,27 @@ xResume ResumeOf(xProcessInstance* instance, xSignalRecord* chosen)
     return instance->RestartAddress == restart ? xResume::AtInput : xResume::PutRight;
 }
 
-// Whether the instance would resume at the input of the signal, its restart left as it was.
-bool WouldResumeAtInput(xProcessInstance* instance, xSignalRecord* chosen)
+// How the instance would resume with the signal, its restart left as it was.
+xResume ResumeLeavingRestart(xProcessInstance* instance, xSignalRecord* chosen)
 {
     const std::int32_t restart = instance->RestartAddress;
     const xPADFunction pad = instance->RestartPAD;
     const xResume resume = ResumeOf(instance, chosen);
     instance->RestartAddress = restart;
     instance->RestartPAD = pad;
-    return resume == xResume::AtInput;
+    return resume;
+}
+
+// Whether the instance would resume at the input of the signal, its restart left as it was.
+bool WouldResumeAtInput(xProcessInstance* instance, xSignalRecord* chosen)
+{
+    return ResumeLeavingRestart(instance, chosen) == xResume::AtInput;
+}
+
+// Whether the instance's state has an input for the signal, wherever its restart stands.
+bool StateTakes(xProcessInstance* instance, xSignalRecord* signal)
+{
+    return ResumeLeavingRestart(instance, signal) != xResume::NotTaken;
 }
 
 // The state of the instance's process (or of a type it inherits) in which the instance, waiting, would take the
@@ -142,20 +157,40 @@ bool StandsAtInput(xProcessInstance* instance, xSignalRecord* chosen)
     return WouldResumeAtInput(instance, chosen);
 }
 
-// The n-th entry (start-up signals not counted) becomes the signal to consume; a start-up signal passed on
-// the way, which "Create" put there, is dropped. A transition under way has consumed its signal already: it
-// leaves the port, and a timer's variable no longer refers to it, as after the timer's input.
-bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
+// A port entry, and the last start-up signal passed on the way to it.
+struct xFoundEntry {
+    xSignalRecord* entry;
+    xSignalRecord* startup;
+};
+
+// The first entry that is no start-up signal and for which isIt holds; no entry when none does.
+template <typename IsIt>
+xFoundEntry FindEntry(xProcessInstance* instance, IsIt isIt)
 {
     xSignalRecord* port = InputPortOf(instance);
     xSignalRecord* startup = nullptr;
-    xSignalRecord* chosen = nullptr;
-    for (xSignalRecord* entry = port->next; entry != port && chosen == nullptr; entry = entry->next) {
+    for (xSignalRecord* entry = port->next; entry != port; entry = entry->next) {
         if (IsStartup(entry))
             startup = entry;
-        else if (--n == 0)
-            chosen = entry;
+        else if (isIt(entry))
+            return {entry, startup};
     }
+    return {nullptr, nullptr};
+}
+
+// The n-th entry (n from 1), start-up signals not counted.
+xFoundEntry EntryNumbered(xProcessInstance* instance, std::int32_t n)
+{
+    return FindEntry(instance, [&n](const xSignalRecord*) { return --n == 0; });
+}
+
+// The entry becomes the signal to consume; a start-up signal passed on the way, which "Create" put there, is
+// dropped. A transition under way has consumed its signal already: it leaves the port, and a timer's variable
+// no longer refers to it, as after the timer's input.
+bool ChooseEntry(xProcessInstance* instance, xFoundEntry found, bool takeOut)
+{
+    xSignalRecord* chosen = found.entry;
+    xSignalRecord* startup = found.startup;
     if (chosen == nullptr) return false;
     xStateRestore& restore = xMonitor.stateRestore;
     bool consumed = takeOut || IsInTransition(instance);
@@ -193,6 +228,49 @@ bool ChooseEntry(xProcessInstance* instance, std::int32_t n, bool takeOut)
     }
     if (startup != nullptr) DiscardSignal(instance, startup);
     return resume == xResume::AtInput;
+}
+
+// The entry the writer marked as the signal to consume; null when it marked every entry and none so. No value
+// when the marks do not tell: none were read, or an entry has none (a continuous signal, a line added by hand).
+std::optional<xSignalRecord*> MarkedChoiceOf(xProcessInstance* instance)
+{
+    const std::unordered_map<const void*, bool> marks = SpendPortMarks(instance);
+    if (marks.empty()) return std::nullopt;
+    bool allMarked = true;
+    bool anyMarked = false;
+    const xFoundEntry chosen = FindEntry(instance, [&](const xSignalRecord* entry) {
+        const auto mark = marks.find(entry);
+        allMarked = allMarked && mark != marks.end();
+        anyMarked = anyMarked || mark != marks.end();
+        return mark != marks.end() && mark->second;
+    });
+    if (chosen.entry != nullptr) return chosen.entry;
+    if (allMarked && anyMarked) return nullptr;
+    return std::nullopt;
+}
+
+// The writer marked the entry the instance was to consume (null: that it had none). A signal entry line that
+// names another choice, where the instance's state and the file's ready queue agree with the marks, is the line
+// at fault: the answer is the marked choice, which the rest of the block agrees on.
+bool ChoosesAgainstMarks(xProcessInstance* instance, xSignalRecord* marked, xSignalRecord* named)
+{
+    // A transition under way consumed its signal before the save: no mark shows it.
+    if (marked == named || IsInTransition(instance)) return false;
+    // Waiting with a signal to consume, the instance is in a state that takes it and in the ready queue; with
+    // none, its state does not take the signal the line names (it would have chosen it), and it has no place in
+    // the queue.
+    const bool stateAgrees = marked != nullptr ? StateTakes(instance, marked) : !StateTakes(instance, named);
+    return stateAgrees && IsQueuedByStateFile(instance) == (marked != nullptr);
+}
+
+void TakeMarkedChoice(xProcessInstance* instance, xSignalRecord* marked)
+{
+    if (marked == nullptr) {
+        NothingToConsume(instance);
+        xMonitor.stateRestore.unchosen.insert(instance);
+        return;
+    }
+    ChooseEntry(instance, FindEntry(instance, [marked](const xSignalRecord* entry) { return entry == marked; }), false);
 }
 
 // A transition under way keeps the signal it consumed, so every ready instance has one.
@@ -261,14 +339,21 @@ bool XSetSignalEntry()
     if (!ReadXSetNumber("Value : ", &n) || n < 0) return false;
     xProcessInstance* instance = Instance();
     xMonitor.stateRestore.signalEntryLines[instance] = CurrentStateFileLine();
+    if (n == kDropStartup && DropStartupSignal(instance)) return true;
+    const bool takeOut = n > kTakeOutOfPort;
+    if (takeOut) n -= kTakeOutOfPort;
+    const xFoundEntry named = n == 0 ? xFoundEntry{nullptr, nullptr} : EntryNumbered(instance, n);
+    const std::optional<xSignalRecord*> marked = MarkedChoiceOf(instance);
+    // An entry the port does not have is a choice that cannot be made, whatever the marks say.
+    if (marked && (n == 0 || named.entry != nullptr) && ChoosesAgainstMarks(instance, *marked, named.entry)) {
+        TakeMarkedChoice(instance, *marked);
+        return false;
+    }
     if (n == 0) {
         NothingToConsume(instance);
         return true;
     }
-    if (n == kDropStartup && DropStartupSignal(instance)) return true;
-    const bool takeOut = n > kTakeOutOfPort;
-    if (takeOut) n -= kTakeOutOfPort;
-    if (ChooseEntry(instance, n, takeOut)) return true;
+    if (ChooseEntry(instance, named, takeOut)) return true;
     xMonitor.stateRestore.unchosen.insert(instance);
     return false;
 }

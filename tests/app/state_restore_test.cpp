@@ -91,6 +91,7 @@ struct HandEditCase {
     const char* readyQueue = nullptr;
     const char* block = "Set-Scope Producer:1";  // the line the edited block begins with
     int savedAt = 1000;                          // the Now of the saved state
+    bool withoutMarks = false;                   // the port entries' marks taken out, as in a file written by hand
 };
 
 // Hand edits of Producer:1's block. The instance waits in SiDLing with its timer chosen to consume; symbol 1 is
@@ -150,6 +151,26 @@ const HandEditCase kHandEdits[] = {
     {"restart address past the highest symbol with nothing to consume",
      xEdit::InsertAfter, "xSet SignalEntry 1", "xSet SignalEntry 0\nxSet RestartAddress 15",
      {"xSet RestartAddress 15", kReadyQOfProducer1}},
+    // A state the process does not have is the only fault: the timer chosen later shows the state the other
+    // lines agree on, and names no second line.
+    {"state edited in place to a number that names no state",
+     xEdit::Replace, "xSet Nextstate 1", "xSet Nextstate 3", {"xSet Nextstate 3"}, kProducer1ConsumesItsTimer},
+    // The writer marked the timer as the signal to consume, and the state and the ready queue agree: the signal
+    // entry line is at fault, and the instance consumes the marked timer.
+    {"signal entry edited to nothing against the marked timer",
+     xEdit::Replace, "xSet SignalEntry 1", "xSet SignalEntry 0", {"xSet SignalEntry 0"}, kProducer1ConsumesItsTimer},
+    // Io waits in a state that takes none of the requests in its port, none is marked, and it has no place in the
+    // ready queue: the signal entry line is at fault, not the state, and Io is left with nothing to consume.
+    {"Io's signal entry edited to its first request, none marked",
+     xEdit::Replace, "xSet SignalEntry 0", "xSet SignalEntry 1", {"xSet SignalEntry 1"}, "The ready queue is empty\n",
+     "Set-Scope Io:1", 1500},
+    {"Io's signal entry edited to its third request, none marked",
+     xEdit::Replace, "xSet SignalEntry 0", "xSet SignalEntry 3", {"xSet SignalEntry 3"}, "The ready queue is empty\n",
+     "Set-Scope Io:1", 1500},
+    // Without the marks, the request chosen and the restart agree on a state that takes it: the state is at fault.
+    {"Io's signal entry edited to its first request, no marks",
+     xEdit::Replace, "xSet SignalEntry 0", "xSet SignalEntry 1", {"xSet Nextstate 2"}, nullptr, "Set-Scope Io:1", 1500,
+     true},
 };
 // clang-format on
 
@@ -170,9 +191,17 @@ int FindLine(const std::vector<std::string>& lines, std::size_t from, const std:
     return -1;
 }
 
+// The line without the mark the writer puts before a port entry ("/**1*/ " or "/* 1*/ ").
+std::string WithoutMark(const std::string& line)
+{
+    const std::size_t end = line.find("*/ ");
+    return line.rfind("/*", 0) == 0 && end != std::string::npos ? line.substr(end + 3) : line;
+}
+
 std::optional<EditedFile> Edited(const std::string& saved, const HandEditCase& c)
 {
     std::vector<std::string> lines = LinesOf(saved);
+    if (c.withoutMarks) std::transform(lines.begin(), lines.end(), lines.begin(), WithoutMark);
     int block = -1;
     for (std::size_t i = 0; i < lines.size() && block < 0; ++i)
         if (lines[i] == c.block) block = static_cast<int>(i);
