@@ -299,6 +299,9 @@ void StoreTooLongRemoteCommand(const char* text, std::size_t count)
     SetRemoteCommandPending(true);
 }
 
+// The characters of a line without its line end: the bound is on the text, as it is for a line read as it stands.
+std::size_t TextLength(const std::vector<char>& line) { return line.size() - (!line.empty() && line.back() == '\n'); }
+
 }  // namespace
 
 void ReadCommandLine()
@@ -342,7 +345,7 @@ int SubstituteIncludeArguments()
             result.insert(result.end(), argument, argument + std::strlen(argument));
             p += referenceLength;
         }
-        if (result.size() > kMaxCommandLineLength) {
+        if (TextLength(result) > kMaxCommandLineLength) {
             PrintFormatted("Command file line longer than %zu characters once its arguments are put in: not run\n",
                            kMaxCommandLineLength);
             result.assign(1, '\n');

@@ -84,6 +84,18 @@ TEST_F(CommandInputTest, LineTooLongOnceItsArgumentsArePutInIsNotRun)
     }
 }
 
+// The bound is on the line's text, its line end not counted, whether it is read as it stands or made by its
+// arguments: the longest line runs either way.
+TEST_F(CommandInputTest, TheLongestLineOnceItsArgumentsArePutInRuns)
+{
+    const std::string longest(kMaxCommandLineLength, 'x');
+    xIncludeFile* entry = PushIncludeFile(StreamWith("$1\nGo\n"));
+    SetIncludeArgument(entry, 1, longest.c_str());
+    EXPECT_EQ(ReadLine(), longest + "\n");
+    EXPECT_EQ(ReadLine(), "Go\n");
+    EXPECT_EQ(Console().find("not run"), std::string::npos);
+}
+
 TEST_F(CommandInputTest, ArgumentNumbersOutsideOneToNinetyNineAreRefused)
 {
     xIncludeFile* entry = PushIncludeFile(StreamWith(""));
