@@ -28,15 +28,22 @@ bool IsWithinFileSizeLimit(off_t size)
     return static_cast<rlim_t>(size) <= limit.rlim_cur;
 }
 
-bool WriteAllAt(const xFileSteps& steps, int fd, const char* text, std::size_t size)
+// The first size bytes of the file read (pread) or written (a step's writeAt) whole.
+template <typename Transfer, typename Text>
+bool TransferAllAt(Transfer transfer, int fd, Text* text, std::size_t size)
 {
     for (std::size_t done = 0; done < size;) {
-        const ssize_t count = steps.writeAt(fd, text + done, size - done, static_cast<off_t>(done));
+        const ssize_t count = transfer(fd, text + done, size - done, static_cast<off_t>(done));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return false;
         done += static_cast<std::size_t>(count);
     }
     return true;
+}
+
+bool WriteAllAt(const xFileSteps& steps, int fd, const char* text, std::size_t size)
+{
+    return TransferAllAt(steps.writeAt, fd, text, size);
 }
 
 }  // namespace
@@ -48,13 +55,7 @@ bool ReadWholeFileText(int fd, std::string* text)
     struct stat status = {};
     if (fstat(fd, &status) != 0) return false;
     text->assign(static_cast<std::size_t>(status.st_size), '\0');
-    for (std::size_t done = 0; done < text->size();) {
-        const ssize_t count = pread(fd, text->data() + done, text->size() - done, static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
+    return TransferAllAt(pread, fd, text->data(), text->size());
 }
 
 bool ReplaceTextInPlace(int fd, const char* text, std::size_t size, const xFileSteps& steps)

@@ -360,11 +360,8 @@ int SubstituteIncludeArguments()
 
 void ReplaceCommandLine(const char* text)
 {
-    const std::size_t length = std::strlen(text);
-    StartLine();
-    Line().reserve(length + 2);
-    Line().assign(text, text + length);
-    Line().push_back('\n');
+    MakeLine(text, std::strlen(text));
+    Line().back() = '\n';
     EndLine(Line());
     SetCursor();
 }
