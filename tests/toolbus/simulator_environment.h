@@ -57,17 +57,30 @@ inline bool WaitUntilSignalsTaken(TestBroker& broker, int withinMs)
     return broker.WaitForCount(kEnvironmentSignal, broker.Count(kEnvironmentSignal) + kSignalsOfARun, withinMs);
 }
 
-// A run that sends nothing is known by the scheduler's state: between transitions the simulator never sleeps,
-// while at the prompt it sleeps but for a moment every few milliseconds. Runnable at every one of several looks.
-inline bool WaitUntilRunnable(const SimulatorProcess& simulator, int withinMs)
+// The scheduler shows the simulator in this state ('R' runnable, 'S' asleep in a wait) at every one of several
+// looks in a row.
+inline bool WaitUntilSteadily(const SimulatorProcess& simulator, char state, int withinMs)
 {
     constexpr int kLooks = 10;
-    int runnable = 0;
-    for (int waited = 0; waited < withinMs && runnable < kLooks; waited += 5) {
-        runnable = simulator.SchedulerState() == 'R' ? runnable + 1 : 0;
+    int seen = 0;
+    for (int waited = 0; waited < withinMs && seen < kLooks; waited += 5) {
+        seen = simulator.SchedulerState() == state ? seen + 1 : 0;
         ::usleep(5000);
     }
-    return runnable == kLooks;
+    return seen == kLooks;
+}
+
+// A run that sends nothing is known by the scheduler's state: between transitions the simulator never sleeps,
+// while at the prompt it sleeps.
+inline bool WaitUntilRunnable(const SimulatorProcess& simulator, int withinMs)
+{
+    return WaitUntilSteadily(simulator, 'R', withinMs);
+}
+
+// A wait of the simulator's has begun: a send that the broker does not take, or the prompt.
+inline bool WaitUntilAsleep(const SimulatorProcess& simulator, int withinMs)
+{
+    return WaitUntilSteadily(simulator, 'S', withinMs);
 }
 
 // The simulator's sends are no longer taken: its window's queue at the broker is full, or, over a socket, the

@@ -142,6 +142,17 @@ char SimulatorProcess::SchedulerState() const
     return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : 0;
 }
 
+long SimulatorProcess::VoluntarySwitches() const
+{
+    const std::string task = std::to_string(pid_);
+    std::ifstream status("/proc/" + task + "/task/" + task + "/status");
+    const std::string field = "voluntary_ctxt_switches:";
+    std::string line;
+    while (pid_ > 0 && std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
+    return -1;
+}
+
 std::string SimulatorProcess::WorkingDirectory() const
 {
     char path[4096];

@@ -25,6 +25,8 @@ public:
     pid_t Pid() const { return pid_; }
     // Its state as the scheduler shows it ('R' runnable, 'S' asleep in a wait ...); 0 once it has ended.
     char SchedulerState() const;
+    // The times its main thread gave up the processor to wait, one for each sleep; -1 once it has ended.
+    long VoluntarySwitches() const;
     // Its current working directory; empty once it has ended.
     std::string WorkingDirectory() const;
     void Type(const std::string& line);

@@ -119,6 +119,8 @@ struct TestBroker::Impl {
     bool stopping = false;
     bool reading = true;
     bool keeping = true;
+    int windowPaceUs = 0;
+    xSocket filler;  // the sender of the blocks that fill the window's queue; they stay there while it lives
     std::map<std::int32_t, std::size_t> counts;           // frames taken in, per message
     std::vector<char> area = std::vector<char>(1 << 20);  // one block read from the window
     bool accepting = true;
@@ -343,32 +345,57 @@ struct TestBroker::Impl {
         return nullptr;
     }
 
-    // Every block waiting at the broker window; a connect request from a new window makes a new client.
+    // The block that has waited longest at the broker window; a connect request from a new window makes a new
+    // client. False when none waits.
+    bool TakeWindowBlock()
+    {
+        if (window == nullptr || !window->IsOpen()) return false;
+        WindowAddress from;
+        from.size = sizeof from.address;
+        const ssize_t n = ::recvfrom(window->Fd(), area.data(), area.size(), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&from.address), &from.size);
+        if (n < 0) return false;
+        const std::optional<BusFrame> frame = DecodeWindowFrame(area.data(), static_cast<std::size_t>(n));
+        if (!frame) return true;
+        Session* session = FindWindowClient(from);
+        if (session == nullptr && frame->messageId == 1111) {
+            Session added;
+            added.window = from;
+            added.id = nextId++;
+            sessions.push_back(std::move(added));
+            session = &sessions.back();
+        }
+        if (session != nullptr) {
+            Route(*session, *frame);
+            return true;
+        }
+        // A window that is no client (any more): what it sends after its leave is seen, never routed.
+        Record(*frame);
+        return true;
+    }
+
+    // Every block waiting at the broker window, or only the first one when the window is paced.
     void ReadWindow()
     {
-        for (;;) {
-            WindowAddress from;
-            from.size = sizeof from.address;
-            const ssize_t n = ::recvfrom(window->Fd(), area.data(), area.size(), MSG_DONTWAIT,
-                                         reinterpret_cast<sockaddr*>(&from.address), &from.size);
-            if (n < 0) return;
-            const std::optional<BusFrame> frame = DecodeWindowFrame(area.data(), static_cast<std::size_t>(n));
-            if (!frame) continue;
-            Session* session = FindWindowClient(from);
-            if (session == nullptr && frame->messageId == 1111) {
-                Session added;
-                added.window = from;
-                added.id = nextId++;
-                sessions.push_back(std::move(added));
-                session = &sessions.back();
-            }
-            if (session != nullptr) {
-                Route(*session, *frame);
-                continue;
-            }
-            // A window that is no client (any more): what it sends after its leave is seen, never routed.
-            Record(*frame);
+        if (windowPaceUs > 0) {
+            TakeWindowBlock();
+            return;
         }
+        while (TakeWindowBlock()) {}
+    }
+
+    // A socket connected to the broker window: writable while the window's queue has room.
+    xSocket ConnectedToWindow() const
+    {
+        sockaddr_un address{};
+        socklen_t size = sizeof address;
+        if (window == nullptr || !window->IsOpen() ||
+            ::getsockname(window->Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return xSocket();
+        xSocket probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        if (!probe.IsValid() || ::connect(probe.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return xSocket();
+        return probe;
     }
 
     int NextTimeoutMs()
@@ -416,7 +443,8 @@ struct TestBroker::Impl {
                 while (::read(wake[0], drain, sizeof drain) > 0) {}
             }
             if (accepting && (fds[1].revents & POLLIN) != 0) Accept();
-            if (reading && (fds[2].revents & POLLIN) != 0) ReadWindow();
+            const bool windowRead = reading && (fds[2].revents & POLLIN) != 0;
+            if (windowRead) ReadWindow();
             for (std::size_t i = 0; i < polled.size(); ++i) {
                 Session& session = *polled[i];
                 const short revents = fds[i + 3].revents;
@@ -425,6 +453,12 @@ struct TestBroker::Impl {
             }
             for (Session* session : windowClients)
                 Flush(*session);
+            if (windowRead && windowPaceUs > 0) {
+                const int pace = windowPaceUs;
+                lock.unlock();
+                ::usleep(static_cast<useconds_t>(pace));
+                lock.lock();
+            }
         }
     }
 };
@@ -485,17 +519,12 @@ bool TestBroker::StartWindow(pid_t owner)
 
 bool TestBroker::WaitUntilWindowFull(int timeoutMs)
 {
-    sockaddr_un address{};
+    xSocket probe;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        if (impl_->window == nullptr || !impl_->window->IsOpen()) return false;
-        socklen_t size = sizeof address;
-        if (::getsockname(impl_->window->Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return false;
+        probe = impl_->ConnectedToWindow();  // it sends nothing
     }
-    // A socket connected to the window is writable while the window's queue has room; it sends nothing.
-    const xSocket probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!probe.IsValid() || ::connect(probe.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return false;
+    if (!probe.IsValid()) return false;
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
         pollfd writable{probe.Fd(), POLLOUT, 0};
@@ -503,6 +532,31 @@ bool TestBroker::WaitUntilWindowFull(int timeoutMs)
         ::usleep(1000);
     }
     return false;
+}
+
+void TestBroker::SetWindowPace(int microseconds)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->windowPaceUs = microseconds;
+}
+
+bool TestBroker::FillWindowQueue()
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->filler = impl_->ConnectedToWindow();
+    if (!impl_->filler.IsValid()) return false;
+    // One byte is no block of the window transport.
+    const char byte = 0;
+    for (int sent = 0; sent < 100000; ++sent)
+        if (::send(impl_->filler.Fd(), &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL) != 1)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+    return false;
+}
+
+bool TestBroker::TakeWindowBlock()
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->TakeWindowBlock();
 }
 
 std::size_t TestBroker::UnreadBytes(std::int32_t clientId)

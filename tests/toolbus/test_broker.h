@@ -62,6 +62,14 @@ public:
     bool StartWindow(pid_t owner = 0);
     // Until the broker window's queue is full (reading off): a client's next block there is not taken.
     bool WaitUntilWindowFull(int timeoutMs);
+    // Nonzero: the broker window takes one block in this many microseconds, as a broker that forwards each to a
+    // tool does; a client that sends faster finds the window's queue full most of the time.
+    void SetWindowPace(int microseconds);
+    // Reading off: fills the broker window's queue with blocks that are no frame, dropped once the broker reads.
+    bool FillWindowQueue();
+    // Reading off: takes in the block that has waited longest at the broker window, so that one more finds room
+    // there; false when none waits.
+    bool TakeWindowBlock();
     // Bytes the client sent that lie unread in the broker's socket (reading off).
     std::size_t UnreadBytes(std::int32_t clientId);
     // Closes the broker window's socket and leaves its entry, as a broker that ended (reaped or not) or that

@@ -26,10 +26,11 @@ xToolBusState ToolBus = [] {
 namespace {
 
 // Ending on a termination signal: the broker, and the interface that started the simulator, learn of it as at
-// "Exit" (the leave notice, then the client's leave), and no window entry of ours is left behind; nobody is
-// waited for, and the tools that "Exit" stops are left alone. A goodbye that "Exit" has begun is not said again:
-// a second client's leave could drop a newcomer that the broker has given our client id meanwhile. In the
-// handshake the client window exists already, while the broker has not answered: it goes, and nothing is sent.
+// "Exit" (the leave notice, then the client's leave), and no window entry of ours is left behind; only the broker's
+// room for the two is waited for, briefly, and the tools that "Exit" stops are left alone. What "Exit" has sent of
+// its goodbye is not said again: a second client's leave could drop a newcomer that the broker has given our
+// client id meanwhile. In the handshake the client window exists already, while the broker has not answered: it
+// goes, and nothing is sent.
 void SayGoodbyeAtTermination()
 {
     const bool goodbyeOwed = ToolBus.connected && !ToolBus.goodbyeSaid;
@@ -164,8 +165,9 @@ void StopToolBus()
     if (!ToolBus.connected) return;
     LinkPartners.disconnectEditor(1);
     if (ToolBus.coverageViewerClient != 0) StopTool(ToolBus.coverageViewerClient);
-    ToolBus.goodbyeSaid = 1;
+    // Said once sent: a signal while the notice waits for room at the broker says the whole goodbye.
     BroadcastBusMessage(kLeaveNotice, nullptr);
+    ToolBus.goodbyeSaid = 1;
     DisconnectFromVelomux();
     SetBusConnected(0);
 }

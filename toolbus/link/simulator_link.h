@@ -25,7 +25,7 @@ struct xToolBusState {
     std::int32_t uiClient;  // the simulator user interface; 0 = none
     std::int32_t mscEditorClient;
     std::int32_t mscDiagramId;
-    int goodbyeSaid;  // leaving the bus has begun: the leave notice is sent once, a signal then only lets go
+    int goodbyeSaid;  // the leave notice has been sent: a signal then sends only the client's leave, if it is owed
 
     // Kept across start-ups.
     std::int32_t sdlEditorClient;

@@ -29,8 +29,8 @@ constexpr std::int32_t VeloReplyId(std::int32_t requestId) { return requestId + 
 // table of messages it may send, or null.
 int ConnectToVelomux(std::int32_t toolType, const char* programPath, const xVeloMessageEntry* allowed);
 int DisconnectFromVelomux();
-// The program ends now: the broker is told as by a disconnect, after the notice (unless 0), without waiting for it
-// and without the pause; see LeaveVeloConnectionAtOnce.
+// The program ends now: the broker is told as by a disconnect, after the notice (unless 0), waiting for its room a
+// bounded time and without the pause; see LeaveVeloConnectionAtOnce.
 void LeaveVelomuxAtOnce(std::int32_t notice);
 // data may be null (then nothing is sent with the message).
 int VeloSendTo(std::int32_t receiver, std::int32_t messageId, const char* data, std::int32_t length);

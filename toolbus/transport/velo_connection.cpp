@@ -1,6 +1,7 @@
 // Opening the bus connection with its handshake, closing it, and the client's state record.
 #include "toolbus/transport/velo_connection.h"
 
+#include <chrono>
 #include <string>
 
 #include "runtime/host/host.h"
@@ -14,7 +15,8 @@ xVeloLimits DefaultVeloLimits()
                        /*connectAttemptMs*/ 1000,
                        /*handshakeReplyMs*/ 10000, /*midFrameMs*/ 2000,
                        /*sendStallMs*/ 5000,
-                       /*leavePauseMs*/ 1000,      /*maxHeldFrames*/ 64};
+                       /*leavePauseMs*/ 1000,      /*leaveAtSignalMs*/ 250,
+                       /*maxHeldFrames*/ 64};
 }
 
 xVeloConnection veloConnection = [] {
@@ -46,6 +48,15 @@ int AbandonHandshake(std::uint16_t error)
     ReleaseChannel();
     ForgetHeldFrames();
     return FailWithVeloError(error);
+}
+
+// Broadcasts the block without data, waiting for room at the broker until the end at most; a broker that takes
+// nothing until then is given up for lost, and nothing more is sent.
+void BroadcastUntil(std::int32_t messageId, std::chrono::steady_clock::time_point end)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    SetCopyDataStallMs(left > 0 ? static_cast<int>(left) : 0);
+    TransportBroadcast(messageId, nullptr, 0);
 }
 
 const xVeloTransport* ChooseTransport(const xBrokerAddress& broker)
@@ -136,10 +147,11 @@ int OpenVeloConnection(std::int32_t toolType, const char* programPath)
 void LeaveVeloConnectionAtOnce(std::int32_t notice)
 {
     if (veloConnection.connected && veloConnection.leaveOwed && !veloConnection.socketMode) {
-        veloConnection.leaveOwed = false;
-        SetCopyDataStallMs(0);
-        if (notice != 0) TransportBroadcast(notice, nullptr, 0);
-        TransportBroadcast(xVeloClientClosing, nullptr, 0);
+        // During a run the broker's queue is full most of the time: the goodbye waits for room, one bound for both.
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(veloConnection.limits.leaveAtSignalMs);
+        if (notice != 0) BroadcastUntil(notice, end);
+        BroadcastUntil(xVeloClientClosing, end);
     }
     ReleaseChannel();
 }
@@ -147,9 +159,10 @@ void LeaveVeloConnectionAtOnce(std::int32_t notice)
 int CloseVeloConnection()
 {
     if (!veloConnection.connected) return FailWithVeloError(xVeloNotConnected);
-    // A signal in the pause below ends the program: the leave message is not sent again then.
-    veloConnection.leaveOwed = false;
+    // The leave is owed until it is sent: a signal while its send waits for room ends the program, which says it
+    // then; a signal in the pause below does not say it again.
     TransportBroadcast(xVeloClientClosing, nullptr, 0);
+    veloConnection.leaveOwed = false;
     PauseTakingTermination(veloConnection.limits.leavePauseMs);
     ReleaseChannel();
     return 0;

@@ -24,6 +24,7 @@ struct xVeloLimits {
     int midFrameMs;        // for the rest of a frame once it has begun
     int sendStallMs;       // for a peer that takes no more bytes
     int leavePauseMs;      // after the leave message, before the channel closes
+    int leaveAtSignalMs;   // for room for the goodbye at a termination signal, its blocks together
     int maxHeldFrames;     // frames that arrive before the connect reply
 };
 
@@ -44,7 +45,8 @@ struct xVeloConnection {
     bool filterOff;
     const xVeloMessageEntry* allowedMessages;
     bool handshakeWaiting;
-    // The broker answered the handshake and has not been told that we leave: it knows our client id.
+    // The broker answered the handshake and has not been sent our leave: it knows our client id. A leave whose
+    // send still waits for room is owed.
     bool leaveOwed;
     std::deque<xVelomuxMessage> heldFrames;
     xVeloLimits limits;
@@ -71,9 +73,10 @@ void SetVeloLossNotice(void (*notice)());
 
 int OpenVeloConnection(std::int32_t toolType, const char* programPath);
 int CloseVeloConnection();
-// The program ends now: in window mode the notice (unless 0) and the leave message (1003) are each tried once,
-// never waited for, and the client window with its entry goes; a socket's end tells the broker by itself, and a
-// frame sent now could land inside one that a stalled send left half-way. Nothing is sent to a broker that never
-// answered the handshake, nor once the leave message is on its way. Then the channel is released, a half-open one
-// too.
+// The program ends now: in window mode the notice (unless 0) and the leave message (1003) wait for room at the
+// broker, both within one bound (leaveAtSignalMs), so that a busy broker still gets them and one that takes nothing
+// does not hold the end; the client window with its entry goes whatever happens. A socket's end tells the broker by
+// itself, and a frame sent now could land inside one that a stalled send left half-way. Nothing is sent to a broker
+// that never answered the handshake, nor once the leave message has been sent. Then the channel is released, a
+// half-open one too.
 void LeaveVeloConnectionAtOnce(std::int32_t notice);

@@ -2,7 +2,8 @@
 // broker does not take, a frame that stops half-way, a connect or a handshake that goes unanswered, the prompt, the
 // pause after the leave at "Exit". The wait's own end (the broker given up for lost, the connection refused) is never
 // reached: the program ends by the signal. In window mode it leaves no window entry behind, a broker that takes
-// blocks is told goodbye (the leave notice and the client's leave) once, as at "Exit", and a broker that never
+// blocks is told goodbye (the leave notice and the client's leave) once, as at "Exit", also when it is busy and takes
+// a block only now and then, and also when the leave of "Exit" waited for room at the signal; a broker that never
 // answered the handshake is told nothing.
 #include <gtest/gtest.h>
 
@@ -44,10 +45,22 @@ constexpr int kFillMs = 60000;
 constexpr int kEndsWithinMs = 3000;
 // For the broker's thread to read blocks that lie in its window's queue already.
 constexpr int kSettleMs = 200;
+// A broker busy forwarding every block to an environment tool takes one in this many microseconds.
+constexpr int kBusyBrokerPaceUs = 100;
 constexpr const char* kLost = "Lost contact with the Velomux";
 constexpr const char* kNotConnected = "No connection with the Velomux";
 
-enum class xBusWait { SendStall, HalfFrame, Handshake, ConnectAttempts, Prompt, LeavePause, EndOfInputPause };
+enum class xBusWait {
+    SendStall,
+    HalfFrame,
+    Handshake,
+    ConnectAttempts,
+    Prompt,
+    LeavePause,
+    EndOfInputPause,
+    EnvironmentRun,
+    LeaveStall
+};
 
 struct BusWaitCase {
     const char* name;
@@ -68,17 +81,19 @@ const BusWaitCase kBusWaits[] = {
     {"WindowPrompt", xBusWait::Prompt, true, kLost},
     {"WindowLeavePause", xBusWait::LeavePause, true, kLost},
     {"WindowLeavePauseAtEndOfInput", xBusWait::EndOfInputPause, true, kLost},
+    {"WindowEnvironmentRunAtABusyBroker", xBusWait::EnvironmentRun, true, kLost},
+    {"WindowLeaveWaitingForRoom", xBusWait::LeaveStall, true, kLost},
 };
 
 bool IsMonitorRunning(const BusWaitCase& c)
 {
-    return c.wait == xBusWait::SendStall || c.wait == xBusWait::HalfFrame || c.wait == xBusWait::Prompt ||
-           c.wait == xBusWait::LeavePause || c.wait == xBusWait::EndOfInputPause;
+    return c.wait != xBusWait::Handshake && c.wait != xBusWait::ConnectAttempts;
 }
 
 bool IsGoodbyeDue(const BusWaitCase& c)
 {
-    return c.wait == xBusWait::Prompt || c.wait == xBusWait::LeavePause || c.wait == xBusWait::EndOfInputPause;
+    return c.wait == xBusWait::Prompt || c.wait == xBusWait::LeavePause || c.wait == xBusWait::EndOfInputPause ||
+           c.wait == xBusWait::EnvironmentRun || c.wait == xBusWait::LeaveStall;
 }
 
 bool IsLeave(const testbus::BusFrame& frame, std::int32_t id)
@@ -155,6 +170,25 @@ protected:
                 << simulator.Output();
             return;
         }
+        case xBusWait::EnvironmentRun: {
+            ASSERT_NE(testbus::JoinedSimulatorId(broker, kPatienceMs), 0);
+            simulator.Type("Set-Trace 0\nStart-SDL-Env\nProceed-Until 500000000\n");
+            ASSERT_TRUE(testbus::WaitUntilSignalsTaken(broker, kPatienceMs)) << "the run is under way";
+            // The run sends faster than the broker takes: its queue is full most of the time.
+            ASSERT_TRUE(broker.WaitUntilWindowFull(kPatienceMs)) << "the run fills the broker's queue";
+            return;
+        }
+        case xBusWait::LeaveStall: {
+            ASSERT_NE(testbus::JoinedSimulatorId(broker, kPatienceMs), 0);
+            broker.SetReading(false);
+            ASSERT_TRUE(broker.FillWindowQueue());
+            simulator.Type("Exit\n");
+            // Room for one block: the leave notice takes it, and the client's leave waits for room after it.
+            ASSERT_TRUE(broker.TakeWindowBlock());
+            ASSERT_TRUE(broker.WaitUntilWindowFull(kPatienceMs)) << "the leave notice is in";
+            ASSERT_TRUE(testbus::WaitUntilAsleep(simulator, kPatienceMs)) << "the client's leave waits";
+            return;
+        }
         case xBusWait::HalfFrame: {
             const std::int32_t id = testbus::JoinedSimulatorId(broker, kPatienceMs);
             ASSERT_NE(id, 0);
@@ -182,6 +216,7 @@ TEST_P(SignalInABusWait, EndsTheProgramByTheSignalBeforeTheWaitEnds)
     if (c.wait == xBusWait::ConnectAttempts) {
         ASSERT_TRUE(broker.FillAcceptQueue());
     }
+    if (c.wait == xBusWait::EnvironmentRun) broker.SetWindowPace(kBusyBrokerPaceUs);
     const std::vector<std::string> arguments =
         c.startedByBroker ? std::vector<std::string>{"-velo"} : std::vector<std::string>{};
     SimulatorProcess simulator(arguments, c.windowMode ? AtBrokerWindow() : AtBroker(broker));
@@ -195,6 +230,8 @@ TEST_P(SignalInABusWait, EndsTheProgramByTheSignalBeforeTheWaitEnds)
     if (HasFatalFailure()) return;
 
     ::kill(simulator.Pid(), signal);
+    // The broker reads again at once, well within the time the goodbye waits for room.
+    if (c.wait == xBusWait::LeaveStall) broker.SetReading(true);
     EXPECT_EQ(simulator.WaitForExit(kEndsWithinMs), 128 + signal) << simulator.Output();
     EXPECT_EQ(simulator.Output().find(c.notReached), std::string::npos) << simulator.Output();
     if (IsMonitorRunning(c)) {
