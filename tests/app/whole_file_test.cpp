@@ -393,6 +393,8 @@ const AccessCase kAccessCases[] = {
     {"its own access list in a folder with a default one", true, true},
 };
 
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.title; }
+
 class AccessListTest : public ::testing::TestWithParam<std::tuple<WholeFileCase, AccessCase>> {};
 
 // A good save keeps what a file written where it lies keeps, as an ordinary user saves it: exactly the access list
