@@ -299,7 +299,9 @@ int xWholeFile::CloseBeside()
     if (result == 0 && !synced) result = 1;
     // A signal that came meanwhile ends the program with the earlier file in its place.
     if (result != 0 || IsTerminationPending()) return 1;
-    if (std::rename(fresh_.c_str(), name_.c_str()) == 0) {
+    const int renamed =
+        rename_ != nullptr ? rename_(fresh_.c_str(), name_.c_str()) : std::rename(fresh_.c_str(), name_.c_str());
+    if (renamed == 0) {
         fresh_.clear();
         return 0;
     }
@@ -313,14 +315,14 @@ bool xWholeFile::WriteFreshInPlace()
     if (fd < 0) return false;
     const bool read = ReadWholeFileText(fd, &text_);
     close(fd);
-    return read && ReplaceTextInPlace(earlier_, text_.data(), text_.size());
+    return read && ReplaceTextInPlace(earlier_, text_.data(), text_.size(), *steps_);
 }
 
 int xWholeFile::CloseInPlace()
 {
     // Closing the stream hands over the whole text.
     int result = CloseWrittenFile(&file_);
-    if (result == 0 && !ReplaceTextInPlace(earlier_, text_.data(), text_.size())) result = 1;
+    if (result == 0 && !ReplaceTextInPlace(earlier_, text_.data(), text_.size(), *steps_)) result = 1;
     return result;
 }
 

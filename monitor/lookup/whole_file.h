@@ -2,6 +2,8 @@
 // earlier file of the name, and a file that may not be written is refused.
 #pragma once
 
+#include "monitor/lookup/in_place_text.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -21,9 +23,15 @@ enum class xSaveWay {
     InPlace,  // gathered, then written over the earlier file at the close: its other names and owner stay
 };
 
+// The rename that puts a new file beside in the earlier file's place, answering as rename(2) does. The program takes
+// the system's; a test puts in one that the name refuses, as a mount point or another file system does.
+using xRenameStep = int (*)(const char* from, const char* to);
+
 class xWholeFile {
 public:
     xWholeFile() = default;
+    // A save through the given rename and the given steps of a replace in place (tests).
+    xWholeFile(xRenameStep rename, const xFileSteps& steps) : rename_(rename), steps_(&steps) {}
     ~xWholeFile();  // a file not closed is dropped: the earlier file stays as it was
     xWholeFile(const xWholeFile&) = delete;
     xWholeFile& operator=(const xWholeFile&) = delete;
@@ -66,6 +74,8 @@ private:
     static ssize_t WriteBlock(void* cookie, const char* text, std::size_t size);
     static int CloseStream(void* cookie);
 
+    xRenameStep rename_ = nullptr;  // null: the system's
+    const xFileSteps* steps_ = &kSystemFileSteps;
     xSaveWay way_ = xSaveWay::Console;
     std::FILE* file_ = nullptr;
     std::string name_;   // the file meant: a symbolic link's final target

@@ -285,6 +285,26 @@ bool IsStateFileAcceptable(const char* name, const std::string& text)
     return acceptable;
 }
 
+// The reader passes over a line past the longest with a message, which the restore silences: the line is named in
+// the report instead, as one that could not be applied.
+void NoteLinesPastTheLongest(const std::string& replayed)
+{
+    ForEachLine(replayed, [](int number, std::string_view line) {
+        if (line.size() > kMaxCommandLineLength) NoteRestoreFailureAt(number);
+        return true;
+    });
+}
+
+// A failed line as the report names it: a line past the longest by its head, so that the report stays short.
+std::string ShownLine(std::string_view line)
+{
+    constexpr std::size_t kShownHead = 40;
+    if (LengthWithoutLineEnd(line) <= kMaxCommandLineLength) return TrimmedLine(line);
+    const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
+    return std::string(line.substr(start, kShownHead)) + "... (longer than " + std::to_string(kMaxCommandLineLength) +
+           " characters: not run)";
+}
+
 // The texts of the failed lines, by number, found in one pass over the file.
 std::map<int, std::string> FailedLineTexts()
 {
@@ -295,7 +315,7 @@ std::map<int, std::string> FailedLineTexts()
     auto next = texts.begin();
     ForEachLine(restore.text, [&](int number, std::string_view line) {
         if (next == texts.end()) return false;
-        if (number == next->first) (next++)->second = TrimmedLine(line);
+        if (number == next->first) (next++)->second = ShownLine(line);
         return true;
     });
     return texts;
@@ -516,6 +536,7 @@ xCommandOutcome CmdRestoreState(const xCommandNode*, const char*)
         return xCommandOutcome::Stay;
     }
     ClearScope();
+    NoteLinesPastTheLongest(xMonitor.stateRestore.text);
     // Restore mode ends with "xSet RestoreDone", or at the latest when the file is closed.
     MonitorSettings.stateRestoreActive = 1;
     xMonitor.stateRestore.underWay = true;

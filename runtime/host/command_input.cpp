@@ -161,17 +161,6 @@ xRawLine ReadRawLine(std::FILE* stream, xNextChar next)
     return read;
 }
 
-void DropCarriageReturn()
-{
-    std::vector<char>& line = Line();
-    const std::size_t length = LineLength();
-    if (length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r') {
-        line[length - 2] = '\n';
-        line.pop_back();
-        line.back() = '\0';
-    }
-}
-
 // A last line without a line end still reads as a whole line.
 void EndWithLineEnd()
 {
@@ -180,6 +169,20 @@ void EndWithLineEnd()
     if (length > 0 && line[length - 1] == '\n') return;
     line.back() = '\n';
     EndLine(line);
+}
+
+// A line of a command file or of standard input ends as the header says: one carriage return before its line end
+// goes, the end of the input being the line end of a last line.
+void EndAsCommandLine(bool atEnd)
+{
+    if (atEnd) EndWithLineEnd();
+    std::vector<char>& line = Line();
+    const std::size_t length = LineLength();
+    if (length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r') {
+        line[length - 2] = '\n';
+        line.pop_back();
+        line.back() = '\0';
+    }
 }
 
 // A prompt waiting for an answer takes its default rather than a line of another source.
@@ -210,8 +213,7 @@ void ReadFromIncludeFile()
     }
     ++entry->line;
     if (std::memchr(Line().data(), '$', LineLength()) != nullptr) SubstituteIncludeArguments();
-    DropCarriageReturn();
-    if (closed) EndWithLineEnd();
+    EndAsCommandLine(closed);
     // The cursor is on the new line before the file may be closed: restore mode ends only
     // once this line has been read.
     SetCursor();
@@ -249,7 +251,7 @@ void ReadFromStandardInput()
         TakeTermination();
         EndOfStandardInput();
     }
-    if (read.atEnd) EndWithLineEnd();
+    EndAsCommandLine(read.atEnd);
 }
 
 void EmptyRemoteQueue()

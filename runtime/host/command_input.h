@@ -3,6 +3,16 @@
 // One line is one line: whatever its source (standard input, a command file with its $-arguments put in, the tool
 // bus, a breakpoint's command), the line buffer holds the whole line, grown as it needs up to kMaxCommandLineLength
 // characters; the lexer and every reader of the line read it as it is and never meet a part of one.
+//
+// How a line ends, by its source, so that a script written on another system runs as it does here:
+// - a command file and standard input: one carriage return before the line end is dropped, and a last line
+//   without a line end gets one (the end of the input stands for it, a carriage return before it dropped too);
+// - a state file (Restore-State): the line end and every carriage return, blank and tab before it are dropped
+//   before the replay, which then reads each line as a command file's;
+// - a command from the tool bus: its text as sent, nothing dropped (another tool's command gets a line end when
+//   it has none);
+// - a breakpoint's command: the rest of the line that defined it (which ended as its own source says), with a
+//   line end.
 #pragma once
 
 #include <cstddef>

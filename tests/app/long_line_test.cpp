@@ -55,6 +55,9 @@ struct LongLineCase {
     const char* fileText = nullptr;
     const char* savedLine = nullptr;  // the saved state's line it stands for in a state file; null: none belongs there
     xLineParts stateLine = {};
+    // What the line itself prints in every run but a state file's, before the end of the input when it is its last
+    // line: a line lost in every run alike would give what the short line gives.
+    const char* shows = nullptr;
 };
 
 // A breakpoint's command is listed, saved and defined again from the saved file.
@@ -101,7 +104,13 @@ const LongLineCase kCases[] = {
      .look = "Now\n",
      .last = true,
      .savedLine = "xSet RestoreDone",
-     .stateLine = {"", "xSet RestoreDone", ""}},
+     .stateLine = {"", "xSet RestoreDone", ""},
+     .shows = "Default trace set to 4\n"},
+    // The comment keeps the padding apart from the blank of the prompt before it.
+    {.title = "a command without arguments as a last line without a line end",
+     .line = {"/**/", "Now", ""},
+     .last = true,
+     .shows = "Now = 0.0000\n"},
     {.title = "a list of commands", .line = {"Set-Trace 2", "; Now", ""}},
     {.title = "a long number",
      .line = {"Set-Trace ", "3", ""},
@@ -333,8 +342,14 @@ TEST_P(LongLineTest, GivesWhatTheShortLineGives)
     // The short line's run is the same for every place of a last line: it is run once.
     const xRunResult shortRun = RunScript(shortScripts.front());
     ASSERT_NE(shortRun.output.find("Command : "), std::string::npos) << shortRun.output;
+    const auto shown = [&c, &feed](const std::string& output) {
+        if (c.shows == nullptr || feed.feed == xFeed::StateFile) return true;
+        return output.find(c.shows) < output.find("End-Of-File found");
+    };
+    EXPECT_TRUE(shown(shortRun.output)) << shortRun.output;
     for (std::size_t i = 0; i < longScripts.size(); ++i) {
         const xRunResult longRun = RunScript(longScripts[i]);
+        EXPECT_TRUE(shown(longRun.output)) << "run " << i;
         EXPECT_EQ(Squeezed(longRun.output), shortRun.output) << "run " << i;
         ASSERT_EQ(longRun.files.size(), shortRun.files.size());
         for (std::size_t f = 0; f < longRun.files.size(); ++f)

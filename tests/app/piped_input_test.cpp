@@ -1,4 +1,5 @@
-// Standard input from a pipe: read in blocks into the simulator's own buffer, a few system calls a line at most.
+// Standard input from a pipe: read in blocks into the simulator's own buffer, a few system calls a line at most, its
+// lines ending as a command file's do.
 #include "app/simulator_run.h"
 #include "support/count_pieces.h"
 
@@ -43,6 +44,35 @@ TEST(PipedScript, IsReadInBlocksNotByteByByte)
     EXPECT_EQ(end->number, 0);
     ASSERT_GE(reads, 0) << "the process's I/O counters cannot be read";
     EXPECT_LT(reads, 2 * kLines) << "reads for " << kLines << " piped lines";
+}
+
+// A script saved by an editor on another system, its lines ending in CR LF, gives what it gives with LF alone:
+// commands without arguments, with arguments and with a quoted value, the log it writes included.
+TEST(PipedScript, WithCarriageReturnsGivesWhatItGivesWithLineFeeds)
+{
+    const std::string script =
+        "Set-Trace 0\nSet-Scope Producer:1\nAssign-Value myID 7\nExamine-Variable myID\n"
+        "Log-On \"session log.txt\"\nNow\nLog-Off\nNext-Transition\nList-Ready-Queue\nExit\n";
+    std::string withCarriageReturns;
+    for (const char c : script)
+        withCarriageReturns += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    struct xRun {
+        std::string output;
+        std::string log;
+    };
+    const auto runOf = [](const std::string& typed) {
+        SimulatorRun run(xConsole::File);
+        if (!run.Started()) return xRun{"not started", ""};
+        run.Type(typed);
+        run.CloseInput();
+        if (!run.WaitForEnd(kWide).has_value()) return xRun{"still running", ""};
+        return xRun{run.Output(), run.FileText("session log.txt")};
+    };
+    const xRun withLineFeeds = runOf(script);
+    ASSERT_NE(withLineFeeds.output.find("Simulation terminated"), std::string::npos) << withLineFeeds.output;
+    const xRun converted = runOf(withCarriageReturns);
+    EXPECT_EQ(converted.output, withLineFeeds.output);
+    EXPECT_EQ(converted.log, withLineFeeds.log);
 }
 
 }  // namespace

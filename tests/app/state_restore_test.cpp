@@ -296,7 +296,11 @@ struct LongLineCase {
     const char* title;
     const char* saved;   // a line of the saved file
     std::string edited;  // the same value, written longer than a piece of a line
+    // A line past the longest before it is not run: the report's text for it; null when every line runs.
+    const char* refused = nullptr;
 };
+
+constexpr std::size_t kLongestLine = 16 << 20;
 
 // The saved line's command and value with zeros (or blanks) before the value, to the given length.
 std::string Lengthened(const std::string& command, const std::string& value, std::size_t length, char pad = '0')
@@ -313,11 +317,16 @@ const LongLineCase kLongLines[] = {
     {"time of 100,000 characters", "xSet Now 1000.0000", Lengthened("xSet Now ", "1000.0000", 100000)},
     {"state of 10,000 characters", "xSet Nextstate 1", Lengthened("xSet Nextstate ", "1", 10000)},
     {"state of 100,000 characters", "xSet Nextstate 1", Lengthened("xSet Nextstate ", "1", 100000)},
+    // Its number is another, so that the state saved again tells whether it ran.
+    {"number past the longest line before the saved one", "Assign-Value myID 1",
+     Lengthened("Assign-Value myID ", "2", kLongestLine + 1) + "\nAssign-Value myID 1",
+     "Assign-Value myID 0000000000000000000000... (longer than 16777216 characters: not run)"},
 };
 
 class LongStateFileLineTest : public ::testing::TestWithParam<LongLineCase> {};
 
-TEST_P(LongStateFileLineTest, IsGivenToItsCommandWhole)
+// A line past the longest is named in the report at its number, and the rest of the file is restored.
+TEST_P(LongStateFileLineTest, IsGivenToItsCommandWholeOrNamedInTheReport)
 {
     const LongLineCase& c = GetParam();
     const std::string& saved = SavedAtNow1000();
@@ -325,9 +334,15 @@ TEST_P(LongStateFileLineTest, IsGivenToItsCommandWhole)
     const std::size_t at = saved.find(line);
     ASSERT_NE(at, std::string::npos) << "the saved file has no such line:\n" << saved;
     const std::string edited = saved.substr(0, at + 1) + c.edited + saved.substr(at + line.size() - 1);
+    std::string report;
+    if (c.refused != nullptr) {
+        const std::string number = std::to_string(Count(saved.substr(0, at + 1), "\n") + 1);
+        report = std::string(kReportHead) + "1 line(s) of the state file could not be applied\nLine " + number + ": " +
+                 c.refused + "\n";
+    }
 
     const Resaved resaved = RestoreAndSaveAgain(edited);
-    EXPECT_EQ(ReportIn(resaved.output), "");
+    EXPECT_EQ(ReportIn(resaved.output), report);
     EXPECT_EQ(resaved.again, saved) << "the value was not restored as it was";
 }
 

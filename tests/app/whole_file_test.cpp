@@ -27,8 +27,10 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "support/access_list.h"
 #include "support/case_name.h"
 #include "support/count_pieces.h"
 
@@ -173,39 +175,6 @@ private:
     std::string path_;
     bool mounted_ = false;
 };
-
-// A second user whom the earlier file's access list lets write it, and an attribute of the user's own.
-constexpr std::uint32_t kSecondUser = 12345;
-constexpr const char* kAccessList = "system.posix_acl_access";
-constexpr const char* kProjectAttribute = "user.project";
-constexpr const char* kProject = "producer-consumer";
-
-// The access list of a file of mode 0664 whose list lets the second user read and write it too, in the form the
-// system keeps it: a version, then a tag, permissions and id per entry.
-std::string AccessListLettingTheSecondUserWrite()
-{
-    struct Entry {
-        std::uint16_t tag;
-        std::uint16_t permissions;
-        std::uint32_t id;
-    };
-    constexpr std::uint32_t kVersion = 2;
-    constexpr std::uint32_t kNoId = 0xffffffff;
-    const Entry entries[] = {
-        {0x01, 6, kNoId}, {0x02, 6, kSecondUser}, {0x04, 6, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
-    std::string list(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
-    for (const Entry& entry : entries)
-        list.append(reinterpret_cast<const char*>(&entry), sizeof entry);
-    return list;
-}
-
-// The value of the file's extended attribute; empty when it has none.
-std::string AttributeOf(const std::string& path, const char* name)
-{
-    char value[256];
-    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
-    return size > 0 ? std::string(value, static_cast<std::size_t>(size)) : std::string();
-}
 
 // One file bound over another, as a container gets a file of its host, for the test's length.
 class BoundFile {
@@ -386,34 +355,6 @@ TEST_P(WholeFileTest, AStaleTemporaryNameIsPassedOver)
     EXPECT_STREQ(target, "earlier.sta");
 }
 
-// A good save keeps what a file written where it lies keeps: the access list that lets a second user write the
-// file, and an extended attribute of its own, as an ordinary user saves it.
-TEST_P(WholeFileTest, AGoodSaveKeepsTheAccessListAndTheAttributes)
-{
-    const WholeFileCase& c = GetParam();
-    SimulatorRun run(xConsole::Pipe, xChildSettings{.ordinaryUser = true});
-    ASSERT_TRUE(run.Started());
-    const std::string path = run.PathOf("earlier.sta");
-    WriteFile(path, kEarlier);
-    run.GiveToChild("earlier.sta");
-    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
-    const std::string list = AccessListLettingTheSecondUserWrite();
-    if (setxattr(path.c_str(), kAccessList, list.data(), list.size(), 0) != 0)
-        GTEST_SKIP() << "the file system keeps no access lists here: " << std::strerror(errno);
-    if (setxattr(path.c_str(), kProjectAttribute, kProject, std::strlen(kProject), 0) != 0)
-        GTEST_SKIP() << "the file system keeps no user attributes here: " << std::strerror(errno);
-    run.Type(std::string("Set-Trace 0\n") + c.before + WriteInto(c, "earlier.sta") + "Now\n");
-    ASSERT_TRUE(run.WaitForOutput("Now = ", kWide)) << run.Output();
-    run.Type("Exit\n");
-    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
-    EXPECT_EQ(run.Output().find(c.failure), std::string::npos) << run.Output();
-    EXPECT_NE(run.FileText("earlier.sta"), kEarlier) << "nothing was saved";
-    EXPECT_EQ(AttributeOf(path, kAccessList), list);
-    EXPECT_EQ(AttributeOf(path, kProjectAttribute), kProject);
-    EXPECT_EQ(PermissionsOf(path), 0664u);
-    EXPECT_EQ(NamesIn(run.PathOf("")), (std::set<std::string>{"earlier.sta", "stderr.txt"}));
-}
-
 // A file bound over the name (a mount point) refuses a new file in its place: the save goes into it where it lies.
 TEST_P(WholeFileTest, AFileThatIsAMountPointIsSaved)
 {
@@ -437,6 +378,74 @@ TEST_P(WholeFileTest, AFileThatIsAMountPointIsSaved)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WholeFileTest, ::testing::ValuesIn(kCommands), ByTitle());
+
+// What a file and its folder hold besides the text: the file's own access list and attribute, and a default access
+// list of the folder, which a new file made there gets.
+struct AccessCase {
+    const char* title;
+    bool ownList;        // the earlier file has an access list letting a second user write it, and an attribute
+    bool folderDefault;  // the file lies in a folder with a default access list
+};
+
+const AccessCase kAccessCases[] = {
+    {"its own access list", true, false},
+    {"no access list in a folder with a default one", false, true},
+    {"its own access list in a folder with a default one", true, true},
+};
+
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.title; }
+
+class AccessListTest : public ::testing::TestWithParam<std::tuple<WholeFileCase, AccessCase>> {};
+
+// A good save keeps what a file written where it lies keeps, as an ordinary user saves it: exactly the access list
+// the earlier file had, or none, whatever its folder gives a new file, and an extended attribute of its own.
+TEST_P(AccessListTest, AGoodSaveKeepsExactlyTheAccessListAndTheAttributes)
+{
+    using namespace access_list;
+    const auto& [c, access] = GetParam();
+    SimulatorRun run(xConsole::Pipe, xChildSettings{.ordinaryUser = true});
+    ASSERT_TRUE(run.Started());
+    const std::string in = access.folderDefault ? "shared/" : "";
+    if (!in.empty()) {
+        ASSERT_EQ(mkdir(run.PathOf(in).c_str(), 0775), 0);
+        run.GiveToChild(in);
+    }
+    const std::string path = run.PathOf(in + "earlier.sta");
+    WriteFile(path, kEarlier);
+    run.GiveToChild(in + "earlier.sta");
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    const std::string list = LettingTheSecondUserWrite();
+    if (access.ownList) {
+        if (setxattr(path.c_str(), kAccessList, list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access lists here: " << std::strerror(errno);
+        if (setxattr(path.c_str(), kProjectAttribute, kProject, std::strlen(kProject), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no user attributes here: " << std::strerror(errno);
+    }
+    // Set once the earlier file is made, which so has no list from its folder.
+    if (access.folderDefault && setxattr(run.PathOf(in).c_str(), kDefaultAccessList, list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no default access lists here: " << std::strerror(errno);
+    run.Type(std::string("Set-Trace 0\n") + c.before + WriteInto(c, in + "earlier.sta") + "Now\n");
+    ASSERT_TRUE(run.WaitForOutput("Now = ", kWide)) << run.Output();
+    run.Type("Exit\n");
+    ASSERT_TRUE(run.WaitForEnd(kWide).has_value());
+    EXPECT_EQ(run.Output().find(c.failure), std::string::npos) << run.Output();
+    EXPECT_NE(run.FileText(in + "earlier.sta"), kEarlier) << "nothing was saved";
+    EXPECT_EQ(AttributeOf(path, kAccessList), access.ownList ? list : "");
+    EXPECT_EQ(AttributeOf(path, kProjectAttribute), access.ownList ? kProject : "");
+    EXPECT_EQ(PermissionsOf(path), 0664u);
+    const std::set<std::string> names =
+        in.empty() ? std::set<std::string>{"earlier.sta", "stderr.txt"} : std::set<std::string>{"earlier.sta"};
+    EXPECT_EQ(NamesIn(run.PathOf(in)), names);
+}
+
+std::string CommandAndAccessName(const ::testing::TestParamInfo<std::tuple<WholeFileCase, AccessCase>>& info)
+{
+    return CaseName(std::get<0>(info.param).title) + "_" + CaseName(std::get<1>(info.param).title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AccessListTest,
+                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kAccessCases)),
+                         CommandAndAccessName);
 
 // A good save takes the earlier file's place with its permissions; a new file gets those every new file gets; a
 // symbolic link stays a link and its target is written; a name with a directory part is written there.

@@ -1,20 +1,30 @@
 // A file's text replaced in place: a step that fails (as a failing disk or a network file system fails it) leaves
-// every byte of the earlier file and its size; the steps that succeed leave exactly the new text.
+// every byte of the earlier file and its size; the steps that succeed leave exactly the new text. A save beside
+// whose new file the name refuses is such a replace.
 #include "monitor/lookup/in_place_text.h"
+
+#include "monitor/lookup/whole_file.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
+#include "support/access_list.h"
 #include "support/case_name.h"
 #include "support/case_print.h"
 #include "support/file_text.h"
@@ -166,5 +176,136 @@ TEST(InPlaceText, TheStepsThatSucceedLeaveTheNewText)
     }
     std::filesystem::remove_all(pattern);
 }
+
+// ---- a save beside whose new file the name refuses
+
+constexpr uid_t kNobody = 65534;  // an ordinary user, whom file permissions bind
+
+int refusal = 0;  // what the rename answers
+
+int RefusedRename(const char*, const char*)
+{
+    errno = refusal;
+    return -1;
+}
+
+struct RefusedRenameCase {
+    const char* title;
+    int error;   // the rename's answer, as a name refuses a new file in its place
+    xStep step;  // a step of the write in place that then fails; None: none does
+};
+
+const RefusedRenameCase kRefusedRenames[] = {
+    {"a mount point", EBUSY, xStep::None},
+    {"another file system", EXDEV, xStep::None},
+    {"a folder that forbids it", EPERM, xStep::None},
+    {"a mount point and no room on the disk", EBUSY, xStep::Reserve},
+    {"another file system and a failing write", EXDEV, xStep::Write},
+    {"a folder that forbids it and a failing sync", EPERM, xStep::Sync},
+};
+
+// A folder of the test's own, gone with it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/quorvex-refused-rename-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+// The file and its folder given to the ordinary user, when the test runs as root.
+bool GiveToOrdinaryUser(const std::string& path)
+{
+    return geteuid() != 0 || ::chown(path.c_str(), kNobody, kNobody) == 0;
+}
+
+// The save of the text by an ordinary user, in a child of its own: 0 when it was good, 1 when it failed, others
+// when it could not be made as meant (a save beside).
+int SaveAsOrdinaryUser(const std::string& path, const std::string& text)
+{
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(3);
+        xWholeFile save(RefusedRename, kInjectedSteps);
+        if (!save.Open(path.c_str()) || save.way() != xSaveWay::Beside) ::_exit(2);
+        std::fwrite(text.data(), 1, text.size(), save.file());
+        ::_exit(save.Close() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+class RefusedRenameTest : public ::testing::TestWithParam<RefusedRenameCase> {
+protected:
+    void TearDown() override
+    {
+        injected = {};
+        refusal = 0;
+    }
+};
+
+// The file an ordinary user saves beside is written where it lies when its name refuses the new file: the same
+// file, with its owner, permissions, access list and attribute, and the new text; a step of that write that fails
+// leaves every byte of the earlier text. No new file is left beside it either way.
+TEST_P(RefusedRenameTest, WritesTheFileWhereItLies)
+{
+    using namespace access_list;
+    const RefusedRenameCase& c = GetParam();
+    const ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = folder.path() + "/earlier.sta";
+    const std::string earlier = NumberedText(kEarlierSize, 'x');
+    std::ofstream(path) << earlier;
+    ASSERT_TRUE(GiveToOrdinaryUser(folder.path()) && GiveToOrdinaryUser(path)) << std::strerror(errno);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    const std::string list = LettingTheSecondUserWrite();
+    if (::setxattr(path.c_str(), kAccessList, list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no access lists here: " << std::strerror(errno);
+    if (::setxattr(path.c_str(), kProjectAttribute, kProject, std::strlen(kProject), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no user attributes here: " << std::strerror(errno);
+    struct stat before = {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    refusal = c.error;
+    injected = {c.step, 1, 0};
+    const std::string text = NumberedText(kLongerSize, 'y');
+    EXPECT_EQ(SaveAsOrdinaryUser(path, text), c.step == xStep::None ? 0 : 1);
+
+    const std::string after = FileText(path);
+    EXPECT_TRUE(after == (c.step == xStep::None ? text : earlier)) << "a text of " << after.size() << " bytes";
+    struct stat status = {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_ino, before.st_ino);
+    EXPECT_EQ(status.st_uid, before.st_uid);
+    EXPECT_EQ(status.st_gid, before.st_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    EXPECT_EQ(AttributeOf(path, kAccessList), list);
+    EXPECT_EQ(AttributeOf(path, kProjectAttribute), kProject);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"earlier.sta"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedRenameTest, ::testing::ValuesIn(kRefusedRenames), ByTitle());
 
 }  // namespace

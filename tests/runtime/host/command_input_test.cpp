@@ -127,6 +127,20 @@ TEST_F(CommandInputTest, LastLineWithoutLineEndStillRuns)
     EXPECT_EQ(TopIncludeFile(), nullptr);
 }
 
+// A line of a command file or of standard input drops one carriage return before its line end, the end of the
+// input standing for the line end of a last line: a script saved on another system reads alike from either.
+TEST_F(CommandInputTest, OneCarriageReturnBeforeTheLineEndIsDropped)
+{
+    const std::string text = "Go\r\nNow\r\r\nExit\r";
+    const std::vector<std::string> lines = {"Go\n", "Now\r\n", "Exit\n"};
+    PushIncludeFile(StreamWith(text));
+    for (const std::string& line : lines)
+        EXPECT_EQ(ReadLine(), line) << "in a command file";
+    TypeInput(text);
+    for (const std::string& line : lines)
+        EXPECT_EQ(ReadLine(), line) << "typed";
+}
+
 TEST_F(CommandInputTest, BlankLastLineAnswersWithTheDefault)
 {
     PushIncludeFile(StreamWith("Go\n  \t\n"));
