@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that CONTRIBUTING.md is true when followed. Every test filter it shows must select tests: a filter that
 # matches nothing runs no test and still reports success, so a maintainer who follows it would believe a suite
-# passed. And its table of the MSC log's caches must name every file-scope variable of the MSC log's files.
+# passed. And its table of the MSC log's caches must name every variable the MSC log's files keep (at file scope or
+# static in a function), each in the first column of its file's row.
 #   scripts/check-contributing.sh [build-dir]    (default: build; the tests must be built there)
 # Each "ctest -R '<regex>'" is listed by ctest in the build folder; each "<tests> --gtest_filter='<filter>'" is
 # run once with its executable. Prints each filter with the number of tests it ran and fails on any with none.
@@ -41,8 +42,8 @@ while read -r executable filter; do
   fi
 done < <(grep -o "[^ ]*_tests --gtest_filter='[^']*'" "$guide" | sed "s/ --gtest_filter='\(.*\)'$/ \1/" | sort -u)
 
-# Every file-scope variable of the MSC log's files (a cache, apart from its links) has its row in the table of
-# caches, so that a fix there knows what else it must keep true.
+# Every variable the MSC log's files keep (a cache, apart from its links) has its row in the table of caches, so
+# that a fix there knows what else it must keep true.
 bash "$top/scripts/check-msc-caches.sh" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] || { echo "$failures place(s) of CONTRIBUTING.md are not true" >&2; exit 1; }

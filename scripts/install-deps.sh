@@ -19,7 +19,7 @@ need_test_libraries() {
   [ -f /usr/include/gmock/gmock.h ] || needed+=(libgmock-dev)
   # The layout check (scripts/check-format.sh).
   command -v clang-format-14 >/dev/null || needed+=(clang-format-14)
-  # The check of the MSC log's caches reads declarations as clang does (scripts/file-scope-variables.sh).
+  # The check of the MSC log's caches reads declarations as clang does (scripts/static-variables.sh).
   command -v clang++-14 >/dev/null || needed+=(clang-14)
 }
 

@@ -83,8 +83,7 @@ void StopForRestore(xProcessInstance* instance)
 }
 
 // The length of a state file line without its line end: the line feed, and every carriage return, blank and tab
-// before it. The completeness check reads the last line so, and the replay gets every line so, whatever
-// converted the file's line ends (CR LF, CR CR LF, a stray CR, a last line without one).
+// before it.
 std::size_t LengthWithoutLineEnd(std::string_view line)
 {
     const std::size_t end = line.find_last_not_of(" \t\r\n");
@@ -446,16 +445,6 @@ xStateFileEnd ReadStateFile(std::FILE* file, std::string* text)
     }
     return LastLineOf(*text) == kLastLine ? xStateFileEnd::Complete : xStateFileEnd::Incomplete;
 }
-
-xStateFileEnd CheckStateFileEnd(std::FILE* file)
-{
-    std::string text;
-    const xStateFileEnd found = ReadStateFile(file, &text);
-    std::rewind(file);
-    return found;
-}
-
-int EndsWithRestoreDone(std::FILE* file) { return CheckStateFileEnd(file) == xStateFileEnd::Complete ? 1 : 0; }
 
 int StopAllInstances(xSymbolNode* node)
 {

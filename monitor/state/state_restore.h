@@ -46,15 +46,16 @@ int StopAllInstances(xSymbolNode* node);
 // True when no process node at or below node has a live instance.
 bool AreAllInstancesStopped(xSymbolNode* node);
 
-// 1 when the last line of the file that is not blank is "xSet RestoreDone": a file cut short would
-// leave the system half restored. The file is read from its start and left at its start.
-int EndsWithRestoreDone(std::FILE* file);
+// A line of a state file ends at its line feed, and every carriage return, blank and tab before it belongs to its
+// end, whatever converted the file's line ends (CR LF, CR CR LF, a stray CR, a last line without one): the check of
+// the file's end reads its last line so, and the replay gets every line so.
 
-// What the check of a state file's end found. A file that holds a NUL byte, or that goes on past the largest
-// state file (a device, an endless pipe), is no state file: the check stops there instead of reading for ever.
+// What the check of a state file's end found: complete when its last line that is not blank is
+// "xSet RestoreDone", as a file cut short would leave the system half restored. A file that holds a NUL byte,
+// or that goes on past the largest state file (a device, an endless pipe), is no state file: the check stops
+// there instead of reading for ever.
 enum class xStateFileEnd { Complete, Incomplete, NotText, TooLarge, Unreadable };
 constexpr long kMaxStateFileBytes = 256L << 20;
-xStateFileEnd CheckStateFileEnd(std::FILE* file);
 // Reads the whole file once, from where it stands, into text, and checks its end as above. A pending
 // termination signal is taken at every block, so a long file without line ends never holds it back.
 xStateFileEnd ReadStateFile(std::FILE* file, std::string* text);

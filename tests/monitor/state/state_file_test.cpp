@@ -365,21 +365,24 @@ TEST_F(StateFileTest, AFileLargerThanTheLargestStateFileIsRefusedUnread)
     rmdir(folder);
 }
 
+// The file is read whole, and only a file whose last line that is not blank is "xSet RestoreDone" is complete.
 TEST_F(StateFileTest, OnlyAFileEndingWithRestoreDoneIsComplete)
 {
+    using End = xStateFileEnd;
     struct Case {
         const char* text;
-        int complete;
+        End end;
     };
     const Case cases[] = {
-        {"! System S\nxSet RestoreDone\n", 1},  {"! System S\nxSet RestoreDone\n\n  \n", 1},
-        {"! System S\nxSet RestoreDone", 1},    {"! System S\nxSet Now 0.0000\n", 0},
-        {"xSet RestoreDone\nStop Ping:1\n", 0}, {"", 0},
+        {"! System S\nxSet RestoreDone\n", End::Complete},    {"! System S\nxSet RestoreDone\n\n  \n", End::Complete},
+        {"! System S\nxSet RestoreDone", End::Complete},      {"! System S\nxSet Now 0.0000\n", End::Incomplete},
+        {"xSet RestoreDone\nStop Ping:1\n", End::Incomplete}, {"", End::Incomplete},
     };
     for (const Case& c : cases) {
         std::FILE* file = StreamWith(c.text);
-        EXPECT_EQ(EndsWithRestoreDone(file), c.complete) << c.text;
-        EXPECT_EQ(std::ftell(file), 0L) << "left at its start";
+        std::string text;
+        EXPECT_EQ(ReadStateFile(file, &text), c.end) << c.text;
+        EXPECT_EQ(text, c.text) << "read whole";
         std::fclose(file);
     }
 }

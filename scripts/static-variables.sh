@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Lists the variables a C++ file keeps at file scope (in no function, in a namespace or none), as the compiler reads
-# its declarations, whatever their spelling: "<file>:<name> <type>", one a line. Constants (constexpr, or const all
-# through) and declarations of variables defined elsewhere (extern) are left out: they keep no state.
-#   scripts/file-scope-variables.sh <file.cpp>...    (from the top of the tree, whose folders the includes name)
+# Lists the variables a C++ file keeps from one call to the next, as the compiler reads its declarations, whatever
+# their spelling: those at file scope (in no function, in a namespace or none) and those static or thread_local in
+# a function or a class, "<file>:<name> <type>", one a line. Constants (constexpr, or const all through) and
+# declarations of variables defined elsewhere (extern) are left out: they keep no state.
+#   scripts/static-variables.sh <file.cpp>...    (from the top of the tree, whose folders the includes name)
 # Needs clang++-14 (scripts/install-deps.sh tests).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,11 @@ for file in "$@"; do
       kind = node
       sub(/ .*/, "", kind)
       kinds[depth] = kind
-      if (kind != "VarDecl" || at != main || !scopeIsNamespaces(depth)) next
+      if (kind != "VarDecl" || at != main) next
+      # What the dump says of the declaration follows its quoted type.
+      marks = node
+      sub(/^.*'\''/, "", marks)
+      if (!scopeIsNamespaces(depth) && marks !~ / (static|tls|tls_dynamic)( |$)/) next
       if (node ~ / (constexpr|extern)( |$)/) next
       quoted = node
       sub(/^[^'\'']*'\''/, "", quoted)
@@ -44,7 +49,10 @@ for file in "$@"; do
       name = node
       sub(/ '\''.*/, "", name)
       sub(/.* /, "", name)
-      print main ":" name " " type
+      # A lambda'\''s body and a member defined outside its class are dumped twice.
+      found = main ":" name " " type
+      if (!(found in seen)) print found
+      seen[found] = 1
     }' <<<"$dump"
 done
 exit "$status"
