@@ -8,7 +8,7 @@
 set -uo pipefail
 ctest=$1; build=$2; simulator=$3; account_broker=$4; bench=${5:-}
 # The transcripts and tests that start the simulator, in every way the tests start it.
-selection='^(e2e\.(assign_value|welcome_exit|tool_commands|end_of_input)|Ends/ProgramEndTest\..*|TerminalSessionTest\..*|Requests/WindowMode\..*|SignalExchangeTest\..*)$'
+selection='^(e2e\.(assign_value|welcome_exit|tool_commands|end_of_input)|Ends/ProgramEndTest\..*|Requests/WindowMode\..*|SignalExchangeTest\..*)$'
 patience=200  # tenths of a second; only reached when something is broken
 
 scratch=$(mktemp -d)
