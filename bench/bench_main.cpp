@@ -198,7 +198,8 @@ bool Measure(xBenchCase benchCase, std::int64_t count, xMeasurement* m)
     if (!PrepareRun(benchCase, count, broker, &pattern)) return false;
     const std::uint16_t port = IsConnectedCase(benchCase) ? broker.Port() : 0;
     const fs::path directory = pattern;
-    const bool ok = RunInChild([&] { return RunQuorvex(benchCase, count, pattern.c_str(), port); }, &m->figures);
+    const bool ok =
+        RunInChild([&] { return RunQuorvex(benchCase, count, pattern.c_str(), port); }, &m->figures, EndQuorvex);
     m->benchCase = benchCase;
     m->count = count;
     m->outputBytes = ok ? BytesIn(directory) : 0;

@@ -46,7 +46,7 @@ std::int64_t PeakMemoryKiB()
     return kib;
 }
 
-bool RunInChild(const std::function<xRunFigures()>& run, xRunFigures* figures)
+bool RunInChild(const std::function<xRunFigures()>& run, xRunFigures* figures, void (*end)())
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -61,7 +61,7 @@ bool RunInChild(const std::function<xRunFigures()>& run, xRunFigures* figures)
         close(fds[0]);
         const xRunFigures result = run();
         WriteAll(fds[1], &result, sizeof result);
-        // The simulator's exit path would flush and close its logs again: the run is over, leave at once.
+        if (end != nullptr) end();
         _exit(0);
     }
     close(fds[1]);

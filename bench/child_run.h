@@ -15,5 +15,6 @@ struct xRunFigures {
 std::int64_t PeakMemoryKiB();
 
 // Runs `run` in a forked child and answers its figures; false when the child ended without them (it
-// exited on its own, or crashed).
-bool RunInChild(const std::function<xRunFigures()>& run, xRunFigures* figures);
+// exited on its own, or crashed). Once its figures are sent, the child ends through `end`, which must end it with
+// status 0; at once when none is given.
+bool RunInChild(const std::function<xRunFigures()>& run, xRunFigures* figures, void (*end)() = nullptr);

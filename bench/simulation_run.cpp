@@ -18,6 +18,7 @@
 #include "runtime/host/output_sink.h"
 #include "runtime/kernel/kernel_hooks.h"
 #include "runtime/kernel/scheduler.h"
+#include "runtime/kernel/simulator_exit.h"
 #include "scale_cases.h"
 #include "system/structure/quorvex_init.h"
 #include "toolbus/link/simulator_link.h"
@@ -186,6 +187,8 @@ xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const cha
 
     return {done, std::chrono::duration<double, std::nano>(stop - start).count(), PeakMemoryKiB()};
 }
+
+void EndQuorvex() { ExitSimulator(); }
 
 void WaitAtPrompt(xBenchCase benchCase, const char* directory, std::uint16_t brokerPort)
 {

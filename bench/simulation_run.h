@@ -41,6 +41,9 @@ bool IsIdleCase(xBenchCase benchCase);
 // globals start once per process: call it in a fresh child.
 xRunFigures RunQuorvex(xBenchCase benchCase, std::int64_t transitions, const char* directory,
                        std::uint16_t brokerPort = 0);
+// Ends the child that RunQuorvex ran in as the program ends: its logs closed, and the bus left with the goodbye
+// to the broker, whose window entry goes with it; status 0.
+[[noreturn]] void EndQuorvex();
 // Starts the simulator in this process inside `directory`, connected as RunQuorvex connects it, and leaves it at
 // its prompt reading standard input as the program does; it ends at the end of that input. In a fresh child.
 [[noreturn]] void WaitAtPrompt(xBenchCase benchCase, const char* directory, std::uint16_t brokerPort);

@@ -18,13 +18,14 @@ endfunction()
 # quorvex_test_suite(<name> <folder> <libs>...): one GoogleTest executable from
 # the .cpp files of tests/<folder> and its sub-folders (which mirror the source
 # folders), registered test by test with CTest. The suite's fixtures stay in
-# tests/<folder> itself, where every test of the suite finds them.
+# tests/<folder> itself, where every test of the suite finds them. Every suite
+# runs each test apart from the account's brokers (tests/support/apart_from_account.cpp).
 function(quorvex_test_suite name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/apart_from_account.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
   # The names are the tests' own (every case named by its generator), never a dump of the parameter.

@@ -26,8 +26,9 @@ bash "$top/scripts/check-contributing.sh" "$top/build"
 for suite in runtime system monitor toolbus; do
   QUORVEX_TEST_DATA="$top/tests" "$top/build/tests/${suite}_tests" --gtest_shuffle --gtest_brief=1
 done
-# The benchmark once on a short run, so that it keeps building and running; its figures are not judged.
-"$top/build/bench/quorvex-bench" --transitions 20000 --floor 1000000
+# The benchmark once on a short run, so that it keeps building and running; its figures are not judged. Its brokers
+# and the simulators it starts keep to a window folder of their own, which they must leave empty.
+bash "$top/tests/support/run_apart.sh" "$top/build/bench/quorvex-bench" --transitions 20000 --floor 1000000
 bash "$top/scripts/build.sh" "$top/build-sanitize" -DQUORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd "$top/build-sanitize" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$(nproc)")

@@ -10,6 +10,7 @@
 # <case>.expected.new and <expected-file>.new, for review; the run still fails.
 set -u
 sim=$1; dir=$2; case=$3
+apart=$(cd "$(dirname "$0")/../support" && pwd)/run_apart.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -d "$dir/$case.dir" ] && cp -r "$dir/$case.dir/." "$work/"
@@ -21,7 +22,7 @@ if [ -f "$dir/$case.env" ]; then
 fi
 expected_exit=0
 [ -f "$dir/$case.exit" ] && expected_exit=$(cat "$dir/$case.exit")
-(cd "$work" && env "${env_settings[@]}" timeout 60 "$sim" "${args[@]}" < "$dir/$case.cmd" > "$work/.stdout" 2> "$work/.stderr")
+(cd "$work" && "$apart" env "${env_settings[@]}" timeout 60 "$sim" "${args[@]}" < "$dir/$case.cmd" > "$work/.stdout" 2> "$work/.stderr")
 status=$?
 failed=0
 # keep_new <produced> <golden>: the produced file beside the golden one, in the refresh mode.

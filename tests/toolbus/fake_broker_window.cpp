@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -75,24 +74,6 @@ std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::
 std::string EncodeWindowBlock(std::int32_t messageId, std::int32_t sender, std::int32_t receiver, std::string_view data)
 {
     return EncodeWindowBlock(messageId, sender, receiver, data, static_cast<std::int32_t>(data.size()));
-}
-
-PrivateWindowDirectory::PrivateWindowDirectory()
-{
-    if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) saved_ = saved;
-    char pattern[] = "/tmp/quorvex-windows-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) base_ = pattern;
-    ::setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
-}
-
-PrivateWindowDirectory::~PrivateWindowDirectory()
-{
-    if (saved_)
-        ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    if (!base_.empty()) std::filesystem::remove_all(base_, ignored);
 }
 
 pid_t OtherLiveProcess() { return ::getppid(); }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/private_window_directory.h"
+
 namespace testbus {
 
 // A block laid out as the window transport sends it; the length word may lie about the data that follows.
@@ -29,19 +31,8 @@ struct WindowBlock {
     std::string data;  // the length bytes after the header
 };
 
-// Points the window directory at a fresh temporary one for the test's life, so no window of another run
-// or of a real broker is ever seen.
-class PrivateWindowDirectory {
-public:
-    PrivateWindowDirectory();
-    ~PrivateWindowDirectory();
-    PrivateWindowDirectory(const PrivateWindowDirectory&) = delete;
-    PrivateWindowDirectory& operator=(const PrivateWindowDirectory&) = delete;
-
-private:
-    std::string base_;
-    std::optional<std::string> saved_;
-};
+// The window folder of a test's own, shared with every suite.
+using ::PrivateWindowDirectory;
 
 // A live process other than ours (our parent), to own the windows the tests put up.
 pid_t OtherLiveProcess();
