@@ -28,6 +28,7 @@
 #include "support/case_name.h"
 #include "support/case_print.h"
 #include "support/file_text.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -204,34 +205,6 @@ const RefusedRenameCase kRefusedRenames[] = {
     {"a folder that forbids it and a failing sync", EPERM, xStep::Sync},
 };
 
-// A folder of the test's own, gone with it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/quorvex-refused-rename-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        if (!path_.empty()) std::filesystem::remove_all(path_);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::set<std::string> Names() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
-
 // The file and its folder given to the ordinary user, when the test runs as root.
 bool GiveToOrdinaryUser(const std::string& path)
 {
@@ -273,7 +246,7 @@ TEST_P(RefusedRenameTest, WritesTheFileWhereItLies)
 {
     using namespace access_list;
     const RefusedRenameCase& c = GetParam();
-    const ScratchFolder folder;
+    const ScratchFolder folder("quorvex-refused-rename");
     ASSERT_FALSE(folder.path().empty());
     const std::string path = folder.path() + "/earlier.sta";
     const std::string earlier = NumberedText(kEarlierSize, 'x');

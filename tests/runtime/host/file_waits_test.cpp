@@ -23,30 +23,11 @@
 #include "support/case_name.h"
 #include "support/case_print.h"
 #include "support/file_text.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using case_print::PrintTo;
-
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        char pattern[] = "/tmp/quorvex-file-waits-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~ScratchDirectory()
-    {
-        if (!path_.empty()) std::filesystem::remove_all(path_);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -85,7 +66,7 @@ class OpenFileTakingTerminationRegular : public ::testing::TestWithParam<Regular
 TEST_P(OpenFileTakingTerminationRegular, ActsAsFopen)
 {
     const RegularCase& c = GetParam();
-    ScratchDirectory scratch;
+    const ScratchFolder scratch("quorvex-file-waits");
     const std::string path = scratch.PathOf("file");
     if (c.before != nullptr) WriteText(path, c.before);
     std::FILE* file = OpenFileTakingTermination(path.c_str(), c.mode);
@@ -106,14 +87,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, OpenFileTakingTerminationRegular, ::testing::Val
 
 TEST(OpenFileTakingTermination, MissingFileIsNotOpenedForReading)
 {
-    ScratchDirectory scratch;
+    const ScratchFolder scratch("quorvex-file-waits");
     EXPECT_EQ(OpenFileTakingTermination(scratch.PathOf("none").c_str(), "r"), nullptr);
 }
 
 // The pipe opens at once, with no writer yet; the reads then wait for its text and for its writer's leaving.
 TEST(OpenFileTakingTermination, NamedPipeReadsWhatItsWriterWrote)
 {
-    ScratchDirectory scratch;
+    const ScratchFolder scratch("quorvex-file-waits");
     const std::string path = scratch.PathOf("pipe");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     std::FILE* file = OpenFileTakingTermination(path.c_str(), "r");
@@ -128,7 +109,7 @@ TEST(OpenFileTakingTermination, NamedPipeReadsWhatItsWriterWrote)
 
 TEST(OpenFileTakingTermination, NamedPipeWithAReaderIsWrittenInPlace)
 {
-    ScratchDirectory scratch;
+    const ScratchFolder scratch("quorvex-file-waits");
     const std::string path = scratch.PathOf("pipe");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -147,7 +128,7 @@ TEST(OpenFileTakingTermination, NamedPipeWithAReaderIsWrittenInPlace)
 // writes wait for room and go on where they stopped.
 TEST(OpenWriterTakingTermination, NamedPipeTakesTheWholeTextThroughItsBuffer)
 {
-    ScratchDirectory scratch;
+    const ScratchFolder scratch("quorvex-file-waits");
     const std::string path = scratch.PathOf("pipe");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -181,7 +162,7 @@ TEST(OpenWriterTakingTermination, NamedPipeTakesTheWholeTextThroughItsBuffer)
 // A socket's name refuses an open as a pipe without reader does, but no reader ever comes: it fails at once.
 TEST(OpenFileTakingTermination, SocketIsRefusedAtOnce)
 {
-    ScratchDirectory scratch;
+    const ScratchFolder scratch("quorvex-file-waits");
     const std::string path = scratch.PathOf("socket");
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
