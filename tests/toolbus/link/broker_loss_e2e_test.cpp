@@ -18,6 +18,7 @@
 #include "support/case_print.h"
 #include "support/count_pieces.h"
 #include "support/file_text.h"
+#include "toolbus/broker_per_mode.h"
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/fake_tool.h"
 #include "toolbus/simulator_environment.h"
@@ -60,19 +61,7 @@ struct LossCase {
     Fault fault;
 };
 
-class BrokerLostDuringGo : public ::testing::TestWithParam<LossCase> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(broker.Start());
-        if (GetParam().windowMode) {
-            ASSERT_TRUE(broker.StartWindow());
-        }
-    }
-
-    testbus::PrivateWindowDirectory directory;  // before the broker, which puts its window there
-    TestBroker broker;
-};
+using BrokerLostDuringGo = testbus::BrokerPerMode<LossCase>;
 
 // On a terminal, so that a Return typed afterwards interrupts the run that went on stand-alone.
 TEST_P(BrokerLostDuringGo, IsToldOnceAndTheOutputsGoToTheEnvironmentsPort)

@@ -10,6 +10,7 @@
 
 #include "support/case_print.h"
 
+#include "toolbus/broker_per_mode.h"
 #include "toolbus/fake_broker_window.h"
 #include "toolbus/simulator_environment.h"
 #include "toolbus/simulator_process.h"
@@ -20,7 +21,6 @@ namespace {
 using case_print::PrintTo;
 
 using testbus::SimulatorProcess;
-using testbus::TestBroker;
 
 constexpr int kPatienceMs = 10000;  // only reached when something is broken
 constexpr int kIdleMs = 1000;
@@ -34,19 +34,7 @@ struct IdleCase {
 
 const IdleCase kIdleCases[] = {{"Socket", false}, {"Window", true}};
 
-class IdlePrompt : public ::testing::TestWithParam<IdleCase> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(broker.Start());
-        if (GetParam().windowMode) {
-            ASSERT_TRUE(broker.StartWindow());
-        }
-    }
-
-    testbus::PrivateWindowDirectory directory;  // before the broker, which puts its window there
-    TestBroker broker;
-};
+using IdlePrompt = testbus::BrokerPerMode<IdleCase>;
 
 TEST_P(IdlePrompt, SleepsUntilAKeyAFrameOrTheNextLook)
 {
