@@ -267,12 +267,14 @@ void ExecuteCommand(xMonitorCall& call, const xCommandNode* command, const char*
 }
 
 // A Return typed while command files run stops them as it interrupts a run: a long or looping
-// command file never holds the monitor.
+// command file never holds the monitor. The files close first: a state file's replay silences the output
+// until it ends, and the user sees the interrupt, and a restore cut short says so, before the next prompt.
 void StopCommandFilesOnKey()
 {
     if (TopIncludeFile() == nullptr || !StepState().keyboardPolling || !PollTypedInterrupt()) return;
-    PrintText("\nExecution interrupted by user\n");
     CloseIncludeFiles();
+    PrintText("\nExecution interrupted by user\n");
+    FinishRestoreCutShort();
 }
 
 void RunOneCommandLine(xMonitorCall& call, char* word)

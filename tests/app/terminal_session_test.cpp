@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 namespace app_test {
 namespace {
@@ -95,11 +93,12 @@ TEST_F(TerminalSessionTest, AnswerInContinueModeIsSeenWhileTheRunGoesOn)
 }
 
 // Return typed while a state file is restored stops it as it stops any command file: restore mode then ends with
-// its notice and its report, never unnoticed. A restore that was done before the key came is tried again.
+// its notice and its report, never unnoticed. The Return is typed with the command: the terminal hands the program
+// one line at a time, so it waits there until the replay looks for a key at its first line, however long the
+// restore takes to begin.
 TEST_F(TerminalSessionTest, AnInterruptedRestoreEndsWithItsNotice)
 {
-    constexpr long kBlankLines = 16L << 20;  // a second or more to restore
-    constexpr int kAttempts = 10;
+    constexpr long kBlankLines = 100000;
     constexpr const char* kNotice =
         "Restore-State ended before the last line of the state file: the state is restored only in part\n";
     {
@@ -107,16 +106,11 @@ TEST_F(TerminalSessionTest, AnInterruptedRestoreEndsWithItsNotice)
         file << "! System Quorvex\n"
              << std::string(static_cast<std::size_t>(kBlankLines), '\n') << "xSet RestoreDone\n";
     }
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        run_.Type("Restore-State blank.sta\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        run_.Type("\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        Command("Now\n");
-        ASSERT_TRUE(run_.WaitForOutput("Now = ", kWide, attempt)) << run_.Output();
-        if (run_.Output().find(kNotice) != std::string::npos) return;
-    }
-    FAIL() << "no restore ended with its notice:\n" << run_.Output();
+    run_.Type("Restore-State blank.sta\n\n");
+    ASSERT_TRUE(run_.WaitForOutput(kNotice, kWide)) << run_.Output();
+    EXPECT_NE(run_.Output().find(kInterrupted), std::string::npos) << run_.Output();
+    Command("Now\n");
+    EXPECT_NE(After(kNotice).find("Now = 0.0000"), std::string::npos) << run_.Output();
 }
 
 }  // namespace
