@@ -299,9 +299,7 @@ int xWholeFile::CloseBeside()
     if (result == 0 && !synced) result = 1;
     // A signal that came meanwhile ends the program with the earlier file in its place.
     if (result != 0 || IsTerminationPending()) return 1;
-    const int renamed =
-        rename_ != nullptr ? rename_(fresh_.c_str(), name_.c_str()) : std::rename(fresh_.c_str(), name_.c_str());
-    if (renamed == 0) {
+    if (rename_(fresh_.c_str(), name_.c_str()) == 0) {
         fresh_.clear();
         return 0;
     }

@@ -74,7 +74,7 @@ private:
     static ssize_t WriteBlock(void* cookie, const char* text, std::size_t size);
     static int CloseStream(void* cookie);
 
-    xRenameStep rename_ = nullptr;  // null: the system's
+    xRenameStep rename_ = ::rename;
     const xFileSteps* steps_ = &kSystemFileSteps;
     xSaveWay way_ = xSaveWay::Console;
     std::FILE* file_ = nullptr;
